@@ -13,6 +13,7 @@
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Graphics.h"
 #include "framework/platform/Library.h"
 #include "framework/text/StringList.h"
 
@@ -80,8 +81,8 @@ void TKvButtonsConfig::SetActive(bool AValue)
     auto fail = [this](const char* AText) { throw EKvException(ClassName() + QString::fromUtf8(AText)); };
     if (!FKvComponent)
         fail(": не задан компонент для редактирования");
-    // A class without a standard set in "standard_buttons.ini" still has its own buttons to edit:
-    // only loading the standard set needs one (BuildStandardButtons says so then).
+    if (FStandardButtons.isEmpty())
+        fail(": не загружены стандартные кнопки");
     if (!FSwitches)
         fail(": не задан набор переключателей");
     if (!FProcedures)
@@ -346,8 +347,8 @@ void TKvButtonsConfig::MainTreeDrawItem(QTreeWidgetItem* ANode, QStyleOptionView
     const TKvButtonDescription* d = Description(ANode);
     if (!d || d->Switch != QLatin1String("HIDE"))
         return;
-    AOption.palette.setColor(QPalette::Text, Qt::gray);
-    AOption.palette.setColor(QPalette::HighlightedText, QColor(0xc0, 0xc0, 0xc0));
+    AOption.palette.setColor(QPalette::Text, ColorToQColor(clGray));
+    AOption.palette.setColor(QPalette::HighlightedText, ColorToQColor(clSilver));
 }
 
 void TKvButtonsConfig::EnableForSelection(QTreeWidgetItem* ANode)

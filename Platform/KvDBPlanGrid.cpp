@@ -153,18 +153,18 @@ void TKvDBPlanGrid::PlaningPrepare()
 {
     if (!FBrainGrid || !FExtraLink)
         return;
-    // The configured parameters (values the user may have typed), then the received ones.
-    for (const TKvExtraParameters* params : {&FExtraLink->ExtraParameters(), &FExtraLink->OutParameters()}) {
-        for (int i = 0; i < params->Count(); ++i) {
-            const TKvExtraParameter* p = params->Items(i);
-            if (p->ParamType != ptInfo)
-                continue;
-            const QString sw = p->ParamSwitch.trimmed().toUpper();
-            if (sw == QLatin1String("PLAN_BEGIN"))
-                DateFrom = StrToDate(p->ParamValue);
-            else if (sw == QLatin1String("PLAN_END"))
-                DateTo = StrToDate(p->ParamValue);
-        }
+    // The period comes with the parameters the window received (its menu row's or the calling
+    // window's), never from the link's own configured ones.
+    const TKvExtraParameters& received = FExtraLink->OutParameters();
+    for (int i = 0; i < received.Count(); ++i) {
+        const TKvExtraParameter* p = received.Items(i);
+        if (p->ParamType != ptInfo)
+            continue;
+        const QString sw = p->ParamSwitch.trimmed().toUpper();
+        if (sw == QLatin1String("PLAN_BEGIN"))
+            DateFrom = StrToDate(p->ParamValue);
+        else if (sw == QLatin1String("PLAN_END"))
+            DateTo = StrToDate(p->ParamValue);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Graphics.h"
+#include "framework/core/MessageDefault.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +32,7 @@ namespace {
 
 const int kLineRole = Qt::UserRole;
 const int kGroupNameRole = Qt::UserRole + 2;
+const int kHiddenRole = Qt::UserRole + 3; // the line's type is "HIDE"
 const QString kSwitchHint = QStringLiteral("Расширенные возможности кнопки");
 const QString kProcedureHint = QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку");
 const QString kPictureHint = QStringLiteral("Картинки на кнопке");
@@ -54,6 +58,22 @@ int Level(const QTreeWidgetItem* ANode)
 {
     return ANode->parent() ? 1 : 0;
 }
+
+// A button of type "HIDE" is grey, silver while selected.
+class TStandardTreeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        if (!AIndex.data(kHiddenRole).toBool())
+            return;
+        AOption->palette.setColor(QPalette::Text, ColorToQColor(clGray));
+        AOption->palette.setColor(QPalette::HighlightedText, ColorToQColor(clSilver));
+    }
+};
 
 class TWaitCursor {
 public:
@@ -102,6 +122,7 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
     FUi.TreeView = new TKvStandardTree(this);
     FUi.TreeView->setObjectName(QStringLiteral("TreeView"));
     FUi.TreeView->setHeaderHidden(true);
+    FUi.TreeView->setItemDelegate(new TStandardTreeDelegate(FUi.TreeView));
     FUi.TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FUi.TreeView->setDragEnabled(true);
     FUi.TreeView->setAcceptDrops(true);
@@ -291,8 +312,8 @@ bool TStandardButtonsConfigForm::Run(const QString& AFileName, const QString& AS
 void TStandardButtonsConfigForm::done(int AResult)
 {
     if (AResult != mrOk) {
-        const TModalResult answer = Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),
-                                                         mbYes | mbNo | mbCancel, mtConfirmation);
+        const TModalResult answer = MessageBoxWithDefault(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),
+                                                          mbYes | mbNo | mbCancel, mtConfirmation, mbNo);
         if (answer == mrCancel || answer == mrNone)
             return;
         if (answer == mrYes) {
@@ -341,7 +362,7 @@ void TStandardButtonsConfigForm::MarkNode(QTreeWidgetItem* ANode)
     const int line = LineIndex(ANode);
     const bool hide = line >= 0 && line < FStandardList.size() &&
                       TKvButton::FromString(TransferOf(FStandardList.at(line))).rType == QLatin1String("HIDE");
-    ANode->setForeground(0, hide ? QBrush(Qt::gray) : QBrush());
+    ANode->setData(0, kHiddenRole, hide);
 }
 
 void TStandardButtonsConfigForm::ShowPicture(QTreeWidgetItem* ANode, const QString& APicture)

@@ -44,6 +44,13 @@ QWidget* ActiveParent() { return QApplication::activeModalWidget() ? QApplicatio
 TModalResult TQtDialogService::DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
                                           TMsgDlgType type)
 {
+    return DoMessageBoxWithDefault(caption, text, buttons, type, TMsgDlgBtn(0));
+}
+
+TModalResult TQtDialogService::DoMessageBoxWithDefault(const QString& caption, const QString& text,
+                                                       TMsgDlgButtons buttons, TMsgDlgType type,
+                                                       TMsgDlgBtn defaultButton)
+{
     QMessageBox box(ActiveParent());
     box.setWindowTitle(caption.isEmpty() ? Application()->Title() : caption);
     box.setText(text);
@@ -66,6 +73,8 @@ TModalResult TQtDialogService::DoMessageBox(const QString& caption, const QStrin
                 box.setEscapeButton(button);
             if (b.Result == mrOk && !buttons.testFlag(mbCancel))
                 escape = mrOk;
+            if (b.Button == defaultButton)
+                box.setDefaultButton(button);
         }
     box.exec();
     return results.value(box.clickedButton(), escape);

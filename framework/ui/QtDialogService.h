@@ -2,8 +2,9 @@
 // The dialog service of the programs: Qt message boxes, input and file dialogs, modal forms.
 // The only place that calls exec() on a dialog.
 #include "framework/core/DialogService.h"
+#include "framework/core/MessageDefault.h"
 
-class TQtDialogService : public TDialogService {
+class TQtDialogService : public TDialogService, public TDefaultButtonMessages {
 public:
     void ShowError(const QString& caption, const QString& message, const QStringList& context) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
@@ -19,6 +20,10 @@ public:
 protected:
     TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
                               TMsgDlgType type) override;
+
+public:
+    TModalResult DoMessageBoxWithDefault(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                                         TMsgDlgType type, TMsgDlgBtn defaultButton) override;
 };
 
 // Installs one TQtDialogService for the process (idempotent).

@@ -15,15 +15,20 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/QtDialogService.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -376,6 +381,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("pictures") << "pictures" << ": не задан контейнер с картинками";
         QTest::newRow("component") << "component" << ": не задан компонент для редактирования";
+        // the standard file holds no set for the component's class
+        QTest::newRow("standard set") << "standard" << ": не загружены стандартные кнопки";
         QTest::newRow("switches") << "switches" << ": не задан набор переключателей";
         QTest::newRow("procedures") << "procedures" << ": не задан набор процедур";
         QTest::newRow("components") << "components" << ": не задан набор компонентов";
@@ -389,6 +396,7 @@ private slots:
         auto editor = fx.Editor(false);
         if (missing == "pictures") editor->SetBitmapsBin(nullptr);
         if (missing == "component") editor->SetKvComponent(nullptr);
+        if (missing == "standard") editor->SetStandardButtons({});
         if (missing == "switches") editor->SetKvButtonsConfigSwitchesList(nullptr);
         if (missing == "procedures") editor->SetKvButtonsConfigProceduresList(nullptr);
         if (missing == "components") editor->SetKvButtonsConfigComponentsList(nullptr);
@@ -398,17 +406,30 @@ private slots:
         QCOMPARE(editor->MainTree()->topLevelItemCount(), 0);
     }
 
-    // A component class without a standard set (a cube of a configuration whose standard file
-    // lists only grids) still gets an editor over its own buttons.
-    void activatesWithoutAStandardSet()
+    // A button whose switch is exactly "HIDE" is drawn grey (0x808080), silver (0xC0C0C0) while
+    // selected; a switch that holds more than that word is drawn as any other.
+    void hiddenButtonsAreGrey_data()
     {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("HIDE") << "HIDE" << true;
+        QTest::newRow("HIDE among others") << "HIDE;DEFAULT" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void hiddenButtonsAreGrey()
+    {
+        QFETCH(QString, switches);
+        QFETCH(bool, grey);
         TEditorFixture fx;
-        auto editor = fx.Editor(false);
-        editor->SetStandardButtons({});
-        editor->SetActive(true);
-        QVERIFY(editor->Active());
-        QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Добавить", "Изменить", "-", "Скрытая"}));
-        KV_EXPECT_THROW(editor->BuildStandardButtons(), EKvException, QStringLiteral(": не загружен стандартный набор кнопок"));
+        auto editor = fx.Editor();
+        QTreeWidgetItem* node = Node(editor.get(), 3);
+        editor->Description(node)->Switch = switches;
+        QStyleOptionViewItem option;
+        option.palette.setColor(QPalette::Text, Qt::black);
+        option.palette.setColor(QPalette::HighlightedText, Qt::white);
+        editor->MainTreeDrawItem(node, option);
+        QCOMPARE(option.palette.color(QPalette::Text), grey ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
+        QCOMPARE(option.palette.color(QPalette::HighlightedText), grey ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
     }
 
     void fillsFromTheCommandsAndHandsOutNewCodes()
@@ -777,6 +798,117 @@ private slots:
         KV_EXPECT_THROW(form->ExecuteCopy(), EKvException, QStringLiteral("Выделите кнопку или группу"));
         KV_EXPECT_THROW(form->ExecutePaste(), EKvException, QStringLiteral("Не выбрана группа"));
         dialogs.VerifyAllUsed();
+    }
+
+    // Esc on the sets asks "Сохранить изменения?" in the real message box; Enter takes its default, No:
+    // the form closes and nothing is written.
+    void standardSetsEnterOnTheQuestionDoesNotSave()
+    {
+        TEditorFixture fx;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
+        TQtDialogService real;
+        TDialogService* previous = InstalledDialogs();
+        SetDialogs(&real);
+        TStandardButtonsConfigForm form;
+        form.SetKvComponent(fx.Grid);
+        form.SetBitmapsBin(&fx.Pictures);
+        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
+        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
+        form.SetStandardList(fx.Standard);
+        QStringList asked;
+        bool pressing = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked << box->windowTitle() + QStringLiteral(" | ") + box->text();
+                if (asked.size() == 1) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                    return;
+                }
+                // The first answer kept the form open: leave through "Нет" so the test ends.
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QStringLiteral("Нет"))
+                        b->click();
+            } else if (modal == &form && form.isVisible() && !pressing) {
+                // Pressed from its own event: the question runs a loop of its own, and a timer does
+                // not fire again while its own handler still runs.
+                pressing = true;
+                QTimer::singleShot(0, &form, [&] {
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                    pressing = false;
+                });
+            }
+        });
+        answer.start(20);
+        bool changed = true;
+        QStringList buttons;
+        const bool result = form.Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons);
+        answer.stop();
+        SetDialogs(previous);
+        QCOMPARE(asked, QStringList({"Запрос | Сохранить изменения?"}));
+        QVERIFY(!result);
+        QVERIFY(!changed);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // A button of type "HIDE" is drawn grey, and silver (0xC0C0C0) while selected.
+    void standardSetsDrawHiddenButtons()
+    {
+        TEditorFixture fx;
+        TTestDialogService dialogs;
+        TStandardButtonsConfigForm form;
+        form.SetKvComponent(fx.Grid);
+        form.SetBitmapsBin(&fx.Pictures);
+        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
+        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
+        form.SetStandardList({QStringLiteral("Группа= | Скрытая | | HIDE | | "), QStringLiteral("Группа= | Видимая | | | | ")});
+        const auto count = [](const QImage& AImage, const QRect& ARow, QRgb AColor) {
+            int n = 0;
+            for (int y = ARow.top(); y <= ARow.bottom(); ++y)
+                for (int x = ARow.left(); x <= ARow.right(); ++x)
+                    n += (AImage.pixel(x, y) & 0xFFFFFF) == (AColor & 0xFFFFFF);
+            return n;
+        };
+        const QRgb grey = qRgb(0x80, 0x80, 0x80);
+        const QRgb silver = qRgb(0xC0, 0xC0, 0xC0);
+        QList<int> hidden;
+        QList<int> shown;
+        const std::unique_ptr<QStyle> flat(QStyleFactory::create(QStringLiteral("Windows")));
+        QVERIFY(flat);
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrCancel);
+            auto* tree = KvChild<TKvStandardTree>(d, "TreeView");
+            // Without smoothing, and over a flat selection, every pixel of a letter has the text's own colour.
+            QFont font = tree->font();
+            font.setStyleStrategy(QFont::NoAntialias);
+            tree->setFont(font);
+            tree->setStyle(flat.get());
+            const QRect hiddenRow = tree->visualItemRect(tree->topLevelItem(0)->child(0));
+            const QRect shownRow = tree->visualItemRect(tree->topLevelItem(0)->child(1));
+            QImage image = tree->viewport()->grab().toImage();
+            hidden << count(image, hiddenRow, grey) << count(image, hiddenRow, silver);
+            shown << count(image, shownRow, grey) << count(image, shownRow, silver);
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            image = tree->viewport()->grab().toImage();
+            hidden << count(image, hiddenRow, grey) << count(image, hiddenRow, silver);
+            tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+            image = tree->viewport()->grab().toImage();
+            shown << count(image, shownRow, grey) << count(image, shownRow, silver);
+            return int(mrOk);
+        });
+        bool changed = false;
+        QStringList buttons;
+        QTemporaryDir dir;
+        form.Run(dir.filePath(QStringLiteral("standard_buttons.ini")), QStringLiteral("BUTTONSCONFIG_SECTION"), changed,
+                 buttons);
+        QCOMPARE(hidden.size(), 4);
+        QVERIFY2(hidden.at(0) > 0 && hidden.at(1) == 0, "grey, not silver, when not selected");
+        QVERIFY2(hidden.at(2) == 0 && hidden.at(3) > 0, "silver, not grey, while selected");
+        QVERIFY2(shown.at(0) == 0 && shown.at(1) == 0 && shown.at(2) == 0 && shown.at(3) == 0, "others keep their colours");
     }
 
     void standardSetsIntoTheEditor()

@@ -10,9 +10,11 @@
 #include "Common/UlvoSecurity.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvContainerWindow.h"
+#include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/MainForm.h"
+#include "Platform/PlanForm.h"
 #include "Platform/PlatformProgram.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
@@ -235,6 +237,26 @@ private slots:
         // In admin mode the editor is active over the component's buttons.
         if (admin)
             QVERIFY(window->KvButtonsConfig1->Active());
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The purchase plan's menu row hands the window its period (received "PLAN_BEGIN" and "PLAN_END"
+    // info parameters): the plan shows the days 03.03.2025 to 16.03.2025.
+    void purchasePlanOpensOnItsPeriod()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"));
+        QVERIFY(open);
+        open->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
+        QCOMPARE(grid->RowCount(), 15);
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("03.03.2025"));
+        QCOMPARE(grid->Cells(0, 14), QStringLiteral("16.03.2025"));
         QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 

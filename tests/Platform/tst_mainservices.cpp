@@ -6,6 +6,8 @@
 
 #include "Platform/GridForm.h"
 #include "Platform/MasterDetailForm.h"
+#include "Platform/KvDBPlanGrid.h"
+#include "Platform/PlanForm.h"
 #include "data/KvExtraLink.h"
 #include "Platform/KvQuickPanel.h"
 #include "framework/db/Field.h"
@@ -168,6 +170,7 @@ private slots:
         QTest::newRow("master-detail") << "MasterDetailWindow" << "TMasterDetailForm";
         QTest::newRow("chart") << "ChartWindow" << "TChartForm";
         QTest::newRow("cube") << "CubeWindow" << "TCubeForm";
+        QTest::newRow("plan") << "PlanWindow" << "TPlanForm";
     }
     void workingPeriodReachesEveryKind()
     {
@@ -179,6 +182,21 @@ private slots:
         WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), kind, QStringLiteral("since.ini"), 1,
                          QString(), QString()}});
         TConfigFile& f = cfg.File(QStringLiteral("parameters/since.ini"));
+        // The plan needs three dimensions (group, item, day) and a fact.
+        const char* plan = "SELECT 'Цех' AS GRP, 'G' AS GRP_CODE, NAME AS ITEM, ID AS ITEM_CODE, '02.03.2025' AS DAY, "
+                           "'02.03.2025' AS DAY_CODE, 4 AS FACT, '' AS DAYTYPE FROM CUSTOMERS";
+        if (kind == QLatin1String("PlanWindow"))
+            f.Section("COMPONENT")
+                .Key("FIELDNAME_Lines", "3")
+                .Key("FIELDNAME_Line_0", "GRP")
+                .Key("FIELDNAME_Line_1", "ITEM")
+                .Key("FIELDNAME_Line_2", "DAY")
+                .Key("CODEFIELDNAME_Lines", "3")
+                .Key("CODEFIELDNAME_Line_0", "GRP_CODE")
+                .Key("CODEFIELDNAME_Line_1", "ITEM_CODE")
+                .Key("CODEFIELDNAME_Line_2", "DAY_CODE")
+                .Key("FACTFIELDNAME", "FACT")
+                .Key("DAYTYPEFIELDNAME", "DAYTYPE");
         for (const char* section : {"DATASOURCE", "DELTASOURCE"})
             f.Section(section)
                 .Key("FIELD_COUNT", "2")
@@ -188,7 +206,7 @@ private slots:
                 .Key("FIELDNAME_Line_1", "NAME")
                 .Key("FIELDCAPTION_Line_1", "Клиент")
                 .Key("SQL_Lines", "1")
-                .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
+                .Key("SQL_Line_0", kind == QLatin1String("PlanWindow") ? plan : "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
                 .Key("DATABASENAME", "ORDERS")
                 .Key("DATATECHNOLOGY", "BDE_TYPE")
                 .Key("DATATYPE", "QUERY")
@@ -213,6 +231,8 @@ private slots:
             return value;
         };
         QCOMPARE(since(), form->RangeDialog()->DateBegin());
+        if (auto* plan = qobject_cast<TPlanForm*>(window))
+            QCOMPARE(plan->Component->BrainGrid()->Grid()->Cells(1, 0), QStringLiteral("ООО «Ромашка»"));
         form->RangeDialog()->SetDateBegin(QStringLiteral("01.01.2020"));
         dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog*) { return int(mrCancel); });
         form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();

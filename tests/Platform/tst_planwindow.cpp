@@ -19,12 +19,18 @@
 
 namespace {
 
+// Where the window's link finds the period 01.03.2025 to 31.03.2025: nowhere, among the
+// parameters the window receives (the menu row's or the calling window's), or only among the
+// parameters configured in its own link.
+enum TPeriodFrom { pfNone, pfReceived, pfConfigured };
+
 struct TPlanWindowFixture {
     TOrdersDatabase Db;
     QTemporaryDir Dir;
     QString File;
+    QString Received;
 
-    explicit TPlanWindowFixture(bool APeriod = true)
+    explicit TPlanWindowFixture(TPeriodFrom APeriod = pfReceived)
     {
         Db.Exec(QStringLiteral("CREATE TABLE PLAN (GRP VARCHAR(20), GRP_CODE VARCHAR(10), ITEM VARCHAR(20), "
                                "ITEM_CODE VARCHAR(10), DAY VARCHAR(20), DAY_CODE VARCHAR(20), "
@@ -41,12 +47,15 @@ struct TPlanWindowFixture {
         TKvIniFile ini(File);
         source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
         TKvExtraLink link;
-        if (APeriod) {
-            link.ExtraParameters().AddMetaParameter(QStringLiteral("b"), ptInfo, QString(), QString(),
-                                                    QStringLiteral("01.03.2025"), QStringLiteral("PLAN_BEGIN"), snEqual);
-            link.ExtraParameters().AddMetaParameter(QStringLiteral("e"), ptInfo, QString(), QString(),
-                                                    QStringLiteral("31.03.2025"), QStringLiteral("PLAN_END"), snEqual);
-        }
+        TKvExtraParameters period;
+        period.AddMetaParameter(QStringLiteral("b"), ptInfo, QString(), QString(), QStringLiteral("01.03.2025"),
+                                QStringLiteral("PLAN_BEGIN"), snEqual);
+        period.AddMetaParameter(QStringLiteral("e"), ptInfo, QString(), QString(), QStringLiteral("31.03.2025"),
+                                QStringLiteral("PLAN_END"), snEqual);
+        if (APeriod == pfReceived)
+            Received = period.ParametersText();
+        if (APeriod == pfConfigured)
+            link.ExtraParameters().SetParametersText(period.ParametersText());
         link.SaveToIni(&ini, QStringLiteral("EXTRA_LINK"));
         ini.WriteStrings(QStringLiteral("COMPONENT"), QStringLiteral("FIELDNAME"), QStringList{"GRP", "ITEM", "DAY"});
         ini.WriteStrings(QStringLiteral("COMPONENT"), QStringLiteral("CODEFIELDNAME"),
@@ -65,6 +74,7 @@ struct TPlanWindowFixture {
         d.rWindowID = 31;
         d.rCaption = QStringLiteral("План");
         d.rIniFilePath = File;
+        d.rInitDataParams = Received;
         auto form = std::make_unique<TPlanForm>(nullptr, d);
         form->AdminRightOverride = false;
         form->UserLocalDir = Dir.filePath(QStringLiteral("user"));
@@ -114,9 +124,18 @@ private slots:
         QCOMPARE(rows, (QStringList{"02.03.2025=4", "03.03.2025=6"}));
     }
 
-    void withoutLinkPeriodShowsTheFormsPeriod()
+    // Only received parameters set the period: without them, or with the period only among the
+    // link's configured parameters, the component keeps its own.
+    void withoutReceivedPeriodShowsTheFormsPeriod_data()
     {
-        TPlanWindowFixture fx(false);
+        QTest::addColumn<int>("from");
+        QTest::newRow("none") << int(pfNone);
+        QTest::newRow("configured only") << int(pfConfigured);
+    }
+    void withoutReceivedPeriodShowsTheFormsPeriod()
+    {
+        QFETCH(int, from);
+        TPlanWindowFixture fx{TPeriodFrom(from)};
         auto form = fx.Open();
         TKvBrainStringGrid* grid = form->Component->BrainGrid()->Grid();
         QCOMPARE(grid->RowCount(), 32);

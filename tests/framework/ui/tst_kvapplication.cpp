@@ -2,6 +2,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
+#include "framework/core/MessageDefault.h"
 #include "framework/ui/QtDialogService.h"
 
 #include <QAbstractButton>
@@ -108,6 +109,33 @@ private slots:
         QFETCH(int, result);
         PressLater(press);
         QCOMPARE(int(Dialogs().YesNoCancel("Сохранить изменения?")), result);
+    }
+
+    // Enter answers the button the caller makes the default; the text shows without its markers.
+    void qtMessageBoxDefaultButton_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("result");
+        QTest::newRow("no") << int(mbNo) << int(mrNo);
+        QTest::newRow("yes") << int(mbYes) << int(mrYes);
+        QTest::newRow("cancel") << int(mbCancel) << int(mrCancel);
+    }
+    void qtMessageBoxDefaultButton()
+    {
+        QFETCH(int, button);
+        QFETCH(int, result);
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(int(MessageBoxWithDefault(QStringLiteral("Запрос"), QStringLiteral("~Сохранить~ изменения?"),
+                                           mbYes | mbNo | mbCancel, mtConfirmation, TMsgDlgBtn(button))),
+                 result);
+        QCOMPARE(shown, QStringLiteral("Сохранить изменения?"));
     }
 
     // The box on the screen shows a marked reason without its "~".
