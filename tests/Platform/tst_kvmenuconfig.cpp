@@ -461,7 +461,8 @@ private slots:
         QStyleOptionViewItem option;
         option.palette.setColor(QPalette::Text, Qt::black);
         fx.Editor->MainTreeDrawItem(fx.Node(item), option);
-        QCOMPARE(option.palette.color(QPalette::Text) == QColor(Qt::gray), grey);
+        QCOMPARE(option.palette.color(QPalette::Text) == QColor(0x80, 0x80, 0x80), grey);
+        QCOMPARE(option.palette.color(QPalette::HighlightedText) == QColor(0xc0, 0xc0, 0xc0), grey);
         QStyleOptionViewItem section;
         fx.Editor->MainTreeDrawItem(fx.Node(QStringLiteral("A")), section);
         QVERIFY(section.font.bold());
