@@ -820,7 +820,7 @@ void CheckTableDefinitions(TMdb& mdb, const QString& file)
 // weight or any that is no known character's own.
 struct TJet3KeyChar {
     QByteArray Weights;     // its weights; for an uncertain one, the ones it most likely has (or none)
-    bool Marked = false;    // a letter with a mark: the key has marks
+    bool Marked = false;    // a letter with a mark: the key has marks (an uncertain one's with Weights)
     bool Uncertain = false; // any weights that are no known character's own, or Weights
 };
 
@@ -894,12 +894,9 @@ TJet3KeyChar KeyChar(QChar c)
     if (canonical.size() > 1 && canonical[0].unicode() < 0x80) {
         k.Weights = KnownWeights(canonical.left(1));
         // Vowels and ç with a mark, as the real files show them; another letter with a mark
-        // (ñ, š…) may have a weight of its own.
-        if (QByteArrayLiteral("aeiouycAEIOUYC").contains(char(canonical[0].unicode()))) {
-            k.Marked = true;
-            return k;
-        }
-        k.Uncertain = true;
+        // (ñ, š…) may have a weight of its own, or the plain letter's with a mark.
+        k.Marked = true;
+        k.Uncertain = !QByteArrayLiteral("aeiouycAEIOUYC").contains(char(canonical[0].unicode()));
         return k;
     }
     k.Uncertain = true;
@@ -951,32 +948,34 @@ bool KeyFitsName(const QByteArray& text, const QString& name)
         ++split;
     const QByteArray weights = text.left(split), marks = text.mid(split);
     const std::vector<TJet3KeyChar> chars = Jet3KeyChars(name);
-    // The places in the weights each character may end at, character by character.
-    std::vector<bool> reach(size_t(weights.size()) + 1, false), next(reach.size());
-    reach[0] = true;
-    bool marked = false, uncertain = false;
+    // The places in the weights each character may end at, character by character, and whether
+    // the key must have marks when the characters so far end there (bit 1: need not, bit 2: must).
+    std::vector<quint8> reach(size_t(weights.size()) + 1, 0), next(reach.size());
+    reach[0] = 1;
+    bool uncertain = false;
     for (const TJet3KeyChar& c : chars) {
-        marked = marked || c.Marked;
         uncertain = uncertain || c.Uncertain;
-        std::fill(next.begin(), next.end(), false);
+        std::fill(next.begin(), next.end(), quint8(0));
         for (qsizetype at = 0; at <= weights.size(); ++at) {
-            if (!reach[size_t(at)])
+            const quint8 from = reach[size_t(at)];
+            if (!from)
                 continue;
             if (!c.Weights.isEmpty() && weights.mid(at).startsWith(c.Weights))
-                next[size_t(at + c.Weights.size())] = true;
+                next[size_t(at + c.Weights.size())] |= c.Marked ? quint8(2) : from;
             if (!c.Uncertain)
                 continue;
             for (qsizetype end = at; end <= weights.size(); ++end)
                 if (end != at + 1 || !jet3::KnownCharacterWeight(quint8(weights[at])))
-                    next[size_t(end)] = true;
+                    next[size_t(end)] |= from;
         }
         reach.swap(next);
     }
-    if (!reach.back() || marks.isEmpty())
+    if (marks.isEmpty())
         return false;
-    if (marked)
-        return marks != QByteArray(1, '\0');
-    return uncertain || marks == QByteArray(1, '\0');
+    const bool unmarked = marks == QByteArray(1, '\0');
+    const quint8 end = reach.back();
+    // Marks where a letter must have them; none where no character may have them.
+    return ((end & 2) && !unmarked) || ((end & 1) && (uncertain || unmarked));
 }
 
 // Jet 3 keeps each name once in the catalogue; its index on the container and name

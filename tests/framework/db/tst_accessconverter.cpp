@@ -600,6 +600,8 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused_data()
                                                            << "имя таблицы 'Catªgories' не совпадает с указателем имён";
     QTest::newRow("Umsätze renamed U¤sätze (Jet 3)") << "nwind.mdb" << 753 << 31 << int('m') << 0xa4
                                                      << "имя таблицы 'U¤sätze' не совпадает с указателем имён";
+    QTest::newRow("Shippers renamed Šhippers (Jet 3)") << "nwind.mdb" << 581 << 30 << int('S') << 0x8a
+                                                       << "имя таблицы 'Šhippers' не совпадает с указателем имён";
     QTest::newRow("DateTest renamed DateTYst (Jet 4)") << "DateTestDatabase.mdb" << 18 << 40 << int('e') << int('Y')
                                                        << "таблица 'DateTest' записана в списке объектов как 'DateTYst'";
     QTest::newRow("Asset Items no longer a table (ACE)") << "ASampleDatabase.accdb" << 42 << 8 << 0x01 << 0x05
