@@ -1,4 +1,5 @@
 #include "Platform/MainForm.h"
+#include "framework/core/AlreadyShown.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
 #include "Platform/KvQuickPanel.h"
@@ -544,8 +545,44 @@ void TMainForm::PrepareAliases()
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
+        ShowStartFailure(QStringLiteral("Ошибка при выполнении приложения."), e);
     }
+}
+
+void TMainForm::BeginStartFailures()
+{
+    FHoldStartFailures = true;
+    FStartFailure.reset();
+}
+
+void TMainForm::ShowStartFailure(const QString& AError, const std::exception& E)
+{
+    if (!FHoldStartFailures) {
+        ShowException(AError, E);
+        return;
+    }
+    if (dynamic_cast<const EAlreadyShown*>(&E))
+        return;
+    if (!FStartFailure) {
+        FStartFailureCaption = AError;
+        FStartFailure = std::make_unique<EKvException>(EKvException::CreateFromException(E));
+        return;
+    }
+    // A later failure follows the first under its own caption; the first one's reason stays the
+    // window's main text.
+    FStartFailure->SetMessage(FStartFailure->Message() + QLatin1Char('\n') + AError + QStringLiteral(": ")
+                              + UnmarkedText(ExceptionMessage(E)));
+    if (const auto* kv = dynamic_cast<const EKvException*>(&E))
+        for (const QString& line : kv->InfoContext())
+            FStartFailure->AddContext(line);
+}
+
+void TMainForm::TellStartFailures()
+{
+    FHoldStartFailures = false;
+    const std::unique_ptr<EKvException> failure = std::move(FStartFailure);
+    if (failure)
+        ShowException(FStartFailureCaption, *failure);
 }
 
 void TMainForm::LoadParameters()
@@ -686,7 +723,7 @@ void TMainForm::PrepareUserMessages(bool)
         }
         FMessageReader->SetAdapter(nullptr);
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Внутренние сообщения недоступны"), e);
+        ShowStartFailure(QStringLiteral("Внутренние сообщения недоступны"), e);
     }
     FInfoPanel->SetAdminMessages(false);
     FInfoPanel->SetMessageReader(nullptr);

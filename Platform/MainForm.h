@@ -11,6 +11,7 @@
 #include "Platform/KvWindow.h"
 #include "foundation/KvConst.h"
 #include "foundation/KvHostServices.h"
+#include "framework/core/Exception.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -93,6 +94,11 @@ public:
     void MakeBackgroundPicture();
     void DrawMe();
     void PrepareUserMessages(bool AShowWindow);
+    // The start's failures (a connection that does not open, a message store out of reach) are
+    // held from BeginStartFailures and told in one window by TellStartFailures, so that one start
+    // shows one error window whatever failed.
+    void BeginStartFailures();
+    void TellStartFailures();
 
     bool ShowInfoPanel() const { return FShowInfoPanel; }
     void SetShowInfoPanel(bool AValue);
@@ -265,6 +271,11 @@ private:
     TKvDataInputDlg* FLinkInputDialog = nullptr;
     TKvMessageReader* FMessageReader = nullptr;
     std::unique_ptr<TKvConnectionListAliases> FMessageAliases;
+    // Shows AError's window at once, or during the start adds it to the failures held.
+    void ShowStartFailure(const QString& AError, const std::exception& E);
+    bool FHoldStartFailures = false;
+    QString FStartFailureCaption;
+    std::unique_ptr<EKvException> FStartFailure;
     TKvRangeDialog* FRangeDialog = nullptr;
     TKvStatusBarProgress* FStatusBar = nullptr;
     QList<QLabel*> FPanels;

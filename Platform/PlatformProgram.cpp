@@ -121,9 +121,17 @@ TMainForm* KvStartPlatform()
     StartedMainForm() = form;
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();
-    form->Init();
-    form->showMaximized();
-    form->PrepareUserMessages(true);
+    // What fails during the start is told once, in one window, as the start ends.
+    form->BeginStartFailures();
+    try {
+        form->Init();
+        form->showMaximized();
+        form->PrepareUserMessages(true);
+    } catch (...) {
+        form->TellStartFailures();
+        throw;
+    }
+    form->TellStartFailures();
     return form;
 }
 

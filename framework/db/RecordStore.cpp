@@ -28,35 +28,34 @@ std::unique_ptr<T[], TFreeDeleter> ZeroedArray(size_t n)
     return std::unique_ptr<T[], TFreeDeleter>(static_cast<T*>(p));
 }
 
-// A growable array in chunks that double: 256 elements, 256, 512, 1024 ... so a small set
-// costs little, a large one is never copied on growth, and an index maps to its chunk with one
-// bit scan.
-template <class T>
+// A growable array in chunks that double: 2^Shift elements, 2^Shift, 2 * 2^Shift, 4 * 2^Shift ...
+// so a set of a few rows costs a few cells per column (a data set may have a great many columns
+// and a single row), a large one is never copied on growth, and an index maps to its chunk with
+// one bit scan. Until its first element it holds nothing but an empty list of chunks.
+template <class T, size_t Shift = 4>
 class TChunked {
 public:
-    static constexpr size_t Shift = 8;
     static constexpr size_t Base = size_t(1) << Shift;
-    static constexpr int MaxChunks = 48;
+    static constexpr size_t MaxChunks = 64 - Shift;
 
     T& at(size_t i) { return FChunks[chunkOf(i)][offsetIn(i)]; }
     const T& at(size_t i) const { return FChunks[chunkOf(i)][offsetIn(i)]; }
     void ensure(size_t n)
     {
         while (capacity() < n) {
-            if (FCount == MaxChunks)
+            const size_t count = FChunks.size();
+            if (count == MaxChunks)
                 throw std::bad_alloc();
-            FChunks[FCount] = ZeroedArray<T>(FCount == 0 ? Base : Base << (FCount - 1));
-            ++FCount;
+            FChunks.push_back(ZeroedArray<T>(count == 0 ? Base : Base << (count - 1)));
         }
     }
     void clear()
     {
-        for (int k = 0; k < FCount; ++k)
-            FChunks[k].reset();
-        FCount = 0;
+        FChunks.clear();
+        FChunks.shrink_to_fit();
     }
-    size_t bytes() const { return capacity() * sizeof(T); }
-    size_t capacity() const { return FCount == 0 ? 0 : Base << (FCount - 1); }
+    size_t bytes() const { return capacity() * sizeof(T) + FChunks.capacity() * sizeof(FChunks[0]); }
+    size_t capacity() const { return FChunks.empty() ? 0 : Base << (FChunks.size() - 1); }
 
 private:
     static int chunkOf(size_t i)
@@ -70,8 +69,7 @@ private:
         return q == 0 ? i : i - (Base << (63 - __builtin_clzll(q)));
     }
 
-    std::unique_ptr<T[], TFreeDeleter> FChunks[MaxChunks];
-    int FCount = 0;
+    std::vector<std::unique_ptr<T[], TFreeDeleter>> FChunks;
 };
 
 constexpr quint64 EmptyRef = ~quint64(0);
@@ -234,7 +232,7 @@ struct TRecordStore::Column {
     TChunked<double> f64;
     TChunked<quint64> ref;
     std::vector<QVariant> var;
-    TChunked<quint64> nulls;
+    TChunked<quint64, 0> nulls; // a bit per row: one word holds 64 rows
     size_t room = 0; // ids below it have their cells
 
     void ensure(size_t n)

@@ -29,6 +29,23 @@ const QString kUnsupported = QStringLiteral("Библиотека не подд�
 // breaks would cost far more than its size: beyond this many lines the file is refused before any
 // row is made.
 constexpr qsizetype kMaxValuesLines = 50000;
+// Each value of the first line becomes a field of the values set (an object of its own with its
+// column in the store), and every row holds a cell for each field: a first line of too many values,
+// or a file whose lines times those values are too many, is refused the same way.
+constexpr qsizetype kMaxValuesFields = 32768;
+constexpr qsizetype kMaxValuesCells = 1000000;
+
+// The values of a line as SplitLine cuts it, counted without making them.
+qsizetype ValueCount(const QString& ALine, const QString& ASeparator)
+{
+    if (ASeparator.isEmpty())
+        return 1;
+    qsizetype separators = 0;
+    for (qsizetype at = ALine.indexOf(ASeparator); at >= 0; at = ALine.indexOf(ASeparator, at + ASeparator.size()))
+        ++separators;
+    // A separator that ends the line opens no value.
+    return separators > 0 && ALine.endsWith(ASeparator) ? separators : separators + 1;
+}
 
 // The lines of a text as the values file is cut into them (CR, LF or CR LF end a line).
 qsizetype LineCount(const QString& AText)
@@ -334,6 +351,18 @@ void TKvImportMoveTXT::Load(TClientDataSet* ADataSet)
     const QString separator = FSeparatorIndex == 1 ? QStringLiteral(" ")
                               : FSeparatorIndex == 2 ? QStringLiteral("\t")
                                                      : FSeparator;
+    const qsizetype fieldCount = ValueCount(lines.first(), separator);
+    if (fieldCount > kMaxValuesFields)
+        throw EKvException(QStringLiteral("Первая строка файла значений содержит больше %1 значений: %2")
+                               .arg(kMaxValuesFields)
+                               .arg(values));
+    if (fieldCount * lines.size() > kMaxValuesCells)
+        throw EKvException(
+            QStringLiteral("Файл значений содержит больше %1 значений (строк — %2, значений в первой строке — %3): %4")
+                .arg(kMaxValuesCells)
+                .arg(lines.size())
+                .arg(fieldCount)
+                .arg(values));
     const QStringList first = SplitLine(lines.first(), separator);
     CreateFields(first, ADataSet);
     for (int n = 0; n < lines.size(); ++n) {

@@ -981,10 +981,21 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), all);
     }
 
+    void startWhileTheServerIsDown_data()
+    {
+        QTest::addColumn<bool>("messages");
+        QTest::newRow("the data's alias") << false;
+        QTest::newRow("the data's and the messages' aliases") << true;
+    }
+
     // The program started while the server is down: the failed connection is told in one error
-    // window, with the database's name and the reason in words.
+    // window, with the database's name and the reason in words; where the message store is on
+    // the same server, that window also tells that the messages are not available.
     void startWhileTheServerIsDown()
     {
+        QFETCH(bool, messages);
+        if (messages)
+            MoveMessagesToTheServer();
         QVERIFY(KillServer());
         QStringList texts;
         ExpectLogin(*FDialogs, QStringLiteral("manager"), QStringLiteral("manager"));
@@ -994,6 +1005,7 @@ private slots:
         QCOMPARE(ErrorWindowsShown(), 1);
         QVERIFY2(texts.value(0).startsWith(QStringLiteral("Не удалось подключиться к базе данных")), qPrintable(texts.value(0)));
         QVERIFY2(texts.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(texts.value(1)));
+        QCOMPARE(texts.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), messages);
         FDialogs->VerifyAllUsed();
     }
 

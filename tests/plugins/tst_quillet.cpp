@@ -29,6 +29,9 @@ namespace {
 
 const QString kSection = QStringLiteral("SCANNER_DLL");
 
+const QList<QStringList> kMappings{{"FIELD_1", "CHIP", "chip id"}, {"FIELD_2", "WEIGHT", "weight"},
+                                   {"FIELD_3", "NOTE", ""}, {"FIELD_4", "NOPE", "Вес брутто"}};
+
 class TScannerFixture {
 public:
     TScannerFixture() : FFolders(true)
@@ -84,6 +87,16 @@ public:
         return rows;
     }
 
+    // The values file on a removable drive, where the import finds it (the vendor's program is missing).
+    void OnStick(const QString& AContent)
+    {
+        Settings({{"EXEFILEPATH", "vendor\\missing.sh"}, {"SEARCH_ON_REMOVABLE_DISK", "1"}}, kMappings);
+        const QString stick = FFolders.Root() + "stick";
+        QDir().mkpath(stick + "/scan");
+        WriteTextFile(stick + "/scan/values.txt", AContent);
+        FFolders.SetEnv("KV_REMOVABLE_ROOTS", stick);
+    }
+
     // The scanner's private folder under the temporary one.
     QString Scratch() const { return FFolders.Root() + QStringLiteral("temp/Quillet-%1/").arg(::geteuid()); }
 
@@ -91,9 +104,6 @@ public:
     QString FIni;
     TClientDataSet FData;
 };
-
-const QList<QStringList> kMappings{{"FIELD_1", "CHIP", "chip id"}, {"FIELD_2", "WEIGHT", "weight"},
-                                   {"FIELD_3", "NOTE", ""}, {"FIELD_4", "NOPE", "Вес брутто"}};
 
 } // namespace
 
@@ -170,6 +180,61 @@ private slots:
         fx.FFolders.SetEnv("KV_REMOVABLE_ROOTS", stick);
         QCOMPARE(fx.Run(), QStringList());
         QCOMPARE(fx.Rows(), QStringList{"F1|7|"});
+    }
+
+    // Each value of the first line is a field of the values set: its work and memory grow
+    // linearly with their number, twice the values allocating about twice the bytes (a field's
+    // column once took some 7 KB of the store with a single row in it).
+    void wideFirstLineGrowsLinearly()
+    {
+        TScannerFixture fx;
+        const auto load = [&](int AFields) {
+            fx.OnStick("F1;7" + QString(";").repeated(AFields) + "\r\n");
+            fx.FData.EmptyDataSet();
+            QCOMPARE(fx.Run(), QStringList());
+            QCOMPARE(fx.Rows(), QStringList{"F1|7|"});
+        };
+        const double growth = KvAllocationGrowth(load, 4000);
+        QVERIFY2(growth < 2.5, qPrintable(KvGrowthText(growth)));
+    }
+
+    // A values file of more fields than a scanner ever writes, or of more values than its lines
+    // times the first line's fields should hold (each row holds a cell for every field), is
+    // refused whole before a field or a row is made; up to the bounds it loads.
+    void tooManyValues_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("rows");
+        const QString wide = "A;1" + QString(";x").repeated(998) + "\n"; // 1000 values
+        QTest::newRow("32768 fields") << "F1;7" + QString(";").repeated(32767) << "" << 1;
+        QTest::newRow("32769 fields") << "F1;7" + QString(";").repeated(32768)
+                                      << "Первая строка файла значений содержит больше 32768 значений" << 0;
+        QTest::newRow("a megabyte of separators")
+            << QString(";").repeated(1 << 20) << "Первая строка файла значений содержит больше 32768 значений" << 0;
+        QTest::newRow("a million cells") << wide.repeated(1000) << "" << 1000;
+        QTest::newRow("a million cells and one line more")
+            << wide.repeated(1001)
+            << "Файл значений содержит больше 1000000 значений (строк — 1001, значений в первой строке — 1000)" << 0;
+        QTest::newRow("a wide first line and line breaks")
+            << QString(";").repeated(30000) + QString("\n").repeated(40000)
+            << "Файл значений содержит больше 1000000 значений (строк — 40000, значений в первой строке — 30000)" << 0;
+    }
+    void tooManyValues()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, error);
+        QFETCH(int, rows);
+        TScannerFixture fx;
+        fx.OnStick(content);
+        const QStringList errors = fx.Run();
+        if (error.isEmpty()) {
+            QCOMPARE(errors, QStringList());
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].contains(error), qPrintable(errors[0]));
+        }
+        QCOMPARE(fx.FData.RecordCount(), rows);
     }
 
     // Every line of the values file is a row, blank ones too, in work and memory linear in their

@@ -806,60 +806,176 @@ void CheckTableDefinitions(TMdb& mdb, const QString& file)
     }
 }
 
-// The sort key MS Access keeps for a name in a Jet 3 index of the general sort order, as far as
-// it is known here: one byte a letter (either case), digit, space or bracket, and after them the
-// marks of accented letters. Prefix holds the keys of the characters before the first one whose
-// key is not known; Whole tells that every character's key is known (Prefix is then the key
-// without its marks) and Marked that some letter carries a mark.
-struct TJet3NameKey {
-    QByteArray Prefix;
-    bool Whole = true;
-    bool Marked = false;
+// The sort key MS Access keeps for a name in a Jet 3 index of the general sort order: the
+// characters' weights (one byte a letter of either case, digit or sign, none for the blanks that
+// end the name), then, from the first byte below 0x10, the marks of accented letters (a single 0
+// where no letter has one). The key keeps no case.
+//
+// The weights known here are those the real files' keys show: the letters and digits, the blank
+// and the signs & ' ( ) , - . /, ø (a letter of its own, after z), ß (as "ss") and the vowels and
+// ç with a mark (the plain letter, the mark among the marks). For the rest of the code page the
+// weight is not certain: the other ASCII signs most likely follow the observed ones in their code
+// order, and a sign or letter of the upper half may sort as a letter, digit or sign it stands for
+// (ª as a, ² as 2, a typographic quote as the plain one, æ as ae); such a character takes that
+// weight or any that is no known character's own.
+struct TJet3KeyChar {
+    QByteArray Weights;     // its weights; for an uncertain one, the ones it most likely has (or none)
+    bool Marked = false;    // a letter with a mark: the key has marks (an uncertain one's with Weights)
+    bool Uncertain = false; // any weights that are no known character's own, or Weights
 };
 
-TJet3NameKey Jet3NameKey(const QString& name)
+namespace jet3 {
+
+// a..z
+const unsigned char kLetters[26] = {0x60, 0x61, 0x62, 0x64, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x6b, 0x6c, 0x6d, 0x6f,
+                                    0x70, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7a, 0x7b, 0x7c, 0x7d, 0x7e};
+constexpr unsigned char kOSlash = 0x81; // ø and Ø
+
+// The weight a real file's key shows for a letter, digit or sign; 0 for any other character.
+unsigned char KnownWeight(char16_t u)
 {
-    // a..z
-    static const unsigned char letters[26] = {0x60, 0x61, 0x62, 0x64, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x6b, 0x6c, 0x6d, 0x6f,
-                                              0x70, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7a, 0x7b, 0x7c, 0x7d, 0x7e};
-    const auto plainKey = [](ushort u) -> unsigned char {
-        if (u >= 'a' && u <= 'z')
-            return letters[u - 'a'];
-        if (u >= 'A' && u <= 'Z')
-            return letters[u - 'A'];
-        if (u >= '0' && u <= '9')
-            return static_cast<unsigned char>(0x56 + (u - '0'));
-        return u == ' ' ? 0x11 : u == '(' ? 0x19 : u == ')' ? 0x1a : 0;
-    };
-    TJet3NameKey key;
-    for (const QChar c : name) {
-        unsigned char k = plainKey(c.unicode());
-        if (k == 0 && c.unicode() >= 0xC0 && c.unicode() <= 0xFF) {
-            // A vowel with a mark (ä, é…) sorts as the vowel, its mark kept after the letters;
-            // other letters (ñ, ç…) have keys of their own.
-            const QString parts = QString(c).normalized(QString::NormalizationForm_D);
-            if (parts.size() > 1 && QByteArrayLiteral("aeiouyAEIOUY").contains(char(parts[0].unicode()))) {
-                k = plainKey(parts[0].unicode());
-                key.Marked = true;
-            }
-        }
-        if (k == 0) {
-            key.Whole = false;
-            break;
-        }
-        key.Prefix.append(char(k));
+    if (u >= 'a' && u <= 'z')
+        return kLetters[u - 'a'];
+    if (u >= 'A' && u <= 'Z')
+        return kLetters[u - 'A'];
+    if (u >= '0' && u <= '9')
+        return static_cast<unsigned char>(0x56 + (u - '0'));
+    switch (u) {
+    case ' ': case '&': case '\'': case '(': case ')': case ',': case '-': case '.': case '/':
+        return static_cast<unsigned char>(u - 0x0f);
+    case 0xf8: case 0xd8:
+        return kOSlash;
+    default:
+        return 0;
     }
-    return key;
 }
 
-// Whether the text part of a key in the name index fits the name.
-bool KeyFitsName(const QByteArray& text, const TJet3NameKey& key)
+// Whether a single byte of a key is the weight of a known character: an uncertain character's
+// weight is not.
+bool KnownCharacterWeight(unsigned char b)
 {
-    if (!text.startsWith(key.Prefix))
+    if (b == kOSlash || (b >= 0x56 && b <= 0x5f))
+        return true;
+    for (unsigned char l : kLetters)
+        if (l == b)
+            return true;
+    for (char16_t sign : u" &'(),-./")
+        if (sign && KnownWeight(sign) == b)
+            return true;
+    return false;
+}
+
+// The known weights of a text; empty when a character has none.
+QByteArray KnownWeights(const QString& text)
+{
+    QByteArray weights;
+    for (const QChar c : text) {
+        const unsigned char w = KnownWeight(c.unicode());
+        if (w == 0)
+            return {};
+        weights.append(char(w));
+    }
+    return weights;
+}
+
+TJet3KeyChar KeyChar(QChar c)
+{
+    TJet3KeyChar k;
+    const char16_t u = c.unicode();
+    if (const unsigned char w = KnownWeight(u)) {
+        k.Weights = QByteArray(1, char(w));
+        return k;
+    }
+    if (u == 0xdf) { // ß
+        k.Weights = QByteArrayLiteral("\x76\x76");
+        return k;
+    }
+    const QString canonical = QString(c).normalized(QString::NormalizationForm_D);
+    if (canonical.size() > 1 && canonical[0].unicode() < 0x80) {
+        k.Weights = KnownWeights(canonical.left(1));
+        // Vowels and ç with a mark, as the real files show them; another letter with a mark
+        // (ñ, š…) may have a weight of its own, or the plain letter's with a mark.
+        k.Marked = true;
+        k.Uncertain = !QByteArrayLiteral("aeiouycAEIOUYC").contains(char(canonical[0].unicode()));
+        return k;
+    }
+    k.Uncertain = true;
+    // The ASCII signs not seen in a real key: their code order after the others.
+    if ((u >= '!' && u <= '%') || u == '*' || u == '+') {
+        k.Weights = QByteArray(1, char(u - 0x0f));
+        return k;
+    }
+    static const QHash<char16_t, QString> standsFor{
+        {0x2018, QStringLiteral("'")}, {0x2019, QStringLiteral("'")}, {0x201a, QStringLiteral(",")},
+        {0x201c, QStringLiteral("\"")}, {0x201d, QStringLiteral("\"")}, {0x201e, QStringLiteral("\"")},
+        {0x2013, QStringLiteral("-")}, {0x2014, QStringLiteral("-")}, {0x00a0, QStringLiteral(" ")},
+        {0x00e6, QStringLiteral("ae")}, {0x00c6, QStringLiteral("ae")}, {0x0153, QStringLiteral("oe")},
+        {0x0152, QStringLiteral("oe")}, {0x00fe, QStringLiteral("th")}, {0x00de, QStringLiteral("th")},
+        {0x00f0, QStringLiteral("d")}, {0x00d0, QStringLiteral("d")}, {0x0192, QStringLiteral("f")}};
+    QString plain = standsFor.value(u);
+    if (plain.isEmpty()) {
+        // ª, º, ¹, ², ³, ¼…: the letters and digits they are made of.
+        for (const QChar part : QString(c).normalized(QString::NormalizationForm_KD))
+            if (part.isLetterOrNumber())
+                plain += part;
+    }
+    if (plain == QString('"'))
+        k.Weights = QByteArray(1, char('"' - 0x0f));
+    else if (plain != QString(c))
+        k.Weights = KnownWeights(plain);
+    return k;
+}
+
+} // namespace jet3
+
+std::vector<TJet3KeyChar> Jet3KeyChars(QString name)
+{
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    std::vector<TJet3KeyChar> chars;
+    for (const QChar c : name)
+        chars.push_back(jet3::KeyChar(c));
+    return chars;
+}
+
+// Whether the text of a key in the name index (between its flag and the row's place) fits the
+// name: its weights in order, an uncertain character's where it stands, and marks where a letter
+// has one.
+bool KeyFitsName(const QByteArray& text, const QString& name)
+{
+    qsizetype split = 0;
+    while (split < text.size() && quint8(text[split]) >= 0x10)
+        ++split;
+    const QByteArray weights = text.left(split), marks = text.mid(split);
+    const std::vector<TJet3KeyChar> chars = Jet3KeyChars(name);
+    // The places in the weights each character may end at, character by character, and whether
+    // the key must have marks when the characters so far end there (bit 1: need not, bit 2: must).
+    std::vector<quint8> reach(size_t(weights.size()) + 1, 0), next(reach.size());
+    reach[0] = 1;
+    bool uncertain = false;
+    for (const TJet3KeyChar& c : chars) {
+        uncertain = uncertain || c.Uncertain;
+        std::fill(next.begin(), next.end(), quint8(0));
+        for (qsizetype at = 0; at <= weights.size(); ++at) {
+            const quint8 from = reach[size_t(at)];
+            if (!from)
+                continue;
+            if (!c.Weights.isEmpty() && weights.mid(at).startsWith(c.Weights))
+                next[size_t(at + c.Weights.size())] |= c.Marked ? quint8(2) : from;
+            if (!c.Uncertain)
+                continue;
+            for (qsizetype end = at; end <= weights.size(); ++end)
+                if (end != at + 1 || !jet3::KnownCharacterWeight(quint8(weights[at])))
+                    next[size_t(end)] |= from;
+        }
+        reach.swap(next);
+    }
+    if (marks.isEmpty())
         return false;
-    if (key.Whole && !key.Marked)
-        return text.size() == key.Prefix.size();
-    return text.size() > key.Prefix.size();
+    const bool unmarked = marks == QByteArray(1, '\0');
+    const quint8 end = reach.back();
+    // Marks where a letter must have them; none where no character may have them.
+    return ((end & 2) && !unmarked) || ((end & 1) && (uncertain || unmarked));
 }
 
 // Jet 3 keeps each name once in the catalogue; its index on the container and name
@@ -942,13 +1058,14 @@ void CheckJet3NameIndex(TMdb& mdb, const QString& file, const std::vector<MdbCat
                 failed();
             const QByteArray entry = (i == 0 ? QByteArray() : first.left(prefix))
                                      + QByteArray(reinterpret_cast<const char*>(buf) + starts[i], starts[i + 1] - starts[i]);
-            // 0x7f, the container (4 bytes), 0x7f, the name's key, 0, the row's page (3 bytes) and row.
+            // 0x7f, the container (4 bytes), 0x7f, the name's key, the row's page (3 bytes) and row
             const int n = int(entry.size());
-            if (n < 11 || entry[0] != 0x7f || entry[5] != 0x7f || entry[n - 5] != 0)
+            // (the name's key ends in its marks, or a 0 where it has none).
+            if (n < 11 || entry[0] != 0x7f || entry[5] != 0x7f)
                 continue; // a name that is null, or not a key of this form
             const quint32 place = (quint32(quint8(entry[n - 4])) << 24 | quint32(quint8(entry[n - 3])) << 16
                                    | quint32(quint8(entry[n - 2])) << 8 | quint32(quint8(entry[n - 1])));
-            keyAt.insert(place, entry.mid(6, n - 11));
+            keyAt.insert(place, entry.mid(6, n - 10));
         }
         pg = mdb_get_int32(h->pg_buf, 0x0c);
     }
@@ -979,7 +1096,7 @@ void CheckJet3NameIndex(TMdb& mdb, const QString& file, const std::vector<MdbCat
         const auto key = keyOf.constFind(*row);
         if (key == keyOf.constEnd())
             Damaged(file, QStringLiteral("таблицы '%1' нет в указателе имён списка объектов").arg(name));
-        if (!KeyFitsName(*key, Jet3NameKey(name)))
+        if (!KeyFitsName(*key, name))
             Damaged(file, QStringLiteral("имя таблицы '%1' не совпадает с указателем имён списка объектов").arg(name));
     }
 }

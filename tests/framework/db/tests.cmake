@@ -2,7 +2,7 @@ kv_test(tst_dataset SOURCES ${KV_TEST_DIR}/tst_dataset.cpp ${KV_TEST_DIR}/DbFixt
 kv_test(tst_filter SOURCES ${KV_TEST_DIR}/tst_filter.cpp ${KV_TEST_DIR}/DbFixtures.h LIBS kvframework_testsupport)
 kv_test(tst_clientdataset SOURCES ${KV_TEST_DIR}/tst_clientdataset.cpp ${KV_TEST_DIR}/DbFixtures.h LIBS kvframework_testsupport)
 kv_bench(bench_dataset SOURCES ${KV_TEST_DIR}/bench_dataset.cpp LIBS kvframework Qt6::Core)
-kv_test(tst_recordstore SOURCES ${KV_TEST_DIR}/tst_recordstore.cpp LIBS kvframework)
+kv_test(tst_recordstore SOURCES ${KV_TEST_DIR}/tst_recordstore.cpp ${CMAKE_SOURCE_DIR}/tests/AllocationCount.cpp LIBS kvframework)
 kv_fuzzer(fuzz_datapacket SOURCES ${KV_TEST_DIR}/fuzz_datapacket.cpp LIBS kvframework)
 kv_fuzzer(fuzz_filterexpr SOURCES ${KV_TEST_DIR}/fuzz_filterexpr.cpp LIBS kvframework)
 kv_test(tst_accessconverter SOURCES ${KV_TEST_DIR}/tst_accessconverter.cpp ${CMAKE_SOURCE_DIR}/tests/fixtures/AccessFixtures.h

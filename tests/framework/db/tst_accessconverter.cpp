@@ -586,6 +586,22 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused_data()
                                                      << "имя таблицы 'Umsatze' не совпадает с указателем имён";
     QTest::newRow("Categories renamed Catégories (Jet 3)") << "nwind.mdb" << 23 << 33 << int('e') << 0xe9
                                                            << "имя таблицы 'Catégories' не совпадает с указателем имён";
+    // A name's character whose weight the real files do not show still has one that is no known
+    // character's: a sign, a letter of another alphabet's use, a control character.
+    QTest::newRow("Orders renamed Ord€rs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << 0x80
+                                                   << "имя таблицы 'Ord€rs' не совпадает с указателем имён";
+    QTest::newRow("Orders renamed Ord:rs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << int(':')
+                                                   << "имя таблицы 'Ord:rs' не совпадает с указателем имён";
+    QTest::newRow("Orders renamed Ordñrs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << 0xf1
+                                                   << "имя таблицы 'Ordñrs' не совпадает с указателем имён";
+    QTest::newRow("Orders renamed with a control character (Jet 3)")
+        << "nwind.mdb" << 449 << 33 << int('e') << 0x01 << "rs' не совпадает с указателем имён";
+    QTest::newRow("Categories renamed Catªgories (Jet 3)") << "nwind.mdb" << 23 << 33 << int('e') << 0xaa
+                                                           << "имя таблицы 'Catªgories' не совпадает с указателем имён";
+    QTest::newRow("Umsätze renamed U¤sätze (Jet 3)") << "nwind.mdb" << 753 << 31 << int('m') << 0xa4
+                                                     << "имя таблицы 'U¤sätze' не совпадает с указателем имён";
+    QTest::newRow("Shippers renamed Šhippers (Jet 3)") << "nwind.mdb" << 581 << 30 << int('S') << 0x8a
+                                                       << "имя таблицы 'Šhippers' не совпадает с указателем имён";
     QTest::newRow("DateTest renamed DateTYst (Jet 4)") << "DateTestDatabase.mdb" << 18 << 40 << int('e') << int('Y')
                                                        << "таблица 'DateTest' записана в списке объектов как 'DateTYst'";
     QTest::newRow("Asset Items no longer a table (ACE)") << "ASampleDatabase.accdb" << 42 << 8 << 0x01 << 0x05

@@ -2,6 +2,7 @@
 // display staying intact whatever later happens to the cells and the store.
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/RecordStore.h"
+#include "Growth.h"
 
 #include <QTest>
 #include <memory>
@@ -146,6 +147,60 @@ private slots:
         for (int row = 1; row < 4; ++row)
             QCOMPARE(ds.RecordDisplayText(row, name), Cyrillic(row));
         QCOMPARE(shown, Cyrillic(2));
+    }
+    // A data set may have a great many fields and a single row (a values file's wide first line):
+    // each column of such a store costs a few hundred bytes, not a chunk of cells for hundreds of
+    // rows (it once took some 7 KB).
+    void wideStoreCostsLittlePerColumn_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("string") << int(ftString);
+        QTest::newRow("integer") << int(ftInteger);
+        QTest::newRow("float") << int(ftFloat);
+        QTest::newRow("date and time") << int(ftDateTime);
+    }
+    void wideStoreCostsLittlePerColumn()
+    {
+        QFETCH(int, type);
+        constexpr int columns = 2000;
+        TFieldDefs defs;
+        for (int i = 0; i < columns; ++i)
+            defs.Add(QStringLiteral("F%1").arg(i), TFieldType(type), 20);
+        const qint64 bytes = KvBytesOf([&] {
+            TRecordStore store(defs);
+            store.Append(TRecordValues(columns));
+            QCOMPARE(store.Count(), 1);
+        });
+        if (bytes < 0)
+            QSKIP("allocations are not counted in this build");
+        QVERIFY2(bytes < qint64(columns) * 1024, qPrintable(QStringLiteral("%1 bytes a column").arg(bytes / columns)));
+    }
+
+    // Cells and their Null marks stay apart across the store's chunk bounds as rows grow from one.
+    void cellsAcrossChunkBounds()
+    {
+        TFieldDefs defs;
+        defs.Add(QStringLiteral("S"), ftString, 20);
+        defs.Add(QStringLiteral("I"), ftInteger);
+        defs.Add(QStringLiteral("F"), ftFloat);
+        TRecordStore store(defs);
+        constexpr int rows = 300;
+        for (int i = 0; i < rows; ++i) {
+            if (i % 3 == 0)
+                store.Append({QVariant(), QVariant(), QVariant()});
+            else
+                store.Append({QStringLiteral("s%1").arg(i), i, i / 2.0});
+        }
+        for (int i = 0; i < rows; ++i) {
+            const TRecordId id = store.Order()[size_t(i)];
+            for (int col = 0; col < 3; ++col)
+                QCOMPARE(store.IsNull(id, col), i % 3 == 0);
+            if (i % 3 != 0) {
+                QCOMPARE(store.StringValue(id, 0), QStringLiteral("s%1").arg(i));
+                QCOMPARE(store.IntValue(id, 1), qint64(i));
+                QCOMPARE(store.FloatValue(id, 2), i / 2.0);
+            }
+        }
     }
 };
 
