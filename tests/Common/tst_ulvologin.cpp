@@ -401,6 +401,29 @@ private slots:
         QCOMPARE(grid->model()->index(0, 1).data().toString(), other);
     }
 
+    // OK while the cell editor of the second row stands open: every configuration is written,
+    // in its order, and none is edited.
+    void configurationListSavedPastAnOpenEditor()
+    {
+        WritePlatformIni({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {FCfgA, FCfgB, FCfgA},
+                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, FCfgA, QStringLiteral("3"));
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        QCOMPARE(grid->DataSet()->RecNo(), 2);
+        QVERIFY(QApplication::focusWidget() != grid); // the cell's editor
+        form.done(mrOk);
+        TKvIniFile ini(Common());
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    }
+
     void configurationListInsertsTheProgramFolderVariable()
     {
         TTestDialogService dialogs;

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -363,6 +364,33 @@ private slots:
         QCOMPARE(model.rowCount(), 7);
         QTest::keyClick(&view, Qt::Key_Escape);
         QCOMPARE(model.rowCount(), 6);
+    }
+
+    // A walk through the rows from code while a cell editor stands open (the grid edits on
+    // entering a cell): each row is visited once and nothing is edited, as long as the editor's
+    // text was not changed.
+    void walkPastAnOpenEditor()
+    {
+        auto ds = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGridModel model;
+        model.SetDataSource(&src);
+        model.Columns().Add("NAME");
+        QTableView view;
+        view.setEditTriggers(QAbstractItemView::AllEditTriggers);
+        TDBGridLink link(&view, &model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        ds->SetRecNo(2);
+        QVERIFY(!view.viewport()->findChildren<QLineEdit*>().isEmpty()); // the editor of the current cell
+        QStringList names;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            names << ds->FieldByName("NAME")->AsString();
+        QCOMPARE(names, QStringList({"Alpha", "beta", "Ёлка", "", "Альфа", "ALPHA beta"}));
+        QCOMPARE(ds->State(), dsBrowse);
+        QCOMPARE(ds->ChangeCount(), 0);
     }
 
     void dataSetDestroyedUnderTheGrid()
