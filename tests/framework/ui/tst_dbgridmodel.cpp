@@ -391,6 +391,23 @@ private slots:
         QCOMPARE(names, QStringList({"Alpha", "beta", "Ёлка", "", "Альфа", "ALPHA beta"}));
         QCOMPARE(ds->State(), dsBrowse);
         QCOMPARE(ds->ChangeCount(), 0);
+
+        // Text typed into the editor goes into the editor's own row before code moves the cursor.
+        ds->SetRecNo(2);
+        auto editors = view.viewport()->findChildren<QLineEdit*>();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : editors)
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Gamma"));
+        names.clear();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            names << ds->FieldByName("NAME")->AsString();
+        QCOMPARE(names, QStringList({"Alpha", "Gamma", "Ёлка", "", "Альфа", "ALPHA beta"}));
+        QCOMPARE(ds->State(), dsBrowse);
+        QCOMPARE(ds->ChangeCount(), 1);
     }
 
     void dataSetDestroyedUnderTheGrid()
