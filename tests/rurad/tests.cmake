@@ -10,7 +10,7 @@ kv_test(tst_rurad_mail SOURCES ${KV_TEST_DIR}/tst_rurad_mail.cpp ${KV_TEST_DIR}/
 kv_test(tst_rurad_corvex SOURCES ${KV_TEST_DIR}/tst_rurad_corvex.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_connectionsdialog SOURCES ${KV_TEST_DIR}/tst_rurad_connectionsdialog.cpp
-        LIBS kvrurad kvframework_testsupport)
+        LIBS kvrurad kvreports kvframework_testsupport)
 # The configuration program: the update check, the administrator password and the migration of
 # users and roles, the settings window over a configuration folder.
 kv_test(tst_updateserver SOURCES ${KV_TEST_DIR}/tst_updateserver.cpp LIBS kvrurad kvframework_testsupport)
