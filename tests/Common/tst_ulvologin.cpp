@@ -367,9 +367,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Insert);
         QCOMPARE(form.RowCount(), 3);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-        qDebug() << "click" << grid->DataSet()->RecNo() << grid->currentIndex() << QApplication::focusWidget();
         QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
-        qDebug() << "key" << grid->DataSet()->RecNo() << grid->currentIndex() << form.Row(0).at(0) << form.Row(1).at(0)<< form.Row(2).at(0);
         QCOMPARE(form.Row(1).at(0), QStringLiteral("Склад"));
         dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrCancel);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
