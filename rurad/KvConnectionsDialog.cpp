@@ -243,6 +243,8 @@ TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
     FActiveField = FConnections->FieldByName(QStringLiteral("ACTIVE"));
     FActiveField->SetDisplayLabel(QStringLiteral("Подключать"));
     FActiveField->SetDisplayValues(QStringLiteral("Да;Нет"));
+    // As wide as its title: the data grid gives a column the characters of its field.
+    FActiveField->SetDisplayWidth(int(FActiveField->DisplayLabel().size()));
     FAliasField = FConnections->FieldByName(QStringLiteral("ALIAS"));
     FAliasField->SetDisplayLabel(QStringLiteral("Алиас"));
     FTypeField = FConnections->FieldByName(QStringLiteral("TYPE"));
