@@ -14,9 +14,8 @@
 #include "framework/db/bde/Session.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/StringList.h"
-#include "framework/ui/DBGridLink.h"
-#include "framework/ui/DBGridModel.h"
 #include "framework/ui/Pictures.h"
+#include "rurad/KvCommandGrid.h"
 #include "rurad/KvConnectionEditor.h"
 #include "rurad/KvConnectionListWriter.h"
 #include "rurad/KvConnectionTest.h"
@@ -25,9 +24,8 @@
 #include <QAction>
 #include <QHash>
 #include <QHeaderView>
-#include <QMenu>
+#include <QPointer>
 #include <QTableView>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 // ---- List operations ------------------------------------------------------------------------
@@ -204,8 +202,8 @@ void TKvConnectionListEditor::TryConnect()
 }
 
 namespace {
-// A command's picture: the built-in one of its name, else the icon theme's picture for it.
-QIcon CommandPicture(const QString& AName)
+// The icon theme's picture of a command whose picture name has no built-in picture.
+QString ThemePicture(const QString& AName)
 {
     static const QHash<QString, QString> theme = {
         {QStringLiteral("YES_NO"), QStringLiteral("checkbox")},
@@ -224,10 +222,7 @@ QIcon CommandPicture(const QString& AName)
         {QStringLiteral("ODBCADMIN"), QStringLiteral("preferences-system-network")},
         {QStringLiteral("TRY_CONNECT"), QStringLiteral("network-wired")},
     };
-    if (HasPicture(AName))
-        return KvPicture(AName);
-    const QString name = theme.value(AName.toUpper());
-    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+    return theme.value(AName.trimmed().toUpper());
 }
 } // namespace
 
@@ -248,6 +243,8 @@ TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
     FActiveField = FConnections->FieldByName(QStringLiteral("ACTIVE"));
     FActiveField->SetDisplayLabel(QStringLiteral("Подключать"));
     FActiveField->SetDisplayValues(QStringLiteral("Да;Нет"));
+    // As wide as its title: the data grid gives a column the characters of its field.
+    FActiveField->SetDisplayWidth(int(FActiveField->DisplayLabel().size()));
     FAliasField = FConnections->FieldByName(QStringLiteral("ALIAS"));
     FAliasField->SetDisplayLabel(QStringLiteral("Алиас"));
     FTypeField = FConnections->FieldByName(QStringLiteral("TYPE"));
@@ -259,71 +256,50 @@ TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FUi.ToolBar = new QToolBar(this);
-    FUi.ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    layout->addWidget(FUi.ToolBar);
     FUi.dsConnections = new TDataSource(this);
-    FModel = new TDBGridModel(this);
-    FUi.grdConnections = new QTableView(this);
+    FUi.dsConnections->SetDataSet(FConnections);
+    FUi.grdConnections = KvMakeCommandGrid(this, FUi.dsConnections);
     FUi.grdConnections->setObjectName(QStringLiteral("grdConnections"));
-    FUi.grdConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FUi.grdConnections->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FUi.grdConnections->setSelectionMode(QAbstractItemView::SingleSelection);
-    FUi.grdConnections->setModel(FModel);
-    new TDBGridLink(FUi.grdConnections, FModel);
-    // The last column (the authorisation) takes the rest of the width, its text on one line.
-    FUi.grdConnections->horizontalHeader()->setStretchLastSection(true);
-    FUi.grdConnections->setWordWrap(false);
+    FUi.grdConnections->SetShowCaptions(false);
+    if (QTableView* view = KvCommandGridView(FUi.grdConnections)) {
+        // The last column (the authorisation) takes the rest of the width, its text on one line.
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->setWordWrap(false);
+        view->setFocus();
+    }
     layout->addWidget(FUi.grdConnections, 1);
     FUi.KvComPanel1 = new TKvComPanel(this);
     FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
     layout->addWidget(FUi.KvComPanel1);
-    FUi.grdConnections->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FUi.grdConnections, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QMenu menu;
-        for (QAction* a : FCommands)
-            menu.addAction(a);
-        menu.exec(FUi.grdConnections->viewport()->mapToGlobal(p));
-    });
-    connect(FUi.grdConnections, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
-        if (FDefault)
-            FDefault->trigger();
-    });
 }
 
 TfrmConnections::~TfrmConnections() = default;
 
 QAction* TfrmConnections::Command(const QString& ACaption) const
 {
-    for (QAction* a : FCommands)
-        if (!a->isSeparator() && a->text() == ACaption)
-            return a;
+    const TKvBill& bill = FUi.grdConnections->Bill;
+    for (int i = 0; i < bill.Count(); ++i)
+        if (bill.Items(i)->Caption == ACaption)
+            return bill.Items(i)->Action;
     return nullptr;
 }
 
 void TfrmConnections::AddCommand(const QString& AButton, std::function<void()> ARun)
 {
-    const QStringList cols = AButton.split(QLatin1Char('|'));
-    auto* a = new QAction(cols.value(1).trimmed(), this);
-    a->setObjectName(QStringLiteral("cmd_") + cols.value(2).trimmed());
-    a->setIcon(CommandPicture(cols.value(2).trimmed()));
-    a->setToolTip(a->text());
-    const QKeySequence key = KvHotKeyToShortCut(cols.value(0).trimmed());
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WindowShortcut);
-    }
-    if (cols.value(3).contains(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
-        FDefault = a;
-    connect(a, &QAction::triggered, this, [this, ARun] { KvGuard(ARun, this); });
-    addAction(a);
-    FUi.ToolBar->addAction(a);
-    FCommands << a;
+    QPointer<TfrmConnections> self(this);
+    FUi.grdConnections->AddButton(AButton, [self, ARun](QObject*) {
+        if (self)
+            KvGuard(ARun, self);
+    });
+    TKvBill& bill = FUi.grdConnections->Bill;
+    TKvBillItem* item = bill.Items(bill.Count() - 1);
+    if (!HasPicture(item->BitmapName))
+        item->ThemePicture = ThemePicture(item->BitmapName);
 }
 
 void TfrmConnections::AddCommandLine()
 {
-    FCommands << FUi.ToolBar->addSeparator();
+    FUi.grdConnections->AddButtonLine();
 }
 
 bool TfrmConnections::FindRow()
@@ -364,7 +340,6 @@ void TfrmConnections::Prepare()
     if (!FConnectionList)
         throw EConnectionListNotAssigned(KvConnectionsMsg::NotAssigned);
     FUi.dsConnections->SetDataSet(FConnections);
-    FModel->SetDataSource(FUi.dsConnections);
     FConnections->EmptyDataSet();
     FConnections->DisableControls();
     for (int i = 0; i < FConnectionList->Count(); ++i)
@@ -372,10 +347,7 @@ void TfrmConnections::Prepare()
     FConnections->First();
     FConnections->EnableControls();
 
-    qDeleteAll(FCommands);
-    FCommands.clear();
-    FUi.ToolBar->clear();
-    FDefault = nullptr;
+    FUi.grdConnections->ClearButtons();
     auto* self = this;
     auto editor = [self] { return TKvConnectionListEditor(self->FConnectionList, self); };
     AddCommand(QStringLiteral("              | Подключать | YES_NO | |"), [self] {
@@ -451,6 +423,12 @@ void TfrmConnections::Prepare()
         if (self->FindRow())
             editor().TryConnect();
     });
+    // The grid's own standard commands follow the dialog's (the plain grid has none).
+    if (!qobject_cast<TKvPlainCommandGrid*>(FUi.grdConnections)) {
+        AddCommandLine();
+        FUi.grdConnections->FormButtons();
+    }
+    FUi.grdConnections->Prepare();
 }
 
 bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent)

@@ -13,13 +13,11 @@
 #include <functional>
 
 class QAction;
-class QTableView;
-class QToolBar;
 class TClientDataSet;
 class TDataSource;
-class TDBGridModel;
 class TField;
 class TKvComPanel;
+class TKvContainer;
 class TKvConnectionDescriptor;
 class TKvConnectionList;
 class TfrmConnectionEditor;
@@ -82,13 +80,15 @@ public:
     // Fills the rows and builds the commands; EConnectionListNotAssigned without a list.
     void Prepare();
     TClientDataSet* Connections() const { return FConnections; }
-    // The command of that caption (for the tool bar, the menu and tests).
+    // The command of that caption (for the tool bar, the menu and tests); null before Prepare.
     QAction* Command(const QString& ACaption) const;
+    // The grid of the connections with its commands (the program's data grid when one is
+    // registered, see KvSetCommandGridMaker).
+    TKvContainer* Grid() const { return FUi.grdConnections; }
 
 private:
     struct TUi {
-        QTableView* grdConnections = nullptr;
-        QToolBar* ToolBar = nullptr;
+        TKvContainer* grdConnections = nullptr;
         TKvComPanel* KvComPanel1 = nullptr;
         TDataSource* dsConnections = nullptr;
     };
@@ -103,14 +103,11 @@ private:
     TUi FUi;
     TKvConnectionList* FConnectionList = nullptr;
     TClientDataSet* FConnections;
-    TDBGridModel* FModel;
     TField* FActiveField = nullptr;
     TField* FAliasField = nullptr;
     TField* FTypeField = nullptr;
     TField* FLoginField = nullptr;
     TField* FAuthField = nullptr;
-    QList<QAction*> FCommands;
-    QAction* FDefault = nullptr;
 };
 
 // The connection list dialog on a copy of AList; true and the copy taken back on OK.

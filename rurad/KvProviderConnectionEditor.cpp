@@ -110,6 +110,8 @@ void TfrmProviderConnectionEditor::SetConnedctionString(const QString& AValue)
 {
     const QStringList items = KvSplitProviderConnectionString(AValue);
     if (items.size() == 3) {
+        // Every name is taken off in any letter case: the connection test reads the values so,
+        // and a hand-written "remote=True" must not come back from the dialog as "Remote=False".
         FUi.cbxProgID->setEditText(Without(items.at(0), QStringLiteral("ProgID=")));
         FUi.edtServerName->setText(Without(items.at(1), QStringLiteral("ServerName=")));
         if (Without(items.at(2), QStringLiteral("Remote=")) == QLatin1String("True"))

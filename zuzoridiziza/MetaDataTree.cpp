@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,6 +394,39 @@ void TfrmMetaDataTree::CreateComponents()
     }
     FUi.pgcNodeInfo->addTab(FUi.tbsDependens, QStringLiteral("Зависимости"));
 
+    // The node's raw values: a page for the developer, never shown to the user.
+    FUi.tbsDebug = new QWidget(FUi.pgcNodeInfo);
+    FUi.tbsDebug->setObjectName(QStringLiteral("tbsDebug"));
+    {
+        auto* l = new QVBoxLayout(FUi.tbsDebug);
+        auto* form = new QFormLayout;
+        l->addLayout(form);
+        auto edit = [&](const char* AName, const char* AField) {
+            auto* e = new QLineEdit(FUi.tbsDebug);
+            e->setObjectName(QLatin1String(AName));
+            e->setReadOnly(true);
+            form->addRow(QLatin1String(AField), e);
+            return e;
+        };
+        FUi.edtName = edit("edtName", "FName");
+        FUi.edtCaption = edit("edtCaption", "FCaption");
+        FUi.edtSwitch = edit("edtSwitch", "FSwitches");
+        FUi.edtCode = edit("edtCode", "FCode");
+        FUi.edtFile = edit("edtFile", "FFile");
+        FUi.edtRunType = edit("edtRunType", "FRunType");
+        FUi.edtIndex = edit("edtIndex", "FIndex");
+        FUi.edtAlias = edit("edtAlias", "FAlias");
+        FUi.edtRelation = edit("edtRelation", "FRelation");
+        FUi.edtNodeType = edit("edtNodeType", "FNodeType");
+        FUi.edtIsDetail = edit("edtIsDetail", "FIsDetail");
+        FUi.edtFBtnWndCode = edit("edtFBtnWndCode", "FWindowId");
+        FUi.memDeps = new QPlainTextEdit(FUi.tbsDebug);
+        FUi.memDeps->setObjectName(QStringLiteral("memDeps"));
+        FUi.memDeps->setReadOnly(true);
+        l->addWidget(FUi.memDeps, 1);
+    }
+    FUi.pgcNodeInfo->setTabVisible(FUi.pgcNodeInfo->addTab(FUi.tbsDebug, QString()), false);
+
     // Search results.
     FUi.panResult = new QWidget(vertical);
     {
@@ -515,6 +549,10 @@ void TfrmMetaDataTree::CreateActions()
     doc->addAction(FUi.actDocTune);
     doc->addSeparator();
     doc->addActions({FUi.actPrnDocSystem, FUi.actPrnDocRoles});
+    // "Вид" is kept out of sight; the tree's refresh is on the tool bar and in "Действия".
+    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
+    view->addAction(FUi.actRefreshTree);
+    view->menuAction()->setVisible(false);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
     help->addAction(FUi.actAbout);
 

@@ -205,6 +205,7 @@ private:
     void LoadButtons(const QString& AFile, bool ADetail);
     void ShowConnection(const TNodeData* d);
     void ShowDependencies(QTreeWidgetItem* ANode);
+    void ShowRawValues(const TNodeData* d);
     void ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFileName);
     QString WindowFile(const QTreeWidgetItem* AWindowNode) const;
     void AddReportSection(QString& AReport, const QString& AHeader, const QStringList& AList) const;
@@ -219,6 +220,21 @@ private:
         QTabWidget* pgcNodeInfo = nullptr;
         QWidget* tbsProperties = nullptr;
         QWidget* tbsDependens = nullptr;
+        // The page of the node's raw values, kept out of sight.
+        QWidget* tbsDebug = nullptr;
+        QLineEdit* edtName = nullptr;
+        QLineEdit* edtCaption = nullptr;
+        QLineEdit* edtSwitch = nullptr;
+        QLineEdit* edtCode = nullptr;
+        QLineEdit* edtFile = nullptr;
+        QLineEdit* edtRunType = nullptr;
+        QLineEdit* edtIndex = nullptr;
+        QLineEdit* edtAlias = nullptr;
+        QLineEdit* edtRelation = nullptr;
+        QLineEdit* edtNodeType = nullptr;
+        QLineEdit* edtIsDetail = nullptr;
+        QLineEdit* edtFBtnWndCode = nullptr;
+        QPlainTextEdit* memDeps = nullptr;
         QStackedWidget* pgcProperties = nullptr;
         QWidget* tbsNone = nullptr;
         QWidget* tbsProps = nullptr;

@@ -254,6 +254,30 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         break;
     }
     ShowDependencies(ANode);
+    ShowRawValues(d);
+}
+
+void TfrmMetaDataTree::ShowRawValues(const TNodeData* d)
+{
+    FUi.edtName->setText(d->FName);
+    FUi.edtCaption->setText(d->FCaption);
+    FUi.edtSwitch->setText(d->FSwitches);
+    FUi.edtCode->setText(QString::number(d->FCode));
+    FUi.edtFile->setText(d->FFile);
+    FUi.edtRunType->setText(d->FRunType);
+    FUi.edtIndex->setText(d->FIndex);
+    FUi.edtAlias->setText(d->FAlias);
+    FUi.edtRelation->setText(d->FRelation);
+    FUi.edtNodeType->setText(QString::number(d->FNodeType));
+    FUi.edtIsDetail->setText(d->FIsDetail ? QStringLiteral("True") : QStringLiteral("False"));
+    FUi.edtFBtnWndCode->setText(QString::number(d->FWindowId));
+    QStringList lines;
+    for (int i = 0; i < d->DependenceCount(); ++i) {
+        const TDependence* r = d->GetDependence(i);
+        lines << QString::number(r->FKind) + QStringLiteral(" | ") + r->FIdent + QStringLiteral(" | ") +
+                     DependenceKindName(r->FKind) + QStringLiteral(" | ") + r->FDescription;
+    }
+    FUi.memDeps->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 // Every variable of the environment in the variables' table.

@@ -6,9 +6,28 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
+namespace {
+// Told by the data set before its cursor moves (and before it posts or closes).
+class TBeforeMoveLink : public TDataLink {
+public:
+    std::function<void()> OnBeforeMove;
+
+protected:
+    void CheckBrowseMode() override
+    {
+        if (OnBeforeMove)
+            OnBeforeMove();
+    }
+};
+} // namespace
+
 TDBGridLink::TDBGridLink(QAbstractItemView* view, TDBGridModel* model)
     : QObject(view), FView(view), FModel(model)
 {
+    auto* beforeMove = new TBeforeMoveLink;
+    beforeMove->OnBeforeMove = [this] { CommitOpenEditor(); };
+    beforeMove->SetDataSource(model->DataSource());
+    FBeforeMove.reset(beforeMove);
     if (view->model() != model)
         view->setModel(model);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -18,14 +37,30 @@ TDBGridLink::TDBGridLink(QAbstractItemView* view, TDBGridModel* model)
             });
     connect(model, &TDBGridModel::CursorMoved, this, &TDBGridLink::CursorMoved);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        if (TDBGridModel* m = Model())
+        if (TDBGridModel* m = Model()) {
+            FBeforeMove->SetDataSource(m->DataSource());
             CursorMoved(m->CursorRow());
+        }
     });
     view->installEventFilter(this);
     CursorMoved(model->CursorRow());
 }
 
 TDBGridLink::~TDBGridLink() = default;
+
+void TDBGridLink::CommitOpenEditor()
+{
+    QAbstractItemView* view = View();
+    if (FCommitting || !view)
+        return;
+    FCommitting = true;
+    // The editors are the viewport's own children; one whose text is the cell's own writes
+    // nothing (TDBGridModel::setData).
+    for (QWidget* editor : view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    FCommitting = false;
+}
 
 void TDBGridLink::ViewRowChanged(int row)
 {

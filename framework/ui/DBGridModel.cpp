@@ -360,6 +360,11 @@ bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    // An editor hands its text back when it closes, also when the cursor was moved from code
+    // meanwhile and the text is the cell's own: that is no edit, and the cursor must not be
+    // pulled back to the editor's row (a walk through the rows would skip one).
+    if (data(index, Qt::EditRole).toString() == value.toString())
+        return true;
     TDataSet* ds = DataSet();
     TField* field = FieldAt(index.column());
     if (!MoveCursorTo(index.row()))

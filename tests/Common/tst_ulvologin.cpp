@@ -367,9 +367,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Insert);
         QCOMPARE(form.RowCount(), 3);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-        qDebug() << "click" << grid->DataSet()->RecNo() << grid->currentIndex() << QApplication::focusWidget();
         QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
-        qDebug() << "key" << grid->DataSet()->RecNo() << grid->currentIndex() << form.Row(0).at(0) << form.Row(1).at(0)<< form.Row(2).at(0);
         QCOMPARE(form.Row(1).at(0), QStringLiteral("Склад"));
         dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrCancel);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
@@ -399,6 +397,29 @@ private slots:
         grid->setFocus(); // the editor, if one were left open, would write its text now
         QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("Другая"));
         QCOMPARE(grid->model()->index(0, 1).data().toString(), other);
+    }
+
+    // OK while the cell editor of the second row stands open: every configuration is written,
+    // in its order, and none is edited.
+    void configurationListSavedPastAnOpenEditor()
+    {
+        WritePlatformIni({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {FCfgA, FCfgB, FCfgA},
+                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, FCfgA, QStringLiteral("3"));
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        QCOMPARE(grid->DataSet()->RecNo(), 2);
+        QVERIFY(QApplication::focusWidget() != grid); // the cell's editor
+        form.done(mrOk);
+        TKvIniFile ini(Common());
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     }
 
     void configurationListInsertsTheProgramFolderVariable()

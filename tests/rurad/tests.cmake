@@ -10,7 +10,7 @@ kv_test(tst_rurad_mail SOURCES ${KV_TEST_DIR}/tst_rurad_mail.cpp ${KV_TEST_DIR}/
 kv_test(tst_rurad_corvex SOURCES ${KV_TEST_DIR}/tst_rurad_corvex.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_connectionsdialog SOURCES ${KV_TEST_DIR}/tst_rurad_connectionsdialog.cpp
-        LIBS kvrurad kvframework_testsupport)
+        LIBS kvrurad kvreports kvframework_testsupport)
 # The configuration program: the update check, the administrator password and the migration of
 # users and roles, the settings window over a configuration folder.
 kv_test(tst_updateserver SOURCES ${KV_TEST_DIR}/tst_updateserver.cpp LIBS kvrurad kvframework_testsupport)
@@ -22,6 +22,6 @@ kv_test(tst_ulvoconfiguration SOURCES ${KV_TEST_DIR}/tst_ulvoconfiguration.cpp
 kv_fuzzer(fuzz_ruradanswers SOURCES ${KV_TEST_DIR}/fuzz_ruradanswers.cpp LIBS kvrurad)
 target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 # The screenshot gallery of the configuration program on the demo (`make shots`).
-kv_test(tst_rurad_shots SOURCES ${KV_TEST_DIR}/tst_rurad_shots.cpp LIBS kvrurad kvframework_testsupport
+kv_test(tst_rurad_shots SOURCES ${KV_TEST_DIR}/tst_rurad_shots.cpp LIBS kvrurad kvreports kvframework_testsupport
         LABELS shots DISPLAY)
 target_compile_definitions(tst_rurad_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,6 +1,6 @@
 // The connection list dialog and the connection editor: a connection typed in and saved to the
 // connection files, renames and duplicates, the type-dependent controls, authorisation, the
-// commands of an empty grid, deleting and the script editors.
+// commands of an empty grid, deleting and the script editors, the grid's standard commands.
 #include "framework/testsupport/TestSupport.h"
 #include "ShownErrors.h"
 
@@ -17,6 +17,9 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/text/Cp1251.h"
+#include "foundation/search/TsSearch.h"
+#include "reports/KvDBGrid.h"
+#include "rurad/KvCommandGrid.h"
 #include "rurad/KvConnectionEditor.h"
 #include "rurad/KvConnectionListWriter.h"
 #include "rurad/KvConnectionsDialog.h"
@@ -27,6 +30,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -87,6 +93,34 @@ QStringList Rows(TfrmConnections* form)
     return rows;
 }
 
+// The program's grid maker: the windows' data grid over the dialog's data source.
+TKvContainer* MakeDataGrid(QWidget* AParent, TDataSource* ASource)
+{
+    auto* grid = new TKvDBGrid(AParent);
+    grid->SetDataSource(ASource);
+    return grid;
+}
+
+// The texts of a menu's entries in order, a line as "-".
+QStringList MenuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return texts;
+}
+
+// The dialog's own commands, as its pop-up menu lists them.
+const QStringList OwnCommands = {
+    QStringLiteral("Подключать"), QStringLiteral("-"), QStringLiteral("Добавить"),
+    QStringLiteral("Добавить по образцу"), QStringLiteral("Редактировать"), QStringLiteral("Удалить"),
+    QStringLiteral("-"), QStringLiteral("Скрипт на старт приложения"),
+    QStringLiteral("Скрипт на завершение приложения"), QStringLiteral("-"),
+    QStringLiteral("Скрипт на подключение"), QStringLiteral("Скрипт на отключение"), QStringLiteral("Словарь"),
+    QStringLiteral("Параметры подключения"), QStringLiteral("-"), QStringLiteral("BDE Admin"),
+    QStringLiteral("Database Explorer"), QStringLiteral("ODBC Администратор"), QStringLiteral("-"),
+    QStringLiteral("Проверить подключение")};
+
 } // namespace
 
 class TRuradConnectionsDialogTest : public QObject {
@@ -104,6 +138,8 @@ private slots:
     void emptyGridCommands();
     void deleteToggleScriptsAndParameters();
     void notAssignedList();
+    void gridCarriesItsStandardCommands();
+    void withoutGridMakerOnlyTheDialogsCommands();
 
 private:
     QTemporaryDir FDir;
@@ -118,6 +154,8 @@ void TRuradConnectionsDialogTest::initTestCase()
     f.write("[MAIN]\r\nTYPE=STANDARD\r\nPATH=/data/main.sqlite\r\n[STOCK]\r\nTYPE=STANDARD\r\nPATH=/data/s.sqlite\r\n");
     f.close();
     Session().Reload();
+    // As the program does: the dialog's grid is the windows' data grid.
+    KvSetCommandGridMaker(MakeDataGrid);
 }
 
 void TRuradConnectionsDialogTest::newConnectionTypedAndSaved()
@@ -500,6 +538,91 @@ void TRuradConnectionsDialogTest::notAssignedList()
     TfrmConnections form;
     QVERIFY_THROWS_EXCEPTION(EConnectionListNotAssigned, form.Prepare());
     QVERIFY(!KvEditConnectionList(nullptr));
+}
+
+void TRuradConnectionsDialogTest::gridCarriesItsStandardCommands()
+{
+    TKvConnectionList list;
+    list.AddConnection(Connection(QStringLiteral("MAIN"), KvConnectionType::BDE));
+    list.AddConnection(Connection(QStringLiteral("STOCK"), KvConnectionType::ADO));
+    list.AddConnection(Connection(QStringLiteral("ARCHIVE"), KvConnectionType::ADO));
+    TfrmConnections form;
+    form.SetConnectionList(&list);
+    form.Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* grid = qobject_cast<TKvDBGrid*>(form.Grid());
+    QVERIFY(grid);
+    QCOMPARE(grid->objectName(), QStringLiteral("grdConnections"));
+
+    // The pop-up menu: the dialog's commands, a line, then the grid's own.
+    QStringList expected = OwnCommands;
+    expected << QStringLiteral("-") << QStringLiteral("Найти") << QStringLiteral("Продолжить поиск")
+             << QStringLiteral("Сортировка") << QStringLiteral("-") << QStringLiteral("Перейти в начало")
+             << QStringLiteral("Перейти в конец") << QStringLiteral("-") << QStringLiteral("Цвета")
+             << QStringLiteral("Показать/Спрятать панель") << QStringLiteral("Экспорт") << QStringLiteral("Обновить");
+    QCOMPARE(MenuTexts(KvChild<QMenu>(grid, "PopupMenu")), expected);
+    auto* bar = KvChild<QToolBar>(grid, "ToolBar");
+    QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QVERIFY(bar->isVisible());
+
+    // The standard keys work on the shown window: to the end, to the start, find.
+    QTableView* view = grid->DBGrid;
+    view->setFocus();
+    TClientDataSet* ds = form.Connections();
+    QCOMPARE(ds->FieldByName(QStringLiteral("ALIAS"))->AsString(), QStringLiteral("MAIN"));
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(ds->FieldByName(QStringLiteral("ALIAS"))->AsString(), QStringLiteral("ARCHIVE"));
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(ds->FieldByName(QStringLiteral("ALIAS"))->AsString(), QStringLiteral("MAIN"));
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmLocateDlg"), [](QDialog* d) {
+        auto* fields = KvChild<QComboBox>(d, "cbxFieldList");
+        fields->setCurrentIndex(fields->findText(QStringLiteral("Алиас")));
+        KvChild<QComboBox>(d, "cbxSearchList")->setEditText(QStringLiteral("STOCK"));
+        return int(mrOk);
+    });
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(ds->FieldByName(QStringLiteral("ALIAS"))->AsString(), QStringLiteral("STOCK"));
+    // Refreshing keeps the rows; the dialog's own keys still work beside the grid's.
+    QTest::keyClick(view, Qt::Key_F11);
+    QCOMPARE(Rows(&form).size(), 3);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog*) { return int(mrCancel); });
+    QTest::keyClick(view, Qt::Key_F2);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(list.CurrentConnection()->Alias(), QStringLiteral("ARCHIVE"));
+}
+
+void TRuradConnectionsDialogTest::withoutGridMakerOnlyTheDialogsCommands()
+{
+    KvSetCommandGridMaker({});
+    struct TRestore {
+        ~TRestore() { KvSetCommandGridMaker(MakeDataGrid); }
+    } restore;
+    TKvConnectionList list;
+    list.AddConnection(Connection(QStringLiteral("MAIN"), KvConnectionType::BDE));
+    TfrmConnections form;
+    form.SetConnectionList(&list);
+    form.Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(!qobject_cast<TKvDBGrid*>(form.Grid()));
+    QCOMPARE(MenuTexts(KvChild<QMenu>(form.Grid(), "PopupMenu")), OwnCommands);
+    // The default command runs on a double click, and its key works.
+    QTableView* view = KvCommandGridView(form.Grid());
+    QVERIFY(view);
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog*) { return int(mrCancel); });
+    const QRect cell = view->visualRect(view->model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    dialogs.VerifyAllUsed();
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog*) { return int(mrCancel); });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    dialogs.VerifyAllUsed();
 }
 
 QTEST_MAIN(TRuradConnectionsDialogTest)

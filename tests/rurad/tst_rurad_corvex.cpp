@@ -203,6 +203,9 @@ void TRuradCorvexTest::connectionString_data()
     QTest::addColumn<bool>("serverEnabled");
     QTest::newRow("local") << "ProgID=P.1; ServerName=; Remote=False" << "ProgID=P.1; ServerName=; Remote=False" << false;
     QTest::newRow("remote") << "progid=P.2;ServerName=far;Remote=True" << "ProgID=P.2; ServerName=far; Remote=True" << true;
+    // Hand-written names in other letter cases keep their values through the dialog.
+    QTest::newRow("names in lower case") << "ProgID=P.6; servername=far; remote=True"
+                                         << "ProgID=P.6; ServerName=far; Remote=True" << true;
     QTest::newRow("two items leave the fields") << "ProgID=P.3; ServerName=x" << "ProgID=old; ServerName=keep; Remote=False"
                                                 << false;
     QTest::newRow("a blank in the ProgID") << "ProgID=P 4; ServerName=; Remote=True"

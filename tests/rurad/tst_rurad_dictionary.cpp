@@ -14,6 +14,9 @@
 #include "rurad/KvSQLDictionaryEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolBar>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +88,7 @@ private slots:
     void missingPresetsFile();
     void dictionariesManagerCreatesThePresetsFile();
     void connectionDictionaryReachesAliases();
+    void keysToolBarAndPopupMenu();
 
 private:
     QTemporaryDir FDir;
@@ -261,6 +265,94 @@ void TRuradDictionaryTest::connectionDictionaryReachesAliases()
     TKvConnectionList back;
     back.LoadFromFile(file);
     QCOMPARE(back.Descriptors(0)->Dictionary()->GetTerm(QStringLiteral("TERM_FIELD_LEFTBRACKET")), QStringLiteral("["));
+}
+
+// The commands as the user meets them: their short-cuts pressed in the grid, the tool bar and the
+// grid's pop-up menu with their captions, hints and order.
+void TRuradDictionaryTest::keysToolBarAndPopupMenu()
+{
+    TKvSQLDictionary dict;
+    dict.SetReadyDictFileName(FPresets); // no such file yet
+    for (const char* name : {"A", "B", "C"})
+        dict.Items().AddTerm(QLatin1String(name), QString(), QString(), QString());
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return int(mrCancel);
+        auto* grid = KvChild<TKvCoolDBGrid>(d, "grdMain");
+        grid->setFocus();
+        auto names = [grid] {
+            QStringList out;
+            TClientDataSet* ds = grid->DataSet();
+            ds->DisableControls();
+            const QString current = ds->FieldByName(QStringLiteral("ITEM_NAME"))->AsString();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                out << ds->FieldByName(QStringLiteral("ITEM_NAME"))->AsString();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                if (ds->FieldByName(QStringLiteral("ITEM_NAME"))->AsString() == current)
+                    break;
+            ds->EnableControls();
+            return out.join(QLatin1Char(','));
+        };
+        grid->DataSet()->Last();
+        QTest::keyClick(grid, Qt::Key_Up, Qt::ControlModifier);   // C above B
+        if (!QTest::qCompare(names(), QStringLiteral("A,C,B"), "names()", "A,C,B", __FILE__, __LINE__))
+            return int(mrCancel);
+        QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier); // back down
+        if (!QTest::qCompare(names(), QStringLiteral("A,B,C"), "names()", "A,B,C", __FILE__, __LINE__))
+            return int(mrCancel);
+        QTest::keyClick(grid, Qt::Key_F8);                        // C deleted after the question
+        QTest::keyClick(grid, Qt::Key_F2, Qt::ShiftModifier);     // an empty row
+        QTest::keyClick(grid, Qt::Key_F8, Qt::ShiftModifier);     // refused
+        QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);    // no presets file
+        QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);    // question, then no presets file
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);    // does nothing
+        QTest::keyClick(grid, Qt::Key_F3);                        // does nothing
+        return PressOk(d);
+    });
+    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrOk);
+    dialogs.ExpectMessage(QStringLiteral("Удалить все строки?"), mrCancel);
+    dialogs.ExpectMessage(QStringLiteral("Не найден файл с предустановленными словарями  ") + FPresets);
+    dialogs.ExpectMessage(QStringLiteral("Вы уверены, что хотите заменить словарь?"), mrOk);
+    dialogs.ExpectMessage(QStringLiteral("Не найден файл с предустановленными словарями  ") + FPresets);
+    QVERIFY(KvEditDictionary(&dict));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(Terms(dict), (QStringList{QStringLiteral("A|||"), QStringLiteral("B|||"), QStringLiteral("|||")}));
+
+    // The tool bar and the pop-up menu: captions and hints, in order, separators as "-".
+    TfrmKvSQLDictionary form;
+    auto listed = [](const QList<QAction*>& AActions) {
+        QStringList out;
+        for (QAction* a : AActions)
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('/') + a->toolTip());
+        return out;
+    };
+    const QStringList tools = listed(form.findChild<QToolBar*>()->actions());
+    QCOMPARE(tools, (QStringList{QStringLiteral("Добавить строку/Добавить еще строку"),
+                                 QStringLiteral("Удалить строку/Удалить текущую строку"),
+                                 QStringLiteral("Заполнить словарь/Заполнить словарь"),
+                                 QStringLiteral("Удалить все/Удалить все строки"), QStringLiteral("-"),
+                                 QStringLiteral("Строку вверх/Поднять строку вверх"),
+                                 QStringLiteral("Строку вниз/Опустить строку вниз"), QStringLiteral("-"),
+                                 QStringLiteral("Импорт из стандартных/Импорт из стандартных"),
+                                 QStringLiteral("Экспорт в стандартные/Экспорт в стандартные"),
+                                 QStringLiteral("Управление словарями/Управление словарями")}));
+    auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdMain");
+    QCOMPARE(grid->contextMenuPolicy(), Qt::CustomContextMenu);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    emit grid->customContextMenuRequested(QPoint(5, 5));
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(popup);
+    QStringList menu;
+    for (QAction* a : popup->actions())
+        menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(menu, (QStringList{QStringLiteral("Добавить строку"), QStringLiteral("Удалить строку"),
+                                QStringLiteral("Удалить все"), QStringLiteral("-"), QStringLiteral("Строку вверх"),
+                                QStringLiteral("Строку вниз"), QStringLiteral("-"),
+                                QStringLiteral("Импорт из стандартных"), QStringLiteral("Экспорт в стандартные")}));
+    popup->close();
 }
 
 QTEST_MAIN(TRuradDictionaryTest)

@@ -8,6 +8,8 @@
 
 #include "Common/UlvoApplication.h"
 #include "framework/testsupport/TestFolders.h"
+#include "reports/KvDBGrid.h"
+#include "rurad/KvCommandGrid.h"
 #include "rurad/RuradProgram.h"
 #include "rurad/UlvoConfiguration.h"
 
@@ -32,6 +34,12 @@ private slots:
         dialogs.AnswerLogin(QStringLiteral("administrator"), QStringLiteral("admin"));
         delete gUlvoApp;
         gUlvoApp = nullptr;
+        // As the program does: the dialogs' grids are the windows' data grid.
+        KvSetCommandGridMaker([](QWidget* AParent, TDataSource* ASource) -> TKvContainer* {
+            auto* grid = new TKvDBGrid(AParent);
+            grid->SetDataSource(ASource);
+            return grid;
+        });
         std::unique_ptr<TfrmUlvoConfiguration> form(KvStartRurad());
         QVERIFY(form);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -13,6 +13,8 @@
 #include "framework/ui/KvApplication.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QScrollBar>
 #include <QTableView>
@@ -408,6 +410,93 @@ private slots:
         TfrmMetaDataTree* form = w.Load();
         ZuzTree(form)->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/A"));
         QCOMPARE(KvChild<QPlainTextEdit>(form, "memText")->toPlainText(), text);
+    }
+
+    // The page of a node's raw values: kept out of sight, filled with every selection.
+    void rawValuesPage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("deps");
+        QTest::newRow("window button")
+            << "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"
+            << QStringList({"edtName=", "edtCaption=", "edtSwitch=", "edtCode=5", "edtFile=",
+                            "edtRunType=Inner.GridWindow", "edtIndex=", "edtAlias=", "edtRelation=",
+                            "edtNodeType=22", "edtIsDetail=False", "edtFBtnWndCode=2"})
+            << "14 | 2 | Окно | Справочники - Заказы";
+        QTest::newRow("stored procedure, two records")
+            << "МЕНЮ/Справочники/Клиенты/Кнопки/Пересчёт"
+            << QStringList({"edtName=", "edtCaption=", "edtSwitch=", "edtCode=6", "edtFile=",
+                            "edtRunType=Inner.RunStoredProc", "edtIndex=", "edtAlias=", "edtRelation=",
+                            "edtNodeType=22", "edtIsDetail=False", "edtFBtnWndCode=0"})
+            << "14 | 1 | Окно | Справочники - Клиенты\n4 | регион | Переменная | Выбор региона";
+        QTest::newRow("field of the detail source")
+            << "МЕНЮ/Справочники/Заказы/Детализирующий источник/Поля/ORDER_ID"
+            << QStringList({"edtName=ORDER_ID", "edtCaption=Заказ", "edtSwitch=", "edtCode=-1", "edtFile=",
+                            "edtRunType=", "edtIndex=", "edtAlias=", "edtRelation=", "edtNodeType=19",
+                            "edtIsDetail=True", "edtFBtnWndCode=0"})
+            << "";
+        QTest::newRow("table")
+            << "МЕНЮ/Справочники/Заказы/Источник/Таблицы/ORDERS"
+            << QStringList({"edtName=ORDERS", "edtCaption=", "edtSwitch=", "edtCode=-1", "edtFile=",
+                            "edtRunType=", "edtIndex=", "edtAlias=O", "edtRelation=", "edtNodeType=17",
+                            "edtIsDetail=False", "edtFBtnWndCode=0"})
+            << "";
+        QTest::newRow("menu item, with the records of its subtree")
+            << "МЕНЮ/Справочники/Заказы"
+            << QStringList({"edtName=", "edtCaption=", "edtSwitch=HIDE", "edtCode=2", "edtFile=orders.ini",
+                            "edtRunType=MasterDetailWindow", "edtIndex=", "edtAlias=", "edtRelation=",
+                            "edtNodeType=14", "edtIsDetail=False", "edtFBtnWndCode=0"})
+            << "14 | 1 | Окно | Справочники - Клиенты\n26 | ORDERS | Подключение | ORDERS\n"
+               "26 | ORDERS | Подключение | ORDERS";
+    }
+    void rawValuesPage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, deps);
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        auto* pages = KvChild<QTabWidget>(form, "pgcNodeInfo");
+        QWidget* debug = KvChild<QWidget>(form, "tbsDebug");
+        QVERIFY(pages->indexOf(debug) >= 0);
+        QVERIFY(!pages->isTabVisible(pages->indexOf(debug)));
+        // Another node first, so that every edit is seen to be written again.
+        ZuzTree(form)->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/MAIN"));
+        ZuzTree(form)->setCurrentItem(ZuzNode(form, path));
+        QStringList shown;
+        for (const QString& e : edits) {
+            const QString name = e.section(QLatin1Char('='), 0, 0);
+            shown << name + QLatin1Char('=') + KvChild<QLineEdit>(form, qPrintable(name))->text();
+        }
+        QCOMPARE(shown, edits);
+        QCOMPARE(KvChild<QPlainTextEdit>(form, "memDeps")->toPlainText(), deps);
+    }
+
+    // The hidden menu "Вид" holds the tree's refresh; the other menus are seen in their order.
+    void hiddenViewMenu()
+    {
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        QStringList menus;
+        QAction* view = nullptr;
+        for (QAction* a : form->menuBar()->actions()) {
+            menus << a->text() + (a->isVisible() ? QString() : QStringLiteral(" (скрыто)"));
+            if (a->text() == QStringLiteral("Вид"))
+                view = a;
+        }
+        QCOMPARE(menus, QStringList({"Файл", "Действия", "Информация", "Документация", "Вид (скрыто)", "Помощь"}));
+        QMenu* viewMenu = nullptr;
+        for (QMenu* m : form->menuBar()->findChildren<QMenu*>())
+            if (m->menuAction() == view)
+                viewMenu = m;
+        QVERIFY(viewMenu);
+        const QList<QAction*> items = viewMenu->actions();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->text(), QStringLiteral("Обновить"));
+        QCOMPARE(items.first()->objectName(), QStringLiteral("actRefreshTree"));
     }
 
     void windowButtonPageLeadsToTheWindow()

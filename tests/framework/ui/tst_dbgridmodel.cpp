@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -363,6 +364,50 @@ private slots:
         QCOMPARE(model.rowCount(), 7);
         QTest::keyClick(&view, Qt::Key_Escape);
         QCOMPARE(model.rowCount(), 6);
+    }
+
+    // A walk through the rows from code while a cell editor stands open (the grid edits on
+    // entering a cell): each row is visited once and nothing is edited, as long as the editor's
+    // text was not changed.
+    void walkPastAnOpenEditor()
+    {
+        auto ds = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGridModel model;
+        model.SetDataSource(&src);
+        model.Columns().Add("NAME");
+        QTableView view;
+        view.setEditTriggers(QAbstractItemView::AllEditTriggers);
+        TDBGridLink link(&view, &model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFocus();
+        ds->SetRecNo(2);
+        QVERIFY(!view.viewport()->findChildren<QLineEdit*>().isEmpty()); // the editor of the current cell
+        QStringList names;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            names << ds->FieldByName("NAME")->AsString();
+        QCOMPARE(names, QStringList({"Alpha", "beta", "Ёлка", "", "Альфа", "ALPHA beta"}));
+        QCOMPARE(ds->State(), dsBrowse);
+        QCOMPARE(ds->ChangeCount(), 0);
+
+        // Text typed into the editor goes into the editor's own row before code moves the cursor.
+        ds->SetRecNo(2);
+        auto editors = view.viewport()->findChildren<QLineEdit*>();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : editors)
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Gamma"));
+        names.clear();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            names << ds->FieldByName("NAME")->AsString();
+        QCOMPARE(names, QStringList({"Alpha", "Gamma", "Ёлка", "", "Альфа", "ALPHA beta"}));
+        QCOMPARE(ds->State(), dsBrowse);
+        QCOMPARE(ds->ChangeCount(), 1);
     }
 
     void dataSetDestroyedUnderTheGrid()
