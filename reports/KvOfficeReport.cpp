@@ -51,6 +51,12 @@ KvOffice::IEngine* TKvOfficeReport::EditEngine()
 void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName,
                                   const QString& AFallbackExt, KvOffice::TDocKind AKind)
 {
+    KvStoreOfficeDocument(ADocument, AFileName, AFallbackExt, AKind);
+}
+
+void KvStoreOfficeDocument(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,
+                           KvOffice::TDocKind AKind)
+{
     const QString target = QFileInfo(KvResolvePath(AFileName)).absoluteFilePath();
     QString ext = QFileInfo(target).suffix();
     try {

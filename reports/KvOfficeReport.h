@@ -22,6 +22,12 @@ public:
     using EKvException::EKvException;
 };
 
+// Stores a copy of ADocument under AFileName through a scratch file of the same folder that then
+// takes the name's place; the extension chooses the format, or AFallbackExt when the name's own is
+// not one of this kind. EKvException when the folder takes no file.
+void KvStoreOfficeDocument(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,
+                           KvOffice::TDocKind AKind);
+
 class TKvOfficeReport : public TKvBaseExport {
     Q_OBJECT
 public:

@@ -2,10 +2,11 @@
 
 #include "framework/core/DialogService.h"
 #include "framework/platform/Paths.h"
-#include "reports/office/KvOffice.h"
+#include "reports/KvOfficeReport.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 TKvOpenOffice::TKvOpenOffice(QObject* AOwner) : TKvBaseExport(AOwner) {}
 
@@ -31,19 +32,49 @@ bool TKvOpenOffice::Disconnect()
     return true;
 }
 
+KvOffice::IEngine* TKvOpenOffice::DocumentEngine() const
+{
+    return FOfficeVisibleExport ? KvOffice::EditEngine() : KvOffice::Engine();
+}
+
+void TKvOpenOffice::Adopt(std::unique_ptr<KvOffice::ISheetDocument> ADocument)
+{
+    ReleaseDocument();
+    FDocument = std::move(ADocument);
+    InitSheets();
+}
+
+bool TKvOpenOffice::CreateFile()
+{
+    Adopt(DocumentEngine()->NewSheet());
+    SetFileName(QString());
+    if (FOfficeVisibleExport)
+        FDocument->Show();
+    return true;
+}
+
+QString TKvOpenOffice::FileNameToURL(const QString& FileName)
+{
+    QString name = FileName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // File names are case-sensitive here: only the scheme is put in lower case.
+    if (name.left(8).compare(QLatin1String("file:///"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("file:///") + name.mid(8);
+    return QUrl::fromLocalFile(QFileInfo(KvResolvePath(name)).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
 bool TKvOpenOffice::OpenFile(const QString& AFileName)
 {
     if (!FConnected) {
         Dialogs().ShowMessage(QStringLiteral("OpenOffice не подключен"));
         return false;
     }
-    const QString path = KvResolvePath(AFileName);
+    const QString path = QUrl(FileNameToURL(AFileName)).toLocalFile();
     if (!QFileInfo(path).isFile()) {
         Dialogs().ShowMessage(QStringLiteral("Такого файла не существует: ") + AFileName);
         return false;
     }
-    KvOffice::IEngine* engine = FOfficeVisibleExport ? KvOffice::EditEngine() : KvOffice::Engine();
-    FDocument = engine->OpenSheet(path);
+    Adopt(DocumentEngine()->OpenSheet(path));
     SetFileName(AFileName);
     if (FOfficeVisibleExport)
         FDocument->Show();
@@ -56,9 +87,71 @@ bool TKvOpenOffice::SaveAsFile(const QString& AFileName)
         Dialogs().ShowMessage(QStringLiteral("Нет документа"));
         return false;
     }
-    FDocument->Store(KvResolvePath(AFileName));
+    // A name of no spreadsheet format is written in the format of the file read, or in Calc's own.
+    QString fallback = QFileInfo(FileName()).suffix().toLower();
+    if (fallback.isEmpty() || KvOffice::TargetKind(FileName()) != KvOffice::dkSheet)
+        fallback = QStringLiteral("ods");
+    KvStoreOfficeDocument(FDocument.get(), AFileName, fallback, KvOffice::dkSheet);
     SetFileName(AFileName);
     return true;
+}
+
+bool TKvOpenOffice::CloseFile()
+{
+    if (FDocument)
+        FDocument->Close();
+    FDocument.reset();
+    return true;
+}
+
+void TKvOpenOffice::ReleaseDocument()
+{
+    FDocument.reset();
+}
+
+KvOffice::TPropertyValue TKvOpenOffice::MakepPropertyValue(const QString& APropertyName, const QVariant& APropertyValue)
+{
+    return {APropertyName, APropertyValue};
+}
+
+void TKvOpenOffice::RunDispatch(const QString& ACommand, const QVector<KvOffice::TPropertyValue>& AParams)
+{
+    if (!FDocument)
+        throw KvOffice::EKvOfficeError(QStringLiteral("Нет документа"));
+    FDocument->Dispatch(ACommand, AParams);
+}
+
+void TKvOpenOffice::InitSheets()
+{
+    if (FDocument)
+        FDocument->SetActiveSheet(0);
+}
+
+void TKvOpenOffice::SetSheetIndex(int Value)
+{
+    RunDispatch(QStringLiteral(".uno:JumpToTable"), {MakepPropertyValue(QStringLiteral("Nr"), QVariant::fromValue(short(Value)))});
+    FDocument->SetActiveSheet(Value - 1);
+    FSheetIndex = Value;
+}
+
+void TKvOpenOffice::WriteCellText(const QString& AValue, int X, int Y)
+{
+    if (!FDocument)
+        throw KvOffice::EKvOfficeError(QStringLiteral("Нет документа"));
+    FDocument->SetCellText(X, Y, AValue);
+}
+
+void TKvOpenOffice::WriteCellTextByName(const QString& AName, const QString& AValue)
+{
+    int col = 0;
+    int row = 0;
+    try {
+        if (!FDocument || !KvOffice::ParseCellName(AName, &col, &row))
+            throw KvOffice::EKvOfficeError(AName);
+        FDocument->SetCellText(col, row, AValue);
+    } catch (const KvOffice::EKvOfficeError&) {
+        Dialogs().ShowMessage(QStringLiteral("Не могу найти ячеку: ") + AName);
+    }
 }
 
 void TKvOpenOffice::SetVisible(bool AValue)

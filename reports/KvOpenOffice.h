@@ -1,15 +1,15 @@
 #pragma once
-// TKvOpenOffice: the grid window's "ExportOpenOffice" button. Its settings are a template report's
-// (the window keeps them in the button's section, edited with the report editor); ExportToBlank
-// makes a copy of the spreadsheet template beside the output path and opens it through the office
-// engine. The copy keeps the template's own extension; an existing copy is opened as it is.
+// TKvOpenOffice: the spreadsheet service of the office engine. It connects, creates or opens a
+// spreadsheet document, stores a copy of it under a file name, chooses sheets, writes cell texts
+// and shows or hides the document's window. Two users: the Calc report back end owns one and does
+// its document work through it; the grid window's "ExportOpenOffice" button owns one too, whose
+// settings are a template report's (kept in the button's section, edited with the report editor):
+// ExportToBlank makes a copy of the spreadsheet template beside the output path and opens it. The
+// copy keeps the template's own extension; an existing copy is opened as it is.
 #include "reports/KvBaseExport.h"
+#include "reports/office/KvOffice.h"
 
 #include <memory>
-
-namespace KvOffice {
-class ISheetDocument;
-}
 
 class TKvOpenOffice : public TKvBaseExport {
     Q_OBJECT
@@ -17,7 +17,7 @@ public:
     explicit TKvOpenOffice(QObject* AOwner = nullptr);
     ~TKvOpenOffice() override;
 
-    // The copy opens in a visible office window only with this flag of the service's own (the
+    // The documents open in a visible office window only with this flag of the service's own (the
     // report settings' VisibleExport is not consulted); false after creation.
     bool OfficeVisibleExport() const { return FOfficeVisibleExport; }
     void SetOfficeVisibleExport(bool AValue) { FOfficeVisibleExport = AValue; }
@@ -28,13 +28,43 @@ public:
     // Lets the office go; documents open stay open. Always true.
     bool Disconnect();
     bool Connected() const { return FConnected; }
-    // Opens an existing document (hidden unless OfficeVisibleExport) and makes it the current one;
-    // FileName becomes AFileName. Not connected: the message "OpenOffice не подключен"; no such
-    // file: "Такого файла не существует: " with the name; both answer false.
+    // A new empty spreadsheet (hidden unless OfficeVisibleExport) becomes the current document,
+    // its first sheet the current one; FileName becomes empty. Always true. The engine's errors
+    // (not installed) are raised.
+    bool CreateFile();
+    // Opens an existing document (hidden unless OfficeVisibleExport) and makes it the current one,
+    // its first sheet the current one; FileName becomes AFileName. Not connected: the message
+    // "OpenOffice не подключен"; no such file: "Такого файла не существует: " with the name; both
+    // answer false.
     bool OpenFile(const QString& AFileName);
-    // Stores a copy of the current document under AFileName in the format of its extension;
-    // FileName becomes AFileName. Without a document the message "Нет документа" and false.
+    // Stores a copy of the current document under AFileName in the format of its extension (one
+    // the engine does not write: the format of the file opened last, or Calc's own), through a
+    // scratch file beside it; FileName becomes AFileName. Without a document the message
+    // "Нет документа" and false; a failing store is raised.
     bool SaveAsFile(const QString& AFileName);
+    // Closes the current document without saving. Always true.
+    bool CloseFile();
+    // Forgets the current document: hidden, it is closed; a template open in a visible window
+    // stays there for the user.
+    void ReleaseDocument();
+    // The address of a file: a name already in the form "file:///..." keeps it (the scheme in
+    // lower case), any other name becomes the encoded address of the file, "\" read as "/".
+    static QString FileNameToURL(const QString& FileName);
+    // A named argument for an office call.
+    static KvOffice::TPropertyValue MakepPropertyValue(const QString& APropertyName, const QVariant& APropertyValue);
+    // Runs an office command on the current document's window.
+    void RunDispatch(const QString& ACommand, const QVector<KvOffice::TPropertyValue>& AParams = {});
+    // The first sheet becomes the one that cell calls address (SheetIndex is not changed).
+    void InitSheets();
+    // Sheet number Value (from 1) becomes current, shown in the window and addressed by the cell
+    // calls; SheetIndex becomes Value.
+    void SetSheetIndex(int Value);
+    int SheetIndex() const { return FSheetIndex; }
+    // The text of cell (X column, Y row, both from 0) of the current sheet.
+    void WriteCellText(const QString& AValue, int X, int Y);
+    // The text of a cell of the current sheet named as "B5". A name that is no cell, or a cell the
+    // office refuses, shows "Не могу найти ячеку: " with the name; nothing is raised.
+    void WriteCellTextByName(const QString& AName, const QString& AValue);
     // Shows or hides the current document's window; the last value given (true after creation).
     bool Visible() const { return FVisible; }
     void SetVisible(bool AValue);
@@ -50,13 +80,17 @@ public:
     // name stays FileName). Without a copy (the template is missing too) OpenFile's message with
     // the copy's name. The engine's errors (not installed) are raised.
     void ExportToBlank();
-    // The copy last opened (nullptr before the first).
+    // The current document (nullptr before the first and after CloseFile).
     KvOffice::ISheetDocument* Document() const { return FDocument.get(); }
 
 private:
+    KvOffice::IEngine* DocumentEngine() const;
+    void Adopt(std::unique_ptr<KvOffice::ISheetDocument> ADocument);
+
     bool FOfficeVisibleExport = false;
     bool FConnected = false;
     bool FVisible = true;
     bool FStop = false;
+    int FSheetIndex = 0;
     std::unique_ptr<KvOffice::ISheetDocument> FDocument;
 };

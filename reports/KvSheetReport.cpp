@@ -29,7 +29,7 @@ bool TKvSheetReport::FindInterval(const QString& ATagStart, const QString& ATagE
 {
     QPoint start;
     QPoint finish;
-    if (!FDoc->FindFirst(ATagStart, &start) || !FDoc->FindFirst(ATagEnd, &finish))
+    if (!Doc()->FindFirst(ATagStart, &start) || !Doc()->FindFirst(ATagEnd, &finish))
         return false;
     ARect->Left = std::min(start.x(), finish.x());
     ARect->Right = std::max(start.x(), finish.x());
@@ -55,15 +55,15 @@ void TKvSheetReport::WriteValue(int ACol, int ARow, const QString& AValue)
 {
     const auto number = FNumbers.constFind(QPoint(ACol, ARow));
     if (number != FNumbers.constEnd() && !AValue.trimmed().isEmpty() && AValue.trimmed() == number->Shown.trimmed())
-        FDoc->SetCellValue(ACol, ARow, number->Value, number->Format);
+        Doc()->SetCellValue(ACol, ARow, number->Value, number->Format);
     else
-        FDoc->SetCellText(ACol, ARow, AValue);
+        Doc()->SetCellText(ACol, ARow, AValue);
 }
 
 void TKvSheetReport::LoadBlock(const TCellRect& ARect)
 {
     FlushBlock();
-    FBlock.Cells = FDoc->ReadCells(ARect);
+    FBlock.Cells = Doc()->ReadCells(ARect);
     FBlock.Rect = ARect;
     FBlock.Dirty = QVector<bool>(FBlock.Cells.size(), false);
     FBlock.Active = true;
@@ -105,11 +105,11 @@ int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFind
         return n;
     }
     FlushBlock();
-    for (const QPoint& cell : FDoc->FindAll(AFindStr, ARange)) {
+    for (const QPoint& cell : Doc()->FindAll(AFindStr, ARange)) {
         // A formula of the template stays as it is.
-        if (FDoc->IsFormula(cell.x(), cell.y()))
+        if (Doc()->IsFormula(cell.x(), cell.y()))
             continue;
-        const QString text = FDoc->CellText(cell.x(), cell.y());
+        const QString text = Doc()->CellText(cell.x(), cell.y());
         if (!text.contains(AFindStr, Qt::CaseInsensitive))
             continue;
         if (number)
@@ -135,14 +135,25 @@ void TKvSheetReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeF
         aTag->Disable();
 }
 
-void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACell, int ANumSheet)
+void TKvSheetReport::WriteNamedCell(const QString& ACell, const QString& AStr)
 {
-    if (FSheetIndex != ANumSheet)
-        return;
     int col = 0;
     int row = 0;
     if (!KvOffice::ParseCellName(ACell, &col, &row)) {
         Dialogs().MessageBox(Application()->Title(), QStringLiteral("Не могу найти ячеку: ") + ACell, mbOK, mtError);
+        return;
+    }
+    Doc()->SetCellText(col, row, AStr);
+}
+
+void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACell, int ANumSheet)
+{
+    if (SheetIndex() != ANumSheet)
+        return;
+    int col = 0;
+    int row = 0;
+    if (!KvOffice::ParseCellName(ACell, &col, &row)) {
+        WriteNamedCell(ACell, AStr); // says the cell is not found
         return;
     }
     if (TagNumber().Valid && !AStr.isEmpty())
@@ -154,7 +165,10 @@ void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACel
         return;
     }
     FlushBlock();
-    WriteValue(col, row, AStr);
+    if (FNumbers.contains(QPoint(col, row)))
+        WriteValue(col, row, AStr);
+    else
+        WriteNamedCell(ACell, AStr);
     FNumbers.remove(QPoint(col, row));
 }
 
@@ -191,8 +205,8 @@ bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, 
         }
         // The section, tags and markers included, copied below for a record that may follow;
         // the copy is removed again when none does.
-        FDoc->InsertRows(block.Bottom + 1, block.Rows());
-        FDoc->CopyRange(block, block.Left, block.Bottom + 1);
+        Doc()->InsertRows(block.Bottom + 1, block.Rows());
+        Doc()->CopyRange(block, block.Left, block.Bottom + 1);
         spare = true;
         LoadBlock(block);
         FindAndReplace(&block, aTagStart, QString());
@@ -205,7 +219,7 @@ bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, 
         DoProgress(i, std::max(count, i), progress);
     }
     if (spare && aDataSet->Eof() && FindInterval(aTagStart, aTagEnd, &block))
-        FDoc->RemoveRows(block.Top, block.Rows());
+        Doc()->RemoveRows(block.Top, block.Rows());
     if (external && !bookmark.isEmpty() && aDataSet->BookmarkValid(bookmark))
         aDataSet->GotoBookmark(bookmark);
     return true;
@@ -213,7 +227,7 @@ bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, 
 
 void TKvSheetReport::GroupBy(const QString& aSourceName)
 {
-    if (!FDoc)
+    if (!Doc())
         return;
     // The numbers of this record's tags are written by now, those inside a group's markers below.
     const auto written = qScopeGuard([this] { FNumbers.clear(); });
@@ -227,22 +241,22 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
     if (GroupTextByRows()) {
         for (int r = range.Top; r <= range.Bottom; ++r)
             for (int c = range.Left; c <= range.Right; ++c)
-                text += FDoc->CellText(c, r);
+                text += Doc()->CellText(c, r);
     } else {
         for (int c = range.Left; c <= range.Right; ++c)
             for (int r = range.Top; r <= range.Bottom; ++r)
-                text += FDoc->CellText(c, r);
+                text += Doc()->CellText(c, r);
     }
     if (text != FGroupStr) {
         FGroupStr = text;
         FindAndReplace(&range, start, QString());
         FindAndReplace(&range, end, QString());
     } else if (EnableDeleteGroup) {
-        FDoc->RemoveRows(range.Top, range.Rows());
+        Doc()->RemoveRows(range.Top, range.Rows());
     } else {
         for (int r = range.Top; r <= range.Bottom; ++r)
             for (int c = range.Left; c <= range.Right; ++c)
-                FDoc->SetCellText(c, r, QString());
+                Doc()->SetCellText(c, r, QString());
     }
 }
 
@@ -273,13 +287,13 @@ void TKvSheetReport::OpenTemplateDoc(const QString& AFileName)
 
 void TKvSheetReport::SaveDocument(const QString& AFileName)
 {
-    if (!FDoc)
+    if (!Doc())
         return;
     DoProgress(0, 0, QStringLiteral("Сохранение файла"));
     QString fallback = QFileInfo(FileName()).suffix();
     if (fallback.isEmpty())
         fallback = TypeReport() == trOpenOffice ? QStringLiteral("ods") : QStringLiteral("xls");
-    StoreOutput(FDoc.get(), StoreName(AFileName), fallback, KvOffice::dkSheet);
+    StoreOutput(Doc(), StoreName(AFileName), fallback, KvOffice::dkSheet);
 }
 
 void TKvSheetReport::DropDocument()
@@ -292,10 +306,10 @@ void TKvSheetReport::DropDocument()
 void TKvSheetReport::InsertTag(const QString& ATag)
 {
     try {
-        if (EditingOpen(FDoc.get())) {
-            const TCellRect sel = FDoc->Selection();
+        if (EditingOpen(Doc())) {
+            const TCellRect sel = Doc()->Selection();
             if (sel.Rows() == 1 && sel.Columns() == 1)
-                FDoc->SetCellText(sel.Left, sel.Top, ATag + FDoc->CellText(sel.Left, sel.Top));
+                Doc()->SetCellText(sel.Left, sel.Top, ATag + Doc()->CellText(sel.Left, sel.Top));
             return;
         }
     } catch (const KvOffice::EKvOfficeError&) {
@@ -307,12 +321,12 @@ void TKvSheetReport::InsertTag(const QString& ATag)
 void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATagEnd)
 {
     try {
-        if (EditingOpen(FDoc.get())) {
-            const TCellRect sel = FDoc->Selection();
+        if (EditingOpen(Doc())) {
+            const TCellRect sel = Doc()->Selection();
             if (sel.IsEmpty())
                 return;
-            FDoc->SetCellText(sel.Left, sel.Top, ATagStart + FDoc->CellText(sel.Left, sel.Top));
-            FDoc->SetCellText(sel.Right, sel.Bottom, FDoc->CellText(sel.Right, sel.Bottom) + ATagEnd);
+            Doc()->SetCellText(sel.Left, sel.Top, ATagStart + Doc()->CellText(sel.Left, sel.Top));
+            Doc()->SetCellText(sel.Right, sel.Bottom, Doc()->CellText(sel.Right, sel.Bottom) + ATagEnd);
             return;
         }
     } catch (const KvOffice::EKvOfficeError&) {
@@ -322,28 +336,36 @@ void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATa
 
 // ---- Run ----
 
+void TKvSheetReport::SelectSheet(int AIndex)
+{
+    FSheetIndex = AIndex;
+    Doc()->SetActiveSheet(AIndex - 1);
+}
+
 void TKvSheetReport::FillRun()
 {
-    FDoc->LockControllers(true);
+    // A document that failed to load (its loader said why) is no document to fill.
+    if (!Doc())
+        throw KvOffice::EKvOfficeError(QStringLiteral("Нет документа"));
+    Doc()->LockControllers(true);
     SetStartedSQL(false);
     SetIsEndPage(false);
-    const int last = FDoc->SheetCount();
+    const int last = Doc()->SheetCount();
     for (int i = 1; i <= last; ++i) {
         if (i == last)
             SetIsEndPage(true);
         if (ExportedSheets().any() && (i > 255 || !ExportedSheets().test(size_t(i))))
             continue;
-        FSheetIndex = i;
         FNumbers.clear();
-        FDoc->SetActiveSheet(i - 1);
+        SelectSheet(i);
         FillTemplate();
         if (!RunActive())
             break;
         SetStartedSQL(true);
     }
     if (RunActive()) {
-        FDoc->SetActiveSheet(0);
-        FDoc->LockControllers(false);
+        SelectSheet(1);
+        Doc()->LockControllers(false);
     }
 }
 
@@ -352,7 +374,7 @@ void TKvSheetReport::FillRun()
 void TKvSheetReport::CreateTemplate()
 {
     try {
-        FDoc = Engine()->NewSheet();
+        NewTemplateDocument();
         FEditing = false;
         int line = 0;
         int maxcol = 3;
@@ -360,13 +382,13 @@ void TKvSheetReport::CreateTemplate()
         auto fieldLines = [&](const TExportSourceItem* AItem) {
             for (int f = 0; f < AItem->FieldsList.size(); ++f) {
                 const QString field = AItem->FieldsList.at(f);
-                FDoc->FormatCells({1, line, 1, line}, {true, -1, false});
+                Doc()->FormatCells({1, line, 1, line}, {true, -1, false});
                 if (AItem->IsGroupField(field)) {
-                    FDoc->SetCellText(1, line, GroupStart(AItem->Name) + AItem->FieldCaption(f));
-                    FDoc->SetCellText(2, line, AItem->FieldTag(field) + GroupEnd(AItem->Name));
+                    PutText(1, line, GroupStart(AItem->Name) + AItem->FieldCaption(f));
+                    PutText(2, line, AItem->FieldTag(field) + GroupEnd(AItem->Name));
                 } else {
-                    FDoc->SetCellText(1, line, AItem->FieldCaption(f));
-                    FDoc->SetCellText(2, line, AItem->FieldTag(field));
+                    PutText(1, line, AItem->FieldCaption(f));
+                    PutText(2, line, AItem->FieldTag(field));
                 }
                 ++line;
             }
@@ -376,11 +398,11 @@ void TKvSheetReport::CreateTemplate()
             if (n == 0)
                 return;
             maxcol = std::max(maxcol, n + 1);
-            FDoc->FormatCells({1, AAt, n, AAt}, {true, 0xFFFF00, true});
+            Doc()->FormatCells({1, AAt, n, AAt}, {true, 0xFFFF00, true});
             for (int j = 0; j < n; ++j)
-                FDoc->SetCellText(j + 1, AAt, AItem->FieldCaption(j));
+                PutText(j + 1, AAt, AItem->FieldCaption(j));
             line = AAt + 1;
-            FDoc->FormatCells({1, line, n, line}, {false, -1, true});
+            Doc()->FormatCells({1, line, n, line}, {false, -1, true});
             for (int j = 0; j < n; ++j) {
                 const QString field = AItem->FieldsList.at(j);
                 QString text = AItem->FieldTag(field);
@@ -390,7 +412,7 @@ void TKvSheetReport::CreateTemplate()
                     text = RollStart(AItem->Name) + text;
                 if (ARolled && j == n - 1)
                     text += RollEnd(AItem->Name);
-                FDoc->SetCellText(j + 1, line, text);
+                PutText(j + 1, line, text);
             }
         };
         for (int i = 0; i < items.Count(); ++i) {
@@ -401,7 +423,7 @@ void TKvSheetReport::CreateTemplate()
             const bool master = source && IsMaster(source);
             if (master) {
                 if (item->RollChecked) {
-                    FDoc->SetCellText(0, line, RollStart(item->Name));
+                    PutText(0, line, RollStart(item->Name));
                     ++line;
                 }
                 fieldLines(item);
@@ -423,7 +445,7 @@ void TKvSheetReport::CreateTemplate()
             }
             ++line;
             if (item->RollChecked && master)
-                FDoc->SetCellText(maxcol, line, RollEnd(item->Name));
+                PutText(maxcol, line, RollEnd(item->Name));
         }
         SaveDocument(FileName());
         Close();
@@ -434,11 +456,145 @@ void TKvSheetReport::CreateTemplate()
     }
 }
 
+void TKvSheetReport::NewTemplateDocument()
+{
+    FDoc = Engine()->NewSheet();
+}
+
+void TKvSheetReport::PutText(int ACol, int ARow, const QString& AText)
+{
+    Doc()->SetCellText(ACol, ARow, AText);
+}
+
+// ---- Calc, through the spreadsheet service ----
+
+TKvOpenOfficeReport::TKvOpenOfficeReport(QObject* AOwner)
+    : TKvSheetReport(AOwner), FOpenOffice(new TKvOpenOffice(this))
+{
+    FOpenOffice->setObjectName(QStringLiteral("OpenOffice"));
+}
+
+TKvOpenOfficeReport::~TKvOpenOfficeReport()
+{
+    Close();
+}
+
+void TKvOpenOfficeReport::SetVisible(bool AValue)
+{
+    if (OwnerReport()->Active())
+        FOpenOffice->SetVisible(AValue);
+}
+
+void TKvOpenOfficeReport::Open()
+{
+    Connect();
+    // A run fills its copy in the hidden session; the stored output is then shown by the desktop's
+    // program (a visible window would show the fill half done).
+    FOpenOffice->SetOfficeVisibleExport(false);
+    TKvSheetReport::Open();
+}
+
+void TKvOpenOfficeReport::OpenDoc(const QString& AFileName)
+{
+    try {
+        FOpenOffice->OpenFile(AFileName);
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message());
+    }
+    FEditing = false;
+}
+
+void TKvOpenOfficeReport::OpenTemplateDoc(const QString& AFileName)
+{
+    try {
+        EditEngine(); // the visible session, or what to install, before anything is made
+        if (!QFileInfo(KvResolvePath(AFileName)).isFile()) {
+            FOpenOffice->SetOfficeVisibleExport(false);
+            FOpenOffice->CreateFile();
+            FOpenOffice->SaveAsFile(AFileName);
+            FOpenOffice->CloseFile();
+        }
+        // The user edits the file itself, not an untitled copy of it.
+        FOpenOffice->SetOfficeVisibleExport(true);
+        FOpenOffice->OpenFile(AFileName);
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message());
+    }
+    FEditing = FOpenOffice->Document() != nullptr;
+}
+
+void TKvOpenOfficeReport::OpenEditTemplate()
+{
+    Connect();
+    OpenTemplate(FileName());
+    FOpenOffice->SetVisible(true);
+}
+
+void TKvOpenOfficeReport::EditTemplate()
+{
+    Connect();
+    try {
+        OpenTemplate(DoParamReplace(FileName()));
+        FOpenOffice->SetVisible(true);
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+    Disconnect();
+}
+
 void TKvOpenOfficeReport::SaveDocument(const QString& AFileName)
 {
-    if (!FDoc) {
-        Dialogs().ShowMessage(QStringLiteral("Нет документа"));
-        return;
+    if (Doc())
+        DoProgress(0, 0, QStringLiteral("Сохранение файла"));
+    FOpenOffice->SaveAsFile(StoreName(AFileName));
+}
+
+void TKvOpenOfficeReport::Close()
+{
+    if (Doc() && !FEditing)
+        FOpenOffice->CloseFile();
+    DropDocument();
+    FEditing = false;
+    Disconnect();
+}
+
+void TKvOpenOfficeReport::DropDocument()
+{
+    FBlock = TBlockCache();
+    FNumbers.clear();
+    FOpenOffice->ReleaseDocument();
+}
+
+void TKvOpenOfficeReport::SelectSheet(int AIndex)
+{
+    FOpenOffice->SetSheetIndex(AIndex);
+}
+
+void TKvOpenOfficeReport::WriteNamedCell(const QString& ACell, const QString& AStr)
+{
+    FOpenOffice->WriteCellTextByName(ACell, AStr);
+}
+
+void TKvOpenOfficeReport::NewTemplateDocument()
+{
+    try {
+        FOpenOffice->SetOfficeVisibleExport(false);
+        FOpenOffice->CreateFile();
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message());
     }
-    TKvSheetReport::SaveDocument(AFileName);
+    FOpenOffice->SetVisible(false);
+}
+
+void TKvOpenOfficeReport::PutText(int ACol, int ARow, const QString& AText)
+{
+    FOpenOffice->WriteCellText(AText, ACol, ARow);
+}
+
+void TKvOpenOfficeReport::CreateTemplate()
+{
+    Connect();
+    TKvSheetReport::CreateTemplate();
+    Disconnect();
 }

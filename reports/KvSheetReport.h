@@ -14,6 +14,7 @@
 // value within a longer text, is written as text, never as a number or a formula. Tags with CELL
 // and SHEET write their value into that cell of that sheet.
 #include "reports/KvOfficeReport.h"
+#include "reports/KvOpenOffice.h"
 
 #include <QHash>
 #include <QPoint>
@@ -38,8 +39,9 @@ public:
     void InsertTag(const QString& ATag) override;
     void InsertRollTags(const QString& ATagStart, const QString& ATagEnd) override;
 
-    KvOffice::ISheetDocument* Document() const { return FDoc.get(); }
-    int SheetIndex() const { return FSheetIndex; }
+    KvOffice::ISheetDocument* Document() const { return Doc(); }
+    // The number (from 1) of the sheet being filled.
+    virtual int SheetIndex() const { return FSheetIndex; }
     // The rectangle between the first cells holding the two markers; false when one is missing.
     bool FindInterval(const QString& ATagStart, const QString& ATagEnd, KvOffice::TCellRect* ARect);
     // Replaces AFindStr in every text cell of ARange (the active sheet when null); the number of
@@ -53,7 +55,17 @@ public:
 
 protected:
     void RaiseNotInstalled(const QString& ADetails) override;
-    KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
+    // The open document, or null.
+    virtual KvOffice::ISheetDocument* Doc() const { return FDoc.get(); }
+    KvOffice::IDocument* CurrentDocument() const override { return Doc(); }
+    // Sheet number AIndex (from 1) becomes the one filled.
+    virtual void SelectSheet(int AIndex);
+    // The text of a cell named as "B5" on the sheet being filled; a name that is no cell is
+    // reported ("Не могу найти ячеку: ").
+    virtual void WriteNamedCell(const QString& ACell, const QString& AStr);
+    // The wizard's new template: an empty document, and the texts written into it.
+    virtual void NewTemplateDocument();
+    virtual void PutText(int ACol, int ARow, const QString& AText);
     void DropDocument() override;
     // The sheets one after another, the first one active at the end.
     void FillRun() override;
@@ -99,16 +111,49 @@ protected:
     bool GroupTextByRows() const override { return true; }
 };
 
+// The Calc back end does its document work through the spreadsheet service it owns (OpenOffice):
+// a run connects, opens the template there (in the hidden session: the stored output is shown by
+// the desktop's program), chooses each sheet with the service's SetSheetIndex, writes a CELL tag's
+// cell by name and stores the output with its SaveAsFile; the wizard's template is a new document
+// of the service written cell by cell. The service is let go (Disconnect) when the back end closes.
 class TKvOpenOfficeReport : public TKvSheetReport {
     Q_OBJECT
 public:
-    explicit TKvOpenOfficeReport(QObject* AOwner = nullptr) : TKvSheetReport(AOwner) {}
-    // Without a document the message "Нет документа", nothing stored.
+    explicit TKvOpenOfficeReport(QObject* AOwner = nullptr);
+    ~TKvOpenOfficeReport() override;
+
+    TKvOpenOffice* OpenOffice() const { return FOpenOffice; }
+    bool Connect() { return FOpenOffice->Connect(); }
+    bool Disconnect() { return FOpenOffice->Disconnect(); }
+    int SheetIndex() const override { return FOpenOffice->SheetIndex(); }
+    // Shows or hides the document's window, only while the run is active.
+    void SetVisible(bool AValue);
+
+    void Open() override;
+    void OpenDoc(const QString& AFileName) override;
+    // A missing template is made first: an empty document stored under the name (in the format of
+    // its extension, else Calc's own); then the file itself is opened in the visible session.
+    void OpenTemplateDoc(const QString& AFileName) override;
+    void OpenEditTemplate() override;
+    void EditTemplate() override;
+    // The service stores a copy; without a document it says "Нет документа", nothing stored.
     void SaveDocument(const QString& AFileName) override;
+    void Close() override;
+    void CreateTemplate() override;
+    void Show() override { SetVisible(true); }
 
 protected:
     bool GroupTextByRows() const override { return false; }
+    KvOffice::ISheetDocument* Doc() const override { return FOpenOffice->Document(); }
+    void DropDocument() override;
+    void SelectSheet(int AIndex) override;
+    void WriteNamedCell(const QString& ACell, const QString& AStr) override;
+    void NewTemplateDocument() override;
+    void PutText(int ACol, int ARow, const QString& AText) override;
     // The run's output name has had its macros replaced already: a value that reads like a macro
     // is not replaced a second time.
     QString StoreName(const QString& AFileName) const override { return AFileName; }
+
+private:
+    TKvOpenOffice* FOpenOffice; // owned (a child component)
 };

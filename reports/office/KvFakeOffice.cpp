@@ -24,6 +24,15 @@ void WriteText(const QString& AFileName, const QString& AText)
     f.write(AText.toUtf8());
 }
 
+// "dispatch .uno:X Name=Value ...".
+QString DispatchEntry(const QString& ACommand, const QVector<TPropertyValue>& AArgs)
+{
+    QString entry = QStringLiteral("dispatch ") + ACommand;
+    for (const TPropertyValue& a : AArgs)
+        entry += QStringLiteral(" %1=%2").arg(a.Name, a.Value.toString());
+    return entry;
+}
+
 // ---- Spreadsheet ----
 
 class TFakeSheetDocument : public ISheetDocument {
@@ -49,6 +58,11 @@ public:
     }
     void Show() override { D->Log << QStringLiteral("show"); }
     void Hide() override { D->Log << QStringLiteral("hide"); }
+    void Dispatch(const QString& ACommand, const QVector<TPropertyValue>& AArgs) override
+    {
+        Tick(FFail);
+        D->Log << DispatchEntry(ACommand, AArgs);
+    }
     void LockControllers(bool ALock) override { D->Log << (ALock ? QStringLiteral("lock") : QStringLiteral("unlock")); }
     bool IsOpen() override { return !D->Closed; }
 
@@ -199,6 +213,11 @@ public:
     }
     void Show() override { D->Log << QStringLiteral("show"); }
     void Hide() override { D->Log << QStringLiteral("hide"); }
+    void Dispatch(const QString& ACommand, const QVector<TPropertyValue>& AArgs) override
+    {
+        Tick(FFail);
+        D->Log << DispatchEntry(ACommand, AArgs);
+    }
     void LockControllers(bool ALock) override { D->Log << (ALock ? QStringLiteral("lock") : QStringLiteral("unlock")); }
     bool IsOpen() override { return !D->Closed; }
 

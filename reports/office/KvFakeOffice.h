@@ -24,7 +24,7 @@ struct TFakeSheetData {
     QVector<QVector<QVector<TFakeCell>>> Grid; // [sheet][row][column]
     int Active = 0;
     TCellRect SelectionRect;
-    QStringList Log; // "insert 3 2", "remove 4 1", "copy ...", "store x", "close"
+    QStringList Log; // "insert 3 2", "remove 4 1", "copy ...", "store x", "close", "dispatch .uno:X Nr=2"
     bool Closed = false;
     QStringList StoredAs;
 

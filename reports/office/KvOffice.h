@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -38,6 +39,12 @@ QString InstallHint();
 
 // ---- Documents ----
 
+// A named argument of an office call (a text, a number or a flag).
+struct TPropertyValue {
+    QString Name;
+    QVariant Value;
+};
+
 class IDocument {
 public:
     virtual ~IDocument() = default;
@@ -54,6 +61,10 @@ public:
     virtual void LockControllers(bool ALock) = 0;
     // The document is still open in a running session.
     virtual bool IsOpen() = 0;
+    // Runs a command of the office's own (".uno:JumpToTable") on the document's window, with its
+    // arguments; a document of the hidden session has no window, and nothing is run there.
+    // EKvOfficeError when the office refuses it.
+    virtual void Dispatch(const QString& ACommand, const QVector<TPropertyValue>& AArgs) = 0;
 };
 
 // Cells are counted from 0: column, row. A rectangle holds its corners (inclusive).

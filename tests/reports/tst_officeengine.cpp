@@ -8,6 +8,7 @@
 #include "foundation/controls/KvComPanel.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExportEdit.h"
+#include "reports/KvOpenOffice.h"
 #include "reports/KvRTFExport.h"
 #include "reports/KvSheetReport.h"
 #include "reports/KvWordReport.h"
@@ -358,6 +359,38 @@ private slots:
         QVERIFY(!r->IsFormula(1, 3));
         QVERIFY(r->CellIsNumber(2, 3));
         QCOMPARE(r->CellText(0, 4), QStringLiteral("после"));
+        r->Close();
+    }
+
+    // The spreadsheet service on a real two-sheet document being filled (its views locked): the
+    // second sheet chosen is the one its cell calls write, by position and by name; the stored
+    // copy keeps them there.
+    void serviceChoosesTheSheetItWrites()
+    {
+        const QString file = Path("two.ods");
+        QVERIFY(WritePackage(file, "application/vnd.oasis.opendocument.spreadsheet",
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                 "><office:body><office:spreadsheet>"
+                                 "<table:table table:name=\"A\"><table:table-row><table:table-cell/></table:table-row></table:table>"
+                                 "<table:table table:name=\"B\"><table:table-row><table:table-cell/></table:table-row></table:table>"
+                                 "</office:spreadsheet></office:body></office:document-content>"));
+        TKvOpenOffice o;
+        o.Connect();
+        QVERIFY(o.OpenFile(file));
+        o.Document()->LockControllers(true);
+        o.SetSheetIndex(2);
+        o.WriteCellText(QStringLiteral("вторая"), 1, 0);
+        o.WriteCellTextByName(QStringLiteral("A3"), QStringLiteral("по имени"));
+        o.SetSheetIndex(1);
+        o.Document()->LockControllers(false);
+        QVERIFY(o.SaveAsFile(Path("two-out.ods")));
+        o.CloseFile();
+
+        std::unique_ptr<ISheetDocument> r = Engine()->OpenSheet(Path("two-out.ods"));
+        QCOMPARE(r->CellText(1, 0), QString());
+        r->SetActiveSheet(1);
+        QCOMPARE(r->CellText(1, 0), QStringLiteral("вторая"));
+        QCOMPARE(r->CellText(0, 2), QStringLiteral("по имени"));
         r->Close();
     }
 

@@ -2,7 +2,8 @@
 // (decided by the records that come, not by a count), values written as data, CELL and SHEET tags,
 // exported sheets, groups, header and footer, table mode, a stop and a failure (the document closed
 // unsaved, no output), the output's format, a missing engine; the report editor's template
-// commands; the blank copy of "ExportOpenOffice"; .doc documents in the document filler.
+// commands; the spreadsheet service and the blank copy of "ExportOpenOffice"; .doc documents in the
+// document filler.
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComPanel.h"
@@ -711,6 +712,162 @@ private slots:
         QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("[ROLLTEXT.S]|[S.X]100[/ROLLTEXT.S]"));
     }
 
+    // The Calc back end works through its spreadsheet service: each sheet is chosen with the
+    // service's sheet call (shown in the window too, the first one again at the end), a CELL tag
+    // writes its cell by name on its sheet only, and a name that is no cell is reported with the
+    // service's text; the output is the service's stored copy, the document closed after it.
+    void calcRunGoesThroughItsService()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"7|Ёлка|"});
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        office.Engine.AddSheet(tpl, Sheets({{"[S.NUM]"}, {"[S.NUM]"}}));
+        TKvBaseExport r;
+        Setup(r, trOpenOffice, tpl, &ds, fx.Path("out.ods"));
+        r.Tags().AddTag(QStringLiteral("S|NAME|[нигде]|CELL B5; SHEET 2;|"));
+        r.Tags().AddTag(QStringLiteral("S|NAME|[там]|CELL Ж5; SHEET 1;|"));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Не могу найти ячеку: Ж5"));
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        QCOMPARE(office.Engine.OpenedSheets.size(), 1);
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        QCOMPARE(doc.Log.filter("dispatch"), (QStringList{"dispatch .uno:JumpToTable Nr=1",
+                                                          "dispatch .uno:JumpToTable Nr=2",
+                                                          "dispatch .uno:JumpToTable Nr=1"}));
+        QCOMPARE(doc.Dump(0), QStringLiteral("7"));
+        QCOMPARE(doc.Dump(1), QStringLiteral("7\n\n\n\n|Ёлка"));
+        QVERIFY(doc.Closed);
+        QCOMPARE(fx.Files(), (QStringList{"out.ods", "t.ods"}));
+        QCOMPARE(office.Shown, QStringList{fx.Path("out.ods")});
+    }
+
+    // The wizard's Calc template is a new hidden document of the service, written cell by cell,
+    // stored under the template's name and shown; the service is let go afterwards.
+    void calcWizardTemplateThroughItsService()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvBaseExport r;
+        TExportSourceItem* item = r.WizardSourcesList().Add();
+        item->Name = QStringLiteral("Клиенты");
+        item->FieldsList = QStringList{"city", "name"};
+        item->FieldCaptionList = QStringList{"Город", "Имя"};
+        item->RollChecked = true;
+        r.SetTypeReport(trOpenOffice);
+        r.SetFileName(fx.Path("wizard.ods"));
+        TKvOpenOfficeReport back(&r);
+        r.CopyInformationTo(&back);
+        back.CreateTemplate();
+        QCOMPARE(office.Engine.OpenedSheets.size(), 1);
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        QCOMPARE(doc.Dump(0), QStringLiteral("\n|Город|Имя\n|[ROLLTEXT.Клиенты][Клиенты.city]|[Клиенты.name][/ROLLTEXT.Клиенты]"));
+        QCOMPARE(doc.Log.first(), QStringLiteral("hide"));
+        QVERIFY(doc.Closed);
+        QVERIFY(office.Visible.OpenedSheets.isEmpty());
+        QCOMPARE(fx.Files(), QStringList{"wizard.ods"});
+        QCOMPARE(office.Shown, QStringList{fx.Path("wizard.ods")});
+        QVERIFY(!back.OpenOffice()->Connected());
+        QVERIFY(!back.OpenOffice()->Document());
+    }
+
+    // Ctrl+N in the report editor with a Calc template that is not there yet: the service makes an
+    // empty document, stores it under the name and opens that file itself in the visible session.
+    void calcEditorMakesAMissingTemplate()
+    {
+        TReportFixture fx;
+        TOffice office;
+        const QString tpl = fx.Path("new.ods");
+        office.Visible.AddSheet(tpl, Sheets({{""}}));
+        TKvBaseExport r;
+        r.SetTypeReport(trOpenOffice);
+        r.SetFileName(tpl);
+        r.Tags().AddTag("Док|SUM|[Док.SUM]||");
+        fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
+            auto* f = static_cast<TfrmBaseExport*>(d);
+            f->show();
+            QApplication::setActiveWindow(f);
+            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
+            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
+                              Qt::LeftButton);
+            return f->result();
+        });
+        r.EditComponent();
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(fx.Exists("new.ods"));
+        QCOMPARE(fx.Files(), QStringList{"new.ods"});
+        QCOMPARE(office.Engine.OpenedSheets.size(), 1);
+        QVERIFY(office.Engine.OpenedSheets.first()->Closed);
+        QCOMPARE(office.Visible.OpenedSheets.size(), 1);
+        QVERIFY(office.Visible.OpenedSheets.first()->Log.contains("show"));
+        QVERIFY(!office.Visible.OpenedSheets.first()->Closed); // left to the user
+    }
+
+    // ---- The service ----
+
+    // A file's address: a name in the address form keeps it (only the scheme in lower case, "\"
+    // read as "/"); any other name is encoded, its letters' case kept.
+    void serviceFileNameToUrl_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("address in upper case") << "FILE:///tmp/A.ods" << "file:///tmp/A.ods";
+        QTest::newRow("address with backslashes") << "file:///tmp\\Отчёты\\a.ods" << "file:///tmp/Отчёты/a.ods";
+        QTest::newRow("plain path") << "/tmp/Report.ods" << "file:///tmp/Report.ods";
+        QTest::newRow("space, hash, percent") << "/tmp/a b#1%20.ods" << "file:///tmp/a%20b%231%2520.ods";
+        QTest::newRow("Cyrillic") << "/tmp/Я.ods" << "file:///tmp/%D0%AF.ods";
+    }
+    void serviceFileNameToUrl()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        QCOMPARE(TKvOpenOffice::FileNameToURL(name), url);
+    }
+
+    // The service's sheets and cells: a new document has one sheet and no name; a document opened
+    // by a name with characters an address encodes is that file; the chosen sheet is shown and
+    // written; a cell by a name that is no cell, or a cell call that fails, is reported and raises
+    // nothing; a closed document is gone, and a command without one raises.
+    void serviceSheetsAndCells()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvOpenOffice o;
+        o.Connect();
+        QVERIFY(o.CreateFile());
+        QVERIFY(o.FileName().isEmpty());
+        QCOMPARE(o.Document()->SheetCount(), 1);
+        QVERIFY(o.CloseFile());
+        QVERIFY(office.Engine.OpenedSheets.first()->Closed);
+        QVERIFY(!o.Document());
+
+        const QString path = fx.WriteBytes("a b#1%20.ods", "x");
+        office.Engine.AddSheet(path, Sheets({{"a"}, {"b"}}));
+        QVERIFY(o.OpenFile(path));
+        const auto& doc = *office.Engine.OpenedSheets.last();
+        o.SetSheetIndex(2);
+        QCOMPARE(o.SheetIndex(), 2);
+        QCOMPARE(doc.Log.filter("dispatch"), QStringList{"dispatch .uno:JumpToTable Nr=2"});
+        o.WriteCellText("x", 1, 0);
+        o.WriteCellTextByName("A2", "y");
+        QCOMPARE(doc.Dump(0), QStringLiteral("a"));
+        QCOMPARE(doc.Dump(1), QStringLiteral("b|x\ny"));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Не могу найти ячеку: 2A"));
+        o.WriteCellTextByName("2A", "z");
+        office.Engine.FailAfterCalls = 0;
+        fx.Dialogs.ExpectMessage(QStringLiteral("Не могу найти ячеку: B1"));
+        o.WriteCellTextByName("B1", "z");
+        fx.Dialogs.VerifyAllUsed();
+        office.Engine.FailAfterCalls = -1;
+        QCOMPARE(doc.Dump(1), QStringLiteral("b|x\ny"));
+
+        o.CloseFile();
+        QVERIFY_THROWS_EXCEPTION(EKvOfficeError, o.RunDispatch(".uno:JumpToTable"));
+        QVERIFY_THROWS_EXCEPTION(EKvOfficeError, o.SetSheetIndex(1));
+    }
+
     // ---- The blank copy ----
 
     // The service's own document calls: nothing opens before Connect, a store needs a document,
@@ -722,7 +879,7 @@ private slots:
         TKvOpenOffice o;
         QVERIFY(o.Visible());
         const QString sheet = fx.WriteBytes("a.ods", "x");
-        office.Engine.AddSheet(sheet, TFakeSheetData());
+        office.Engine.AddSheet(sheet, Sheets({{""}}));
 
         fx.Dialogs.ExpectMessage(QStringLiteral("OpenOffice не подключен"));
         QVERIFY(!o.OpenFile(sheet));
@@ -740,7 +897,9 @@ private slots:
         QCOMPARE(o.FileName(), sheet);
         QVERIFY(o.SaveAsFile(fx.Path("b.ods")));
         QCOMPARE(o.FileName(), fx.Path("b.ods"));
-        QCOMPARE(office.Engine.OpenedSheets.first()->StoredAs, QStringList{fx.Path("b.ods")});
+        // a copy, written through a scratch file that takes the name's place
+        QCOMPARE(office.Engine.OpenedSheets.first()->StoredAs.size(), 1);
+        QCOMPARE(fx.Files(), (QStringList{"a.ods", "b.ods"}));
         o.SetVisible(false);
         QVERIFY(!o.Visible());
         o.SetVisible(true);
@@ -772,8 +931,8 @@ private slots:
         QVERIFY(office.Visible.OpenedSheets.isEmpty());
 
         const QString copy = fx.Path("out_NEW_1.XLSX");
-        office.Engine.AddSheet(copy, TFakeSheetData());
-        office.Visible.AddSheet(copy, TFakeSheetData());
+        office.Engine.AddSheet(copy, Sheets({{""}}));
+        office.Visible.AddSheet(copy, Sheets({{""}}));
         o.SetOutPath(fx.Path("out_"));
         o.ExportToBlank();
         QCOMPARE(office.Engine.OpenedSheets.size(), 1);

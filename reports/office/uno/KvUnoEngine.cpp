@@ -55,6 +55,9 @@
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/frame/XDispatchHelper.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
@@ -693,6 +696,45 @@ public:
                 w->setFocus();
         });
     }
+    // A command acts on the document's window: the hidden session has none to act on (a view
+    // command there, as ".uno:JumpToTable" while the views are locked, aborts the whole office),
+    // so there it does nothing.
+    void DispatchDoc(const QString& ACommand, const QVector<TPropertyValue>& AArgs)
+    {
+        if (!S->Visible())
+            return;
+        Guard(S, [&] {
+            std::vector<css::beans::PropertyValue> args;
+            for (const TPropertyValue& a : AArgs) {
+                css::beans::PropertyValue p;
+                p.Name = U(a.Name);
+                switch (a.Value.typeId()) {
+                case QMetaType::Bool:
+                    p.Value <<= a.Value.toBool();
+                    break;
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                    p.Value <<= sal_Int16(a.Value.toInt());
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                    p.Value <<= sal_Int32(a.Value.toInt());
+                    break;
+                case QMetaType::Double:
+                    p.Value <<= a.Value.toDouble();
+                    break;
+                default:
+                    p.Value <<= U(a.Value.toString());
+                    break;
+                }
+                args.push_back(p);
+            }
+            Reference<css::frame::XDispatchProvider> frame(Controller()->getFrame(), UNO_QUERY_THROW);
+            Reference<css::frame::XDispatchHelper> helper = css::frame::DispatchHelper::create(S->Context());
+            helper->executeDispatch(frame, U(ACommand), rtl::OUString(), 0,
+                                    Sequence<css::beans::PropertyValue>(args.data(), sal_Int32(args.size())));
+        });
+    }
     // Views locked, and while filling no undo steps recorded and (spreadsheets) no row heights
     // adjusted after each change.
     void Lock(bool ALock)
@@ -766,6 +808,7 @@ public:
     void Close() override { CloseDoc(); }
     void Show() override { ShowDoc(); }
     void Hide() override { ShowDoc(false); }
+    void Dispatch(const QString& ACommand, const QVector<TPropertyValue>& AArgs) override { DispatchDoc(ACommand, AArgs); }
     void LockControllers(bool ALock) override { Lock(ALock); }
     bool IsOpen() override { return Open(); }
 
@@ -1015,6 +1058,7 @@ public:
     void Close() override { CloseDoc(); }
     void Show() override { ShowDoc(); }
     void Hide() override { ShowDoc(false); }
+    void Dispatch(const QString& ACommand, const QVector<TPropertyValue>& AArgs) override { DispatchDoc(ACommand, AArgs); }
     void LockControllers(bool ALock) override { Lock(ALock); }
     bool IsOpen() override { return Open(); }
 
