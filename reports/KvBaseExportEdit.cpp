@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -728,7 +729,9 @@ void TfrmBaseExport::MoveLine(int ADelta)
 
 void TfrmBaseExport::ImportFields(const QString& AFileName)
 {
-    const QStringList lines = ReadTextFile(KvResolvePath(AFileName)).split(QStringLiteral("\r\n"));
+    // A field file may come from any system: every kind of line end closes a row.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = ReadTextFile(KvResolvePath(AFileName)).split(lineEnd);
     for (const QString& line : lines)
         if (!line.isEmpty())
             AddRow(TagFields(line));

@@ -297,6 +297,30 @@ private slots:
         QCOMPARE(back.Tags().Tag(0)->MetaSourceName, QString("A"));
     }
 
+    // A field file written on another system: each line is one row whatever its line end.
+    void importedFieldsTakeAnyLineEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LF") << "A|X|[A.X]|RECNO 2;|\nB|Y|[B.Y]||\n";
+        QTest::newRow("CR LF") << "A|X|[A.X]|RECNO 2;|\r\nB|Y|[B.Y]||\r\n";
+        QTest::newRow("CR") << "A|X|[A.X]|RECNO 2;|\rB|Y|[B.Y]||";
+        QTest::newRow("blank lines") << "\nA|X|[A.X]|RECNO 2;|\n\r\nB|Y|[B.Y]||";
+    }
+    void importedFieldsTakeAnyLineEnd()
+    {
+        QFETCH(QString, text);
+        TReportFixture fx;
+        TKvBaseExport r;
+        const QString file = fx.WriteTemplate("fields.txt", text);
+        QStringList rows;
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->ImportFields(file);
+            rows = Rows(f);
+            return false;
+        }) == false);
+        QCOMPARE(rows, (QStringList{"A|X|[A.X]|RECNO 2;", "B|Y|[B.Y]|"}));
+    }
+
     void sourcesAndTheirLinks()
     {
         TReportFixture fx;
