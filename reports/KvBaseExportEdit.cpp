@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -56,6 +57,77 @@ QStringList TagFields(const QString& ALine)
     TTag tag(ALine);
     return {tag.MetaSourceName, tag.FieldName, tag.TagName, tag.Switch};
 }
+// The editors of the field grid: the source column picks from the report's source names, the
+// field, tag and switch columns carry an ellipsis button next to their text.
+class TFieldGridDelegate : public QStyledItemDelegate {
+public:
+    TFieldGridDelegate(std::function<QStringList()> APickList, std::function<void(int)> AEllipsis, QObject* AParent)
+        : QStyledItemDelegate(AParent), FPickList(std::move(APickList)), FEllipsis(std::move(AEllipsis))
+    {
+    }
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        if (AIndex.column() == 0) {
+            auto* combo = new QComboBox(AParent);
+            combo->setObjectName(QStringLiteral("cbxPickList"));
+            combo->setEditable(true);
+            combo->addItems(FPickList());
+            return combo;
+        }
+        if (AIndex.column() > 3)
+            return QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
+        auto* editor = new QWidget(AParent);
+        editor->setObjectName(QStringLiteral("edtEllipsis"));
+        auto* layout = new QHBoxLayout(editor);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* edit = new QLineEdit(editor);
+        edit->setObjectName(QStringLiteral("edtText"));
+        auto* button = new QToolButton(editor);
+        button->setObjectName(QStringLiteral("btnEllipsis"));
+        button->setText(QStringLiteral("…"));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        editor->setFocusProxy(edit);
+        const int column = AIndex.column();
+        connect(button, &QToolButton::clicked, editor, [this, editor, column] {
+            // The typed text goes to the cell and the editor closes before the chooser runs, so
+            // the chosen value is not overwritten by the editor's older text afterwards.
+            auto* self = const_cast<TFieldGridDelegate*>(this);
+            emit self->commitData(editor);
+            emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            QMetaObject::invokeMethod(self, [self, column] { self->FEllipsis(column); }, Qt::QueuedConnection);
+        });
+        return editor;
+    }
+
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override
+    {
+        const QString text = AIndex.data(Qt::EditRole).toString();
+        if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+            combo->setCurrentText(text);
+        else if (auto* edit = AEditor->findChild<QLineEdit*>(QStringLiteral("edtText")))
+            edit->setText(text);
+        else
+            QStyledItemDelegate::setEditorData(AEditor, AIndex);
+    }
+
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+            AModel->setData(AIndex, combo->currentText(), Qt::EditRole);
+        else if (auto* edit = AEditor->findChild<QLineEdit*>(QStringLiteral("edtText")))
+            AModel->setData(AIndex, edit->text(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(AEditor, AModel, AIndex);
+    }
+
+private:
+    std::function<QStringList()> FPickList;
+    std::function<void(int)> FEllipsis;
+};
 } // namespace
 
 // ---- TfrmKvSwitches ----
@@ -387,11 +459,20 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
                                               QStringLiteral("Тег/Ячейка"), QStringLiteral("Переключатели")});
     FUi.grdFields->setContextMenuPolicy(Qt::ActionsContextMenu);
     FUi.grdFields->addActions(fieldBar->actions());
-    // The ellipsis of a cell: double click on the field, tag and switch columns.
-    connect(FUi.grdFields, &QTableWidget::cellDoubleClicked, this, [this](int, int AColumn) {
-        if (AColumn >= 1)
-            KvGuard([&] { FieldEllipsis(AColumn); });
-    });
+    // The source column picks from the external data sets and the report's sources; the other
+    // columns' ellipsis buttons run their choosers on the current row.
+    FUi.grdFields->setItemDelegate(new TFieldGridDelegate(
+        [this] {
+            QStringList names;
+            if (!FBaseExport)
+                return names;
+            for (int i = 0; i < FBaseExport->ExternalDataSetList().Count(); ++i)
+                names << FBaseExport->ExternalDataSetList().Names(i);
+            for (int i = 0; i < FBaseExport->DataSourceList().Count(); ++i)
+                names << FBaseExport->DataSourceList().Items(i)->Caption();
+            return names;
+        },
+        [this](int AColumn) { KvGuard([&] { FieldEllipsis(AColumn); }, this); }, FUi.grdFields));
     f->addWidget(FUi.grdFields);
 
     return fields;

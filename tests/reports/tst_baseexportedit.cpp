@@ -297,6 +297,67 @@ private slots:
         QCOMPARE(back.Tags().Tag(0)->MetaSourceName, QString("A"));
     }
 
+    // The grid's own editors: the source column picks from the sources, the field, tag and switch
+    // columns carry an ellipsis button whose choice stays in the cell once the editor has gone.
+    void fieldGridEditorsOfferTheirChoices()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        TKvBaseExport r;
+        r.AddExternalDataSet("inv", &ds);
+        r.AddMetaSource("Head");
+        r.Tags().AddTag("inv|NUM|x||");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show(); // the test's dialog service does not show its forms
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            auto* grid = KvChild<QTableWidget>(f, "grdFields");
+            auto openEditor = [&](int AColumn) -> QWidget* {
+                grid->setCurrentCell(0, AColumn);
+                const QRect cell = grid->visualRect(grid->model()->index(0, AColumn));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                for (QWidget* w : grid->viewport()->findChildren<QWidget*>(AColumn == 0 ? "cbxPickList" : "edtEllipsis"))
+                    if (w->isVisible())
+                        return w;
+                return nullptr;
+            };
+            [&] {
+                auto* pick = qobject_cast<QComboBox*>(openEditor(0));
+                QVERIFY(pick);
+                QStringList items;
+                for (int i = 0; i < pick->count(); ++i)
+                    items << pick->itemText(i);
+                QCOMPARE(items, (QStringList{"inv", "Head"}));
+                QCOMPARE(pick->currentText(), QString("inv"));
+                QTest::keyClick(pick, Qt::Key_Escape);
+
+                // The tag's ellipsis makes the tag from the row's source and field.
+                QWidget* tagEditor = openEditor(2);
+                QVERIFY(tagEditor);
+                auto* text = tagEditor->findChild<QLineEdit*>("edtText");
+                QCOMPARE(text->text(), QString("x"));
+                QTest::mouseClick(tagEditor->findChild<QToolButton*>("btnEllipsis"), Qt::LeftButton);
+                QTRY_COMPARE(grid->item(0, 2)->text(), QString("[inv.NUM]"));
+
+                // The field's ellipsis lists the data set's fields under its own title.
+                QString title;
+                fx.Dialogs.ExpectModal("KvStringsDialog", [&title](QDialog* d) {
+                    title = d->windowTitle();
+                    return int(mrCancel);
+                });
+                QWidget* fieldEditor = openEditor(1);
+                QVERIFY(fieldEditor);
+                QTest::mouseClick(fieldEditor->findChild<QToolButton*>("btnEllipsis"), Qt::LeftButton);
+                QTRY_COMPARE(title, QString("Выбор поля"));
+                QCOMPARE(grid->item(0, 1)->text(), QString("NUM"));
+            }();
+            return true;
+        }));
+        QCOMPARE(r.Tags().Tag(0)->GetTagString(), QString("inv|NUM|[inv.NUM]||"));
+        fx.Dialogs.VerifyAllUsed();
+    }
+
     // A field file written on another system: each line is one row whatever its line end.
     void importedFieldsTakeAnyLineEnd_data()
     {
