@@ -496,8 +496,9 @@ void TKvTextReport::DeleteNullStr()
             FDocument.remove(s, len);
             from = s;
         } else {
+            // The kept text may hold a NOTNULL part of its own: the search goes on from its start.
             FDocument.replace(s, len, rest);
-            from = s + rest.size();
+            from = s;
         }
     }
 }

@@ -69,6 +69,7 @@ private slots:
         run.Report.Tags().AddTag("inv|CLIENT|[inv.CLIENT]||");
         run.Report.Tags().AddTag("inv|SUM|[inv.SUM]||");
         run.Report.Tags().AddTag("inv|NOTE|[inv.NOTE]||");
+        run.Report.Tags().AddTag("inv|NOTE|[first.NOTE]|RECNO 1|"); // empty
         run.Report.Tags().AddTag("Inv|NUM|[Inv.NUM]||"); // other case: another source, never filled
         run.Report.AddExternalDataSet("inv", &ds);
         run.Report.MakeReport();
@@ -101,6 +102,11 @@ private slots:
         QTest::newRow("empty block") << "[ROLLTEXT.inv][/ROLLTEXT.inv]/[inv.NUM]" << false << "/2";
         QTest::newRow("markers compared exactly") << "[rolltext.inv][inv.NUM][/rolltext.inv]" << false
                                                   << "[rolltext.inv]2[/rolltext.inv]";
+        // A NOTNULL part inside another: each loses its markers, the blank inner one is dropped.
+        QTest::newRow("notnull inside notnull") << "[NOTNULL]a[NOTNULL]b[inv.NOTE][/NOTNULL][/NOTNULL]" << false
+                                                << "abсрочно";
+        QTest::newRow("blank notnull inside notnull")
+            << "<[NOTNULL]Итого: [NOTNULL] [first.NOTE] [/NOTNULL][/NOTNULL]>" << false << "<Итого: >";
     }
     void rollEdgeCases()
     {
@@ -115,6 +121,8 @@ private slots:
             ds.Next();
         TRun run(fx, templateText);
         run.Report.Tags().AddTag("inv|NUM|[inv.NUM]||");
+        run.Report.Tags().AddTag("inv|NOTE|[inv.NOTE]||");
+        run.Report.Tags().AddTag("inv|NOTE|[first.NOTE]|RECNO 1|"); // empty
         run.Report.AddExternalDataSet("inv", &ds);
         run.Report.MakeReport();
         QTEST(run.Output(), "expected");
