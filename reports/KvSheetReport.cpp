@@ -392,6 +392,8 @@ void TKvSheetReport::CreateTemplate()
                     text += RollEnd(AItem->Name);
                 FDoc->SetCellText(j + 1, line, text);
             }
+            if (ExcelTemplateLayout())
+                ++line; // the row after the table is the next free one
         };
         for (int i = 0; i < items.Count(); ++i) {
             const TExportSourceItem* item = items.GetExportSource(i);
@@ -421,9 +423,15 @@ void TKvSheetReport::CreateTemplate()
                     }
                 }
             }
-            ++line;
-            if (item->RollChecked && master)
-                FDoc->SetCellText(maxcol, line, RollEnd(item->Name));
+            if (ExcelTemplateLayout()) {
+                if (item->RollChecked && master)
+                    FDoc->SetCellText(maxcol - 1, line, RollEnd(item->Name));
+                ++line;
+            } else {
+                ++line;
+                if (item->RollChecked && master)
+                    FDoc->SetCellText(maxcol, line, RollEnd(item->Name));
+            }
         }
         SaveDocument(FileName());
         Close();

@@ -59,6 +59,9 @@ protected:
     void FillRun() override;
     // The group's text: cells row by row (Excel) or column by column (Calc).
     virtual bool GroupTextByRows() const = 0;
+    // The wizard's template laid out as Excel's: an item's end marker in the row right after its
+    // lines, in the last column used, and the next item below that row.
+    virtual bool ExcelTemplateLayout() const { return false; }
 
     // The section being filled, read at once: its tags are replaced here and the changed cells
     // written when the record is done (each call to the office process costs a round trip).
@@ -97,6 +100,7 @@ public:
 
 protected:
     bool GroupTextByRows() const override { return true; }
+    bool ExcelTemplateLayout() const override { return true; }
 };
 
 class TKvOpenOfficeReport : public TKvSheetReport {

@@ -635,6 +635,38 @@ private slots:
         QVERIFY(fx.Exists("new.doc"));
     }
 
+    // The wizard's workbook for Excel: a rolled master's lines, its rolled detail's table, the
+    // master's end marker in the row after them in the last column used, and the next item below
+    // it, outside the master's section.
+    void excelTemplateFromTheWizard()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvBaseExport r;
+        r.SetTypeReport(trExcel);
+        r.SetFileName(fx.Path("new.xls"));
+        r.AddMetaSource("Док");
+        r.AddMetaSource("Строки")->MasterName = "Док";
+        auto add = [&](const QString& AName, const QStringList& AFields, const QStringList& ACaptions, bool ARoll) {
+            TExportSourceItem* item = r.WizardSourcesList().Add();
+            item->Name = AName;
+            item->FieldsList = AFields;
+            item->FieldCaptionList = ACaptions;
+            item->RollChecked = ARoll;
+        };
+        add("Док", {"num", "date"}, {"Номер", "Дата"}, true);
+        add("Строки", {"sum"}, {"Сумма"}, true);
+        add("Итог", {"total"}, {"Всего"}, false);
+        TKvExcelReport x(&r);
+        r.CopyInformationTo(&x);
+        x.CreateTemplate();
+        QCOMPARE(office.Engine.OpenedSheets.first()->Dump(0),
+                 QStringLiteral("[ROLLTEXT.Док]\n|Номер|[Док.num]\n|Дата|[Док.date]\n\n|Сумма\n"
+                                "|[ROLLTEXT.Строки][Строки.sum][/ROLLTEXT.Строки]\n||[/ROLLTEXT.Док]\n"
+                                "|Всего|[Итог.total]"));
+        QVERIFY(fx.Exists("new.xls"));
+    }
+
     // ---- The report editor's template commands ----
 
     // Ctrl+N opens the template in the visible session; F2 puts the row's tag before the
