@@ -10,6 +10,7 @@
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/text/TextFile.h"
+#include "reports/KvMSWordCutEdit.h"
 #include "reports/KvWordDocument.h"
 #include "reports/office/KvOffice.h"
 #include "framework/platform/SystemInfo.h"
@@ -69,6 +70,11 @@ void TKvMSWordCut::SaveToFile(const QString& AFileName, const QString& ASectionN
     ini.WriteString(ASectionName, kFileNameKey, FDocument);
     ini.WriteString(ASectionName, kDestDirKey, FTempDir);
     ini.UpdateFile();
+}
+
+bool TKvMSWordCut::Config()
+{
+    return TFormTKvMSWordCutCGF::ShowMe(this);
 }
 
 void TKvMSWordCut::RunProc(const std::function<void(QObject*)>& AProc, QObject* Sender)
