@@ -83,8 +83,9 @@ private slots:
         QCOMPARE(ds.RecNo(), 2);
         QCOMPARE(run.Ends, 1);
         QVERIFY(!run.Report.Active());
-        QVERIFY(run.Progress.contains("3/3 Экспорт источника inv"));
-        QCOMPARE(run.Progress.last(), QString("0/0 Готово"));
+        QCOMPARE(run.Progress, (QStringList{"1/3 Экспорт источника inv", "2/3 Экспорт источника inv",
+                                            "3/3 Экспорт источника inv", "0/1 Экспорт источника ",
+                                            "0/0 Сохранение файла", "0/0 Открытие файла", "0/0 Готово"}));
         QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("out.txt")});
         QCOMPARE(fx.Files(), (QStringList{"out.txt", "template.txt"}));
     }
