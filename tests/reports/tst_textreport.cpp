@@ -440,6 +440,7 @@ private slots:
         lines->RollChecked = true;
         lines->FieldsList = QStringList{"NAME", "QTY"};
         lines->FieldCaptionList = QStringList{"Товар", "Кол-во"};
+        lines->GroupField = "NAME"; // a detail's table has no group markers
         back.CreateTemplate();
         QCOMPARE(fx.ReadText("new.txt"), QString("Номер: [Head.NUM]\r\n"
                                                  "[GROUP.Head]Дата: [Head.DATE][/GROUP.Head]\r\n"
