@@ -10,7 +10,6 @@
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/text/TextFile.h"
-#include "reports/KvMSWordCutEdit.h"
 #include "reports/KvWordDocument.h"
 #include "reports/office/KvOffice.h"
 #include "framework/platform/SystemInfo.h"
@@ -70,11 +69,6 @@ void TKvMSWordCut::SaveToFile(const QString& AFileName, const QString& ASectionN
     ini.WriteString(ASectionName, kFileNameKey, FDocument);
     ini.WriteString(ASectionName, kDestDirKey, FTempDir);
     ini.UpdateFile();
-}
-
-bool TKvMSWordCut::Config()
-{
-    return TFormTKvMSWordCutCGF::ShowMe(this);
 }
 
 void TKvMSWordCut::RunProc(const std::function<void(QObject*)>& AProc, QObject* Sender)
