@@ -7,6 +7,7 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvControlTypes.h"
 #include "foundation/controls/KvUtilsUi.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -15,6 +16,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/TextFile.h"
+#include "framework/ui/DBGridColumns.h"
 #include "reports/KvBaseExport.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +40,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QStringList& TypeNames()
@@ -57,6 +62,33 @@ QStringList TagFields(const QString& ALine)
     TTag tag(ALine);
     return {tag.MetaSourceName, tag.FieldName, tag.TagName, tag.Switch};
 }
+// Every column of a grid 20 characters wide, and never narrower than its title.
+void SetColumnWidths(QTableWidget* AGrid)
+{
+    AGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int chars = GridCharsToPixels(20, AGrid->font());
+    for (int c = 0; c < AGrid->columnCount(); ++c)
+        AGrid->setColumnWidth(c, std::max(chars, AGrid->horizontalHeader()->sectionSizeHint(c)));
+}
+
+// The field grid's editor is always open, so its text edit has the keyboard whenever the grid has:
+// Delete goes past the edit to the form's "delete the row" command (Backspace still erases).
+class TDeleteKeyPassThrough : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+                key->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(AObject, AEvent);
+    }
+};
+
 // The editors of the field grid: the source column picks from the report's source names, the
 // field, tag and switch columns carry an ellipsis button next to their text.
 class TFieldGridDelegate : public QStyledItemDelegate {
@@ -73,6 +105,7 @@ public:
             combo->setObjectName(QStringLiteral("cbxPickList"));
             combo->setEditable(true);
             combo->addItems(FPickList());
+            combo->lineEdit()->installEventFilter(new TDeleteKeyPassThrough(combo));
             return combo;
         }
         if (AIndex.column() > 3)
@@ -84,6 +117,7 @@ public:
         layout->setSpacing(0);
         auto* edit = new QLineEdit(editor);
         edit->setObjectName(QStringLiteral("edtText"));
+        edit->installEventFilter(new TDeleteKeyPassThrough(edit));
         auto* button = new QToolButton(editor);
         button->setObjectName(QStringLiteral("btnEllipsis"));
         button->setText(QStringLiteral("…"));
@@ -328,7 +362,6 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.grdSources = new QTableWidget(0, 2, sources);
     FUi.grdSources->setObjectName(QStringLiteral("grdSources"));
     FUi.grdSources->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Источник-мастер")});
-    FUi.grdSources->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     FUi.grdSources->setSelectionBehavior(QAbstractItemView::SelectRows);
     FUi.grdSources->setSelectionMode(QAbstractItemView::SingleSelection);
     FUi.grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -457,6 +490,8 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
     FUi.grdFields->setObjectName(QStringLiteral("grdFields"));
     FUi.grdFields->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Поле"),
                                               QStringLiteral("Тег/Ячейка"), QStringLiteral("Переключатели")});
+    // The cell editor is always shown, as in the settings editors' grids.
+    FUi.grdFields->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FUi.grdFields->setContextMenuPolicy(Qt::ActionsContextMenu);
     FUi.grdFields->addActions(fieldBar->actions());
     // The source column picks from the external data sets and the report's sources; the other
@@ -532,6 +567,8 @@ TfrmBaseExport::~TfrmBaseExport()
 void TfrmBaseExport::Run(QAction* AAction, const std::function<void()>& AHandler)
 {
     Q_UNUSED(AAction);
+    // What the open cell editor holds goes into its own row before a command reads or moves rows.
+    KvCommitCellEditor(FUi.grdFields);
     if (AHandler)
         KvGuard(AHandler, this);
 }
@@ -563,6 +600,8 @@ void TfrmBaseExport::Prepare()
     FillExternal();
     FillSources();
     Tune();
+    SetColumnWidths(FUi.grdSources);
+    SetColumnWidths(FUi.grdFields);
     FPreparing = false;
 }
 
@@ -628,6 +667,7 @@ void TfrmBaseExport::Apply()
 
 void TfrmBaseExport::done(int AResult)
 {
+    KvCommitCellEditor(FUi.grdFields);
     if (AResult == mrOk)
         Apply();
     if (FBaseExport)

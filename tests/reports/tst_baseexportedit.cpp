@@ -8,6 +8,7 @@
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridColumns.h"
 #include "framework/ui/KvApplication.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -295,6 +297,89 @@ private slots:
         TKvBaseExport back;
         back.LoadFromFile(fx.Path("report.ini"), "BASEEXPORT");
         QCOMPARE(back.Tags().Tag(0)->MetaSourceName, QString("A"));
+    }
+
+    // The field grid keeps a cell editor open on its current cell; a row command, or OK, takes the
+    // editor's text into the editor's own row before the rows change, so nothing typed is lost or
+    // written into a row that moved into the editor's place.
+    void openEditorTextStaysInItsRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QKeySequence>("key"); // the command's short-cut typed into the editor, or none
+        QTest::addColumn<QStringList>("tags");
+        const QString a = "S|A|a||", typed = "S|B|typed||", c = "S|C|c||";
+        QTest::newRow("line down") << "actLineDown" << QKeySequence(Qt::CTRL | Qt::Key_Down) << QStringList{a, c, typed};
+        QTest::newRow("line up") << "actLineUp" << QKeySequence(Qt::CTRL | Qt::Key_Up) << QStringList{typed, a, c};
+        QTest::newRow("copy by sample") << "actAddFieldBySample" << QKeySequence() << QStringList{a, typed, typed, c};
+        QTest::newRow("delete") << "actDeleteField" << QKeySequence(Qt::Key_Delete) << QStringList{a, c};
+        QTest::newRow("new row") << "actAddField" << QKeySequence(Qt::Key_Insert) << QStringList{a, typed, c, "||||"};
+        QTest::newRow("OK") << "" << QKeySequence() << QStringList{a, typed, c};
+    }
+    void openEditorTextStaysInItsRow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QKeySequence, key);
+        QFETCH(QStringList, tags);
+        TReportFixture fx;
+        TKvBaseExport r;
+        for (const char* tag : {"S|A|a||", "S|B|b||", "S|C|c||"})
+            r.Tags().AddTag(tag);
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show(); // the test's dialog service does not show its forms
+            f->activateWindow();
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            auto* grid = KvChild<QTableWidget>(f, "grdFields");
+            [&] {
+                QVERIFY(QTest::qWaitForWindowActive(f));
+                // Moving to a cell opens its editor: no click, no key.
+                grid->setFocus();
+                grid->setCurrentCell(1, 2);
+                QWidget* editor = nullptr;
+                for (QWidget* w : grid->viewport()->findChildren<QWidget*>("edtEllipsis"))
+                    if (w->isVisible())
+                        editor = w;
+                QVERIFY(editor);
+                auto* text = editor->findChild<QLineEdit*>("edtText");
+                QCOMPARE(text->text(), QString("b"));
+                QTRY_VERIFY(text->hasFocus());
+                text->selectAll();
+                QTest::keyClicks(text, "typed");
+                if (command == "actDeleteField")
+                    fx.Dialogs.ExpectMessage("удалить поле?", mrOk);
+                if (!key.isEmpty())
+                    QTest::keySequence(text, key);
+                else if (!command.isEmpty())
+                    KvChild<QAction>(f, qPrintable(command))->trigger();
+            }();
+            return true;
+        }));
+        QStringList back;
+        for (int i = 0; i < r.Tags().Count(); ++i)
+            back << r.Tags().Tag(i)->GetTagString();
+        QCOMPARE(back, tags);
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    // Every column of both grids is 20 characters wide (at least its title's width).
+    void gridColumnsAreTwentyCharactersWide()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.AddMetaSource("Head");
+        r.Tags().AddTag("Head|ID|[Head.ID]||");
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            for (const char* name : {"grdFields", "grdSources"}) {
+                auto* grid = KvChild<QTableWidget>(f, name);
+                const int chars = GridCharsToPixels(20, grid->font());
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    [&] {
+                        QVERIFY2(grid->columnWidth(c) >= chars, name);
+                        QVERIFY2(grid->columnWidth(c) <= std::max(chars, grid->horizontalHeader()->sectionSizeHint(c)),
+                                 name);
+                    }();
+            }
+            return false;
+        }));
     }
 
     // The grid's own editors: the source column picks from the sources, the field, tag and switch
