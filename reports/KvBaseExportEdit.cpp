@@ -881,8 +881,6 @@ void TfrmBaseExport::FieldEllipsis(int AColumn)
             for (int i = 0; i < s->MetaFields().Count(); ++i)
                 names << s->MetaFields().GetMetaField(i)->FieldName;
         }
-        if (names.isEmpty())
-            return;
         bool ok = false;
         const QString chosen = ChooseString(QStringLiteral("Выбор поля"), names, cells.at(1), &ok);
         if (ok)

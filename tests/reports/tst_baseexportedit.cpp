@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -357,6 +358,41 @@ private slots:
         for (int i = 0; i < r.Tags().Count(); ++i)
             back << r.Tags().Tag(i)->GetTagString();
         QCOMPARE(back, tags);
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    // A row whose source names neither a data set nor a source of the report: the field chooser
+    // still opens, with nothing to choose, and OK there leaves the field as it was.
+    void fieldChooserOpensEmptyForAnUnknownSource()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.Tags().AddTag("nowhere|F|x||");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show();
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            auto* grid = KvChild<QTableWidget>(f, "grdFields");
+            QString title;
+            int items = -1;
+            fx.Dialogs.ExpectModal("KvStringsDialog", [&](QDialog* d) {
+                title = d->windowTitle();
+                items = KvChild<QTreeWidget>(d, "TreeView1")->topLevelItemCount();
+                return int(mrOk);
+            });
+            grid->setCurrentCell(0, 1);
+            [&] {
+                QWidget* editor = nullptr;
+                for (QWidget* w : grid->viewport()->findChildren<QWidget*>("edtEllipsis"))
+                    if (w->isVisible())
+                        editor = w;
+                QVERIFY(editor);
+                QTest::mouseClick(editor->findChild<QToolButton*>("btnEllipsis"), Qt::LeftButton);
+                QTRY_COMPARE(title, QString("Выбор поля"));
+                QCOMPARE(items, 0);
+            }();
+            return true;
+        }));
+        QCOMPARE(r.Tags().Tag(0)->GetTagString(), QString("nowhere|F|x||"));
         fx.Dialogs.VerifyAllUsed();
     }
 
