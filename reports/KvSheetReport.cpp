@@ -251,11 +251,13 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
 void TKvSheetReport::OpenDoc(const QString& AFileName)
 {
     try {
-        FDoc = Engine()->OpenSheet(KvResolvePath(AFileName));
+        FDoc = RunEngine()->OpenSheetCopy(KvResolvePath(AFileName));
     } catch (const KvOffice::EKvOfficeNotInstalled& e) {
         RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
     }
     FEditing = false;
+    if (ShowsFill())
+        FDoc->Show();
 }
 
 void TKvSheetReport::OpenTemplateDoc(const QString& AFileName)
@@ -324,7 +326,10 @@ void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATa
 
 void TKvSheetReport::FillRun()
 {
-    FDoc->LockControllers(true);
+    // A shown fill keeps its view live; a hidden one is faster with the views locked.
+    const bool lock = !ShowsFill();
+    if (lock)
+        FDoc->LockControllers(true);
     SetStartedSQL(false);
     SetIsEndPage(false);
     const int last = FDoc->SheetCount();
@@ -343,7 +348,8 @@ void TKvSheetReport::FillRun()
     }
     if (RunActive()) {
         FDoc->SetActiveSheet(0);
-        FDoc->LockControllers(false);
+        if (lock)
+            FDoc->LockControllers(false);
     }
 }
 

@@ -101,6 +101,7 @@ public:
 protected:
     bool GroupTextByRows() const override { return true; }
     bool ExcelTemplateLayout() const override { return true; }
+    bool ShowsFill() const override { return VisibleExport(); }
 };
 
 class TKvOpenOfficeReport : public TKvSheetReport {

@@ -9,7 +9,8 @@
 // application-data folder, reached over a named pipe (never a TCP port). It starts on first use,
 // is started again when it has died, and ends when the program ends. Documents are loaded with
 // macros off and without updating links, hidden unless the session is the visible one that the
-// report editor opens templates in. Nothing outside the documents the engine opened is touched.
+// report editor opens templates in (and a report shown while it fills runs in). Nothing outside
+// the documents the engine opened is touched.
 #include "framework/core/Exception.h"
 
 #include <QPoint>
@@ -169,6 +170,12 @@ public:
     // AAsTemplate becomes a new untitled document based on it.
     virtual std::unique_ptr<ISheetDocument> OpenSheet(const QString& AFileName) = 0;
     virtual std::unique_ptr<ITextDocument> OpenText(const QString& AFileName, bool AAsTemplate) = 0;
+    // A run's document: a private copy of the file loaded (a text document as a new document based
+    // on it), also in the visible session, where the user watches it fill; so the file itself never
+    // becomes the document, and no other window that shows the file is touched. (The hidden
+    // session loads such copies anyway.)
+    virtual std::unique_ptr<ISheetDocument> OpenSheetCopy(const QString& AFileName) { return OpenSheet(AFileName); }
+    virtual std::unique_ptr<ITextDocument> OpenTextCopy(const QString& AFileName) { return OpenText(AFileName, true); }
     virtual std::unique_ptr<ISheetDocument> NewSheet() = 0;
     virtual std::unique_ptr<ITextDocument> NewText() = 0;
     // Loads ASource and stores it as ATarget in the format of ATarget's extension.

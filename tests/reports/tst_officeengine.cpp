@@ -577,6 +577,31 @@ private slots:
         QCOMPARE(text, QStringLiteral("[Док.SUM]Сумма: ")); // a document opens with the cursor at its start
     }
 
+    // A report shown while it fills works in the visible session on its own private copy: the
+    // template is not the document (no lock file beside it), and the fill does not change it.
+    // (A visible spreadsheet cannot be shown without a display: the word processor stands for both.)
+    void shownRunFillsAPrivateCopy()
+    {
+        const QString words = Path(QStringLiteral("shown.odt"));
+        {
+            std::unique_ptr<ITextDocument> t = Engine()->NewText();
+            t->AppendParagraph(QStringLiteral("[S.NAME]"));
+            t->Store(words);
+            t->Close();
+        }
+        auto bytes = [](const QString& AFile) {
+            QFile f(AFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes(words);
+        std::unique_ptr<ITextDocument> text = EditEngine()->OpenTextCopy(words);
+        QCOMPARE(text->Replace(nullptr, QStringLiteral("[S.NAME]"), QStringLiteral("значение")), 1);
+        QCOMPARE(QDir(Path(QString())).entryList({QStringLiteral(".~lock.shown*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        text->Close();
+        QCOMPARE(bytes(words), before);
+    }
+
     // The session's pipe has a name no one can guess, in a folder only this user may enter (also
     // under umask 000), and what sessions of ended processes left was removed when it started.
     void sessionFilesArePrivate()

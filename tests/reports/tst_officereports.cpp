@@ -533,6 +533,62 @@ private slots:
         QCOMPARE(office.Shown, QStringList{fx.Path("out.docx")});
     }
 
+    // "Отображать процесс": the run's document fills in the visible session's window, shown before
+    // the first value goes in and not locked, so the user watches it fill; without it, the run
+    // works in the hidden session and nothing is shown. The output is stored and opened alike.
+    void visibleExportShowsTheFill_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("Word, shown") << int(trWord) << true;
+        QTest::newRow("Word, hidden") << int(trWord) << false;
+        QTest::newRow("Excel, shown") << int(trExcel) << true;
+        QTest::newRow("Excel, hidden") << int(trExcel) << false;
+    }
+    void visibleExportShowsTheFill()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, visible);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"7|Имя|"});
+        const bool word = type == trWord;
+        const QString tpl = fx.WriteBytes(word ? "t.docx" : "t.xlsx", "x");
+        const QString out = fx.Path(word ? "out.docx" : "out.xlsx");
+        for (TFakeEngine* engine : {&office.Engine, &office.Visible}) {
+            engine->AddText(tpl, TFakeTextData{"[S.NAME]"});
+            engine->AddSheet(tpl, Sheets({{"[S.NAME]"}}));
+        }
+        TKvBaseExport r;
+        Setup(r, TTypeReport(type), tpl, &ds, out);
+        r.SetVisibleExport(visible);
+        r.MakeReport();
+        TFakeEngine& used = visible ? office.Visible : office.Engine;
+        TFakeEngine& unused = visible ? office.Engine : office.Visible;
+        QCOMPARE(unused.OpenedTexts.size() + unused.OpenedSheets.size(), 0);
+        QStringList log;
+        QString filled;
+        if (word) {
+            QCOMPARE(used.OpenedTexts.size(), 1);
+            log = used.OpenedTexts.first()->Log;
+            filled = used.OpenedTexts.first()->Readable();
+            QVERIFY(used.OpenedTexts.first()->Closed);
+        } else {
+            QCOMPARE(used.OpenedSheets.size(), 1);
+            log = used.OpenedSheets.first()->Log;
+            filled = used.OpenedSheets.first()->Dump(0);
+            QVERIFY(used.OpenedSheets.first()->Closed);
+        }
+        QCOMPARE(filled, QString("Имя"));
+        QCOMPARE(log.contains("show"), visible);
+        if (visible) {
+            QCOMPARE(log.first(), QString("show"));
+            QVERIFY(!log.contains("lock"));
+        }
+        QCOMPARE(office.Shown, QStringList{out});
+    }
+
     // Tags in the first page's header and footer; a repeated group deleted with its markers; a
     // long value written whole.
     void wordHeaderFooterAndGroups()
