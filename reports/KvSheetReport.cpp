@@ -296,8 +296,19 @@ void TKvSheetReport::InsertTag(const QString& ATag)
     try {
         if (EditingOpen(FDoc.get())) {
             const TCellRect sel = FDoc->Selection();
-            if (sel.Rows() == 1 && sel.Columns() == 1)
-                FDoc->SetCellText(sel.Left, sel.Top, ATag + FDoc->CellText(sel.Left, sel.Top));
+            QPoint cell(sel.Left, sel.Top);
+            if (sel.IsEmpty())
+                return;
+            if (sel.Rows() != 1 || sel.Columns() != 1) {
+                if (!TagAtActiveCell())
+                    return;
+                // The active cell lies within the selection; a view that does not tell it leaves
+                // the selection's first cell.
+                const QPoint active = FDoc->ActiveCell();
+                if (sel.Contains(active.x(), active.y()))
+                    cell = active;
+            }
+            FDoc->SetCellText(cell.x(), cell.y(), ATag + FDoc->CellText(cell.x(), cell.y()));
             return;
         }
     } catch (const KvOffice::EKvOfficeError&) {

@@ -120,6 +120,9 @@ public:
     virtual void FormatCells(const TCellRect& ARange, const TCellFormat& AFormat) = 0;
     // The selected cells of the active sheet in the document's view (an empty rectangle without one).
     virtual TCellRect Selection() = 0;
+    // The active cell of the document's view (column, row): the one the cursor is in, also within a
+    // selection of several cells; (-1, -1) when the view does not tell.
+    virtual QPoint ActiveCell() = 0;
 };
 
 // A place in a text document: a stretch of the body, or rows of a table. Ranges follow the

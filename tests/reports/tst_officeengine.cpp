@@ -533,6 +533,7 @@ private slots:
         t->Close();
         std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
         QCOMPARE(d->Selection(), (TCellRect{0, 0, 0, 0}));
+        QCOMPARE(d->ActiveCell(), QPoint(0, 0));
         QCOMPARE(d->ActiveSheet(), 0);
         d->Close();
     }

@@ -799,6 +799,32 @@ private slots:
         QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("[ROLLTEXT.S]|[S.X]100[/ROLLTEXT.S]"));
     }
 
+    // An Excel template: the tag goes in front of the active cell's text, also when several cells
+    // are selected (the cursor's cell, not the selection's first one).
+    void excelInsertTagAtTheActiveCell()
+    {
+        TReportFixture fx;
+        TOffice office;
+        const QString tpl = fx.WriteBytes("t.xlsx", "x");
+        TFakeSheetData data = Sheets({{"a|b|c", "d|e|f"}});
+        data.SelectionRect = {0, 0, 2, 1};
+        data.Cursor = {1, 1};
+        office.Visible.AddSheet(tpl, data);
+        TKvBaseExport r;
+        r.SetTypeReport(trExcel);
+        r.SetFileName(tpl);
+        TKvExcelReport back(&r);
+        r.CopyInformationTo(&back);
+        back.OpenEditTemplate();
+        back.Show();
+        back.InsertTag("[S.X]");
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("a|b|c\nd|[S.X]e|f"));
+        office.Visible.OpenedSheets.first()->SelectionRect = {2, 0, 2, 0};
+        office.Visible.OpenedSheets.first()->Cursor = {2, 0};
+        back.InsertTag("[S.Y]");
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("a|b|[S.Y]c\nd|[S.X]e|f"));
+    }
+
     // ---- The blank copy ----
 
     // The service's own document calls: nothing opens before Connect, a store needs a document,

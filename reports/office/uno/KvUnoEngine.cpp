@@ -952,6 +952,33 @@ public:
             return rect;
         });
     }
+    QPoint ActiveCell() override
+    {
+        // The view's own account of itself, as the document's view settings keep it (hidden views
+        // give it too): "zoom/zoom/breaks;active sheet;tw:width;" and then, per sheet, the cursor's
+        // column and row first, separated by "/" (or "+" on large sheets).
+        return Guard(S, [&] {
+            QPoint cell(-1, -1);
+            rtl::OUString data;
+            if (!(Controller()->getViewData() >>= data))
+                return cell;
+            const QStringList parts = Q(data).split(QLatin1Char(';'));
+            bool ok = false;
+            const int active = parts.value(1).toInt(&ok);
+            if (!ok || active < 0)
+                return cell;
+            const int first = parts.value(2).startsWith(QLatin1String("tw:")) ? 3 : 2;
+            static const QRegularExpression separator(QStringLiteral("[/+]"));
+            const QStringList sheet = parts.value(first + active).split(separator);
+            bool okCol = false;
+            bool okRow = false;
+            const int col = sheet.value(0).toInt(&okCol);
+            const int row = sheet.value(1).toInt(&okRow);
+            if (okCol && okRow && col >= 0 && row >= 0)
+                cell = QPoint(col, row);
+            return cell;
+        });
+    }
 
 private:
     void SetSheet(int AIndex)
