@@ -50,7 +50,6 @@
 #include "framework/platform/Shell.h"
 #include "framework/text/FormatSettings.h"
 #include "reports/KvMSWordCut.h"
-#include "reports/KvMSWordCutEdit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1838,7 +1837,7 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
     if (AMethodName == QLatin1String("MSWordCut")) {
         std::unique_ptr<TKvMSWordCut> cut(new TKvMSWordCut(this));
         cut->LoadFromFile(AIniFile, AButtonID);
-        if (TFormTKvMSWordCutCGF::ShowMe(cut.get()))
+        if (cut->Config())
             cut->SaveToFile(AIniFile, AButtonID);
         return;
     }

@@ -7,6 +7,7 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvControlTypes.h"
 #include "foundation/controls/KvUtilsUi.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -15,6 +16,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/TextFile.h"
+#include "framework/ui/DBGridColumns.h"
 #include "reports/KvBaseExport.h"
 
 #include <QAction>
@@ -25,16 +27,21 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QStringList& TypeNames()
@@ -55,6 +62,106 @@ QStringList TagFields(const QString& ALine)
     TTag tag(ALine);
     return {tag.MetaSourceName, tag.FieldName, tag.TagName, tag.Switch};
 }
+// Every column of a grid 20 characters wide, and never narrower than its title.
+void SetColumnWidths(QTableWidget* AGrid)
+{
+    AGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int chars = GridCharsToPixels(20, AGrid->font());
+    for (int c = 0; c < AGrid->columnCount(); ++c)
+        AGrid->setColumnWidth(c, std::max(chars, AGrid->horizontalHeader()->sectionSizeHint(c)));
+}
+
+// The field grid's editor is always open, so its text edit has the keyboard whenever the grid has:
+// Delete goes past the edit to the form's "delete the row" command (Backspace still erases).
+class TDeleteKeyPassThrough : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(AEvent);
+            if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+                key->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(AObject, AEvent);
+    }
+};
+
+// The editors of the field grid: the source column picks from the report's source names, the
+// field, tag and switch columns carry an ellipsis button next to their text.
+class TFieldGridDelegate : public QStyledItemDelegate {
+public:
+    TFieldGridDelegate(std::function<QStringList()> APickList, std::function<void(int)> AEllipsis, QObject* AParent)
+        : QStyledItemDelegate(AParent), FPickList(std::move(APickList)), FEllipsis(std::move(AEllipsis))
+    {
+    }
+
+    QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        if (AIndex.column() == 0) {
+            auto* combo = new QComboBox(AParent);
+            combo->setObjectName(QStringLiteral("cbxPickList"));
+            combo->setEditable(true);
+            combo->addItems(FPickList());
+            combo->lineEdit()->installEventFilter(new TDeleteKeyPassThrough(combo));
+            return combo;
+        }
+        if (AIndex.column() > 3)
+            return QStyledItemDelegate::createEditor(AParent, AOption, AIndex);
+        auto* editor = new QWidget(AParent);
+        editor->setObjectName(QStringLiteral("edtEllipsis"));
+        auto* layout = new QHBoxLayout(editor);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* edit = new QLineEdit(editor);
+        edit->setObjectName(QStringLiteral("edtText"));
+        edit->installEventFilter(new TDeleteKeyPassThrough(edit));
+        auto* button = new QToolButton(editor);
+        button->setObjectName(QStringLiteral("btnEllipsis"));
+        button->setText(QStringLiteral("…"));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        editor->setFocusProxy(edit);
+        const int column = AIndex.column();
+        connect(button, &QToolButton::clicked, editor, [this, editor, column] {
+            // The typed text goes to the cell and the editor closes before the chooser runs, so
+            // the chosen value is not overwritten by the editor's older text afterwards.
+            auto* self = const_cast<TFieldGridDelegate*>(this);
+            emit self->commitData(editor);
+            emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            QMetaObject::invokeMethod(self, [self, column] { self->FEllipsis(column); }, Qt::QueuedConnection);
+        });
+        return editor;
+    }
+
+    void setEditorData(QWidget* AEditor, const QModelIndex& AIndex) const override
+    {
+        const QString text = AIndex.data(Qt::EditRole).toString();
+        if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+            combo->setCurrentText(text);
+        else if (auto* edit = AEditor->findChild<QLineEdit*>(QStringLiteral("edtText")))
+            edit->setText(text);
+        else
+            QStyledItemDelegate::setEditorData(AEditor, AIndex);
+    }
+
+    void setModelData(QWidget* AEditor, QAbstractItemModel* AModel, const QModelIndex& AIndex) const override
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+            AModel->setData(AIndex, combo->currentText(), Qt::EditRole);
+        else if (auto* edit = AEditor->findChild<QLineEdit*>(QStringLiteral("edtText")))
+            AModel->setData(AIndex, edit->text(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(AEditor, AModel, AIndex);
+    }
+
+private:
+    std::function<QStringList()> FPickList;
+    std::function<void(int)> FEllipsis;
+};
 } // namespace
 
 // ---- TfrmKvSwitches ----
@@ -255,7 +362,6 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.grdSources = new QTableWidget(0, 2, sources);
     FUi.grdSources->setObjectName(QStringLiteral("grdSources"));
     FUi.grdSources->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Источник-мастер")});
-    FUi.grdSources->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     FUi.grdSources->setSelectionBehavior(QAbstractItemView::SelectRows);
     FUi.grdSources->setSelectionMode(QAbstractItemView::SingleSelection);
     FUi.grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -384,13 +490,24 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
     FUi.grdFields->setObjectName(QStringLiteral("grdFields"));
     FUi.grdFields->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Поле"),
                                               QStringLiteral("Тег/Ячейка"), QStringLiteral("Переключатели")});
+    // The cell editor is always shown, as in the settings editors' grids.
+    FUi.grdFields->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FUi.grdFields->setContextMenuPolicy(Qt::ActionsContextMenu);
     FUi.grdFields->addActions(fieldBar->actions());
-    // The ellipsis of a cell: double click on the field, tag and switch columns.
-    connect(FUi.grdFields, &QTableWidget::cellDoubleClicked, this, [this](int, int AColumn) {
-        if (AColumn >= 1)
-            KvGuard([&] { FieldEllipsis(AColumn); });
-    });
+    // The source column picks from the external data sets and the report's sources; the other
+    // columns' ellipsis buttons run their choosers on the current row.
+    FUi.grdFields->setItemDelegate(new TFieldGridDelegate(
+        [this] {
+            QStringList names;
+            if (!FBaseExport)
+                return names;
+            for (int i = 0; i < FBaseExport->ExternalDataSetList().Count(); ++i)
+                names << FBaseExport->ExternalDataSetList().Names(i);
+            for (int i = 0; i < FBaseExport->DataSourceList().Count(); ++i)
+                names << FBaseExport->DataSourceList().Items(i)->Caption();
+            return names;
+        },
+        [this](int AColumn) { KvGuard([&] { FieldEllipsis(AColumn); }, this); }, FUi.grdFields));
     f->addWidget(FUi.grdFields);
 
     return fields;
@@ -450,6 +567,8 @@ TfrmBaseExport::~TfrmBaseExport()
 void TfrmBaseExport::Run(QAction* AAction, const std::function<void()>& AHandler)
 {
     Q_UNUSED(AAction);
+    // What the open cell editor holds goes into its own row before a command reads or moves rows.
+    KvCommitCellEditor(FUi.grdFields);
     if (AHandler)
         KvGuard(AHandler, this);
 }
@@ -481,6 +600,8 @@ void TfrmBaseExport::Prepare()
     FillExternal();
     FillSources();
     Tune();
+    SetColumnWidths(FUi.grdSources);
+    SetColumnWidths(FUi.grdFields);
     FPreparing = false;
 }
 
@@ -546,6 +667,7 @@ void TfrmBaseExport::Apply()
 
 void TfrmBaseExport::done(int AResult)
 {
+    KvCommitCellEditor(FUi.grdFields);
     if (AResult == mrOk)
         Apply();
     if (FBaseExport)
@@ -728,7 +850,9 @@ void TfrmBaseExport::MoveLine(int ADelta)
 
 void TfrmBaseExport::ImportFields(const QString& AFileName)
 {
-    const QStringList lines = ReadTextFile(KvResolvePath(AFileName)).split(QStringLiteral("\r\n"));
+    // A field file may come from any system: every kind of line end closes a row.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = ReadTextFile(KvResolvePath(AFileName)).split(lineEnd);
     for (const QString& line : lines)
         if (!line.isEmpty())
             AddRow(TagFields(line));
@@ -757,8 +881,6 @@ void TfrmBaseExport::FieldEllipsis(int AColumn)
             for (int i = 0; i < s->MetaFields().Count(); ++i)
                 names << s->MetaFields().GetMetaField(i)->FieldName;
         }
-        if (names.isEmpty())
-            return;
         bool ok = false;
         const QString chosen = ChooseString(QStringLiteral("Выбор поля"), names, cells.at(1), &ok);
         if (ok)

@@ -54,6 +54,8 @@ public:
     QString GetTempFileName();
     // The folder of the copies: TempDir, a relative one inside the program's folder.
     QString TargetFolder() const;
+    // The settings form over Document and TempDir; true when confirmed (the texts taken over).
+    bool Config();
     // Calls AProc with Sender; an exception when there is no procedure.
     void RunProc(const std::function<void(QObject*)>& AProc, QObject* Sender);
 

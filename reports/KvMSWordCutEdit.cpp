@@ -86,3 +86,10 @@ bool TFormTKvMSWordCutCGF::ShowMe(TKvMSWordCut* AComponent)
     AComponent->SetTempDir(form.FUi.KvComboEdit2->Text());
     return true;
 }
+
+// ---- The filler's settings ----
+
+bool TKvMSWordCut::Config()
+{
+    return TFormTKvMSWordCutCGF::ShowMe(this);
+}

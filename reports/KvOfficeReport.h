@@ -3,7 +3,8 @@
 // OpenOffice Calc): the output written through a temporary file, the engines, and the editor's tag
 // commands when no template is open in an office window.
 //
-// A run fills a copy of the template loaded in the engine's hidden session; the filled document is
+// A run fills a copy of the template loaded in the engine's hidden session (in the visible one,
+// shown, when the back end shows its fill); the filled document is
 // stored under the output name and then closed, and the output opens in the desktop's program. A
 // run that is stopped or fails closes its document without saving and writes nothing.
 #include "reports/KvBaseExport.h"
@@ -58,6 +59,11 @@ protected:
     // The headless engine; when it is missing, the back end's own "not installed" error.
     KvOffice::IEngine* Engine();
     KvOffice::IEngine* EditEngine();
+    // Whether a run's document fills in the visible session's window, shown from the start, so the
+    // user watches it fill (the report's VisibleExport, for the back ends that offer it).
+    virtual bool ShowsFill() const { return false; }
+    // The engine a run's document opens in: the visible one when the fill is shown.
+    KvOffice::IEngine* RunEngine() { return ShowsFill() ? EditEngine() : Engine(); }
     [[noreturn]] virtual void RaiseNotInstalled(const QString& ADetails) = 0;
     // The back end's open document (a run's output or a template being edited), or null.
     virtual KvOffice::IDocument* CurrentDocument() const = 0;

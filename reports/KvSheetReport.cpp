@@ -265,11 +265,13 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
 void TKvSheetReport::OpenDoc(const QString& AFileName)
 {
     try {
-        FDoc = Engine()->OpenSheet(KvResolvePath(AFileName));
+        FDoc = RunEngine()->OpenSheetCopy(KvResolvePath(AFileName));
     } catch (const KvOffice::EKvOfficeNotInstalled& e) {
         RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
     }
     FEditing = false;
+    if (ShowsFill())
+        FDoc->Show();
 }
 
 void TKvSheetReport::OpenTemplateDoc(const QString& AFileName)
@@ -308,8 +310,19 @@ void TKvSheetReport::InsertTag(const QString& ATag)
     try {
         if (EditingOpen(Doc())) {
             const TCellRect sel = Doc()->Selection();
-            if (sel.Rows() == 1 && sel.Columns() == 1)
-                Doc()->SetCellText(sel.Left, sel.Top, ATag + Doc()->CellText(sel.Left, sel.Top));
+            QPoint cell(sel.Left, sel.Top);
+            if (sel.IsEmpty())
+                return;
+            if (sel.Rows() != 1 || sel.Columns() != 1) {
+                if (!TagAtActiveCell())
+                    return;
+                // The active cell lies within the selection; a view that does not tell it leaves
+                // the selection's first cell.
+                const QPoint active = Doc()->ActiveCell();
+                if (sel.Contains(active.x(), active.y()))
+                    cell = active;
+            }
+            Doc()->SetCellText(cell.x(), cell.y(), ATag + Doc()->CellText(cell.x(), cell.y()));
             return;
         }
     } catch (const KvOffice::EKvOfficeError&) {
@@ -347,7 +360,10 @@ void TKvSheetReport::FillRun()
     // A document that failed to load (its loader said why) is no document to fill.
     if (!Doc())
         throw KvOffice::EKvOfficeError(QStringLiteral("Нет документа"));
-    Doc()->LockControllers(true);
+    // A shown fill keeps its view live; a hidden one is faster with the views locked.
+    const bool lock = !ShowsFill();
+    if (lock)
+        Doc()->LockControllers(true);
     SetStartedSQL(false);
     SetIsEndPage(false);
     const int last = Doc()->SheetCount();
@@ -365,7 +381,8 @@ void TKvSheetReport::FillRun()
     }
     if (RunActive()) {
         SelectSheet(1);
-        Doc()->LockControllers(false);
+        if (lock)
+            Doc()->LockControllers(false);
     }
 }
 
@@ -414,6 +431,8 @@ void TKvSheetReport::CreateTemplate()
                     text += RollEnd(AItem->Name);
                 PutText(j + 1, line, text);
             }
+            if (ExcelTemplateLayout())
+                ++line; // the row after the table is the next free one
         };
         for (int i = 0; i < items.Count(); ++i) {
             const TExportSourceItem* item = items.GetExportSource(i);
@@ -443,9 +462,15 @@ void TKvSheetReport::CreateTemplate()
                     }
                 }
             }
-            ++line;
-            if (item->RollChecked && master)
-                PutText(maxcol, line, RollEnd(item->Name));
+            if (ExcelTemplateLayout()) {
+                if (item->RollChecked && master)
+                    PutText(maxcol - 1, line, RollEnd(item->Name));
+                ++line;
+            } else {
+                ++line;
+                if (item->RollChecked && master)
+                    PutText(maxcol, line, RollEnd(item->Name));
+            }
         }
         SaveDocument(FileName());
         Close();

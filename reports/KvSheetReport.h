@@ -71,6 +71,11 @@ protected:
     void FillRun() override;
     // The group's text: cells row by row (Excel) or column by column (Calc).
     virtual bool GroupTextByRows() const = 0;
+    // The wizard's template laid out as Excel's: an item's end marker in the row right after its
+    // lines, in the last column used, and the next item below that row.
+    virtual bool ExcelTemplateLayout() const { return false; }
+    // The editor's tag with several cells selected: into the active cell (Excel), or nowhere (Calc).
+    virtual bool TagAtActiveCell() const { return false; }
 
     // The section being filled, read at once: its tags are replaced here and the changed cells
     // written when the record is done (each call to the office process costs a round trip).
@@ -109,6 +114,9 @@ public:
 
 protected:
     bool GroupTextByRows() const override { return true; }
+    bool ExcelTemplateLayout() const override { return true; }
+    bool TagAtActiveCell() const override { return true; }
+    bool ShowsFill() const override { return VisibleExport(); }
 };
 
 // The Calc back end does its document work through the spreadsheet service it owns (OpenOffice):

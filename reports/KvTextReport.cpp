@@ -496,8 +496,9 @@ void TKvTextReport::DeleteNullStr()
             FDocument.remove(s, len);
             from = s;
         } else {
+            // The kept text may hold a NOTNULL part of its own: the search goes on from its start.
             FDocument.replace(s, len, rest);
-            from = s + rest.size();
+            from = s;
         }
     }
 }
@@ -521,7 +522,8 @@ void TKvTextReport::CreateTemplate()
             FDocument += groupWrap(AItem, field, AItem->FieldCaption(f) + QStringLiteral(": ") + AItem->FieldTag(field)) + br;
         }
     };
-    auto tableRows = [&](const TExportSourceItem* AItem, bool ARoll, bool ACloseRoll) {
+    // A detail's table writes its tags plain: its group field gets no markers there.
+    auto tableRows = [&](const TExportSourceItem* AItem, bool ARoll, bool ACloseRoll, bool AGroups) {
         FDocument += br;
         for (int f = 0; f < AItem->FieldsList.size(); ++f)
             FDocument += AItem->FieldCaption(f) + tab + tab;
@@ -530,7 +532,7 @@ void TKvTextReport::CreateTemplate()
             FDocument += RollStart(AItem->Name);
         for (int f = 0; f < AItem->FieldsList.size(); ++f) {
             const QString field = AItem->FieldsList.at(f);
-            FDocument += groupWrap(AItem, field, AItem->FieldTag(field));
+            FDocument += AGroups ? groupWrap(AItem, field, AItem->FieldTag(field)) : AItem->FieldTag(field);
             FDocument += f + 1 < AItem->FieldsList.size() ? tab + tab : br;
         }
         if (ACloseRoll)
@@ -546,7 +548,7 @@ void TKvTextReport::CreateTemplate()
                 FDocument += RollStart(item->Name) + br;
             fieldLines(item);
         } else if (item->RollChecked) {
-            tableRows(item, true, false);
+            tableRows(item, true, false, true);
         } else {
             fieldLines(item);
         }
@@ -555,7 +557,7 @@ void TKvTextReport::CreateTemplate()
                 const TExportSourceItem* detail = items.GetExportSource(d);
                 TExtKvMetaSource* ds = DataSourceList().FindByName(detail->Name);
                 if (ds && ds->MasterSource == source)
-                    tableRows(detail, detail->RollChecked, detail->RollChecked);
+                    tableRows(detail, detail->RollChecked, detail->RollChecked, false);
             }
         }
         if (item->RollChecked)

@@ -165,11 +165,13 @@ void TKvWordReport::GroupBy(const QString& aSourceName)
 void TKvWordReport::OpenDoc(const QString& AFileName)
 {
     try {
-        FDoc = Engine()->OpenText(KvResolvePath(AFileName), true);
+        FDoc = RunEngine()->OpenTextCopy(KvResolvePath(AFileName));
     } catch (const KvOffice::EKvOfficeNotInstalled& e) {
         RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
     }
     FEditing = false;
+    if (ShowsFill())
+        FDoc->Show();
 }
 
 void TKvWordReport::OpenTemplateDoc(const QString& AFileName)

@@ -42,6 +42,7 @@ public:
     KvOffice::TTextRange FindInterval(const QString& ATagStart, const QString& ATagEnd);
 
 protected:
+    bool ShowsFill() const override { return VisibleExport(); }
     void RaiseNotInstalled(const QString& ADetails) override;
     KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
     void DropDocument() override;

@@ -15,6 +15,10 @@ class TDBGridLink;
 
 enum TKvCoolColumnType { ctNone, ctSmall, ctComplex, ctComplexAdd, ctMemo };
 
+// Takes the text of the cell editor open in AView into its cell and closes the editor, so that an
+// operation on the rows works on the rows as the user sees them (nothing when no editor is open).
+void KvCommitCellEditor(QAbstractItemView* AView);
+
 class TKvCoolDBGrid : public QTableView {
     Q_OBJECT
 public:

@@ -179,6 +179,12 @@ public:
             }
     }
     TCellRect Selection() override { return D->SelectionRect; }
+    QPoint ActiveCell() override
+    {
+        if (D->Cursor.x() >= 0)
+            return D->Cursor;
+        return D->SelectionRect.IsEmpty() ? QPoint(-1, -1) : QPoint(D->SelectionRect.Left, D->SelectionRect.Top);
+    }
 
 private:
     std::shared_ptr<TFakeSheetData> D;

@@ -24,6 +24,7 @@ struct TFakeSheetData {
     QVector<QVector<QVector<TFakeCell>>> Grid; // [sheet][row][column]
     int Active = 0;
     TCellRect SelectionRect;
+    QPoint Cursor{-1, -1}; // the active cell; unset: the selection's first cell
     QStringList Log; // "insert 3 2", "remove 4 1", "copy ...", "store x", "close", "dispatch .uno:X Nr=2"
     bool Closed = false;
     QStringList StoredAs;

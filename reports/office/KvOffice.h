@@ -9,7 +9,8 @@
 // application-data folder, reached over a named pipe (never a TCP port). It starts on first use,
 // is started again when it has died, and ends when the program ends. Documents are loaded with
 // macros off and without updating links, hidden unless the session is the visible one that the
-// report editor opens templates in. Nothing outside the documents the engine opened is touched.
+// report editor opens templates in (and a report shown while it fills runs in). Nothing outside
+// the documents the engine opened is touched.
 #include "framework/core/Exception.h"
 
 #include <QPoint>
@@ -130,6 +131,9 @@ public:
     virtual void FormatCells(const TCellRect& ARange, const TCellFormat& AFormat) = 0;
     // The selected cells of the active sheet in the document's view (an empty rectangle without one).
     virtual TCellRect Selection() = 0;
+    // The active cell of the document's view (column, row): the one the cursor is in, also within a
+    // selection of several cells; (-1, -1) when the view does not tell.
+    virtual QPoint ActiveCell() = 0;
 };
 
 // A place in a text document: a stretch of the body, or rows of a table. Ranges follow the
@@ -180,6 +184,12 @@ public:
     // AAsTemplate becomes a new untitled document based on it.
     virtual std::unique_ptr<ISheetDocument> OpenSheet(const QString& AFileName) = 0;
     virtual std::unique_ptr<ITextDocument> OpenText(const QString& AFileName, bool AAsTemplate) = 0;
+    // A run's document: a private copy of the file loaded (a text document as a new document based
+    // on it), also in the visible session, where the user watches it fill; so the file itself never
+    // becomes the document, and no other window that shows the file is touched. (The hidden
+    // session loads such copies anyway.)
+    virtual std::unique_ptr<ISheetDocument> OpenSheetCopy(const QString& AFileName) { return OpenSheet(AFileName); }
+    virtual std::unique_ptr<ITextDocument> OpenTextCopy(const QString& AFileName) { return OpenText(AFileName, true); }
     virtual std::unique_ptr<ISheetDocument> NewSheet() = 0;
     virtual std::unique_ptr<ITextDocument> NewText() = 0;
     // Loads ASource and stores it as ATarget in the format of ATarget's extension.

@@ -8,6 +8,7 @@
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridColumns.h"
 #include "framework/ui/KvApplication.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
@@ -16,12 +17,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -295,6 +298,209 @@ private slots:
         TKvBaseExport back;
         back.LoadFromFile(fx.Path("report.ini"), "BASEEXPORT");
         QCOMPARE(back.Tags().Tag(0)->MetaSourceName, QString("A"));
+    }
+
+    // The field grid keeps a cell editor open on its current cell; a row command, or OK, takes the
+    // editor's text into the editor's own row before the rows change, so nothing typed is lost or
+    // written into a row that moved into the editor's place.
+    void openEditorTextStaysInItsRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QKeySequence>("key"); // the command's short-cut typed into the editor, or none
+        QTest::addColumn<QStringList>("tags");
+        const QString a = "S|A|a||", typed = "S|B|typed||", c = "S|C|c||";
+        QTest::newRow("line down") << "actLineDown" << QKeySequence(Qt::CTRL | Qt::Key_Down) << QStringList{a, c, typed};
+        QTest::newRow("line up") << "actLineUp" << QKeySequence(Qt::CTRL | Qt::Key_Up) << QStringList{typed, a, c};
+        QTest::newRow("copy by sample") << "actAddFieldBySample" << QKeySequence() << QStringList{a, typed, typed, c};
+        QTest::newRow("delete") << "actDeleteField" << QKeySequence(Qt::Key_Delete) << QStringList{a, c};
+        QTest::newRow("new row") << "actAddField" << QKeySequence(Qt::Key_Insert) << QStringList{a, typed, c, "||||"};
+        QTest::newRow("OK") << "" << QKeySequence() << QStringList{a, typed, c};
+    }
+    void openEditorTextStaysInItsRow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QKeySequence, key);
+        QFETCH(QStringList, tags);
+        TReportFixture fx;
+        TKvBaseExport r;
+        for (const char* tag : {"S|A|a||", "S|B|b||", "S|C|c||"})
+            r.Tags().AddTag(tag);
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show(); // the test's dialog service does not show its forms
+            f->activateWindow();
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            auto* grid = KvChild<QTableWidget>(f, "grdFields");
+            [&] {
+                QVERIFY(QTest::qWaitForWindowActive(f));
+                // Moving to a cell opens its editor: no click, no key.
+                grid->setFocus();
+                grid->setCurrentCell(1, 2);
+                QWidget* editor = nullptr;
+                for (QWidget* w : grid->viewport()->findChildren<QWidget*>("edtEllipsis"))
+                    if (w->isVisible())
+                        editor = w;
+                QVERIFY(editor);
+                auto* text = editor->findChild<QLineEdit*>("edtText");
+                QCOMPARE(text->text(), QString("b"));
+                QTRY_VERIFY(text->hasFocus());
+                text->selectAll();
+                QTest::keyClicks(text, "typed");
+                if (command == "actDeleteField")
+                    fx.Dialogs.ExpectMessage("удалить поле?", mrOk);
+                if (!key.isEmpty())
+                    QTest::keySequence(text, key);
+                else if (!command.isEmpty())
+                    KvChild<QAction>(f, qPrintable(command))->trigger();
+            }();
+            return true;
+        }));
+        QStringList back;
+        for (int i = 0; i < r.Tags().Count(); ++i)
+            back << r.Tags().Tag(i)->GetTagString();
+        QCOMPARE(back, tags);
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    // A row whose source names neither a data set nor a source of the report: the field chooser
+    // still opens, with nothing to choose, and OK there leaves the field as it was.
+    void fieldChooserOpensEmptyForAnUnknownSource()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.Tags().AddTag("nowhere|F|x||");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show();
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            auto* grid = KvChild<QTableWidget>(f, "grdFields");
+            QString title;
+            int items = -1;
+            fx.Dialogs.ExpectModal("KvStringsDialog", [&](QDialog* d) {
+                title = d->windowTitle();
+                items = KvChild<QTreeWidget>(d, "TreeView1")->topLevelItemCount();
+                return int(mrOk);
+            });
+            grid->setCurrentCell(0, 1);
+            [&] {
+                QWidget* editor = nullptr;
+                for (QWidget* w : grid->viewport()->findChildren<QWidget*>("edtEllipsis"))
+                    if (w->isVisible())
+                        editor = w;
+                QVERIFY(editor);
+                QTest::mouseClick(editor->findChild<QToolButton*>("btnEllipsis"), Qt::LeftButton);
+                QTRY_COMPARE(title, QString("Выбор поля"));
+                QCOMPARE(items, 0);
+            }();
+            return true;
+        }));
+        QCOMPARE(r.Tags().Tag(0)->GetTagString(), QString("nowhere|F|x||"));
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    // Every column of both grids is 20 characters wide (at least its title's width).
+    void gridColumnsAreTwentyCharactersWide()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.AddMetaSource("Head");
+        r.Tags().AddTag("Head|ID|[Head.ID]||");
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            for (const char* name : {"grdFields", "grdSources"}) {
+                auto* grid = KvChild<QTableWidget>(f, name);
+                const int chars = GridCharsToPixels(20, grid->font());
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    [&] {
+                        QVERIFY2(grid->columnWidth(c) >= chars, name);
+                        QVERIFY2(grid->columnWidth(c) <= std::max(chars, grid->horizontalHeader()->sectionSizeHint(c)),
+                                 name);
+                    }();
+            }
+            return false;
+        }));
+    }
+
+    // The grid's own editors: the source column picks from the sources, the field, tag and switch
+    // columns carry an ellipsis button whose choice stays in the cell once the editor has gone.
+    void fieldGridEditorsOfferTheirChoices()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        TKvBaseExport r;
+        r.AddExternalDataSet("inv", &ds);
+        r.AddMetaSource("Head");
+        r.Tags().AddTag("inv|NUM|x||");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show(); // the test's dialog service does not show its forms
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            auto* grid = KvChild<QTableWidget>(f, "grdFields");
+            auto openEditor = [&](int AColumn) -> QWidget* {
+                grid->setCurrentCell(0, AColumn);
+                const QRect cell = grid->visualRect(grid->model()->index(0, AColumn));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                for (QWidget* w : grid->viewport()->findChildren<QWidget*>(AColumn == 0 ? "cbxPickList" : "edtEllipsis"))
+                    if (w->isVisible())
+                        return w;
+                return nullptr;
+            };
+            [&] {
+                auto* pick = qobject_cast<QComboBox*>(openEditor(0));
+                QVERIFY(pick);
+                QStringList items;
+                for (int i = 0; i < pick->count(); ++i)
+                    items << pick->itemText(i);
+                QCOMPARE(items, (QStringList{"inv", "Head"}));
+                QCOMPARE(pick->currentText(), QString("inv"));
+                QTest::keyClick(pick, Qt::Key_Escape);
+
+                // The tag's ellipsis makes the tag from the row's source and field.
+                QWidget* tagEditor = openEditor(2);
+                QVERIFY(tagEditor);
+                auto* text = tagEditor->findChild<QLineEdit*>("edtText");
+                QCOMPARE(text->text(), QString("x"));
+                QTest::mouseClick(tagEditor->findChild<QToolButton*>("btnEllipsis"), Qt::LeftButton);
+                QTRY_COMPARE(grid->item(0, 2)->text(), QString("[inv.NUM]"));
+
+                // The field's ellipsis lists the data set's fields under its own title.
+                QString title;
+                fx.Dialogs.ExpectModal("KvStringsDialog", [&title](QDialog* d) {
+                    title = d->windowTitle();
+                    return int(mrCancel);
+                });
+                QWidget* fieldEditor = openEditor(1);
+                QVERIFY(fieldEditor);
+                QTest::mouseClick(fieldEditor->findChild<QToolButton*>("btnEllipsis"), Qt::LeftButton);
+                QTRY_COMPARE(title, QString("Выбор поля"));
+                QCOMPARE(grid->item(0, 1)->text(), QString("NUM"));
+            }();
+            return true;
+        }));
+        QCOMPARE(r.Tags().Tag(0)->GetTagString(), QString("inv|NUM|[inv.NUM]||"));
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    // A field file written on another system: each line is one row whatever its line end.
+    void importedFieldsTakeAnyLineEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LF") << "A|X|[A.X]|RECNO 2;|\nB|Y|[B.Y]||\n";
+        QTest::newRow("CR LF") << "A|X|[A.X]|RECNO 2;|\r\nB|Y|[B.Y]||\r\n";
+        QTest::newRow("CR") << "A|X|[A.X]|RECNO 2;|\rB|Y|[B.Y]||";
+        QTest::newRow("blank lines") << "\nA|X|[A.X]|RECNO 2;|\n\r\nB|Y|[B.Y]||";
+    }
+    void importedFieldsTakeAnyLineEnd()
+    {
+        QFETCH(QString, text);
+        TReportFixture fx;
+        TKvBaseExport r;
+        const QString file = fx.WriteTemplate("fields.txt", text);
+        QStringList rows;
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->ImportFields(file);
+            rows = Rows(f);
+            return false;
+        }) == false);
+        QCOMPARE(rows, (QStringList{"A|X|[A.X]|RECNO 2;", "B|Y|[B.Y]|"}));
     }
 
     void sourcesAndTheirLinks()

@@ -799,10 +799,10 @@ void TMSWordCutTest::settingsForm()
         return form->result();
     };
     dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, false); });
-    QVERIFY(!TFormTKvMSWordCutCGF::ShowMe(&cut));
+    QVERIFY(!cut.Config());
     QCOMPARE(cut.Document(), QStringLiteral("a.docx"));
     dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, true); });
-    QVERIFY(TFormTKvMSWordCutCGF::ShowMe(&cut));
+    QVERIFY(cut.Config());
     QCOMPARE(cut.Document(), QStringLiteral("b.odt"));
     QCOMPARE(cut.TempDir(), QStringLiteral("/tmp/copies"));
     QCOMPARE(seen, (QStringList{"Настройка", "a.docx", "out", "Настройка", "a.docx", "out"}));

@@ -566,6 +566,7 @@ private slots:
         t->Close();
         std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
         QCOMPARE(d->Selection(), (TCellRect{0, 0, 0, 0}));
+        QCOMPARE(d->ActiveCell(), QPoint(0, 0));
         QCOMPARE(d->ActiveSheet(), 0);
         d->Close();
     }
@@ -608,6 +609,31 @@ private slots:
         fx.Dialogs.VerifyAllUsed();
         QVERIFY(EditSessionRunning());
         QCOMPARE(text, QStringLiteral("[Док.SUM]Сумма: ")); // a document opens with the cursor at its start
+    }
+
+    // A report shown while it fills works in the visible session on its own private copy: the
+    // template is not the document (no lock file beside it), and the fill does not change it.
+    // (A visible spreadsheet cannot be shown without a display: the word processor stands for both.)
+    void shownRunFillsAPrivateCopy()
+    {
+        const QString words = Path(QStringLiteral("shown.odt"));
+        {
+            std::unique_ptr<ITextDocument> t = Engine()->NewText();
+            t->AppendParagraph(QStringLiteral("[S.NAME]"));
+            t->Store(words);
+            t->Close();
+        }
+        auto bytes = [](const QString& AFile) {
+            QFile f(AFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes(words);
+        std::unique_ptr<ITextDocument> text = EditEngine()->OpenTextCopy(words);
+        QCOMPARE(text->Replace(nullptr, QStringLiteral("[S.NAME]"), QStringLiteral("значение")), 1);
+        QCOMPARE(QDir(Path(QString())).entryList({QStringLiteral(".~lock.shown*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        text->Close();
+        QCOMPARE(bytes(words), before);
     }
 
     // The session's pipe has a name no one can guess, in a folder only this user may enter (also

@@ -534,6 +534,62 @@ private slots:
         QCOMPARE(office.Shown, QStringList{fx.Path("out.docx")});
     }
 
+    // "Отображать процесс": the run's document fills in the visible session's window, shown before
+    // the first value goes in and not locked, so the user watches it fill; without it, the run
+    // works in the hidden session and nothing is shown. The output is stored and opened alike.
+    void visibleExportShowsTheFill_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("Word, shown") << int(trWord) << true;
+        QTest::newRow("Word, hidden") << int(trWord) << false;
+        QTest::newRow("Excel, shown") << int(trExcel) << true;
+        QTest::newRow("Excel, hidden") << int(trExcel) << false;
+    }
+    void visibleExportShowsTheFill()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, visible);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"7|Имя|"});
+        const bool word = type == trWord;
+        const QString tpl = fx.WriteBytes(word ? "t.docx" : "t.xlsx", "x");
+        const QString out = fx.Path(word ? "out.docx" : "out.xlsx");
+        for (TFakeEngine* engine : {&office.Engine, &office.Visible}) {
+            engine->AddText(tpl, TFakeTextData{"[S.NAME]"});
+            engine->AddSheet(tpl, Sheets({{"[S.NAME]"}}));
+        }
+        TKvBaseExport r;
+        Setup(r, TTypeReport(type), tpl, &ds, out);
+        r.SetVisibleExport(visible);
+        r.MakeReport();
+        TFakeEngine& used = visible ? office.Visible : office.Engine;
+        TFakeEngine& unused = visible ? office.Engine : office.Visible;
+        QCOMPARE(unused.OpenedTexts.size() + unused.OpenedSheets.size(), 0);
+        QStringList log;
+        QString filled;
+        if (word) {
+            QCOMPARE(used.OpenedTexts.size(), 1);
+            log = used.OpenedTexts.first()->Log;
+            filled = used.OpenedTexts.first()->Readable();
+            QVERIFY(used.OpenedTexts.first()->Closed);
+        } else {
+            QCOMPARE(used.OpenedSheets.size(), 1);
+            log = used.OpenedSheets.first()->Log;
+            filled = used.OpenedSheets.first()->Dump(0);
+            QVERIFY(used.OpenedSheets.first()->Closed);
+        }
+        QCOMPARE(filled, QString("Имя"));
+        QCOMPARE(log.contains("show"), visible);
+        if (visible) {
+            QCOMPARE(log.first(), QString("show"));
+            QVERIFY(!log.contains("lock"));
+        }
+        QCOMPARE(office.Shown, QStringList{out});
+    }
+
     // Tags in the first page's header and footer; a repeated group deleted with its markers; a
     // long value written whole.
     void wordHeaderFooterAndGroups()
@@ -634,6 +690,38 @@ private slots:
                                 "[/ROLLTEXT.Клиенты]\n"));
         QCOMPARE(doc.BoldShadedRows, 1);
         QVERIFY(fx.Exists("new.doc"));
+    }
+
+    // The wizard's workbook for Excel: a rolled master's lines, its rolled detail's table, the
+    // master's end marker in the row after them in the last column used, and the next item below
+    // it, outside the master's section.
+    void excelTemplateFromTheWizard()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvBaseExport r;
+        r.SetTypeReport(trExcel);
+        r.SetFileName(fx.Path("new.xls"));
+        r.AddMetaSource("Док");
+        r.AddMetaSource("Строки")->MasterName = "Док";
+        auto add = [&](const QString& AName, const QStringList& AFields, const QStringList& ACaptions, bool ARoll) {
+            TExportSourceItem* item = r.WizardSourcesList().Add();
+            item->Name = AName;
+            item->FieldsList = AFields;
+            item->FieldCaptionList = ACaptions;
+            item->RollChecked = ARoll;
+        };
+        add("Док", {"num", "date"}, {"Номер", "Дата"}, true);
+        add("Строки", {"sum"}, {"Сумма"}, true);
+        add("Итог", {"total"}, {"Всего"}, false);
+        TKvExcelReport x(&r);
+        r.CopyInformationTo(&x);
+        x.CreateTemplate();
+        QCOMPARE(office.Engine.OpenedSheets.first()->Dump(0),
+                 QStringLiteral("[ROLLTEXT.Док]\n|Номер|[Док.num]\n|Дата|[Док.date]\n\n|Сумма\n"
+                                "|[ROLLTEXT.Строки][Строки.sum][/ROLLTEXT.Строки]\n||[/ROLLTEXT.Док]\n"
+                                "|Всего|[Итог.total]"));
+        QVERIFY(fx.Exists("new.xls"));
     }
 
     // ---- The report editor's template commands ----
@@ -866,6 +954,32 @@ private slots:
         o.CloseFile();
         QVERIFY_THROWS_EXCEPTION(EKvOfficeError, o.RunDispatch(".uno:JumpToTable"));
         QVERIFY_THROWS_EXCEPTION(EKvOfficeError, o.SetSheetIndex(1));
+    }
+
+    // An Excel template: the tag goes in front of the active cell's text, also when several cells
+    // are selected (the cursor's cell, not the selection's first one).
+    void excelInsertTagAtTheActiveCell()
+    {
+        TReportFixture fx;
+        TOffice office;
+        const QString tpl = fx.WriteBytes("t.xlsx", "x");
+        TFakeSheetData data = Sheets({{"a|b|c", "d|e|f"}});
+        data.SelectionRect = {0, 0, 2, 1};
+        data.Cursor = {1, 1};
+        office.Visible.AddSheet(tpl, data);
+        TKvBaseExport r;
+        r.SetTypeReport(trExcel);
+        r.SetFileName(tpl);
+        TKvExcelReport back(&r);
+        r.CopyInformationTo(&back);
+        back.OpenEditTemplate();
+        back.Show();
+        back.InsertTag("[S.X]");
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("a|b|c\nd|[S.X]e|f"));
+        office.Visible.OpenedSheets.first()->SelectionRect = {2, 0, 2, 0};
+        office.Visible.OpenedSheets.first()->Cursor = {2, 0};
+        back.InsertTag("[S.Y]");
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("a|b|[S.Y]c\nd|[S.X]e|f"));
     }
 
     // ---- The blank copy ----

@@ -106,6 +106,31 @@ private slots:
         QCOMPARE(gLog, expected);
     }
 
+    // The status bar's texts: per tag while a source is filled outside a roll section, an empty
+    // text after its tags, and the preparation of each source.
+    void progressTexts()
+    {
+        TOrdersDatabase db;
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(fx.WriteTemplate("t.doc", "x"));
+        r.AddExternalDataSet("again", &ds); // no roll section in the document
+        r.Tags().AddTag("again|NUM|[again.NUM]||");
+        r.Tags().AddTag("again|CLIENT|[again.CLIENT]||");
+        r.Tags().AddTag("again|SUM|[again.SUM]||");
+        Define(r.AddMetaSource("Cust"), "SELECT ID FROM CUSTOMERS WHERE ID < 3 ORDER BY ID");
+        QStringList progress;
+        r.OnRecordExport = [&progress](QObject*, int ACurrent, int AMax, const QString& AText) {
+            progress << QStringLiteral("%1/%2 %3").arg(ACurrent).arg(AMax).arg(AText);
+        };
+        r.MakeReport();
+        QCOMPARE(progress, (QStringList{"1/3 Экспорт again 33%", "2/3 Экспорт again 66%", "3/3 Экспорт again 100%",
+                                        "0/0 ", "0/0 Подготовка источника Cust"}));
+    }
+
     void disabledTagsStayEmptyUntilEnabled()
     {
         TReportFixture fx;

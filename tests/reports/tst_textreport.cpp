@@ -69,6 +69,7 @@ private slots:
         run.Report.Tags().AddTag("inv|CLIENT|[inv.CLIENT]||");
         run.Report.Tags().AddTag("inv|SUM|[inv.SUM]||");
         run.Report.Tags().AddTag("inv|NOTE|[inv.NOTE]||");
+        run.Report.Tags().AddTag("inv|NOTE|[first.NOTE]|RECNO 1|"); // empty
         run.Report.Tags().AddTag("Inv|NUM|[Inv.NUM]||"); // other case: another source, never filled
         run.Report.AddExternalDataSet("inv", &ds);
         run.Report.MakeReport();
@@ -82,8 +83,9 @@ private slots:
         QCOMPARE(ds.RecNo(), 2);
         QCOMPARE(run.Ends, 1);
         QVERIFY(!run.Report.Active());
-        QVERIFY(run.Progress.contains("3/3 Экспорт источника inv"));
-        QCOMPARE(run.Progress.last(), QString("0/0 Готово"));
+        QCOMPARE(run.Progress, (QStringList{"1/3 Экспорт источника inv", "2/3 Экспорт источника inv",
+                                            "3/3 Экспорт источника inv", "0/1 Экспорт источника ",
+                                            "0/0 Сохранение файла", "0/0 Открытие файла", "0/0 Готово"}));
         QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("out.txt")});
         QCOMPARE(fx.Files(), (QStringList{"out.txt", "template.txt"}));
     }
@@ -101,6 +103,11 @@ private slots:
         QTest::newRow("empty block") << "[ROLLTEXT.inv][/ROLLTEXT.inv]/[inv.NUM]" << false << "/2";
         QTest::newRow("markers compared exactly") << "[rolltext.inv][inv.NUM][/rolltext.inv]" << false
                                                   << "[rolltext.inv]2[/rolltext.inv]";
+        // A NOTNULL part inside another: each loses its markers, the blank inner one is dropped.
+        QTest::newRow("notnull inside notnull") << "[NOTNULL]a[NOTNULL]b[inv.NOTE][/NOTNULL][/NOTNULL]" << false
+                                                << "abсрочно";
+        QTest::newRow("blank notnull inside notnull")
+            << "<[NOTNULL]Итого: [NOTNULL] [first.NOTE] [/NOTNULL][/NOTNULL]>" << false << "<Итого: >";
     }
     void rollEdgeCases()
     {
@@ -115,6 +122,8 @@ private slots:
             ds.Next();
         TRun run(fx, templateText);
         run.Report.Tags().AddTag("inv|NUM|[inv.NUM]||");
+        run.Report.Tags().AddTag("inv|NOTE|[inv.NOTE]||");
+        run.Report.Tags().AddTag("inv|NOTE|[first.NOTE]|RECNO 1|"); // empty
         run.Report.AddExternalDataSet("inv", &ds);
         run.Report.MakeReport();
         QTEST(run.Output(), "expected");
@@ -431,6 +440,7 @@ private slots:
         lines->RollChecked = true;
         lines->FieldsList = QStringList{"NAME", "QTY"};
         lines->FieldCaptionList = QStringList{"Товар", "Кол-во"};
+        lines->GroupField = "NAME"; // a detail's table has no group markers
         back.CreateTemplate();
         QCOMPARE(fx.ReadText("new.txt"), QString("Номер: [Head.NUM]\r\n"
                                                  "[GROUP.Head]Дата: [Head.DATE][/GROUP.Head]\r\n"

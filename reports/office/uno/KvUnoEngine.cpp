@@ -995,6 +995,33 @@ public:
             return rect;
         });
     }
+    QPoint ActiveCell() override
+    {
+        // The view's own account of itself, as the document's view settings keep it (hidden views
+        // give it too): "zoom/zoom/breaks;active sheet;tw:width;" and then, per sheet, the cursor's
+        // column and row first, separated by "/" (or "+" on large sheets).
+        return Guard(S, [&] {
+            QPoint cell(-1, -1);
+            rtl::OUString data;
+            if (!(Controller()->getViewData() >>= data))
+                return cell;
+            const QStringList parts = Q(data).split(QLatin1Char(';'));
+            bool ok = false;
+            const int active = parts.value(1).toInt(&ok);
+            if (!ok || active < 0)
+                return cell;
+            const int first = parts.value(2).startsWith(QLatin1String("tw:")) ? 3 : 2;
+            static const QRegularExpression separator(QStringLiteral("[/+]"));
+            const QStringList sheet = parts.value(first + active).split(separator);
+            bool okCol = false;
+            bool okRow = false;
+            const int col = sheet.value(0).toInt(&okCol);
+            const int row = sheet.value(1).toInt(&okRow);
+            if (okCol && okRow && col >= 0 && row >= 0)
+                cell = QPoint(col, row);
+            return cell;
+        });
+    }
 
 private:
     void SetSheet(int AIndex)
@@ -1412,10 +1439,17 @@ public:
     TUnoEngine(const QString& AProfile, const QString& APipe, bool AVisible) : FSession(AProfile, APipe, AVisible) {}
     ~TUnoEngine() override { FSession.Stop(); }
 
-    std::unique_ptr<ISheetDocument> OpenSheet(const QString& AFileName) override
+    std::unique_ptr<ISheetDocument> OpenSheet(const QString& AFileName) override { return Sheet(AFileName, false); }
+    std::unique_ptr<ISheetDocument> OpenSheetCopy(const QString& AFileName) override { return Sheet(AFileName, true); }
+    std::unique_ptr<ITextDocument> OpenText(const QString& AFileName, bool AAsTemplate) override
+    {
+        return Text(AFileName, AAsTemplate, false);
+    }
+    std::unique_ptr<ITextDocument> OpenTextCopy(const QString& AFileName) override { return Text(AFileName, true, true); }
+    std::unique_ptr<ISheetDocument> Sheet(const QString& AFileName, bool ACopy)
     {
         QString temp;
-        Reference<css::lang::XComponent> c = Load(AFileName, false, &temp);
+        Reference<css::lang::XComponent> c = Load(AFileName, false, &temp, false, TFilter(), ACopy);
         if (!Reference<css::sheet::XSpreadsheetDocument>(c, UNO_QUERY).is()) {
             CloseComponent(c, temp);
             throw EKvOfficeError(QStringLiteral("Файл %1 не является электронной таблицей").arg(AFileName));
@@ -1424,10 +1458,10 @@ public:
         d->SetBaseUrl(BaseUrl(AFileName));
         return d;
     }
-    std::unique_ptr<ITextDocument> OpenText(const QString& AFileName, bool AAsTemplate) override
+    std::unique_ptr<ITextDocument> Text(const QString& AFileName, bool AAsTemplate, bool ACopy)
     {
         QString temp;
-        Reference<css::lang::XComponent> c = Load(AFileName, AAsTemplate, &temp);
+        Reference<css::lang::XComponent> c = Load(AFileName, AAsTemplate, &temp, false, TFilter(), ACopy);
         if (!Reference<css::text::XTextDocument>(c, UNO_QUERY).is()) {
             CloseComponent(c, temp);
             throw EKvOfficeError(QStringLiteral("Файл %1 не является текстовым документом").arg(AFileName));
@@ -1464,15 +1498,18 @@ private:
         return QUrl::fromLocalFile(QFileInfo(AFileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
     }
 
+    // ACopy: a private copy also in the visible session (a run's document shown while it fills).
     Reference<css::lang::XComponent> Load(const QString& AFileName, bool AAsTemplate, QString* ATemp,
-                                          bool AAlwaysHidden = false, const TFilter& AFilter = TFilter())
+                                          bool AAlwaysHidden = false, const TFilter& AFilter = TFilter(),
+                                          bool ACopy = false)
     {
         const QString path = QFileInfo(AFileName).absoluteFilePath();
         if (!QFileInfo(path).isFile())
             throw EKvOfficeError(QStringLiteral("Файл %1 не найден").arg(AFileName));
         QString load = path;
         const bool hidden = AAlwaysHidden || !FSession.Visible();
-        if (hidden) {
+        const bool copy = hidden || ACopy;
+        if (copy) {
             // A private copy: LibreOffice leaves its lock file beside what it loads.
             const QString folder = FSession.TempFolder();
             load = folder + QStringLiteral("/%1-%2").arg(++FCopies).arg(QFileInfo(path).fileName());
@@ -1489,9 +1526,9 @@ private:
             // none in the hidden sessions' profile). The copy is thrown away after all, so the
             // template is never written either way.
             // Its relative links are read as seen from the original's folder, not from the copy's.
-            return LoadUrl(Url(load), hidden ? false : AAsTemplate, AAlwaysHidden, AFilter, BaseUrl(path));
+            return LoadUrl(Url(load), copy ? false : AAsTemplate, AAlwaysHidden, AFilter, BaseUrl(path));
         } catch (...) {
-            if (hidden)
+            if (copy)
                 QFile::remove(load);
             throw;
         }
