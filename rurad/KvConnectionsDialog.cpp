@@ -245,14 +245,20 @@ TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
     FActiveField->SetDisplayValues(QStringLiteral("Да;Нет"));
     // As wide as its title: the data grid gives a column the characters of its field.
     FActiveField->SetDisplayWidth(int(FActiveField->DisplayLabel().size()));
+    // The text columns get the characters their values take, not their fields' 50, so that every
+    // column shows in the dialog's width without scrolling.
     FAliasField = FConnections->FieldByName(QStringLiteral("ALIAS"));
     FAliasField->SetDisplayLabel(QStringLiteral("Алиас"));
+    FAliasField->SetDisplayWidth(20);
     FTypeField = FConnections->FieldByName(QStringLiteral("TYPE"));
     FTypeField->SetDisplayLabel(QStringLiteral("Тип"));
+    FTypeField->SetDisplayWidth(10);
     FLoginField = FConnections->FieldByName(QStringLiteral("LOGIN"));
     FLoginField->SetDisplayLabel(QStringLiteral("Логин"));
+    FLoginField->SetDisplayWidth(12);
     FAuthField = FConnections->FieldByName(QStringLiteral("AUTH_TYPE"));
     FAuthField->SetDisplayLabel(QStringLiteral("Авторизация"));
+    FAuthField->SetDisplayWidth(12);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -566,8 +566,15 @@ void TRuradConnectionsDialogTest::gridCarriesItsStandardCommands()
     QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     QVERIFY(bar->isVisible());
 
-    // The standard keys work on the shown window: to the end, to the start, find.
+    // Every column shows in the dialog's width, the last one whole.
     QTableView* view = grid->DBGrid;
+    const int columns = view->model()->columnCount();
+    QVERIFY(columns >= 5);
+    const int last = columns - 1;
+    QVERIFY2(view->columnViewportPosition(last) + view->columnWidth(last) <= view->viewport()->width() + 1,
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(view->columnViewportPosition(last)).arg(view->columnWidth(last)).arg(view->viewport()->width())));
+
+    // The standard keys work on the shown window: to the end, to the start, find.
     view->setFocus();
     TClientDataSet* ds = form.Connections();
     QCOMPARE(ds->FieldByName(QStringLiteral("ALIAS"))->AsString(), QStringLiteral("MAIN"));
