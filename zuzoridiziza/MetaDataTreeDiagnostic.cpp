@@ -215,8 +215,7 @@ void TfrmMetaDataTree::actDiagnosticExecute()
     TfrmTextEditor editor(this);
     editor.setObjectName(QStringLiteral("frmDiagnostic"));
     editor.setWindowTitle(QStringLiteral("Диагностика"));
-    // Wide enough for a node's path after a missing file's name.
-    editor.resize(1000, 600);
+    editor.resize(750, 550);
     editor.SetReadOnly(true);
     editor.SetText(report);
     Dialogs().ExecModal(&editor);

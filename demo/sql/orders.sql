@@ -1,5 +1,6 @@
 -- The order-keeping data of the demo configuration. The same text loads into SQLite
--- (demo/build-demo.sh) and into Firebird (demo/load-firebird.sh).
+-- (demo/build-demo.sh), Firebird (demo/load-firebird.sh) and PostgreSQL (demo/load-postgresql.sh).
+-- An order's lines go with it when the order is deleted.
 CREATE TABLE CUSTOMERS (
   ID INTEGER NOT NULL PRIMARY KEY,
   NAME VARCHAR(100) NOT NULL,
@@ -33,7 +34,7 @@ CREATE TABLE ORDERS (
 
 CREATE TABLE ORDER_LINES (
   ID INTEGER NOT NULL PRIMARY KEY,
-  ORDER_ID INTEGER NOT NULL REFERENCES ORDERS (ID),
+  ORDER_ID INTEGER NOT NULL REFERENCES ORDERS (ID) ON DELETE CASCADE,
   GOODS_ID INTEGER NOT NULL REFERENCES GOODS (ID),
   QUANTITY NUMERIC(12, 3) NOT NULL,
   PRICE NUMERIC(12, 2) NOT NULL

@@ -99,6 +99,7 @@ void TfrmTextEditor::SetReadOnly(bool value)
 void TfrmTextEditor::SetText(const QString& AText)
 {
     FUi.memText->setPlainText(AText);
+    FLastText = FUi.memText->toPlainText();
 }
 
 bool TfrmTextEditor::InputText(QString& AText)

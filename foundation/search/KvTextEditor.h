@@ -15,7 +15,8 @@ public:
 
     // Shows AText; on OK AText takes the edited text and the answer is true.
     bool InputText(QString& AText);
-    // Puts AText in the text box, as a report shown read-only does before the editor is shown.
+    // Puts AText in the text box, as a report shown read-only does before the editor is shown; it is
+    // the text Escape compares with.
     void SetText(const QString& AText);
 
     QString LastText() const { return FLastText; }

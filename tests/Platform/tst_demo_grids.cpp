@@ -101,6 +101,25 @@ class TestDemoGrids : public QObject {
         KvChild<TKvDBGrid>(f, "Component")->Refresh();
     }
 
+    // The first column of a query's rows, read from the demo's database beside the program.
+    QStringList Stored(const QString& ASql)
+    {
+        QStringList rows;
+        if (FFb)
+            return FFb->Rows(ASql);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
+            db.setDatabaseName(FFolders->Root() + QStringLiteral("ulvo-demo/data/orders.sqlite"));
+            if (db.open()) {
+                QSqlQuery q(ASql, db);
+                while (q.next())
+                    rows << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+        return rows;
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -201,7 +220,6 @@ private slots:
     // through the edit dialog down to the database.
     void ordersAndTheirLines()
     {
-        QFETCH_GLOBAL(QString, backend);
         auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
         QVERIFY(f);
         TDataSet* ds = f->DataSet();
@@ -250,20 +268,7 @@ private slots:
         QCOMPARE(lines->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
         QCOMPARE(lines->FieldByName(QStringLiteral("QUANTITY"))->AsInteger(), 6);
         QCOMPARE(lines->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 1860.0);
-        QString stored;
-        if (backend == QLatin1String("Firebird")) {
-            stored = FFb->Rows(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 4")).value(0);
-        } else {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
-            db.setDatabaseName(FFolders->Root() + QStringLiteral("ulvo-demo/data/orders.sqlite"));
-            QVERIFY(db.open());
-            QSqlQuery q(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 4"), db);
-            if (q.next())
-                stored = q.value(0).toString();
-        }
-        if (backend != QLatin1String("Firebird"))
-            QSqlDatabase::removeDatabase(QStringLiteral("demo"));
-        QCOMPARE(stored.toDouble(), 6.0);
+        QCOMPARE(Stored(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 4")).value(0).toDouble(), 6.0);
         // The order itself changes through the master's dialog; its lines stay shown.
         QVERIFY(ds->Locate(QStringLiteral("ID"), 2));
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
@@ -279,6 +284,31 @@ private slots:
         QCOMPARE(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
         QCOMPARE(ds->FieldByName(QStringLiteral("STATE"))->AsString(), QStringLiteral("Закрыт"));
         QCOMPARE(lineIds(), QStringList({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+    }
+
+    // "Удалить" on an order that has lines, answered Yes: the order goes with its lines, the other
+    // orders and their lines stay; answered No, nothing changes.
+    void deletingAnOrderTakesItsLines()
+    {
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        const QString linesOfOthers = QStringLiteral("SELECT COUNT(*) FROM ORDER_LINES WHERE ORDER_ID <> 2");
+        const QString others = Stored(linesOfOthers).value(0);
+        QCOMPARE(Stored(QStringLiteral("SELECT COUNT(*) FROM ORDER_LINES WHERE ORDER_ID = 2")), QStringList({"3"}));
+        TKvBillItem* remove = KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(3);
+        QVERIFY(remove && remove->ToolButton);
+        for (const TModalResult answer : {TModalResult(mrNo), TModalResult(mrYes)}) {
+            QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 2));
+            FDialogs->ExpectMessage(QStringLiteral("Удалить?"), answer);
+            QTest::mouseClick(remove->ToolButton.data(), Qt::LeftButton);
+            FDialogs->VerifyAllUsed();
+            const QString left = answer == mrYes ? QStringLiteral("0") : QStringLiteral("1");
+            QCOMPARE(Stored(QStringLiteral("SELECT COUNT(*) FROM ORDERS WHERE ID = 2")), QStringList({left}));
+            QCOMPARE(Stored(QStringLiteral("SELECT COUNT(*) FROM ORDER_LINES WHERE ORDER_ID = 2")),
+                     QStringList({answer == mrYes ? QStringLiteral("0") : QStringLiteral("3")}));
+            QCOMPARE(Stored(linesOfOthers), QStringList({others}));
+        }
+        QVERIFY(!f->DataSet()->Locate(QStringLiteral("ID"), 2));
     }
 
     // Every meta field of every data section of the demo's window files names a field of the

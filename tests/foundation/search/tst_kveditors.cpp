@@ -321,6 +321,15 @@ void TestKvEditors::textEditorReadOnly()
     editor.SetReadOnly(false);
     QVERIFY(!KvChild<QPlainTextEdit>(&editor, "memText")->isReadOnly());
     QVERIFY(KvChild<QAction>(&editor, "actOpenFile")->isEnabled());
+    // A report shown read-only: Escape closes it without asking to save what nobody changed.
+    editor.SetReadOnly(true);
+    editor.SetText(QStringLiteral("отчёт\nстроки"));
+    FDialogs->ExpectModal(QStringLiteral("frmTextEditor"), [&](QDialog* d) {
+        QTest::keyClick(KvChild<QPlainTextEdit>(d, "memText"), Qt::Key_Escape);
+        return d->result();
+    });
+    QCOMPARE(Dialogs().ExecModal(&editor), int(mrCancel));
+    FDialogs->VerifyAllUsed();
 }
 
 void TestKvEditors::textEditorSaveAndOpen()
