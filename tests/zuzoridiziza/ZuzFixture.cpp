@@ -5,6 +5,7 @@
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "Common/UlvoSecurityMSAccess.h"
+#include "foundation/KvEncoding.h"
 #include "zuzoridiziza/MetaDataTree.h"
 
 #include <QDir>
@@ -152,7 +153,7 @@ void ZuzWriteAliases(TConfigFolderBuilder& ACfg, const QStringList& AConnections
         const QString n = QString::number(i);
         f.Key(QStringLiteral("ALIAS_") + n, parts.value(0))
             .Key(QStringLiteral("LOGIN_") + n, QStringLiteral("SYSDBA"))
-            .Key(QStringLiteral("PASSWORD_") + n, QString())
+            .Key(QStringLiteral("PASSWORD_") + n, KvEncoding::Encode(parts.value(5)))
             .Key(QStringLiteral("TYPE_") + n, parts.value(1))
             .Key(QStringLiteral("PARAM_") + n, QString())
             .Key(QStringLiteral("ACTIVE_") + n, parts.value(2))

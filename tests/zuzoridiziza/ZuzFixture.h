@@ -64,7 +64,7 @@ TConfigFile& ZuzWriteSource(TConfigFile& AFile, const QString& ASection, const Q
 void ZuzWriteVariables(TConfigFolderBuilder& ACfg, const QList<TZuzVariable>& AVariables);
 // Scripts "NAME|description|text".
 void ZuzWriteScripts(TConfigFolderBuilder& ACfg, const QStringList& AScripts);
-// Connections "ALIAS|TYPE|active|script begin|script end".
+// Connections "ALIAS|TYPE|active|script begin|script end[|password]".
 void ZuzWriteAliases(TConfigFolderBuilder& ACfg, const QStringList& AConnections);
 
 // The application object over a folder; the security type none unless a store is given.

@@ -118,7 +118,7 @@ void WriteStandard(TConfigFolderBuilder& ACfg)
                              {QStringLiteral("ПОДКЛ"), QString(), QString()}});
     ZuzWriteScripts(ACfg, {QStringLiteral("GREETING|Приветствие|TEXT := 'Привет';"),
                            QStringLiteral("UNUSED|Никому не нужен|X := 1;")});
-    ZuzWriteAliases(ACfg, {QStringLiteral("MAIN|FIREBIRD|1|SET ROLE [ПОДКЛ]|"), QStringLiteral("SPARE|ADO|0||COMMIT")});
+    ZuzWriteAliases(ACfg, {QStringLiteral("MAIN|FIREBIRD|1|SET ROLE [ПОДКЛ]||masterkey"), QStringLiteral("SPARE|ADO|0||COMMIT")});
 }
 } // namespace
 
@@ -331,7 +331,7 @@ private slots:
                                << QStringList({"Имя=NAME", "Подпись=Имя", "Переключатели=WINDOW 2;[РЕГИОН]"});
         QTest::newRow("connection password is masked")
             << "ПОДКЛЮЧЕНИЯ/MAIN"
-            << QStringList({"Активность=Да", "Алиас=MAIN", "Тип=FIREBIRD", "Логин=SYSDBA", "Пароль=", "Параметры=",
+            << QStringList({"Активность=Да", "Алиас=MAIN", "Тип=FIREBIRD", "Логин=SYSDBA", "Пароль=********", "Параметры=",
                             "Тип авторизаци=Под общим именем"});
         QTest::newRow("source") << "МЕНЮ/Справочники/Заказы/Источник"
                                 << QStringList({"Доступ к данным=BDE", "Алиас=ORDERS", "Путь к данным=",
