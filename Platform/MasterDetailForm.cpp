@@ -234,6 +234,15 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
                 return self && self->DoSetNamedParamStringValueDetail(Sender, AName, AValue, ANull);
             });
     }
+    // Each script of a source runs against that source and this window's link, whichever window
+    // bound the configured scripts before (another one may have closed since): a script bound to a
+    // closed window's link would not run, and the values it fills would be saved unfilled.
+    for (TKvMetaSource* meta : {master, detail})
+        if (meta)
+            meta->OnBeforeExecuteScript = [self, meta](QObject*) {
+                if (self)
+                    self->SourceBeforeExecuteScript(meta);
+            };
     for (TKvDBGrid* grid : {FUi.Component, FUi.DetailDataView})
         grid->OnReplaceVariables = [self](const QString& AText) {
             return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
@@ -1163,6 +1172,16 @@ void TMasterDetailForm::DoBeforeRefreshDetail(QObject*)
 void TMasterDetailForm::DoAfterRefreshDetail(QObject*)
 {
     FUi.DetailDataView->LoadColumnsFromMemory();
+}
+
+void TMasterDetailForm::SourceBeforeExecuteScript(TKvMetaSource* ASource)
+{
+    IKvDataWindowHost* host = DataHost();
+    TKvMetaScript* scripts = host ? host->Session()->MetaScript() : nullptr;
+    if (!scripts)
+        return;
+    scripts->SetExtraLink(FUi.KvExtraLink);
+    scripts->SetMetaSource(ASource);
 }
 
 QString TMasterDetailForm::KvExtraLinkVariableEvent(const QString& AVarName) const

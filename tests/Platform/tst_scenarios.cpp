@@ -845,6 +845,63 @@ private slots:
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid, QStringLiteral("Товар"), QStringLiteral("Калькулятор настольный")));
     }
 
+    // A line's goods take their price from the script of the lines also after another window has
+    // opened and closed: the script runs against the orders window, never the closed one, and the
+    // line is saved with the price of the price list.
+    void lineTakesItsPriceAfterAnotherWindowClosed()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        // The customers open from the menu and close with Esc.
+        QPointer<TGridForm> customers = OpenCustomers();
+        QVERIFY(customers);
+        FocusGrid(KvChild<TKvDBGrid>(customers, "Component"));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && customers->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!customers);
+
+        f->BringToFront();
+        Settle();
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
+        QVERIFY(row >= 0);
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        FocusGrid(KvChild<TKvDBGrid>(f, "DetailDataView"));
+        QToolButton* addLine = ToolButton(KvChild<TKvDBGrid>(f, "DetailDataView"), QStringLiteral("Добавить"));
+        QVERIFY(addLine);
+        const QString coffee = QStringLiteral("Кофе зерновой, 1 кг");
+        QString priceShown;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* goods = d->findChild<QComboBox*>(QStringLiteral("edtGOODSNAME"));
+            if (!goods)
+                return int(mrAbort);
+            QTest::mouseClick(goods, Qt::LeftButton);
+            if (!PickByName(goods, coffee))
+                return int(mrAbort);
+            QLineEdit* price = FieldEdit(d, "PRICE");
+            if (!price)
+                return int(mrAbort);
+            priceShown = price->text();
+            return TypeInto(d, "QUANTITY", QStringLiteral("2")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::mouseClick(addLine, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(priceShown.remove(QRegularExpression(QStringLiteral("[\\s\\x{a0}]"))).startsWith(QStringLiteral("1590")),
+                 qPrintable(priceShown));
+        QCOMPARE(Rows(QStringLiteral("SELECT CAST(PRICE * 100 AS INTEGER) || ' ' || CAST(QUANTITY AS INTEGER) FROM ORDER_LINES "
+                                     "WHERE ORDER_ID = 2 AND GOODS_ID = 12")),
+                 QStringList{QStringLiteral("159000 2")});
+    }
+
     // The large orders ask for their parameters when they open: a counter and a list. The window
     // shows the orders chosen.
     void parameterDialogAtOpening()
