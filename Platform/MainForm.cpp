@@ -1509,8 +1509,10 @@ void TMainForm::actChangeUserExecute()
     if (!dialog.ChooseString(index, users, QStringLiteral("Выберите пользователя")) || index < 0 || index >= users.size())
         return;
     CLOSE_ALL(this, QString());
-    // CLOSE_ALL leaves the admin window alone: it must not stay open for the next user.
-    CloseAdminForm();
+    // CLOSE_ALL leaves the admin window alone: it must not stay open for the next user, and one
+    // whose close the administrator cancelled keeps the user too.
+    if (!CloseAdminForm())
+        return;
     const QString oldUser = security->UserCaption();
     const QString newUser = users[index];
     // The quick panel is the user's own: the former user's layout is kept for them.
@@ -1741,6 +1743,12 @@ void TMainForm::ShowAdminWindow(QObject*)
             SetShowInfoPanel(FShowInfoPanel);
             return;
         }
+        // The profile's close-on-call closed it to open it afresh; one whose close the
+        // administrator cancelled stays the only one.
+        if (FindWindow(KvAdminWindowId)) {
+            SetShowInfoPanel(FShowInfoPanel);
+            return;
+        }
     }
     auto* form = new TAdminForm(this, KvAdminWindowId);
     form->SetInitialCaption(KvAdminWindowCaption);
@@ -1755,12 +1763,17 @@ void TMainForm::ShowAdminWindow(QObject*)
     SetShowInfoPanel(FShowInfoPanel);
 }
 
-void TMainForm::CloseAdminForm()
+bool TMainForm::CloseAdminForm()
 {
+    // Closed as through the title bar's button, never freed in its place: an edited menu is asked
+    // about, and "Отмена" keeps the window open in admin mode with the edits (freed, they would be
+    // lost).
+    bool closed = true;
     const QList<TKvWindow*> children = MdiChildren();
     for (int i = children.size() - 1; i >= 0; --i)
-        if (children[i]->Caption() == KvAdminWindowCaption)
-            children[i]->Free();
+        if (children[i]->Caption() == KvAdminWindowCaption && !children[i]->Close())
+            closed = false;
+    return closed;
 }
 
 bool TMainForm::GrantWindowRoles(QObject*, int AWindowId, const QString& ACaption)

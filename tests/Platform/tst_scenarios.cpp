@@ -1564,6 +1564,70 @@ private slots:
         Settle();
     }
 
+    // The names of the menu rows in "menu.ini", in their order.
+    QStringList MenuFileNames() const
+    {
+        const TKvIniFile ini(FDemo + QStringLiteral("/config/menu.ini"));
+        QStringList names;
+        const int count = ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0);
+        for (int i = 0; i < count; ++i)
+            names << ini.ReadString(QStringLiteral("MAIN_MENU_%1").arg(i), QStringLiteral("Name"), QString());
+        return names;
+    }
+
+    // The admin command's second press asks about the edited menu: "Отмена" keeps the window open
+    // in admin mode with the edit and "menu.ini" as it was; "Да" then saves the edit.
+    void adminCommandCancelKeepsTheMenuEdit()
+    {
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        QToolButton* adminButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actAdminWnd));
+        QVERIFY(adminButton);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        QPointer<TAdminForm> admin = qobject_cast<TAdminForm*>(FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QTreeWidget* tree = admin->KvMenuConfig1->MainTree();
+        const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("Товары"), Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        tree->scrollToItem(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        Settle();
+        QVERIFY(QApplication::focusWidget() == tree);
+        QTest::keyClick(tree, Qt::Key_F2);
+        Settle();
+        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(inPlace);
+        inPlace->selectAll();
+        TypeText(inPlace, QStringLiteral("Изделия"));
+        QTest::keyClick(inPlace, Qt::Key_Return);
+        Settle();
+        const QByteArray menuBefore = ReadAll(FDemo + QStringLiteral("/config/menu.ini"));
+        QVERIFY(MenuFileNames().contains(QStringLiteral("Товары")));
+
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrCancel);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FDialogs->VerifyAllUsed();
+        QVERIFY(admin);
+        QCOMPARE(FForm->FindWindow(KvAdminWindowId), admin.data());
+        QVERIFY(FForm->AdminMode());
+        QCOMPARE(FForm->MdiChildren().count(admin.data()), 1);
+        QVERIFY(!tree->findItems(QStringLiteral("Изделия"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        QCOMPARE(ReadAll(FDemo + QStringLiteral("/config/menu.ini")), menuBefore);
+
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrYes);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        QVERIFY(!FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(!FForm->AdminMode());
+        const QStringList names = MenuFileNames();
+        QVERIFY2(names.contains(QStringLiteral("Изделия")) && !names.contains(QStringLiteral("Товары")),
+                 qPrintable(names.join(QStringLiteral(", "))));
+    }
+
+
     // The administrator adds a menu item in the admin window's menu editor; after saving it is
     // in the main menu and in "menu.ini". Then the administrator switches to the viewer, whose
     // menu has no analysis and no admin window.
