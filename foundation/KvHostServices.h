@@ -20,6 +20,11 @@ class TKvMetaSource;
 class IKvScriptHost;
 class ISqlConnection;
 
+// The property a configured script leaves on a control it shows or hides (SetControlVisibility):
+// a control that shows and hides itself by its own rules (a tool bar by its buttons) keeps the
+// script's word.
+inline constexpr char KvScriptVisibleProperty[] = "KvScriptVisible";
+
 // A meta source as the configured scripts see it. The data layer's TKvMetaSource implements it.
 class IKvScriptSource {
 public:

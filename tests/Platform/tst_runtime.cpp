@@ -3,6 +3,7 @@
 // windows opened from menu rows and reused, placement saved and restored, and the close with its
 // question and the workstation keys, profile and environment it writes.
 #include "PlatformFixture.h"
+#include "WindowFixture.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoSecurity.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -430,6 +432,79 @@ private slots:
         form->MainMenu()->Post();
         form->RunMenuProgram(form, ltCommon);
         QVERIFY(form->FindWindow(77));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // Every grid window is named "GridForm": a window's script reaches its own window first. With
+    // two grid windows open, the second hides its own tool bar from its after-open script, and
+    // the first keeps its tool bar.
+    void scriptReachesItsOwnWindow()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("first.ini"), 1, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Без панели"), QStringLiteral("GridWindow"),
+                         QStringLiteral("second.ini"), 2, QString(), QString()}});
+        for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            TConfigFile& f = cfg.File(QStringLiteral("parameters/") + name + QStringLiteral(".ini"));
+            f.Section("DATASOURCE")
+                .Key("FIELD_COUNT", "2")
+                .Key("FIELDNAME_Line_0", "ID")
+                .Key("FIELDCAPTION_Line_0", "Код")
+                .Key("FIELDSWITCH_Line_0", "KEY;")
+                .Key("FIELDNAME_Line_1", "NAME")
+                .Key("FIELDCAPTION_Line_1", "Клиент")
+                .Key("SQL_Lines", "1")
+                .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS")
+                .Key("DATABASENAME", "ORDERS")
+                .Key("DATATECHNOLOGY", "BDE_TYPE")
+                .Key("DATATYPE", "QUERY")
+                .Key("ENABLED", "1")
+                .Key("AFTEROPEN_SCRIPT", name == QLatin1String("second") ? "HIDE_BAR" : "");
+            WriteButtons(f, QStringLiteral("BUTTONS"), {{QStringLiteral("Обновить"), QStringLiteral("Inner.ReloadWindow"), QString(), 1}});
+        }
+        cfg.File(QStringLiteral("metascript.ini"))
+            .Section("METASCRIPT")
+            .Key("SCRIPT_COUNT", "1")
+            .Key("SCRIPT0_NAME", "HIDE_BAR")
+            .Key("SCRIPT0_TEXT", "SetControlVisibility('GridForm', 'ToolBar', 0);")
+            .Key("SCRIPT0_DESCR", "")
+            .Key("SCRIPT0_TABCOUNT", "0");
+        cfg.Write();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start(QStringLiteral("manager"));
+        QVERIFY(form);
+        form->show();
+        const auto open = [form](const QString& AItem) {
+            for (QAction* top : form->menuBar()->actions())
+                if (top->text() == QStringLiteral("Справочники") && top->menu())
+                    for (QAction* a : top->menu()->actions())
+                        if (a->text() == AItem)
+                            a->trigger();
+            QCoreApplication::processEvents();
+        };
+        open(QStringLiteral("Клиенты"));
+        TKvWindow* first = form->FindWindow(1);
+        QVERIFY(first);
+        QToolBar* firstBar = first->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        QVERIFY(firstBar && firstBar->isVisibleTo(first));
+        open(QStringLiteral("Без панели"));
+        TKvWindow* second = form->FindWindow(2);
+        QVERIFY(second);
+        dialogs.VerifyAllUsed();
+        QToolBar* secondBar = second->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        QVERIFY(secondBar);
+        QVERIFY(!secondBar->isVisibleTo(second));
+        QVERIFY(firstBar->isVisibleTo(first));
+        // Activated again and again, each window keeps its own state.
+        first->BringToFront();
+        second->BringToFront();
+        QCoreApplication::processEvents();
+        QVERIFY(!secondBar->isVisibleTo(second));
+        QVERIFY(firstBar->isVisibleTo(first));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
