@@ -64,7 +64,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -80,36 +79,6 @@ using KvSessionConfig::AllowAdmin;
 using KvSessionConfig::ConfigFile;
 using KvSessionConfig::RemotePath;
 using KvSessionConfig::Security;
-
-// Why a window file named in the menu may not be used: an absolute name or one that leads out of the
-// configuration folder (".."); empty when the file is fine.
-QString WindowFileRefusal(const QString& AName, const QString& APath)
-{
-    const QString shown = QStringLiteral("Файл окна \"%1\" должен лежать в папке конфигурации").arg(AName);
-    static const QRegularExpression absolute(QStringLiteral(R"(^(?:[\\/]|[A-Za-z]:))"));
-    if (absolute.match(AName.trimmed()).hasMatch())
-        return shown + QStringLiteral(": указан полный путь");
-    const QString root = RemotePath();
-    if (root.isEmpty())
-        return QString();
-    auto real = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-    // The deepest part of the path that exists decides where a link leads.
-    QString path = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
-    QString tail;
-    while (!path.isEmpty() && !QFileInfo::exists(path) && path != QStringLiteral("/")) {
-        tail.prepend(QLatin1Char('/') + QFileInfo(path).fileName());
-        path = QFileInfo(path).absolutePath();
-    }
-    const QString file = real(path) + tail;
-    const QString folder = real(root);
-    if (!file.startsWith(folder + QLatin1Char('/')))
-        return shown + QStringLiteral(": путь ведёт за её пределы");
-    return QString();
-}
 
 QString PlatformIni()
 {
@@ -878,14 +847,9 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
     const TKvWindowKind* kind = KvFindWindowKind(AKind);
     if (!kind)
         return nullptr;
+    // The menu is the administrator's configuration: its window file is opened where it names it,
+    // also outside the configuration folder.
     TKvWndowDescription d = GetWindowDescription();
-    if (!d.rIniFilePath.isEmpty()) {
-        const QString refusal = WindowFileRefusal(FMainMenu->File(), d.rIniFilePath);
-        if (!refusal.isEmpty()) {
-            Dialogs().ShowMessage(refusal + QStringLiteral(". Окно \"") + FMainMenu->Name() + QStringLiteral("\" не открыто."));
-            return nullptr;
-        }
-    }
     d.rInitDataParams = AParameters;
     if (Sender && CheckChildFormExist(d.rWindowID, d.rCaption, AParameters))
         return nullptr;

@@ -384,22 +384,19 @@ private slots:
         QVERIFY(fx.Close());
     }
 
-    // A window file must lie in the configuration folder: a name leading out of it or a full path
-    // opens no window (and touches nothing outside) and says what is wrong.
-    void windowFileOutsideTheConfigurationRefused_data()
+    // The menu is the administrator's configuration: a window file it names outside the
+    // configuration folder, through parent folders or a link, is opened there without a word, and
+    // closing the window leaves it as it was.
+    void windowFileOutsideTheConfigurationOpens_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("parent folders") << "..\\..\\outside\\x.ini" << "путь ведёт за её пределы";
-        QTest::newRow("parent folders, slashes") << "../../outside/x.ini" << "путь ведёт за её пределы";
-        QTest::newRow("full path") << "%ROOT%outside/x.ini" << "указан полный путь";
-        QTest::newRow("drive") << "C:\\outside\\x.ini" << "указан полный путь";
-        QTest::newRow("link out of the folder") << "link/x.ini" << "путь ведёт за её пределы";
+        QTest::newRow("parent folders") << "..\\..\\outside\\x.ini";
+        QTest::newRow("parent folders, slashes") << "../../outside/x.ini";
+        QTest::newRow("link out of the folder") << "link/x.ini";
     }
-    void windowFileOutsideTheConfigurationRefused()
+    void windowFileOutsideTheConfigurationOpens()
     {
         QFETCH(QString, file);
-        QFETCH(QString, reason);
         TPlatformFixture fx;
         fx.WriteStandard();
         const QString outside = fx.Folders.Root() + QStringLiteral("outside/");
@@ -407,31 +404,34 @@ private slots:
         out.File(QStringLiteral("x.ini")).Section(QStringLiteral("DATASOURCE")).Key(QStringLiteral("DATABASENAME"), QStringLiteral("ORDERS"));
         out.Write();
         QVERIFY(QFile::link(outside, fx.Config + QStringLiteral("parameters/link")));
-        file.replace(QStringLiteral("%ROOT%"), fx.Folders.Root());
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Чужой"), QStringLiteral("GridWindow"), file, 77,
+                         QString(), QString()}});
+        cfg.Write();
+        const QByteArray before = [&outside] {
+            QFile f(outside + QStringLiteral("x.ini"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
         TTestDialogService dialogs;
         TMainForm* form = fx.Start();
         QVERIFY(form);
-        const int before = form->MdiChildren().size();
-        form->MainMenu()->Append();
-        form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Справочники"));
-        form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Чужой"));
-        form->MainMenu()->FieldByName(QStringLiteral("RunType"))->SetAsString(QStringLiteral("GridWindow"));
-        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(file);
-        form->MainMenu()->FieldByName(QStringLiteral("Code"))->SetAsInteger(77);
-        form->MainMenu()->Post();
-        dialogs.ExpectMessage(reason);
-        form->RunMenuProgram(form, ltCommon);
+        QAction* item = nullptr;
+        for (QAction* top : form->menuBar()->actions())
+            if (top->text() == QStringLiteral("Справочники") && top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == QStringLiteral("Чужой"))
+                        item = a;
+        QVERIFY(item);
+        item->trigger();
         dialogs.VerifyAllUsed();
-        QCOMPARE(form->MdiChildren().size(), before);
-        QVERIFY(!form->FindWindow(77));
+        TKvWindow* window = form->FindWindow(77);
+        QVERIFY(window);
+        QCOMPARE(QFileInfo(window->IniFilePath()).canonicalFilePath(), QFileInfo(outside + QStringLiteral("x.ini")).canonicalFilePath());
+        QVERIFY(window->Close());
+        QFile f(outside + QStringLiteral("x.ini"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
         QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.ini")});
-
-        // A window file inside the folder still opens.
-        form->MainMenu()->Edit();
-        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(QStringLiteral("Clients.ini"));
-        form->MainMenu()->Post();
-        form->RunMenuProgram(form, ltCommon);
-        QVERIFY(form->FindWindow(77));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
