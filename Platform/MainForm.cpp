@@ -1467,8 +1467,9 @@ void TMainForm::actChangeUserExecute()
     if (!security || !security->Allow_AdminMode())
         return;
     QStringList users = security->UserList();
-    users.append(QStringLiteral("administrator"));
+    // The current user is preselected when the user list has them, otherwise the first entry.
     int index = std::max(0, int(users.indexOf(security->UserCaption())));
+    users.append(QStringLiteral("administrator"));
     TKvStringsDialog dialog;
     if (!dialog.ChooseString(index, users, QStringLiteral("Выберите пользователя")) || index < 0 || index >= users.size())
         return;
