@@ -736,8 +736,10 @@ void TMasterDetailForm::SaveLocationWindow(TKvIniFile* AIniFile, const QString& 
 {
     TKvDataWindow::SaveLocationWindow(AIniFile, ASection);
     AIniFile->WriteString(ASection, kLayoutKey, FGridsLayout == loHorizontal ? kHorizontal : kVertical);
-    AIniFile->WriteInteger(ASection, kWidthKey, FGridsLayout == loHorizontal ? MasterWidth() : qMax(FMasterWidth, 0));
-    AIniFile->WriteInteger(ASection, kHeightKey, FGridsLayout == loVertical ? MasterHeight() : qMax(FMasterHeight, 0));
+    // The master grid's size as it stands, in either arrangement (the arrangement reads the one
+    // it divides by).
+    AIniFile->WriteInteger(ASection, kWidthKey, MasterWidth());
+    AIniFile->WriteInteger(ASection, kHeightKey, MasterHeight());
 }
 
 // ---- layout files ----

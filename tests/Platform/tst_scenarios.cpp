@@ -902,6 +902,32 @@ private slots:
                  QStringList{QStringLiteral("159000 2")});
     }
 
+    // The orders window, its grids one above the other, keeps the master grid's size in the
+    // user's placement file when it closes: its width as well as its height.
+    void ordersWindowKeepsTheMasterGridsSize()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        QCOMPARE(f->GridsLayout(), loVertical);
+        auto* master = KvChild<TKvDBGrid>(f, "Component");
+        const QSize size = master->size();
+        QVERIFY(size.width() > 0 && size.height() > 0);
+        FocusGrid(master);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && f->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        Settle();
+        QVERIFY(!FForm->FindWindow(10));
+        const TKvIniFile placement(gUlvoApp->AppLocalDir() + QStringLiteral("parameters/common.ini"));
+        const QString section = QStringLiteral("WND__SECSION10");
+        QCOMPARE(placement.ReadString(section, QStringLiteral("WND_ADV__IDENT_GRIDS_LAYOUT"), QString()),
+                 QStringLiteral("GRIDS_VERTICAL"));
+        QCOMPARE(placement.ReadInteger(section, QStringLiteral("WND_ADV__IDENT_MASTER_WIDTH"), -1), size.width());
+        QCOMPARE(placement.ReadInteger(section, QStringLiteral("WND_ADV__IDENT_MASTER_HEIGHT"), -1), size.height());
+    }
+
     // The large orders ask for their parameters when they open: a counter and a list. The window
     // shows the orders chosen.
     void parameterDialogAtOpening()
