@@ -11,6 +11,7 @@
 #include "data/KvMenuDataSet.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvStatusBarProgress.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
@@ -167,10 +168,10 @@ void TAdminForm::FormClose(TCloseAction& Action)
     try {
         CloseSteps(Action, true);
     } catch (const std::exception& e) {
-        // The menu could not be written: the window stays open in admin mode with the edits, so
-        // that the administrator can try again.
+        // The menu could not be written: the error is the framework's own, and the window stays
+        // open in admin mode with the edits, so that the administrator can try again.
         Action = caNone;
-        ShowException(QStringLiteral("Ошибка при сохранении меню"), e);
+        Application()->HandleException(e, this);
     }
 }
 

@@ -189,9 +189,14 @@ bool KvRegisterCubeWindow()
     TKvWindowKind kind;
     kind.Name = QStringLiteral("CubeWindow");
     kind.Create = [](QObject* owner, const TKvWndowDescription& d) -> TKvDataWindow* { return new TCubeForm(owner, d); };
-    kind.Result = [](TKvDataWindow* w) -> QObject* {
+    // The caption names the link's values, and the cube's exports carry it as their title. The
+    // opener hands no data source back: a cube is no window to pick a record from.
+    kind.AfterInit = [](IKvDataWindowHost*, TKvDataWindow* w) {
         auto* cube = qobject_cast<TCubeForm*>(w);
-        return cube ? cube->DataSource : nullptr;
+        if (!cube)
+            return;
+        cube->SetCaption(cube->InitialCaption() + (cube->KvExtraLink ? cube->KvExtraLink->GetCaptionString() : QString()));
+        cube->Component->SetTitle(cube->Caption());
     };
     return KvRegisterWindowKind(kind);
 }

@@ -407,6 +407,9 @@ void TGridForm::LoadParameters()
     if (!FUi.DataSource || LaunchType() == ltDesign)
         return;
     try {
+        // The scripts of the opening (after open) run against this window, also when it has not
+        // been activated yet.
+        BindScripts();
         if (!FUi.DataSource->Prepare(SourceParametersText()))
             return;
         if (FUi.KvExtraLink)
@@ -869,17 +872,7 @@ void TGridForm::FormActivate()
     if (!FUi.DataSource)
         return;
     // The configured scripts work on this window's data and link while it is active.
-    if (TKvMetaSource* meta = MetaSource()) {
-        if (IKvDataWindowHost* host = DataHost())
-            if (TKvMetaScript* scripts = host->Session()->MetaScript()) {
-                scripts->SetMetaSource(meta);
-                scripts->SetExtraLink(FUi.KvExtraLink);
-            }
-        meta->OnBeforeExecuteScript = [self = QPointer<TGridForm>(this)](QObject* Sender) {
-            if (self)
-                self->DataSourceBeforeExecuteScript(Sender);
-        };
-    }
+    BindScripts();
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* meta = MetaSource();
         if (FUi.KvExtraLink) {
@@ -1339,6 +1332,22 @@ bool TGridForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, 
                                            bool& ANullIfEmpty) const
 {
     return LinkNamedParam(FUi.KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
+}
+
+void TGridForm::BindScripts()
+{
+    TKvMetaSource* meta = MetaSource();
+    if (!meta)
+        return;
+    if (IKvDataWindowHost* host = DataHost())
+        if (TKvMetaScript* scripts = host->Session()->MetaScript()) {
+            scripts->SetMetaSource(meta);
+            scripts->SetExtraLink(FUi.KvExtraLink);
+        }
+    meta->OnBeforeExecuteScript = [self = QPointer<TGridForm>(this)](QObject* Sender) {
+        if (self)
+            self->DataSourceBeforeExecuteScript(Sender);
+    };
 }
 
 void TGridForm::DataSourceBeforeExecuteScript(QObject*)

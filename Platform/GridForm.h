@@ -147,6 +147,9 @@ public:
     bool DoSetNamedParamStringValue(QObject* Sender, const QString& AParamName, QString& AParamValue,
                                     bool& ANullIfEmpty) const;
     void DataSourceBeforeExecuteScript(QObject* Sender);
+    // Binds the configured scripts to this window's source and link, and before each script
+    // event of the source again.
+    void BindScripts();
     void UpdateFonts() override;
     QString ModalCallParameters(const TAskWindowRec& AWindow) override;
     void SetShowButtonCaptions(bool AValue) override;

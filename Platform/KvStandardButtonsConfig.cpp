@@ -14,6 +14,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Graphics.h"
 #include "framework/core/MessageDefault.h"
+#include "framework/ui/ShortcutDispatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -196,12 +197,12 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
         const char* Key;
         void (TStandardButtonsConfigForm::*Run)();
     };
-    // "Добавить кнопку" shares F2 with "Редактировать"; one key on two actions would run neither
-    // here, so F2 stays with the first of them, which it ran.
+    // "Добавить кнопку" shares F2 with "Редактировать": the key runs the first of them that is
+    // enabled (the dispatcher below; Qt alone would run neither).
     const TDef defs[] = {
         {"ActionEdit", "Редактировать", "Изменить название кнопки или группы кнопок", "ADMIN_EDIT_NAME", "F2",
          &TStandardButtonsConfigForm::ExecuteEdit},
-        {"ActionAddButton", "Добавить кнопку", "Добавить кнопку", "ADMIN_ADD", "",
+        {"ActionAddButton", "Добавить кнопку", "Добавить кнопку", "ADMIN_ADD", "F2",
          &TStandardButtonsConfigForm::ExecuteAddButton},
         {"ActionAddGroup", "Добавить группу", "Добавить группу", "ADMIN_GROUP", "Ctrl+F2",
          &TStandardButtonsConfigForm::ExecuteAddGroup},
@@ -225,6 +226,9 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
         addAction(action);
         FActions << action;
     }
+    auto* keys = new TShortcutDispatcher(this);
+    for (QAction* a : FActions)
+        keys->Add(a);
     // Tool bar: edit | add button, add group, add delimiter, delete | copy, paste, cut.
     for (int i = 0; i < FActions.size(); ++i) {
         if (i == 1 || i == 5) {

@@ -64,7 +64,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -80,36 +79,6 @@ using KvSessionConfig::AllowAdmin;
 using KvSessionConfig::ConfigFile;
 using KvSessionConfig::RemotePath;
 using KvSessionConfig::Security;
-
-// Why a window file named in the menu may not be used: an absolute name or one that leads out of the
-// configuration folder (".."); empty when the file is fine.
-QString WindowFileRefusal(const QString& AName, const QString& APath)
-{
-    const QString shown = QStringLiteral("Файл окна \"%1\" должен лежать в папке конфигурации").arg(AName);
-    static const QRegularExpression absolute(QStringLiteral(R"(^(?:[\\/]|[A-Za-z]:))"));
-    if (absolute.match(AName.trimmed()).hasMatch())
-        return shown + QStringLiteral(": указан полный путь");
-    const QString root = RemotePath();
-    if (root.isEmpty())
-        return QString();
-    auto real = [](const QString& path) {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-    // The deepest part of the path that exists decides where a link leads.
-    QString path = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
-    QString tail;
-    while (!path.isEmpty() && !QFileInfo::exists(path) && path != QStringLiteral("/")) {
-        tail.prepend(QLatin1Char('/') + QFileInfo(path).fileName());
-        path = QFileInfo(path).absolutePath();
-    }
-    const QString file = real(path) + tail;
-    const QString folder = real(root);
-    if (!file.startsWith(folder + QLatin1Char('/')))
-        return shown + QStringLiteral(": путь ведёт за её пределы");
-    return QString();
-}
 
 QString PlatformIni()
 {
@@ -878,14 +847,9 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
     const TKvWindowKind* kind = KvFindWindowKind(AKind);
     if (!kind)
         return nullptr;
+    // The menu is the administrator's configuration: its window file is opened where it names it,
+    // also outside the configuration folder.
     TKvWndowDescription d = GetWindowDescription();
-    if (!d.rIniFilePath.isEmpty()) {
-        const QString refusal = WindowFileRefusal(FMainMenu->File(), d.rIniFilePath);
-        if (!refusal.isEmpty()) {
-            Dialogs().ShowMessage(refusal + QStringLiteral(". Окно \"") + FMainMenu->Name() + QStringLiteral("\" не открыто."));
-            return nullptr;
-        }
-    }
     d.rInitDataParams = AParameters;
     if (Sender && CheckChildFormExist(d.rWindowID, d.rCaption, AParameters))
         return nullptr;
@@ -1503,14 +1467,17 @@ void TMainForm::actChangeUserExecute()
     if (!security || !security->Allow_AdminMode())
         return;
     QStringList users = security->UserList();
-    users.append(QStringLiteral("administrator"));
+    // The current user is preselected when the user list has them, otherwise the first entry.
     int index = std::max(0, int(users.indexOf(security->UserCaption())));
+    users.append(QStringLiteral("administrator"));
     TKvStringsDialog dialog;
     if (!dialog.ChooseString(index, users, QStringLiteral("Выберите пользователя")) || index < 0 || index >= users.size())
         return;
     CLOSE_ALL(this, QString());
-    // CLOSE_ALL leaves the admin window alone: it must not stay open for the next user.
-    CloseAdminForm();
+    // CLOSE_ALL leaves the admin window alone: it must not stay open for the next user, and one
+    // whose close the administrator cancelled keeps the user too.
+    if (!CloseAdminForm())
+        return;
     const QString oldUser = security->UserCaption();
     const QString newUser = users[index];
     // The quick panel is the user's own: the former user's layout is kept for them.
@@ -1741,6 +1708,12 @@ void TMainForm::ShowAdminWindow(QObject*)
             SetShowInfoPanel(FShowInfoPanel);
             return;
         }
+        // The profile's close-on-call closed it to open it afresh; one whose close the
+        // administrator cancelled stays the only one.
+        if (FindWindow(KvAdminWindowId)) {
+            SetShowInfoPanel(FShowInfoPanel);
+            return;
+        }
     }
     auto* form = new TAdminForm(this, KvAdminWindowId);
     form->SetInitialCaption(KvAdminWindowCaption);
@@ -1755,12 +1728,17 @@ void TMainForm::ShowAdminWindow(QObject*)
     SetShowInfoPanel(FShowInfoPanel);
 }
 
-void TMainForm::CloseAdminForm()
+bool TMainForm::CloseAdminForm()
 {
+    // Closed as through the title bar's button, never freed in its place: an edited menu is asked
+    // about, and "Отмена" keeps the window open in admin mode with the edits (freed, they would be
+    // lost).
+    bool closed = true;
     const QList<TKvWindow*> children = MdiChildren();
     for (int i = children.size() - 1; i >= 0; --i)
-        if (children[i]->Caption() == KvAdminWindowCaption)
-            children[i]->Free();
+        if (children[i]->Caption() == KvAdminWindowCaption && !children[i]->Close())
+            closed = false;
+    return closed;
 }
 
 bool TMainForm::GrantWindowRoles(QObject*, int AWindowId, const QString& ACaption)

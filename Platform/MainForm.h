@@ -241,7 +241,8 @@ public:
     void _assist_external_procedures(TKvButtonsConfigItems& ADestination);
     // The admin window: opened by the admin command, closed by its second use.
     void ShowAdminWindow(QObject* Sender);
-    void CloseAdminForm();
+    // Closes the admin windows through their own close; false when one stays open.
+    bool CloseAdminForm();
     bool GrantWindowRoles(QObject* Sender, int AWindowId, const QString& ACaption) override;
     bool GrantButtonRoles(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption) override;
     // The set-up of a button's inner procedure in section AButtonID of the window file.

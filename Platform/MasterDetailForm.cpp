@@ -234,6 +234,15 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
                 return self && self->DoSetNamedParamStringValueDetail(Sender, AName, AValue, ANull);
             });
     }
+    // Each script of a source runs against that source and this window's link, whichever window
+    // bound the configured scripts before (another one may have closed since): a script bound to a
+    // closed window's link would not run, and the values it fills would be saved unfilled.
+    for (TKvMetaSource* meta : {master, detail})
+        if (meta)
+            meta->OnBeforeExecuteScript = [self, meta](QObject*) {
+                if (self)
+                    self->SourceBeforeExecuteScript(meta);
+            };
     for (TKvDBGrid* grid : {FUi.Component, FUi.DetailDataView})
         grid->OnReplaceVariables = [self](const QString& AText) {
             return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
@@ -727,8 +736,10 @@ void TMasterDetailForm::SaveLocationWindow(TKvIniFile* AIniFile, const QString& 
 {
     TKvDataWindow::SaveLocationWindow(AIniFile, ASection);
     AIniFile->WriteString(ASection, kLayoutKey, FGridsLayout == loHorizontal ? kHorizontal : kVertical);
-    AIniFile->WriteInteger(ASection, kWidthKey, FGridsLayout == loHorizontal ? MasterWidth() : qMax(FMasterWidth, 0));
-    AIniFile->WriteInteger(ASection, kHeightKey, FGridsLayout == loVertical ? MasterHeight() : qMax(FMasterHeight, 0));
+    // The master grid's size as it stands, in either arrangement (the arrangement reads the one
+    // it divides by).
+    AIniFile->WriteInteger(ASection, kWidthKey, MasterWidth());
+    AIniFile->WriteInteger(ASection, kHeightKey, MasterHeight());
 }
 
 // ---- layout files ----
@@ -1163,6 +1174,16 @@ void TMasterDetailForm::DoBeforeRefreshDetail(QObject*)
 void TMasterDetailForm::DoAfterRefreshDetail(QObject*)
 {
     FUi.DetailDataView->LoadColumnsFromMemory();
+}
+
+void TMasterDetailForm::SourceBeforeExecuteScript(TKvMetaSource* ASource)
+{
+    IKvDataWindowHost* host = DataHost();
+    TKvMetaScript* scripts = host ? host->Session()->MetaScript() : nullptr;
+    if (!scripts)
+        return;
+    scripts->SetExtraLink(FUi.KvExtraLink);
+    scripts->SetMetaSource(ASource);
 }
 
 QString TMasterDetailForm::KvExtraLinkVariableEvent(const QString& AVarName) const

@@ -224,10 +224,7 @@ bool KvRegisterPlanWindow()
     TKvWindowKind kind;
     kind.Name = QStringLiteral("PlanWindow");
     kind.Create = [](QObject* owner, const TKvWndowDescription& d) -> TKvDataWindow* { return new TPlanForm(owner, d); };
-    kind.Result = [](TKvDataWindow* w) -> QObject* {
-        auto* plan = qobject_cast<TPlanForm*>(w);
-        return plan ? plan->DataSource : nullptr;
-    };
+    // The opener hands no data source back: a plan is no window to pick a record from.
     return KvRegisterWindowKind(kind);
 }
 

@@ -764,7 +764,13 @@ void TKvDBEditDlg::CellChanged(TKvDBCell* ACell)
             bool& Flag;
             ~TReset() { Flag = false; }
         } reset{FIsOnChangeScriptRunning};
-        FMetaSource->ExecuteScript(FMetaSource->MetaData()->OnChangeScript);
+        try {
+            FMetaSource->ExecuteScript(FMetaSource->MetaData()->OnChangeScript);
+            FScriptFailure.clear();
+        } catch (const std::exception& e) {
+            FScriptFailure = ExceptionMessage(e);
+            throw;
+        }
     }
 }
 
@@ -802,6 +808,11 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
     if (ok && ed) {
         for (TKvDBCell* c : FCells)
             c->UpdateRecord();
+        // A script of the fields did not run: what it was to fill would be saved as it stands.
+        if (!FScriptFailure.isEmpty() && Editing(ed)) {
+            Dialogs().ShowMessage(FScriptFailure + QStringLiteral("\r\nЗапись не сохранена."));
+            return false;
+        }
         for (int i = 0; i < ed->FieldCount(); ++i) {
             TField* f = ed->Fields(i);
             if (!f->Required())
@@ -1003,6 +1014,7 @@ bool TKvDBEditDlg::Execute()
 {
     FClosed = false;
     FClosedWithOk = false;
+    FScriptFailure.clear();
     // The control changed last is one of this opening's.
     FChangedFieldName.clear();
     FChangedFieldValue.clear();
@@ -1401,8 +1413,16 @@ void TKvDBEditDlg::RunFieldScript(TKvDBCell* ACell)
     for (TKvDBCell* c : FCells)
         c->UpdateEditRecord();
     TDataSet* ed = FMetaSource->EditDataSet();
-    FMetaScript->ExecuteScriptFromField(ACell->MetaField()->SwitchValue(QStringLiteral("SCRIPT")),
-                                        ed ? ed->FindField(ACell->DataSetName()) : nullptr);
+    // The window the dialog belongs to binds its source and link, whichever window bound them last.
+    FMetaSource->DoBeforeExecuteScript();
+    try {
+        FMetaScript->ExecuteScriptFromField(ACell->MetaField()->SwitchValue(QStringLiteral("SCRIPT")),
+                                            ed ? ed->FindField(ACell->DataSetName()) : nullptr);
+        FScriptFailure.clear();
+    } catch (const std::exception& e) {
+        FScriptFailure = ExceptionMessage(e);
+        throw;
+    }
 }
 
 // ---- Field commands ----

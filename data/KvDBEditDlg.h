@@ -258,6 +258,9 @@ private:
     QString FPosistionFields;
     QVariantList FPosistionValues;
     bool FIsOnChangeScriptRunning = false;
+    // Why a script of this record's fields did not run (its error), until one runs again: OK
+    // does not save the values the script was to set while it stands.
+    QString FScriptFailure;
     bool FClosed = false;      // the close query ran to its end
     bool FClosedWithOk = false;
 };

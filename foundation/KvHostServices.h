@@ -20,6 +20,11 @@ class TKvMetaSource;
 class IKvScriptHost;
 class ISqlConnection;
 
+// The property a configured script leaves on a control it shows or hides (SetControlVisibility):
+// a control that shows and hides itself by its own rules (a tool bar by its buttons) keeps the
+// script's word.
+inline constexpr char KvScriptVisibleProperty[] = "KvScriptVisible";
+
 // A meta source as the configured scripts see it. The data layer's TKvMetaSource implements it.
 class IKvScriptSource {
 public:
@@ -74,7 +79,7 @@ public:
     virtual void SetMetaSource(IKvScriptSource* AMetaSource) = 0;
     // Runs the script of that (trimmed) name with the bound source; false for an empty name. A
     // missing or failing script is shown and the caller goes on; a script that leaves a text in
-    // "SCRIPT_EXTERNALEXCEPTION" raises EKvException with it.
+    // "SCRIPT_EXTERNALEXCEPTION", or one bound to a window that has closed, raises EKvException.
     virtual bool DoExecuteScriptEvent(QObject* ASender, const QString& AScriptName) = 0;
     // Opens the script editor positioned on AScriptName; true with the chosen name on OK.
     virtual bool DoGetScriptEvent(QObject* ASender, QString& AScriptName) = 0;

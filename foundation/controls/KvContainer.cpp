@@ -1,4 +1,6 @@
 #include "foundation/controls/KvContainer.h"
+
+#include "foundation/KvHostServices.h"
 #include "foundation/controls/KvCommandPictures.h"
 #include "framework/core/Application.h"
 
@@ -426,7 +428,10 @@ void TKvContainer::UpdateToolBar()
     bool any = false;
     for (int i = 0; i < Bill.Count() && !any; ++i)
         any = Bill.Items(i)->ToolButton != nullptr;
-    FUi.ToolBar->setVisible(FShowButtons && any);
+    // A script that showed or hid the bar (an after-open script runs before the buttons are
+    // built) has the last word over the buttons.
+    const QVariant script = FUi.ToolBar->property(KvScriptVisibleProperty);
+    FUi.ToolBar->setVisible(FShowButtons && any && (!script.isValid() || script.toBool()));
 }
 
 void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)

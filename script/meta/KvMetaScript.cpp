@@ -586,10 +586,17 @@ bool TKvMetaScript::ExecuteScript(const QString& AScriptName)
     QString text = script->Text().trimmed();
     if (text.isEmpty())
         return false;
+    // A script whose window has closed cannot run at all: that reaches the caller, which stops
+    // what it was doing (a record is not saved with the values the script was to replace), instead
+    // of being shown and passed over as an error inside the script is.
+    try {
+        CheckBindings();
+    } catch (const Exception& e) {
+        throw EKvException(QStringLiteral("Ошибка выполнения скрипта '%1'\r\n").arg(name) + e.Message());
+    }
     InstallScriptHostFunctions();
     QString external;
     try {
-        CheckBindings();
         TKvScriptCalc calc;
         SetFunctions(&calc);
         calc.ClearVars();

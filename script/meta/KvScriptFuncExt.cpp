@@ -158,10 +158,29 @@ QList<QWidget*> openForms()
     return forms;
 }
 
+// The window the running script belongs to, when it is named AFormName: the widget that owns its
+// data source or its link, or a widget that holds that one.
+QWidget* ownForm(const QString& AFormName)
+{
+    const TKvScriptRunContext& ctx = context();
+    QList<QObject*> owners;
+    if (ctx.MetaSource)
+        owners << ctx.MetaSource->ScriptLifetime();
+    if (ctx.ExtraLink)
+        owners << ctx.ExtraLink->ScriptLifetime();
+    for (QObject* o : owners)
+        for (; o; o = o->parent())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->objectName().compare(AFormName, Qt::CaseInsensitive) == 0)
+                return w;
+    return nullptr;
+}
+
 QWidget* findControl(const QString& formName, const QString& controlName, QString& error)
 {
-    QWidget* form = nullptr;
-    for (QWidget* w : openForms())
+    // Every window of a kind has one name (each grid window is "GridForm"): a script reaches its
+    // own window first, then the open forms in their order.
+    QWidget* form = formName.isEmpty() ? nullptr : ownForm(formName);
+    for (QWidget* w : form ? QList<QWidget*>() : openForms())
         if (w->objectName().compare(formName, Qt::CaseInsensitive) == 0 && !formName.isEmpty()) {
             form = w;
             break;
@@ -273,6 +292,7 @@ void installControlFunctions()
         QWidget* c = findControl(form, name, error);
         if (!c)
             return refuse(error);
+        c->setProperty(KvScriptVisibleProperty, visible != 0);
         c->setVisible(visible != 0);
         return true;
     });

@@ -14,13 +14,16 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "script/meta/KvMetaScript.h"
 #include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -262,6 +265,54 @@ private slots:
         QFile f(MenuFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), menuBefore);
+    }
+
+    // A menu that cannot be written comes out of the close as the framework's error, under the
+    // program's own heading; the window stays open in admin mode with the edit.
+    void failedMenuWriteIsTheFrameworksError()
+    {
+        Start();
+        Toggle();
+        TKvMenuConfig* editor = Admin()->KvMenuConfig1;
+        Main()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main()));
+        QApplication::setActiveWindow(Main());
+        QTreeWidget* tree = editor->MainTree();
+        QTreeWidgetItem* goods = Node(editor, QStringLiteral("Товары"));
+        QVERIFY(goods);
+        tree->scrollToItem(goods);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(goods).center());
+        QCOMPARE(tree->currentItem(), goods);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(inPlace);
+        inPlace->selectAll();
+        QTest::keyClicks(inPlace, QStringLiteral("Goods"));
+        QTest::keyClick(inPlace, Qt::Key_Return);
+        QVERIFY(editor->MenuChanged());
+        // The menu file's place is taken by a folder: writing it fails.
+        QVERIFY(QFile::remove(MenuFile()));
+        QVERIFY(QDir().mkpath(MenuFile() + QStringLiteral("/taken")));
+
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrYes);
+        FDialogs->ExpectMessage(QStringLiteral("menu.ini"));
+        QVERIFY(!Admin()->Close());
+        FDialogs->VerifyAllUsed();
+        const QString error = FDialogs->Shown().last();
+        QVERIFY2(error.startsWith(Application()->Title() + QStringLiteral(": ")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("Ошибка при сохранении меню")), qPrintable(error));
+        QVERIFY(Admin());
+        QVERIFY(Main()->AdminMode());
+        QVERIFY(Node(Admin()->KvMenuConfig1, QStringLiteral("Goods")));
+
+        // The file can be written again: the next close saves the edit.
+        QVERIFY(QDir(MenuFile()).removeRecursively());
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrYes);
+        QVERIFY(Admin()->Close());
+        QVERIFY(!Main()->AdminMode());
+        const TKvIniFile ini(MenuFile());
+        QCOMPARE(ini.ReadString(QStringLiteral("MAIN_MENU_1"), QStringLiteral("Name"), QString()), QStringLiteral("Goods"));
     }
 
     // Editing only the environment and the scripts saves them and asks nothing about the menu.

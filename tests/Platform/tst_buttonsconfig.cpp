@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -798,6 +799,60 @@ private slots:
         KV_EXPECT_THROW(form->ExecuteCopy(), EKvException, QStringLiteral("Выделите кнопку или группу"));
         KV_EXPECT_THROW(form->ExecutePaste(), EKvException, QStringLiteral("Не выбрана группа"));
         dialogs.VerifyAllUsed();
+    }
+
+    // "Добавить кнопку" carries F2 as "Редактировать" does (both show it); the key runs
+    // "Редактировать" where it is enabled and "Добавить кнопку" on a delimiter, which has no name
+    // to edit.
+    void standardSetsF2EditsOrAdds()
+    {
+        TEditorFixture fx;
+        TTestDialogService dialogs;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
+        TStandardButtonsConfigForm form;
+        form.SetKvComponent(fx.Grid);
+        form.SetBitmapsBin(&fx.Pictures);
+        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
+        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
+        form.SetStandardList({QStringLiteral("Группа= | Первая | | | | "), QStringLiteral("Группа= | - | | | | ")});
+        QList<QKeySequence> keys;
+        QStringList shown;
+        QWidget* focused = nullptr;
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
+            auto* f = static_cast<TStandardButtonsConfigForm*>(d);
+            d->show();
+            QApplication::setActiveWindow(d);
+            (void)QTest::qWaitForWindowExposed(d);
+            for (const char* name : {"ActionEdit", "ActionAddButton"})
+                keys << f->Action(QString::fromLatin1(name))->shortcut();
+            auto* tree = KvChild<TKvStandardTree>(f, "TreeView");
+            QTreeWidgetItem* group = tree->topLevelItem(0);
+            tree->setFocus();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group->child(0)).center());
+            focused = QApplication::focusWidget();
+            if (focused != tree)
+                return int(mrAbort);
+            dialogs.ExpectInput(QStringLiteral("Введите название кнопки"), QStringLiteral("Вторая"));
+            QTest::keyClick(focused, Qt::Key_F2);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group->child(1)).center());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            shown = TreeTexts(tree);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+        bool changed = false;
+        QStringList buttons;
+        const bool taken = form.Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons);
+        QVERIFY(focused);
+        QVERIFY(taken);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(keys, QList<QKeySequence>({QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_F2)}));
+        QCOMPARE(shown, QStringList({"Группа", "  Вторая", "  -", "  Новая кнопка"}));
+        const QStringList expected{"Группа= | Вторая |  |  |  | ", "Группа= | - | | | | ", "Группа=|Новая кнопка"};
+        QCOMPARE(form.StandardList(), expected);
+        const TKvIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")), expected);
     }
 
     // Esc on the sets asks "Сохранить изменения?" in the real message box; Enter takes its default, No:

@@ -73,6 +73,9 @@ private slots:
         cube->Component->Bill.FindByCodeButton(11)->Action->trigger();
         const QString html = ReadTextFile(file);
         QVERIFY(html.contains(QStringLiteral("<td class=\"h\">Итого</td>")));
+        // Its title, in the head and above the table, is the window's caption.
+        QVERIFY(cube->Caption().startsWith(QStringLiteral("Анализ - Куб продаж")));
+        QVERIFY2(html.contains(QStringLiteral("<title>") + cube->Caption() + QStringLiteral("</title>")), qPrintable(html.left(400)));
         QVERIFY(shell.Calls.isEmpty());
         // The grand total of the sums keeps every line's fraction (the first lines' sums are whole
         // numbers).
@@ -93,6 +96,34 @@ private slots:
         const QRegularExpression lastCell(QStringLiteral("<td class=\"r\">([^<]*)</td>\\s*</tr>\\s*</table>"));
         QCOMPARE(lastCell.match(html).captured(1), expected);
 
+    }
+
+    // A record is picked from a grid, never from a cube or a plan: a call of such a menu row for a
+    // key value says that the window gives no data source, and no window stays open.
+    void keyFromACubeOrPlanIsRefused_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("cube") << QStringLiteral("21");
+        QTest::newRow("plan") << QStringLiteral("22");
+    }
+    void keyFromACubeOrPlanIsRefused()
+    {
+        QFETCH(QString, window);
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        const int before = form->MdiChildren().size();
+        TAskWindowRec ask;
+        ask.Window = window;
+        ask.KeyFieldName = QStringLiteral("CUSTOMER");
+        ask.Accepted = false;
+        demo.Dialogs.ExpectMessage(QStringLiteral("Источник данных не найден"));
+        const TAskWindowRec answer = form->CallModal(ask);
+        demo.Dialogs.VerifyAllUsed();
+        QVERIFY(!answer.Accepted);
+        QVERIFY(answer.Value.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(form->MdiChildren().size(), before);
     }
 
     void salesChartOpensFromTheMenu()

@@ -329,9 +329,12 @@ private slots:
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start();
         QVERIFY(form);
-        const auto choose = [&demo](const QString& AUser, QStringList* AOffered) {
-            demo.Dialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [AUser, AOffered](QDialog* d) {
+        // The entry the list stands on when it shows, each time.
+        QStringList preselected;
+        const auto choose = [&demo, &preselected](const QString& AUser, QStringList* AOffered) {
+            demo.Dialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [AUser, AOffered, &preselected](QDialog* d) {
                 auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+                preselected << (tree->currentItem() ? tree->currentItem()->text(0) : QString());
                 for (int i = 0; AOffered && i < tree->topLevelItemCount(); ++i)
                     *AOffered << tree->topLevelItem(i)->text(0);
                 const QList<QTreeWidgetItem*> found = tree->findItems(AUser, Qt::MatchExactly);
@@ -352,6 +355,9 @@ private slots:
         form->actChangeUser->trigger();
         QCOMPARE(demo.Dialogs->Pending(), 0);
         QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("administrator"));
+        // The list stands on the current user when the users list them ("manager"), otherwise
+        // on the first entry: "administrator" is added after the users, not one of them.
+        QCOMPARE(preselected, QStringList({offered.first(), QStringLiteral("manager")}));
         QVERIFY(gUlvoApp->Security()->IsAdminUser());
         form->actAdminWnd->trigger();
         QVERIFY(form->AdminMode());

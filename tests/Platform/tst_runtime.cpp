@@ -3,6 +3,7 @@
 // windows opened from menu rows and reused, placement saved and restored, and the close with its
 // question and the workstation keys, profile and environment it writes.
 #include "PlatformFixture.h"
+#include "WindowFixture.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoSecurity.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -382,22 +384,19 @@ private slots:
         QVERIFY(fx.Close());
     }
 
-    // A window file must lie in the configuration folder: a name leading out of it or a full path
-    // opens no window (and touches nothing outside) and says what is wrong.
-    void windowFileOutsideTheConfigurationRefused_data()
+    // The menu is the administrator's configuration: a window file it names outside the
+    // configuration folder, through parent folders or a link, is opened there without a word, and
+    // closing the window leaves it as it was.
+    void windowFileOutsideTheConfigurationOpens_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("parent folders") << "..\\..\\outside\\x.ini" << "путь ведёт за её пределы";
-        QTest::newRow("parent folders, slashes") << "../../outside/x.ini" << "путь ведёт за её пределы";
-        QTest::newRow("full path") << "%ROOT%outside/x.ini" << "указан полный путь";
-        QTest::newRow("drive") << "C:\\outside\\x.ini" << "указан полный путь";
-        QTest::newRow("link out of the folder") << "link/x.ini" << "путь ведёт за её пределы";
+        QTest::newRow("parent folders") << "..\\..\\outside\\x.ini";
+        QTest::newRow("parent folders, slashes") << "../../outside/x.ini";
+        QTest::newRow("link out of the folder") << "link/x.ini";
     }
-    void windowFileOutsideTheConfigurationRefused()
+    void windowFileOutsideTheConfigurationOpens()
     {
         QFETCH(QString, file);
-        QFETCH(QString, reason);
         TPlatformFixture fx;
         fx.WriteStandard();
         const QString outside = fx.Folders.Root() + QStringLiteral("outside/");
@@ -405,31 +404,107 @@ private slots:
         out.File(QStringLiteral("x.ini")).Section(QStringLiteral("DATASOURCE")).Key(QStringLiteral("DATABASENAME"), QStringLiteral("ORDERS"));
         out.Write();
         QVERIFY(QFile::link(outside, fx.Config + QStringLiteral("parameters/link")));
-        file.replace(QStringLiteral("%ROOT%"), fx.Folders.Root());
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Чужой"), QStringLiteral("GridWindow"), file, 77,
+                         QString(), QString()}});
+        cfg.Write();
+        const QByteArray before = [&outside] {
+            QFile f(outside + QStringLiteral("x.ini"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
         TTestDialogService dialogs;
         TMainForm* form = fx.Start();
         QVERIFY(form);
-        const int before = form->MdiChildren().size();
-        form->MainMenu()->Append();
-        form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Справочники"));
-        form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Чужой"));
-        form->MainMenu()->FieldByName(QStringLiteral("RunType"))->SetAsString(QStringLiteral("GridWindow"));
-        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(file);
-        form->MainMenu()->FieldByName(QStringLiteral("Code"))->SetAsInteger(77);
-        form->MainMenu()->Post();
-        dialogs.ExpectMessage(reason);
-        form->RunMenuProgram(form, ltCommon);
+        QAction* item = nullptr;
+        for (QAction* top : form->menuBar()->actions())
+            if (top->text() == QStringLiteral("Справочники") && top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == QStringLiteral("Чужой"))
+                        item = a;
+        QVERIFY(item);
+        item->trigger();
         dialogs.VerifyAllUsed();
-        QCOMPARE(form->MdiChildren().size(), before);
-        QVERIFY(!form->FindWindow(77));
+        TKvWindow* window = form->FindWindow(77);
+        QVERIFY(window);
+        QCOMPARE(QFileInfo(window->IniFilePath()).canonicalFilePath(), QFileInfo(outside + QStringLiteral("x.ini")).canonicalFilePath());
+        QVERIFY(window->Close());
+        QFile f(outside + QStringLiteral("x.ini"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
         QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.ini")});
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
 
-        // A window file inside the folder still opens.
-        form->MainMenu()->Edit();
-        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(QStringLiteral("Clients.ini"));
-        form->MainMenu()->Post();
-        form->RunMenuProgram(form, ltCommon);
-        QVERIFY(form->FindWindow(77));
+    // Every grid window is named "GridForm": a window's script reaches its own window first. With
+    // two grid windows open, the second hides its own tool bar from its after-open script, and
+    // the first keeps its tool bar.
+    void scriptReachesItsOwnWindow()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("first.ini"), 1, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Без панели"), QStringLiteral("GridWindow"),
+                         QStringLiteral("second.ini"), 2, QString(), QString()}});
+        for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            TConfigFile& f = cfg.File(QStringLiteral("parameters/") + name + QStringLiteral(".ini"));
+            f.Section("DATASOURCE")
+                .Key("FIELD_COUNT", "2")
+                .Key("FIELDNAME_Line_0", "ID")
+                .Key("FIELDCAPTION_Line_0", "Код")
+                .Key("FIELDSWITCH_Line_0", "KEY;")
+                .Key("FIELDNAME_Line_1", "NAME")
+                .Key("FIELDCAPTION_Line_1", "Клиент")
+                .Key("SQL_Lines", "1")
+                .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS")
+                .Key("DATABASENAME", "ORDERS")
+                .Key("DATATECHNOLOGY", "BDE_TYPE")
+                .Key("DATATYPE", "QUERY")
+                .Key("ENABLED", "1")
+                .Key("AFTEROPEN_SCRIPT", name == QLatin1String("second") ? "HIDE_BAR" : "");
+            WriteButtons(f, QStringLiteral("BUTTONS"), {{QStringLiteral("Обновить"), QStringLiteral("Inner.ReloadWindow"), QString(), 1}});
+        }
+        cfg.File(QStringLiteral("metascript.ini"))
+            .Section("METASCRIPT")
+            .Key("SCRIPT_COUNT", "1")
+            .Key("SCRIPT0_NAME", "HIDE_BAR")
+            .Key("SCRIPT0_TEXT", "SetControlVisibility('GridForm', 'ToolBar', 0);")
+            .Key("SCRIPT0_DESCR", "")
+            .Key("SCRIPT0_TABCOUNT", "0");
+        cfg.Write();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start(QStringLiteral("manager"));
+        QVERIFY(form);
+        form->show();
+        const auto open = [form](const QString& AItem) {
+            for (QAction* top : form->menuBar()->actions())
+                if (top->text() == QStringLiteral("Справочники") && top->menu())
+                    for (QAction* a : top->menu()->actions())
+                        if (a->text() == AItem)
+                            a->trigger();
+            QCoreApplication::processEvents();
+        };
+        open(QStringLiteral("Клиенты"));
+        TKvWindow* first = form->FindWindow(1);
+        QVERIFY(first);
+        QToolBar* firstBar = first->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        QVERIFY(firstBar && firstBar->isVisibleTo(first));
+        open(QStringLiteral("Без панели"));
+        TKvWindow* second = form->FindWindow(2);
+        QVERIFY(second);
+        dialogs.VerifyAllUsed();
+        QToolBar* secondBar = second->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        QVERIFY(secondBar);
+        QVERIFY(!secondBar->isVisibleTo(second));
+        QVERIFY(firstBar->isVisibleTo(first));
+        // Activated again and again, each window keeps its own state.
+        first->BringToFront();
+        second->BringToFront();
+        QCoreApplication::processEvents();
+        QVERIFY(!secondBar->isVisibleTo(second));
+        QVERIFY(firstBar->isVisibleTo(first));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

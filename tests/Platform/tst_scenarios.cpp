@@ -845,6 +845,89 @@ private slots:
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid, QStringLiteral("Товар"), QStringLiteral("Калькулятор настольный")));
     }
 
+    // A line's goods take their price from the script of the lines also after another window has
+    // opened and closed: the script runs against the orders window, never the closed one, and the
+    // line is saved with the price of the price list.
+    void lineTakesItsPriceAfterAnotherWindowClosed()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        // The customers open from the menu and close with Esc.
+        QPointer<TGridForm> customers = OpenCustomers();
+        QVERIFY(customers);
+        FocusGrid(KvChild<TKvDBGrid>(customers, "Component"));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && customers->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!customers);
+
+        f->BringToFront();
+        Settle();
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
+        QVERIFY(row >= 0);
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        FocusGrid(KvChild<TKvDBGrid>(f, "DetailDataView"));
+        QToolButton* addLine = ToolButton(KvChild<TKvDBGrid>(f, "DetailDataView"), QStringLiteral("Добавить"));
+        QVERIFY(addLine);
+        const QString coffee = QStringLiteral("Кофе зерновой, 1 кг");
+        QString priceShown;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* goods = d->findChild<QComboBox*>(QStringLiteral("edtGOODSNAME"));
+            if (!goods)
+                return int(mrAbort);
+            QTest::mouseClick(goods, Qt::LeftButton);
+            if (!PickByName(goods, coffee))
+                return int(mrAbort);
+            QLineEdit* price = FieldEdit(d, "PRICE");
+            if (!price)
+                return int(mrAbort);
+            priceShown = price->text();
+            return TypeInto(d, "QUANTITY", QStringLiteral("2")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::mouseClick(addLine, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(priceShown.remove(QRegularExpression(QStringLiteral("[\\s\\x{a0}]"))).startsWith(QStringLiteral("1590")),
+                 qPrintable(priceShown));
+        QCOMPARE(Rows(QStringLiteral("SELECT CAST(PRICE * 100 AS INTEGER) || ' ' || CAST(QUANTITY AS INTEGER) FROM ORDER_LINES "
+                                     "WHERE ORDER_ID = 2 AND GOODS_ID = 12")),
+                 QStringList{QStringLiteral("159000 2")});
+    }
+
+    // The orders window, its grids one above the other, keeps the master grid's size in the
+    // user's placement file when it closes: its width as well as its height.
+    void ordersWindowKeepsTheMasterGridsSize()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        QCOMPARE(f->GridsLayout(), loVertical);
+        auto* master = KvChild<TKvDBGrid>(f, "Component");
+        const QSize size = master->size();
+        QVERIFY(size.width() > 0 && size.height() > 0);
+        FocusGrid(master);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && f->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        Settle();
+        QVERIFY(!FForm->FindWindow(10));
+        const TKvIniFile placement(gUlvoApp->AppLocalDir() + QStringLiteral("parameters/common.ini"));
+        const QString section = QStringLiteral("WND__SECSION10");
+        QCOMPARE(placement.ReadString(section, QStringLiteral("WND_ADV__IDENT_GRIDS_LAYOUT"), QString()),
+                 QStringLiteral("GRIDS_VERTICAL"));
+        QCOMPARE(placement.ReadInteger(section, QStringLiteral("WND_ADV__IDENT_MASTER_WIDTH"), -1), size.width());
+        QCOMPARE(placement.ReadInteger(section, QStringLiteral("WND_ADV__IDENT_MASTER_HEIGHT"), -1), size.height());
+    }
+
     // The large orders ask for their parameters when they open: a counter and a list. The window
     // shows the orders chosen.
     void parameterDialogAtOpening()
@@ -1506,6 +1589,70 @@ private slots:
         QTest::mouseClick(adminButton, Qt::LeftButton);
         Settle();
     }
+
+    // The names of the menu rows in "menu.ini", in their order.
+    QStringList MenuFileNames() const
+    {
+        const TKvIniFile ini(FDemo + QStringLiteral("/config/menu.ini"));
+        QStringList names;
+        const int count = ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0);
+        for (int i = 0; i < count; ++i)
+            names << ini.ReadString(QStringLiteral("MAIN_MENU_%1").arg(i), QStringLiteral("Name"), QString());
+        return names;
+    }
+
+    // The admin command's second press asks about the edited menu: "Отмена" keeps the window open
+    // in admin mode with the edit and "menu.ini" as it was; "Да" then saves the edit.
+    void adminCommandCancelKeepsTheMenuEdit()
+    {
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        QToolButton* adminButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actAdminWnd));
+        QVERIFY(adminButton);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        QPointer<TAdminForm> admin = qobject_cast<TAdminForm*>(FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QTreeWidget* tree = admin->KvMenuConfig1->MainTree();
+        const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("Товары"), Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        tree->scrollToItem(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        Settle();
+        QVERIFY(QApplication::focusWidget() == tree);
+        QTest::keyClick(tree, Qt::Key_F2);
+        Settle();
+        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(inPlace);
+        inPlace->selectAll();
+        TypeText(inPlace, QStringLiteral("Изделия"));
+        QTest::keyClick(inPlace, Qt::Key_Return);
+        Settle();
+        const QByteArray menuBefore = ReadAll(FDemo + QStringLiteral("/config/menu.ini"));
+        QVERIFY(MenuFileNames().contains(QStringLiteral("Товары")));
+
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrCancel);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FDialogs->VerifyAllUsed();
+        QVERIFY(admin);
+        QCOMPARE(FForm->FindWindow(KvAdminWindowId), admin.data());
+        QVERIFY(FForm->AdminMode());
+        QCOMPARE(FForm->MdiChildren().count(admin.data()), 1);
+        QVERIFY(!tree->findItems(QStringLiteral("Изделия"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        QCOMPARE(ReadAll(FDemo + QStringLiteral("/config/menu.ini")), menuBefore);
+
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrYes);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        QVERIFY(!FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(!FForm->AdminMode());
+        const QStringList names = MenuFileNames();
+        QVERIFY2(names.contains(QStringLiteral("Изделия")) && !names.contains(QStringLiteral("Товары")),
+                 qPrintable(names.join(QStringLiteral(", "))));
+    }
+
 
     // The administrator adds a menu item in the admin window's menu editor; after saving it is
     // in the main menu and in "menu.ini". Then the administrator switches to the viewer, whose

@@ -714,6 +714,57 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // A change script that could not run (it raised) stops OK: the record is not saved with the
+    // value the script was to replace, and the dialog stays. Once it runs, OK saves.
+    void failedChangeScriptStopsOk()
+    {
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtQueryTable);
+        ms->MetaData()->OnChangeScript = "onChange";
+        TFakeScripts scripts;
+        scripts.SetMetaSource(ms);
+        scripts.FailOn = "onChange";
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        QVERIFY(ms->DataSet()->Locate("ID", 3));
+        const auto typeQuantity = [&](QDialog* d) {
+            d->show();
+            auto* qty = d->findChild<TKvDBEdit*>("edtQTY");
+            qty->setFocus();
+            qty->selectAll();
+            QTest::keyClick(qty, Qt::Key_4);
+        };
+        bool stayed = false;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            dialogs.ExpectMessage("Скрипт остановил запись: onChange");
+            typeQuantity(d);
+            dialogs.ExpectMessage("Запись не сохранена.");
+            d->done(mrOk);
+            stayed = ms->EditDataSet()->State() == dsEdit;
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit(&grid));
+        dialogs.VerifyAllUsed();
+        QVERIFY(stayed);
+        QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 3"), QString("20"));
+
+        scripts.FailOn.clear();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            typeQuantity(d);
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit(&grid));
+        QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 3"), QString("4"));
+        QVERIFY(scripts.Calls.count("onChange") >= 2);
+    }
+
     void deleteScriptSeesTheRecordDeleted_data()
     {
         QTest::addColumn<QString>("backend");

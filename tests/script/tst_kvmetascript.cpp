@@ -665,8 +665,8 @@ private slots:
         auto* w = new TFakeWindow("W");
         m.SetMetaSource(w);
         delete w; // the window closed without unbinding
-        dialogs->ExpectMessage(QString::fromUtf8("закрыто"));
-        m.ExecuteScript("S");
+        // The caller learns it (a save stops there), and nothing of the closed window is reached.
+        KV_EXPECT_THROW(m.ExecuteScript("S"), EKvException, "закрыто");
         TKvMetaScript copy;
         m.CopyInformationTo(&copy); // no freed source reached
         QCOMPARE(copy.ScriptCount(), 1);
