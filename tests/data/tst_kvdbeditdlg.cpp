@@ -958,6 +958,7 @@ private slots:
         QObject grid;
         dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
             d->show();
+            d->activateWindow();
             [&] {
                 QVERIFY(QTest::qWaitForWindowActive(d));
                 auto* box = d->findChild<TKvDBComboBox*>("edtCITY");
