@@ -25,6 +25,7 @@
 #include "framework/text/FormatSettings.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,8 +124,9 @@ QString TKvDBCell::ControlText() const
 
 void TKvDBCell::FitWidth()
 {
-    // The configured width is the least one: a cell widens so that its caption shows whole, a
-    // list its widest item and a date a whole date (and time) in the fonts they show them in.
+    // A cell is FIELDWIDTH x 8 pixels wide. It is made wider only where that width would cut a
+    // text, which would show the user a wrong value or caption: its caption, a list's widest item,
+    // a whole date (and time), each in the font it is shown in. Otherwise it keeps that width.
     QWidget* control = Control();
     int needed = width();
     if (!FUi.CheckBox) { // a check box shows the caption itself, its label is hidden
@@ -407,8 +409,36 @@ TKvEditDlgWindow::TKvEditDlgWindow(TKvDBEditDlg* ADialog, QWidget* AParent) : QD
 void TKvEditDlgWindow::showEvent(QShowEvent* AEvent)
 {
     QDialog::showEvent(AEvent);
-    if (FDialog)
-        FDialog->FitHeightToRows();
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TKvEditDlgWindow::hideEvent(QHideEvent* AEvent)
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    QDialog::hideEvent(AEvent);
+}
+
+bool TKvEditDlgWindow::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // The window sees the keys before its cells do: a list cell would take Ctrl+PageDown and
+    // Ctrl+PageUp as a move to another entry and change the value.
+    if (AEvent->type() == QEvent::KeyPress && AWatched->isWidgetType()
+        && static_cast<QWidget*>(AWatched)->window() == this && PageKey(static_cast<QKeyEvent*>(AEvent)))
+        return true;
+    return QDialog::eventFilter(AWatched, AEvent);
+}
+
+bool TKvEditDlgWindow::PageKey(QKeyEvent* AEvent)
+{
+    if (AEvent->modifiers() != Qt::ControlModifier || !FDialog)
+        return false;
+    if (AEvent->key() == Qt::Key_PageDown)
+        FDialog->NextPage();
+    else if (AEvent->key() == Qt::Key_PageUp)
+        FDialog->PreviousPage();
+    else
+        return false;
+    return true;
 }
 
 void TKvEditDlgWindow::done(int AResult)
@@ -421,15 +451,8 @@ void TKvEditDlgWindow::done(int AResult)
 
 void TKvEditDlgWindow::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (AEvent->modifiers() == Qt::ControlModifier && AEvent->key() == Qt::Key_PageDown) {
-        FDialog->NextPage();
-        return;
-    }
-    if (AEvent->modifiers() == Qt::ControlModifier && AEvent->key() == Qt::Key_PageUp) {
-        FDialog->PreviousPage();
-        return;
-    }
-    QDialog::keyPressEvent(AEvent);
+    if (!PageKey(AEvent))
+        QDialog::keyPressEvent(AEvent);
 }
 
 // ---- The dialog ----
@@ -657,8 +680,10 @@ void TKvDBEditDlg::TuneWindow()
     QRect screen(0, 0, 1024, 768);
     if (QScreen* s = QGuiApplication::primaryScreen())
         screen = s->availableGeometry();
-    // Never narrower than its OK and Cancel buttons.
+    // Never narrower than its OK and Cancel buttons: a narrower window would cut their captions.
     const int width = qMin(qMax(widest + 95, FComPanel->ButtonsWidth() + 40), qRound(screen.width() * 0.9));
+    // The height is the rows', the button panel's and 120 pixels for the tabs and margins; it is
+    // not trimmed to the rows, since no text is cut by the room left below them.
     const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 120,
                             qRound(screen.height() * 0.8));
     FEditDlg->resize(width, height);
@@ -666,27 +691,6 @@ void TKvDBEditDlg::TuneWindow()
     FocusFirst();
     if (OnShowDialog)
         OnShowDialog(FEditDlg);
-}
-
-void TKvDBEditDlg::FitHeightToRows()
-{
-    auto* sheet = qobject_cast<TKvDBTabSheet*>(FPageControl->currentWidget());
-    if (!sheet)
-        return;
-    const QFrame* first = nullptr;
-    const QFrame* last = nullptr;
-    for (const QFrame* row : sheet->Rows())
-        if (row->height() > 0) {
-            if (!first)
-                first = row;
-            last = row;
-        }
-    if (!first)
-        return;
-    const int above = first->mapTo(sheet, QPoint(0, 0)).y();
-    const int below = sheet->height() - last->mapTo(sheet, QPoint(0, last->height())).y();
-    if (below > above)
-        FEditDlg->resize(FEditDlg->width(), FEditDlg->height() - (below - above));
 }
 
 void TKvDBEditDlg::NewRecordValues()
@@ -710,7 +714,7 @@ void TKvDBEditDlg::NewRecordValues()
         if (mf->SwitchOn(QStringLiteral("NEXTSEQ")))
             f->SetAsLargeInt(FMetaSource->GetNextSeqValue(mf->SwitchValue(QStringLiteral("NEXTSEQ"))));
         if (mf->SwitchOn(QStringLiteral("AUTONUMBER")))
-            f->SetAsInteger(
+            f->SetAsLargeInt(
                 FMetaSource->EditingPart().NextNumber(f->FieldName(), mf->SwitchValue(QStringLiteral("AUTONUMBER"))));
         if (mf->SwitchOn(QStringLiteral("AUTOZERO")))
             f->SetAsInteger(0);
@@ -913,9 +917,9 @@ bool TKvDBEditDlg::BeforeOk()
             continue;
         // The values OK puts in are the system's: a READONLY field takes them as well.
         if (inserting && mf->SwitchOn(QStringLiteral("AUTOCODE"))) {
-            const int code = FMetaSource->EditingPart().NextCode(f->FieldName());
+            const qint64 code = FMetaSource->EditingPart().NextCode(f->FieldName());
             const TSystemWrite fill(ed);
-            f->SetAsInteger(code);
+            f->SetAsLargeInt(code);
         }
         if (mf->SwitchOn(QStringLiteral("ASKOK"))) {
             const auto [askText, askValue] = CutAtDash(mf->SwitchValue(QStringLiteral("ASKOK")));

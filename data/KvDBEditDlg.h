@@ -132,10 +132,15 @@ public:
     void done(int AResult) override;
 
 protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
+    void hideEvent(QHideEvent* AEvent) override;
 
 private:
+    // Ctrl+PageDown and Ctrl+PageUp turn the pages; true when the key was one of them.
+    bool PageKey(QKeyEvent* AEvent);
+
     TKvDBEditDlg* FDialog;
 };
 
@@ -205,9 +210,6 @@ public:
     // The dialog's close query: false keeps it open.
     bool CloseQuery(int AModalResult);
     void TuneWindow();
-    // Once the window is laid out: as tall as the current page's rows need, no more room below
-    // the last row than above the first.
-    void FitHeightToRows();
     void CellChanged(TKvDBCell* ACell);
     void CallModalWindow(TKvDBCell* ACell);
     void ResetValue(TKvDBCell* ACell);

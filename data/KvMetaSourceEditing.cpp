@@ -13,6 +13,7 @@
 
 #include <QDate>
 
+#include <limits>
 #include <memory>
 
 // ---- New records ----
@@ -213,7 +214,21 @@ void TKvMetaSourceEditing::GoInserted(const QString& APositionFields, const QVar
 
 // ---- Automatic numbers ----
 
-int TKvMetaSourceEditing::NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName)
+namespace {
+
+// The number after the largest one: keys are 64-bit, and past the largest there is none.
+qint64 Following(qint64 AMax, const QString& AFieldName)
+{
+    if (AMax == std::numeric_limits<qint64>::max())
+        throw EKvException(QStringLiteral("Нет следующего номера для поля '%1': достигнуто наибольшее значение %2")
+                               .arg(AFieldName.trimmed())
+                               .arg(AMax));
+    return AMax + 1;
+}
+
+} // namespace
+
+qint64 TKvMetaSourceEditing::NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName)
 {
     if (!FSource.Technology()->Behaviour().NextNumber)
         throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTNUMBER")
@@ -234,13 +249,13 @@ int TKvMetaSourceEditing::NextNumber(const QString& ANumberFieldName, const QStr
     tech->SetParamValue(query.get(), 1, QDate(year, 12, 31));
     query->Open();
     const QVariant v = query->Fields(0)->Value();
-    const int result = v.isNull() ? 1 : query->Fields(0)->AsInteger() + 1;
+    const qint64 result = v.isNull() ? 1 : Following(query->Fields(0)->AsLargeInt(), ANumberFieldName);
     query->Close();
     tech->RollbackForDataSet(query.get());
     return result;
 }
 
-int TKvMetaSourceEditing::NextCode(const QString& ACodeFieldName)
+qint64 TKvMetaSourceEditing::NextCode(const QString& ACodeFieldName)
 {
     const TKvTechnologyBehaviour& behaviour = FSource.Technology()->Behaviour();
     if (behaviour.RowsInMemory) {
@@ -260,7 +275,7 @@ int TKvMetaSourceEditing::NextCode(const QString& ACodeFieldName)
                 best = n;
             any = true;
         }
-        return int(best) + 1;
+        return any ? Following(best, ACodeFieldName) : 1;
     }
     if (!behaviour.NextCodeByQuery)
         throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTCODE")
@@ -275,7 +290,7 @@ int TKvMetaSourceEditing::NextCode(const QString& ACodeFieldName)
         return 1;
     query->Open();
     const QVariant v = query->Fields(0)->Value();
-    const int result = v.isNull() ? 1 : query->Fields(0)->AsInteger() + 1;
+    const qint64 result = v.isNull() ? 1 : Following(query->Fields(0)->AsLargeInt(), ACodeFieldName);
     query->Close();
     return result;
 }

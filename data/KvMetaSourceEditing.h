@@ -46,8 +46,8 @@ public:
     void OpenEditDataSet(bool AOnCurrentRecord);
     // The record of the position fields' values made current ("Не найдено" when there is none).
     void GoInserted(const QString& APositionFields, const QVariant& APositionValues);
-    int NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);
-    int NextCode(const QString& ACodeFieldName);
+    qint64 NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);
+    qint64 NextCode(const QString& ACodeFieldName);
     void SetRefsAlphabetically();
     void UnSetRefsAlphabetically();
     // A record is being inserted (from BeginInsert to its post or cancel).

@@ -64,12 +64,27 @@ void TDataSetPrivate::ApplyFilterText(const QString& text, bool filtered, TFilte
         FFilterOptions = saved;
     }
     q->CheckBrowseMode();
+    const QString oldText = FFilterText;
+    const bool oldFiltered = FFiltered;
+    const TFilterOptions oldOptions = FFilterOptions;
+    std::unique_ptr<TFilterExpression> oldExpr = std::move(FFilterExpr);
     FFilterText = text;
     FFiltered = filtered;
     FFilterOptions = options;
     FFilterExpr = std::move(expr);
-    RebuildView(NoRecord);
-    FillHiddenView();
+    try {
+        RebuildView(NoRecord);
+        FillHiddenView();
+    } catch (...) {
+        // A record the filter cannot be worked out for (an overflow, a division by zero) refuses
+        // the filter as a wrong text does: the view stays as it was.
+        FFilterText = oldText;
+        FFiltered = oldFiltered;
+        FFilterOptions = oldOptions;
+        FFilterExpr = std::move(oldExpr);
+        RebuildView(NoRecord);
+        throw;
+    }
     FCurrent = FView.empty() ? -1 : 0;
     FBof = true;
     FEof = FView.empty();

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,7 @@ struct Token {
     double number = 0;
     qint64 integer = 0;
     bool isInteger = false;
+    bool isMinMagnitude = false; // the digits of 2^63: whole only with a minus before them
     int pos = 1; // from 1
 };
 
@@ -32,22 +34,53 @@ bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') 
 
 bool IsWhole(const QVariant& v) { return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong; }
 
-// -v; a whole number whose negation leaves 64 bits becomes a decimal, never a wrapped number.
-QVariant Negated(const QVariant& v)
+// Whole numbers are exact while they fit in 64 bits, and a fraction is a double: a whole number
+// is never carried on past 64 bits, nor into a double that cannot hold it, nor is a double result
+// taken when its rounding lost whole units (beyond 2^53 a double drops them). Each of these is an
+// error said to the user, at the position of the operation: a rounded answer would keep or drop
+// the wrong rows. A division by zero is said too, never an empty result.
+constexpr double kExactWhole = 9007199254740992.0; // 2^53
+const QString kFilterOverflow = QStringLiteral("переполнение при вычислении");
+const QString kFilterInexact = QStringLiteral("результат нельзя вычислить без округления");
+const QString kFilterDivisionByZero = QStringLiteral("деление на ноль");
+
+[[noreturn]] void ArithFail(int pos, const QString& reason) { throw EFilterError(pos, reason); }
+
+double ExactDouble(const QVariant& v, int pos)
+{
+    if (IsWhole(v)) {
+        const qint64 x = v.toLongLong();
+        if (x > qint64(kExactWhole) || x < -qint64(kExactWhole))
+            ArithFail(pos, kFilterInexact);
+    }
+    return v.toDouble();
+}
+
+// A double result: one that left the doubles is an overflow; one past 2^53 must be exact.
+QVariant CheckedDouble(double r, bool exact, int pos)
+{
+    if (!std::isfinite(r))
+        ArithFail(pos, kFilterOverflow);
+    if (std::fabs(r) >= kExactWhole && !exact)
+        ArithFail(pos, kFilterInexact);
+    return r;
+}
+
+// -v; a whole number whose negation leaves 64 bits is an overflow.
+QVariant Negated(const QVariant& v, int pos)
 {
     if (IsWhole(v)) {
         qint64 r = 0;
-        if (!__builtin_sub_overflow(qint64(0), qint64(v.toLongLong()), &r))
-            return QVariant(qlonglong(r));
+        if (__builtin_sub_overflow(qint64(0), qint64(v.toLongLong()), &r))
+            ArithFail(pos, kFilterOverflow);
+        return QVariant(qlonglong(r));
     }
     return QVariant(-v.toDouble());
 }
 
-enum class ArithOp { Add, Sub, Mul };
+enum class ArithOp { Add, Sub, Mul, Div };
 
-// Whole numbers stay whole while the result fits in 64 bits; past that the arithmetic goes on in
-// decimals (a wrapped number would compare as some other value).
-QVariant Arith(ArithOp op, const QVariant& a, const QVariant& b)
+QVariant Arith(ArithOp op, const QVariant& a, const QVariant& b, int pos)
 {
     if (IsWhole(a) && IsWhole(b)) {
         const qint64 x = a.toLongLong(), y = b.toLongLong();
@@ -57,17 +90,70 @@ QVariant Arith(ArithOp op, const QVariant& a, const QVariant& b)
         case ArithOp::Add: overflow = __builtin_add_overflow(x, y, &r); break;
         case ArithOp::Sub: overflow = __builtin_sub_overflow(x, y, &r); break;
         case ArithOp::Mul: overflow = __builtin_mul_overflow(x, y, &r); break;
+        case ArithOp::Div:
+            if (y == 0)
+                ArithFail(pos, kFilterDivisionByZero);
+            if (y == -1 && x == std::numeric_limits<qint64>::min())
+                ArithFail(pos, kFilterOverflow);
+            if (x % y == 0)
+                return QVariant(qlonglong(x / y));
+            break; // a fraction
         }
-        if (!overflow)
+        if (overflow)
+            ArithFail(pos, kFilterOverflow);
+        if (op != ArithOp::Div)
             return QVariant(qlonglong(r));
     }
-    const double x = a.toDouble(), y = b.toDouble();
+    const double x = ExactDouble(a, pos), y = ExactDouble(b, pos);
     switch (op) {
-    case ArithOp::Add: return x + y;
-    case ArithOp::Sub: return x - y;
-    case ArithOp::Mul: return x * y;
+    case ArithOp::Add:
+    case ArithOp::Sub: {
+        const double yy = op == ArithOp::Add ? y : -y;
+        const double r = x + yy;
+        // The sum's rounding error, exactly (Knuth's two-sum).
+        const double bv = r - x, av = r - bv;
+        return CheckedDouble(r, (x - av) + (yy - bv) == 0, pos);
+    }
+    case ArithOp::Mul: {
+        const double r = x * y;
+        return CheckedDouble(r, std::fma(x, y, -r) == 0, pos);
+    }
+    case ArithOp::Div: {
+        if (y == 0)
+            ArithFail(pos, kFilterDivisionByZero);
+        const double r = x / y;
+        return CheckedDouble(r, std::fma(r, y, -x) == 0, pos);
+    }
     }
     return {};
+}
+
+// A number as the arithmetic takes it: a whole number as 64 bits, anything else as a double.
+QVariant NumericValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return QVariant(qlonglong(v.toLongLong()));
+    case QMetaType::ULongLong:
+        if (v.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+            return QVariant(qlonglong(v.toLongLong()));
+        break;
+    default:
+        break;
+    }
+    return QVariant(v.toDouble());
+}
+
+ArithOp ArithKind(NodeKind k)
+{
+    switch (k) {
+    case NodeKind::Add: return ArithOp::Add;
+    case NodeKind::Sub: return ArithOp::Sub;
+    case NodeKind::Mul: return ArithOp::Mul;
+    default: return ArithOp::Div;
+    }
 }
 
 } // namespace
@@ -185,6 +271,13 @@ private:
             bool fits = false;
             FTok.integer = isInt ? digits.toLongLong(&fits) : 0;
             FTok.isInteger = isInt && fits;
+            FTok.isMinMagnitude = false;
+            if (isInt && !fits) {
+                int z = 0;
+                while (z < digits.size() - 1 && digits[z] == QLatin1Char('0'))
+                    ++z;
+                FTok.isMinMagnitude = QStringView(digits).mid(z) == QLatin1String("9223372036854775808");
+            }
             FPos = p;
             return;
         }
@@ -486,6 +579,21 @@ private:
         return n;
     }
 
+    // Arithmetic of two number literals is done here, so that an overflow or a division by zero
+    // in it is said as the filter is set.
+    NodePtr Folded(NodePtr n)
+    {
+        auto number = [](const Node& k) {
+            return k.kind == NodeKind::Const && !k.stringLiteral && !k.nullLiteral
+                   && (IsWhole(k.value) || k.value.typeId() == QMetaType::Double);
+        };
+        if (!number(*n->kids[0]) || !number(*n->kids[1]))
+            return n;
+        auto c = Make(NodeKind::Const, n->pos);
+        c->value = Arith(ArithKind(n->kind), n->kids[0]->value, n->kids[1]->value, n->pos);
+        return c;
+    }
+
     NodePtr ParseSum()
     {
         NodePtr left = ParseTerm();
@@ -493,7 +601,7 @@ private:
             const NodeKind k = FTok.kind == Tok::Plus ? NodeKind::Add : NodeKind::Sub;
             const int pos = FTok.pos;
             Advance();
-            left = Binary(k, pos, std::move(left), ParseTerm());
+            left = Folded(Binary(k, pos, std::move(left), ParseTerm()));
         }
         return left;
     }
@@ -505,7 +613,7 @@ private:
             const NodeKind k = FTok.kind == Tok::Star ? NodeKind::Mul : NodeKind::Div;
             const int pos = FTok.pos;
             Advance();
-            left = Binary(k, pos, std::move(left), ParseUnary());
+            left = Folded(Binary(k, pos, std::move(left), ParseUnary()));
         }
         return left;
     }
@@ -517,9 +625,16 @@ private:
         switch (FTok.kind) {
         case Tok::Minus: {
             Advance();
+            if (FTok.kind == Tok::Number && FTok.isMinMagnitude) {
+                // -9223372036854775808: the smallest 64-bit number, whose digits alone do not fit.
+                auto n = Make(NodeKind::Const, pos);
+                n->value = QVariant(qlonglong(std::numeric_limits<qint64>::min()));
+                Advance();
+                return n;
+            }
             NodePtr inner = ParseUnary();
             if (inner->kind == NodeKind::Const && !inner->stringLiteral && !inner->nullLiteral) {
-                inner->value = Negated(inner->value);
+                inner->value = Negated(NumericValue(inner->value), pos);
                 inner->pos = pos;
                 return inner;
             }
@@ -803,7 +918,7 @@ QVariant Eval(const Node& n, const TRecordStore& store, TRecordId id)
         const QVariant v = Eval(*n.kids[0], store, id);
         if (DbIsNull(v))
             return {};
-        return Negated(v);
+        return Negated(IsNumeric(v) ? NumericValue(v) : QVariant(v.toDouble()), n.pos);
     }
     case NodeKind::Add:
     case NodeKind::Sub:
@@ -815,15 +930,9 @@ QVariant Eval(const Node& n, const TRecordStore& store, TRecordId id)
             return {};
         if (n.kind == NodeKind::Add && (!IsNumeric(a) || !IsNumeric(b)))
             return a.toString() + b.toString();
-        switch (n.kind) {
-        case NodeKind::Add: return Arith(ArithOp::Add, a, b);
-        case NodeKind::Sub: return Arith(ArithOp::Sub, a, b);
-        case NodeKind::Mul: return Arith(ArithOp::Mul, a, b);
-        default:
-            if (b.toDouble() == 0)
-                return {};
-            return a.toDouble() / b.toDouble();
-        }
+        if (!IsNumeric(a) || !IsNumeric(b))
+            return Arith(ArithKind(n.kind), a.toDouble(), b.toDouble(), n.pos);
+        return Arith(ArithKind(n.kind), NumericValue(a), NumericValue(b), n.pos);
     }
     case NodeKind::Cmp: {
         const QVariant a = Eval(*n.kids[0], store, id);

@@ -8,6 +8,7 @@
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaSource.h"
 #include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/controls/KvDBControls.h"
 #include "framework/db/ClientDataSet.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -928,6 +930,107 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // Keys of 64 bits: the record whose key is the smallest one is edited like any other (its key
+    // filter holds every digit), and a new record's AUTOCODE follows a key past 32 bits.
+    void wideKeys_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("TABLE") << int(dtTable);
+        QTest::newRow("QUERYTABLE") << int(dtQueryTable);
+    }
+    void wideKeys()
+    {
+        QFETCH(int, type);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        be->Exec(QStringList{"INSERT INTO ORDERS VALUES (-9223372036854775808, 1, 3, 1, '2026-01-01', 'min')",
+                             "INSERT INTO ORDERS VALUES (1099511627776, 2, 4, 1, '2026-01-02', 'big')"});
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        ms->MetaData()->MetaFields.MetaFieldByName("ID")->FieldSwitch += QStringLiteral(";AUTOCODE");
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        TDataSet* main = ms->DataSet();
+        QVERIFY(main->Locate("ID", QVariant(std::numeric_limits<qlonglong>::min())));
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            auto* qty = d->findChild<TKvDBEdit*>("edtQTY");
+            [&] { QVERIFY(qty); }();
+            if (!qty)
+                return int(mrCancel);
+            qty->setText("42");
+            emit qty->textEdited("42"); // as typed
+            qty->UpdateRecord();
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit(&grid));
+        QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = -9223372036854775808"), QString("42"));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE QTY = 42"), QString("1"));
+
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            ed->FieldByName("CUST_ID")->SetAsInteger(2);
+            ed->FieldByName("NOTE")->SetAsString("next");
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Add(&grid));
+        QCOMPARE(be->Scalar("SELECT ID FROM ORDERS WHERE NOTE = 'next'"), QString("1099511627777"));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS"), QString("7"));
+        dialogs.VerifyAllUsed();
+    }
+
+    // Ctrl+PageDown and Ctrl+PageUp turn the pages whichever cell has the focus: in a list cell
+    // they do not pick another entry, and OK saves the record as it was.
+    void pageKeysInAListCell()
+    {
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        be->Exec(QStringList{"CREATE TABLE CITIES (ID INTEGER NOT NULL PRIMARY KEY, CITY VARCHAR(40), NOTE VARCHAR(40))",
+                             "INSERT INTO CITIES VALUES (1, 'Москва', 'n')"});
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        TKvMetaData& md = *ms->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtTable;
+        md.DataBaseName = "MAIN";
+        md.MetaTables.AddMetaTable("", "CITIES", "", "ID", "");
+        md.MetaFields.AddMetaField("ID", "Номер", "KEY", "1", "8");
+        md.MetaFields.AddMetaField("CITY", "Город", "LISTBOX Казань-Москва-Тверь;FOCUS", "2", "20");
+        md.MetaFields.AddMetaField("NOTE", "Примечание", "PAGE Прочее", "1", "20");
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                auto* box = d->findChild<TKvDBComboBox*>("edtCITY");
+                QVERIFY(box);
+                QCOMPARE(QApplication::focusWidget(), box);
+                QCOMPARE(dlg.PageControl()->currentIndex(), 0);
+                for (const auto key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown}) {
+                    const int before = dlg.PageControl()->currentIndex();
+                    QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+                    QCOMPARE(dlg.PageControl()->currentIndex(), 1 - before);
+                    QCOMPARE(box->currentText(), QString("Москва"));
+                }
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            }();
+            return d->result();
+        });
+        QVERIFY(dlg.Edit(&grid));
+        QCOMPARE(be->Scalar("SELECT CITY || '|' || NOTE FROM CITIES WHERE ID = 1"), QString("Москва|n"));
+        dialogs.VerifyAllUsed();
+    }
+
     // The choice window of a WINDOW cell through the main window's modal call.
     void windowChooser()
     {
@@ -1047,16 +1150,16 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
-    // The window is as tall as its rows: below the last row no more room than above the first,
-    // with the tab bar or without it. The page keeps a blank strip 20 pixels high along its top
-    // and one 40 pixels wide along its left.
-    void windowFitsItsRows_data()
+    // The window takes the height its rows, its button panel and 120 pixels of tabs and margins
+    // give it, trimmed by nothing, and its last row shows whole. The page keeps a blank strip
+    // 20 pixels high along its top and one 40 pixels wide along its left.
+    void windowHoldsItsRows_data()
     {
         QTest::addColumn<QString>("page");
         QTest::newRow("one page") << QString();
         QTest::newRow("named page") << QStringLiteral("PAGE Основное");
     }
-    void windowFitsItsRows()
+    void windowHoldsItsRows()
     {
         QFETCH(QString, page);
         QObject owner;
@@ -1072,13 +1175,11 @@ private slots:
             [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(d));
                 TKvDBTabSheet* sheet = dlg.Page(0);
-                const QWidget* first = sheet->Rows().first();
                 const QWidget* last = sheet->Rows().last();
                 const QWidget* room = KvChild<QScrollArea>(sheet, "ScrollBox")->viewport();
-                const int above = first->mapTo(sheet, QPoint(0, 0)).y();
-                const int below = sheet->height() - last->mapTo(sheet, QPoint(0, last->height())).y();
-                QVERIFY2(last->mapTo(room, QPoint(0, last->height())).y() <= room->height(), "the last row is cut");
-                QVERIFY2(below >= 0 && below <= above + 4, qPrintable(QStringLiteral("above %1, below %2").arg(above).arg(below)));
+                const int bottom = last->mapTo(room, QPoint(0, last->height())).y();
+                QVERIFY2(bottom <= room->height(), "the last row is cut");
+                QCOMPARE(d->height(), sheet->SheetHeight() + dlg.ComPanel()->sizeHint().height() + 120);
                 const QWidget* cells = KvChild<QScrollArea>(sheet, "ScrollBox");
                 QCOMPARE(cells->mapTo(sheet, QPoint(0, 0)), QPoint(40, 20));
             }();

@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include <sqlite3.h>
@@ -197,6 +199,14 @@ bool ChangesSchema(const QString& sql)
 
 } // namespace
 
+// An unfinished read keeps SQLite's shared lock on the file, and with it every other
+// connection from committing ("database is locked"), for as long as a grid waits to be scrolled.
+// So between packets (Pause) the cursor reads ahead as many rows as it has read so far (at least
+// kReadAhead), keeps them, and resets the statement. Once they are used up it runs the statement
+// again and steps past the rows it had read: the row it stopped on must be there again, else
+// (another workstation changed the rows before it) the newest of the last rows it read that is
+// still in the result marks where to go on. The read-ahead doubles, so the steps past add up to
+// no more than the rows read.
 class TSqliteCursor : public ISqlCursor {
 public:
     TSqliteCursor(TSqliteStatement* owner, TSqlColumns columns, bool hasRow, bool utf8)
@@ -205,14 +215,13 @@ public:
     const TSqlColumns& Columns() const override { return FColumns; }
     bool Fetch(QVariantList& row) override
     {
-        if (!FOwner || FAtEnd)
-            return false;
-        if (FPending)
-            FPending = false;
-        else if (!FOwner->Step()) {
-            FAtEnd = true;
-            return false;
+        if (!FAhead.empty()) {
+            row = std::move(FAhead.front());
+            FAhead.pop_front();
+            return true;
         }
+        if (!Advance())
+            return false;
         sqlite3_stmt* st = FOwner->Handle();
         const int n = FColumns.size();
         row.resize(n);
@@ -222,14 +231,15 @@ public:
     }
     bool FetchInto(ISqlRowSink& sink) override
     {
-        if (!FOwner || FAtEnd)
-            return false;
-        if (FPending)
-            FPending = false;
-        else if (!FOwner->Step()) {
-            FAtEnd = true;
-            return false;
+        if (!FAhead.empty()) {
+            const QVariantList row = std::move(FAhead.front());
+            FAhead.pop_front();
+            for (int i = 0; i < row.size(); ++i)
+                sink.SetValue(i, row[i]);
+            return true;
         }
+        if (!Advance())
+            return false;
         sqlite3_stmt* st = FOwner->Handle();
         const int n = FColumns.size();
         for (int i = 0; i < n; ++i) {
@@ -287,20 +297,119 @@ public:
     }
     void Close() override
     {
+        FAhead.clear();
         if (FOwner) {
             TSqliteStatement* owner = FOwner;
             FOwner = nullptr;
             owner->CursorClosed(this);
         }
     }
-    void Detach() { FOwner = nullptr; }
+    void Pause() override
+    {
+        if (!FOwner || FAtEnd || FPaused)
+            return;
+        const qint64 count = std::max<qint64>(FRead, kReadAhead);
+        sqlite3_stmt* st = FOwner->Handle();
+        const int n = FColumns.size();
+        FTail.clear();
+        for (qint64 k = 0; k < count; ++k) {
+            if (!Advance())
+                return; // the end: the statement is reset already
+            QVariantList row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = ColumnValue(st, i, FColumns[i].DataType);
+            FAhead.push_back(std::move(row));
+            if (count - k <= kTail)
+                FTail.append(StorageRow());
+        }
+        FPaused = true;
+        sqlite3_reset(st);
+    }
+    void Detach()
+    {
+        FOwner = nullptr;
+        FAtEnd = true; // what was read ahead is still handed out
+    }
 
 private:
+    static constexpr qint64 kReadAhead = 64;
+    static constexpr qint64 kTail = 8;
+
+    // Puts the statement on the next row of the result; false at its end.
+    bool Advance()
+    {
+        if (!FOwner || FAtEnd)
+            return false;
+        bool row = false;
+        if (FPending) {
+            FPending = false;
+            row = true;
+        } else if (FPaused) {
+            FPaused = false;
+            row = Resume();
+        } else {
+            row = FOwner->Step();
+        }
+        if (!row) {
+            FAtEnd = true;
+            sqlite3_reset(FOwner->Handle()); // a finished read holds no lock
+            return false;
+        }
+        ++FRead;
+        return true;
+    }
+
+    // Runs the statement again (its values stay bound) and puts it on the row after the last one
+    // read; false when there is none.
+    bool Resume()
+    {
+        qint64 k = 0;
+        bool row = true;
+        while (k < FRead && (row = FOwner->Step()))
+            ++k;
+        if (k == FRead && (FRead == 0 || StorageRow() == FTail.last()))
+            return FOwner->Step(); // the usual case: the rows before are as they were
+        // The rows before changed: go on after the newest remembered row still there.
+        sqlite3_reset(FOwner->Handle());
+        qint64 pos = 0, after = -1;
+        int newest = -1;
+        while (FOwner->Step()) {
+            ++pos;
+            const QVariantList r = StorageRow();
+            for (int t = int(FTail.size()) - 1; t > newest; --t)
+                if (r == FTail[t]) {
+                    newest = t;
+                    after = pos;
+                    break;
+                }
+        }
+        sqlite3_reset(FOwner->Handle());
+        FRead = after >= 0 ? after : FRead;
+        for (k = 0; k < FRead; ++k)
+            if (!FOwner->Step())
+                return false;
+        return FOwner->Step();
+    }
+
+    // The current row's values as SQLite keeps them.
+    QVariantList StorageRow() const
+    {
+        sqlite3_stmt* st = FOwner->Handle();
+        QVariantList row(FColumns.size());
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = StorageValue(st, i);
+        return row;
+    }
+
     TSqliteStatement* FOwner;
     TSqlColumns FColumns;
     bool FPending;  // the first row was stepped to when the statement ran
     bool FAtEnd;
     bool FUtf8;     // the database keeps its texts in UTF-8
+    bool FPaused = false;       // reset between packets: Resume before the next step
+    qint64 FRead = 0;           // rows of the result read (handed out or ahead)
+    std::deque<QVariantList> FAhead; // rows read ahead at the last pause
+    QList<QVariantList> FTail;  // the last rows read ahead, as stored
 };
 
 TSqliteStatement::TSqliteStatement(TQtSqlConnection* connection) : FConnection(connection)

@@ -402,6 +402,8 @@ int TCustomSQLDataSet::InternalFetch(int count)
             Store()->EndRow(sink.Take(), this);
             ++fetched;
         }
+        if (FCursor)
+            FCursor->Pause(); // the rest is read when asked for, holding nothing until then
     } catch (...) {
         sink.Abandon();
         throw;

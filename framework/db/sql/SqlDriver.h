@@ -53,6 +53,9 @@ public:
         return true;
     }
     virtual void Close() = 0;
+    // The reader has what it needs for now and reads on later (a grid's next packet): a cursor
+    // whose unfinished read would hold the database meanwhile lets it go here.
+    virtual void Pause() {}
 
 private:
     QVariantList FRow;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 class TestFilter : public QObject {
     Q_OBJECT
 private slots:
@@ -53,6 +55,49 @@ private slots:
             ids << QString::number(id);
         QCOMPARE(ids.isEmpty() ? QStringLiteral("none") : ids.join(','), expected);
         QCOMPARE(ds->RecordCount(), ids.size());
+    }
+
+    // 64-bit keys at their ends and about 2^53, where a double loses whole units: each filter
+    // keeps exactly the rows its arithmetic says, or is refused with the reason.
+    void wholeNumbersExact_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected"); // keys kept, or the error
+        QTest::newRow("smallest key") << "ID = -9223372036854775808" << "-9223372036854775808";
+        QTest::newRow("largest key") << "ID = 9223372036854775807" << "9223372036854775807";
+        QTest::newRow("past the smallest") << "ID = -9223372036854775807 - 2" << "ERROR: переполнение при вычислении";
+        QTest::newRow("2^53 + 1 divided by 1") << "ID = 9007199254740993 / 1" << "9007199254740993";
+        QTest::newRow("2^53 + 1 less 1") << "ID = 9007199254740993 - 1" << "9007199254740992";
+        QTest::newRow("doubled and halved") << "ID * 2 / 2 = ID" << "ERROR: переполнение при вычислении";
+        QTest::newRow("halved and doubled") << "ID / 2 * 2 = ID" << "ERROR: результат нельзя вычислить без округления";
+        QTest::newRow("2^53 and a half") << "ID = 9007199254740992 + 0.5" << "ERROR: результат нельзя вычислить без округления";
+        QTest::newRow("by zero") << "ID / (ID - ID) = 1" << "ERROR: деление на ноль";
+        QTest::newRow("key in a list") << "ID IN (-9223372036854775808, 9007199254740993)"
+                                       << "-9223372036854775808,9007199254740993";
+    }
+    void wholeNumbersExact()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("ID"), ftLargeint, 0, true);
+        ds.CreateDataSet();
+        const QList<qint64> keys{std::numeric_limits<qint64>::min(), -1, 9007199254740992LL, 9007199254740993LL,
+                                 std::numeric_limits<qint64>::max()};
+        for (qint64 k : keys)
+            ds.AppendRecord({QVariant(qlonglong(k))});
+        ds.SetFilter(expression);
+        if (expected.startsWith("ERROR:")) {
+            KV_EXPECT_THROW(ds.SetFiltered(true), EFilterError, expected.mid(6).trimmed());
+            QVERIFY(!ds.Filtered());
+            QCOMPARE(ds.RecordCount(), keys.size());
+            return;
+        }
+        ds.SetFiltered(true);
+        QStringList kept;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            kept << ds.FieldByName(QStringLiteral("ID"))->AsString();
+        QCOMPARE(kept.join(','), expected);
     }
 
     void errorNamesPosition()

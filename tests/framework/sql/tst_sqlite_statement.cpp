@@ -332,6 +332,85 @@ private slots:
         other.ExecDirect(QStringLiteral("COMMIT"));
     }
 
+    // A window reads its rows in packets, and between them holds nothing: another workstation
+    // saves at once, without waiting. The rows read on are each the table's once, those shown
+    // stay as they were, and what the other connection did past them is seen.
+    void unfinishedReadLetsOthersWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<int>>("gone");  // IDs the window no longer gets
+        QTest::addColumn<QList<int>>("added"); // IDs it gets besides 1..310
+        QTest::newRow("nothing") << QString() << QList<int>{} << QList<int>{};
+        QTest::newRow("added and deleted at the end")
+            << "INSERT INTO T (ID, NAME) VALUES (1000, 'n'); DELETE FROM T WHERE ID = 300" << QList<int>{300}
+            << QList<int>{1000};
+        QTest::newRow("shown rows deleted") << "DELETE FROM T WHERE ID <= 20" << QList<int>{} << QList<int>{};
+        QTest::newRow("a row added before the shown")
+            << "INSERT INTO T (ID, NAME) VALUES (0, 'n')" << QList<int>{} << QList<int>{};
+        QTest::newRow("every row renamed") << "UPDATE T SET NAME = 'x'" << QList<int>{} << QList<int>{};
+    }
+    void unfinishedReadLetsOthersWrite()
+    {
+        QFETCH(QString, change);
+        QFETCH(QList<int>, gone);
+        QFETCH(QList<int>, added);
+        FDb->ExecDirect(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 310) "
+                                       "INSERT INTO T (ID, NAME) SELECT I, 'n' || I FROM N"));
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL().SetText(QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID"));
+        q.Open();
+        QVERIFY(!q.AllFetched());
+        const int shown = q.RecordCount();
+        QVERIFY(shown > 0 && shown < 310);
+        QList<int> expected;
+        for (int id = 1; id <= 310; ++id)
+            if (!gone.contains(id))
+                expected << id;
+        expected << added;
+        // Another workstation writes, not waiting for the window.
+        {
+            TQtSqlConnection other(TQtSqlConnection::skSQLite, FFile);
+            other.Open();
+            other.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
+            other.ExecDirect(QStringLiteral("BEGIN EXCLUSIVE"));
+            for (const QString& sql : change.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                other.ExecDirect(sql.trimmed());
+            other.ExecDirect(QStringLiteral("COMMIT"));
+        }
+        // Scrolling on, a packet at a time, then to the end; the other connection writes between.
+        QList<int> ids;
+        QStringList names;
+        q.First();
+        int packets = 0;
+        while (!q.Eof()) {
+            ids << q.FieldByName(QStringLiteral("ID"))->AsInteger();
+            names << q.FieldByName(QStringLiteral("NAME"))->AsString();
+            q.Next();
+            if (ids.size() % 50 == 0 && ++packets % 2 == 0) {
+                TQtSqlConnection other(TQtSqlConnection::skSQLite, FFile);
+                other.Open();
+                other.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
+                other.ExecDirect(QStringLiteral("UPDATE T SET X = %1 WHERE ID = 1").arg(packets));
+            }
+        }
+        QCOMPARE(ids, expected);
+        if (change.isEmpty())
+            for (int i = 0; i < ids.size(); ++i)
+                QCOMPARE(names[i], QStringLiteral("n%1").arg(ids[i]));
+        else if (change.startsWith(QLatin1String("UPDATE")))
+            QCOMPARE(names.last(), QStringLiteral("x"));
+        // Read to its end, the statement holds nothing either.
+        TQtSqlConnection other(TQtSqlConnection::skSQLite, FFile);
+        other.Open();
+        other.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
+        other.ExecDirect(QStringLiteral("DELETE FROM T"));
+    }
+
     void errorsNameTheServerText()
     {
         auto st = FDb->CreateStatement();
