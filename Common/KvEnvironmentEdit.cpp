@@ -207,8 +207,8 @@ TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
     varBar->addSeparator();
     AddCommand(varBar, FVarGrid, "actVarAdd", "Добавить переменную", "Добавить переменную", "Ins",
                &TfrmKvEnvironmentEdit::VarAdd);
-    AddCommand(varBar, nullptr, "actVarAddCopy", "Копировать переменную", "Копировать переменную", QString(),
-               &TfrmKvEnvironmentEdit::VarAddCopy);
+    // The copy command has neither caption nor hint: its picture alone stands for it.
+    AddCommand(varBar, nullptr, "actVarAddCopy", QString(), QString(), QString(), &TfrmKvEnvironmentEdit::VarAddCopy);
     AddCommand(varBar, FVarGrid, "actVarDelete", "Удалить переменную", "Удалить текущую строку", "Ctrl+Del",
                &TfrmKvEnvironmentEdit::VarDelete);
     AddCommand(varBar, FVarGrid, "actVarDeleteAll", "Удалить все строки", "Удалить все строки", "Ctrl+Alt+Del",

@@ -350,8 +350,10 @@ void TfrmSpyDrillDown::FormButtons(bool AHistory)
         QStringLiteral("              | Сортировка               | GRID_SORT       |           |"),
         captions.join(QLatin1Char(';')) + QLatin1Char(';'),
         [this](QObject* Sender) {
-            if (auto* a = qobject_cast<QAction*>(Sender))
+            if (auto* a = qobject_cast<QAction*>(Sender)) {
+                a->setChecked(true); // the list shows the sorting in force
                 RunSort(a->text());
+            }
         },
         0);
     FUi.ButtonPanel->AddButtonLine();

@@ -1,7 +1,6 @@
 #include "Common/UlvoLogin.h"
 #include "framework/core/Logging.h"
 
-#include "Common/KvEnvironment.h"
 #include "Common/RemoteSet.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/KvIniFile.h"
@@ -265,17 +264,7 @@ void TfrmUlvoLogin::ApplyLook()
 {
     TKvUlvoApplication* app = FApplication;
     FUi.pnlCaption->setFont(app->CaptionFont.ToQFont());
-    {
-        // The title as the main window will show it: "[NAME]" of a variable becomes the value the
-        // variable holds (nothing is asked before the user is in).
-        TKvEnvironment environment;
-        try {
-            app->LoadEnvironment(&environment);
-        } catch (const std::exception& e) {
-            qCWarning(lcKvCommon, "Login title: %s", e.what());
-        }
-        FUi.pnlCaption->setText(KvReplaceVariableMacros(app->CaptionAndVersion(), &environment, false));
-    }
+    FUi.pnlCaption->setText(app->CaptionAndVersion());
     FitCaption();
     FUi.pnlCaption->setStyleSheet(QStringLiteral("QLabel#pnlCaption { background: %1; color: %2; }")
                                       .arg(ColorCss(app->CaptionBackgroundColor), ColorCss(app->CaptionFont.Color)));
@@ -454,13 +443,15 @@ void TfrmUlvoLogin::ShowProgress(QObject* Sender, int ACurrent, int AMax, const 
     FUi.pbProgress->repaint();
 }
 
+// The button shows the keyboard layout in force (on an X desktop the X keyboard's own, whoever
+// switched it).
 void TfrmUlvoLogin::RefreshLanguage()
 {
-    const int language = KvGetLanguage();
-    if (language == FLanguage)
+    const QString layout = KvKeyboardLayoutName();
+    if (layout == FLanguage)
         return;
-    FLanguage = language;
-    FUi.btnLanguage->setText(language == laRus ? QStringLiteral("RU") : QStringLiteral("EN"));
+    FLanguage = layout;
+    FUi.btnLanguage->setText(layout);
 }
 
 void TfrmUlvoLogin::TurnLanguage()

@@ -99,7 +99,7 @@ private:
     QStringList FNames;
     QStringList FPaths;
     QStringList FIds;
-    int FLanguage = -1; // the layout the button shows
+    QString FLanguage; // the layout the button shows
     bool FAbleChangeRemote = true;
     bool FFilling = false;
     QTimer* FIdle;

@@ -4,6 +4,7 @@
 #include "foundation/KvIniFile.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -95,5 +96,13 @@ void TKvUlvoUserProfile::ActivateSets()
     {
         QApplication::setFont(MenuFont.ToQFont(), "QMenu");
         QApplication::setFont(MenuFont.ToQFont(), "QMenuBar");
+        // The menus' letters take the menu font's colour.
+        for (const char* kind : {"QMenu", "QMenuBar"}) {
+            QPalette palette = QApplication::palette(kind);
+            const QColor colour = ColorToQColor(MenuFont.Color, palette);
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(role, colour);
+            QApplication::setPalette(palette, kind);
+        }
     }
 }

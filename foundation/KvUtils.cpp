@@ -1,4 +1,5 @@
 #include "foundation/KvUtils.h"
+#include "framework/ui/KeyboardLayout.h"
 
 #include "framework/core/DialogService.h"
 #include "framework/platform/PrivateFolder.h"
@@ -505,14 +506,41 @@ QString KvReplaceStringByTags(const QString& AString, const QString& ANewVale, c
 // ---------------------------------------------------------------------------------------------
 // Keyboard, letters and Latin spelling
 
+// On an X desktop the keyboard layout is the X keyboard's group: the layouts are those the desktop
+// configured ("us" is the English layout 00000409, "ru" the Russian 00000419). Without X (or
+// while the desktop has neither) the program only remembers the layout it was asked for.
+namespace {
+int LanguageGroup(const QStringList& ALayouts, TKvLanguage ALanguage)
+{
+    return int(ALayouts.indexOf(ALanguage == laEng ? QStringLiteral("us") : QStringLiteral("ru")));
+}
+} // namespace
+
 void KvTurnLanguage(TKvLanguage ALanguage)
 {
     gLanguage = ALanguage;
+    // A desktop with one layout only has no other to switch to: the keyboard stays as it is.
+    const int group = LanguageGroup(KvKeyboardLayouts(), ALanguage);
+    if (group >= 0)
+        KvLockKeyboardGroup(group);
 }
 
 TKvLanguage KvGetLanguage()
 {
+    const QStringList layouts = KvKeyboardLayouts();
+    const int group = KvKeyboardGroup();
+    if (group >= 0 && group < layouts.size())
+        return layouts.at(group) == QLatin1String("us") ? laEng : laRus;
     return static_cast<TKvLanguage>(gLanguage.load());
+}
+
+QString KvKeyboardLayoutName()
+{
+    const QStringList layouts = KvKeyboardLayouts();
+    const int group = KvKeyboardGroup();
+    if (group >= 0 && group < layouts.size())
+        return layouts.at(group) == QLatin1String("us") ? QStringLiteral("EN") : layouts.at(group).toUpper();
+    return KvGetLanguage() == laRus ? QStringLiteral("RU") : QStringLiteral("EN");
 }
 
 QString KvStrToLatin(const QString& AString)

@@ -63,9 +63,13 @@ QString KvReplaceStringByTags(const QString& AString, const QString& ANewVale, c
                               const QString& ATagTo);
 
 // ---- Keyboard, letters and Latin spelling ----
-// The keyboard layout is the process's own notion on Linux: the login dialog shows and sets it.
+// The keyboard layout: on an X desktop the X keyboard's group of the English ("us") or the
+// Russian ("ru") layout; without X the process's own notion. The login dialog shows and sets it.
 void KvTurnLanguage(TKvLanguage ALanguage);
 TKvLanguage KvGetLanguage();
+// The keyboard layout in force as a short name: "RU", "EN" for the English layout, else the
+// desktop's name of the layout in capitals.
+QString KvKeyboardLayoutName();
 QString KvStrToLatin(const QString& AString);
 QString KvTransLiterate(const QString& AString, TKvTranslitereationType AType);
 

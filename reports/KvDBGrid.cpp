@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -196,9 +197,162 @@ TKvDBWeelGrid::TKvDBWeelGrid(QWidget* parent) : QTableView(parent)
             KvGuard([&] { OnColumnMoved(from, to); });
     });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
+    for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(horizontalHeader(), signal, this, [this] { SyncFixed(); });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { SyncFixed(); });
+    connect(FModel, &QAbstractItemModel::columnsInserted, this, [this] { SyncFixed(); });
+    connect(FModel, &QAbstractItemModel::columnsRemoved, this, [this] { SyncFixed(); });
+    viewport()->installEventFilter(this);
 }
 
 TKvDBWeelGrid::~TKvDBWeelGrid() = default;
+
+void TKvDBWeelGrid::SetFixedCols(int AValue)
+{
+    FFixedCols = qMax(1, AValue);
+    if (FFixedCols > 1 && !FFixed) {
+        FFixed = new QTableView(this);
+        FFixed->setObjectName(QStringLiteral("FixedColumns"));
+        FFixed->setModel(FModel);
+        FFixed->setSelectionModel(selectionModel());
+        FFixed->setItemDelegate(itemDelegate());
+        FFixed->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FFixed->setSelectionBehavior(selectionBehavior());
+        FFixed->setSelectionMode(selectionMode());
+        FFixed->setFocusPolicy(Qt::NoFocus);
+        FFixed->setFrameShape(QFrame::NoFrame);
+        FFixed->verticalHeader()->hide();
+        FFixed->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        FFixed->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFixed->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFixed->setVerticalScrollMode(verticalScrollMode());
+        FFixed->setContextMenuPolicy(Qt::CustomContextMenu);
+        FFixed->setPalette(palette());
+        FFixed->setFont(font());
+        connect(FFixed, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            emit customContextMenuRequested(viewport()->mapFromGlobal(FFixed->viewport()->mapToGlobal(p)));
+        });
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, FFixed->verticalScrollBar(), &QAbstractSlider::setValue);
+        connect(FFixed->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+        // Clicks, double clicks and the wheel over the fixed columns are the grid's own.
+        FFixed->viewport()->installEventFilter(this);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    SyncFixed();
+}
+
+int TKvDBWeelGrid::FixedWidth() const
+{
+    if (!FFixed || FFixedCols <= 1)
+        return 0;
+    int width = 0;
+    QHeaderView* header = horizontalHeader();
+    for (int v = 0, shown = 0; v < header->count() && shown < FFixedCols - 1; ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        width += header->sectionSize(logical);
+        ++shown;
+    }
+    return width;
+}
+
+void TKvDBWeelGrid::SyncFixed()
+{
+    if (!FFixed)
+        return;
+    const bool any = FFixedCols > 1 && FModel->columnCount() > 0;
+    FFixed->setVisible(any);
+    if (!any)
+        return;
+    QHeaderView* header = horizontalHeader();
+    QHeaderView* fixed = FFixed->horizontalHeader();
+    int shown = 0;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        const int at = fixed->visualIndex(logical);
+        if (at != v && at >= 0)
+            fixed->moveSection(at, v);
+        const bool hidden = header->isSectionHidden(logical);
+        FFixed->setColumnHidden(logical, hidden || shown >= FFixedCols - 1);
+        if (!hidden)
+            ++shown;
+        FFixed->setColumnWidth(logical, header->sectionSize(logical));
+    }
+    fixed->setFixedHeight(header->height());
+    FFixed->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), FixedWidth(),
+                        viewport()->height() + header->height());
+    FFixed->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TKvDBWeelGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    SyncFixed();
+}
+
+void TKvDBWeelGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    SyncFixed();
+}
+
+bool TKvDBWeelGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FFixed && watched == viewport() && event->type() == QEvent::Paint)
+        FFixed->viewport()->update();
+    if (FFixed && watched == FFixed->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            setFocus();
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (OnDblClick)
+                KvGuard([&] { OnDblClick(this); });
+            return true;
+        case QEvent::Wheel:
+            wheelEvent(static_cast<QWheelEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// A fixed column never scrolls sideways into view; a scrolling one is brought out from under the
+// fixed ones.
+void TKvDBWeelGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int fixed = FixedWidth();
+    if (!fixed || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int before = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (FFixed->isColumnHidden(index.column())) {
+        const int left = visualRect(index).left();
+        if (left < fixed)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - fixed);
+    } else {
+        horizontalScrollBar()->setValue(before);
+    }
+}
+
+QModelIndex TKvDBWeelGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    const int fixed = FixedWidth();
+    if (fixed && current.isValid() && FFixed->isColumnHidden(current.column())) {
+        const int left = visualRect(current).left();
+        if (left < fixed)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - fixed);
+    }
+    return current;
+}
 
 void TKvDBWeelGrid::SetDataSource(TDataSource* source)
 {
@@ -619,6 +773,7 @@ void TKvDBGrid::Prepare()
     }
     if (GridColor.FocusColumn() < DBGrid->Model()->ColumnCount())
         DBGrid->SetSelectedIndex(GridColor.FocusColumn());
+    ApplyFixedCols();
 }
 
 void TKvDBGrid::FormButtons()
@@ -1099,10 +1254,15 @@ void TKvDBGrid::RunRefresh(QObject*)
         throw;
     }
     RefreshFlag = false;
+    ApplyFixedCols();
+    DBGrid->viewport()->update();
+}
+
+void TKvDBGrid::ApplyFixedCols()
+{
     const int count = DBGrid->Model()->ColumnCount();
     if (count > 0 && GridColor.FixedCols() >= 0 && GridColor.FixedCols() <= count)
-        DBGrid->FixedCols = GridColor.FixedCols() + 1;
-    DBGrid->viewport()->update();
+        DBGrid->SetFixedCols(GridColor.FixedCols() + 1);
 }
 
 QString TKvDBGrid::CollectRowToString() const

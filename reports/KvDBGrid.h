@@ -57,8 +57,10 @@ public:
     int SelectedIndex() const;
     void SetSelectedIndex(int column);
     TField* SelectedField() const;
-    // Frozen columns (the data columns left of the scrolling part); kept for the layout.
-    int FixedCols = 1;
+    // The fixed columns, as the grid counts them with its indicator column: FixedCols() - 1 data
+    // columns (the first ones in the order shown) stay at the left while the others scroll.
+    int FixedCols() const { return FFixedCols; }
+    void SetFixedCols(int AValue);
 
     // Widths of the view's sections from the columns' character widths.
     void ApplyColumnWidths();
@@ -82,11 +84,25 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
+
+public:
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
+    // The fixed columns are a second view over the same model and selection laid over the left
+    // of this one; it shows only those columns and scrolls up and down with this view.
+    void SyncFixed();
+    // The width of the fixed data columns (0 without any).
+    int FixedWidth() const;
     TKvDBGridModel* FModel;
     TDBGridLink* FLink;
     bool FApplyingWidths = false;
+    int FFixedCols = 1;
+    QTableView* FFixed = nullptr;
 };
 
 // Marks of records by their key fields, with running sums of the marked records.
@@ -189,6 +205,9 @@ public:
     void RunShowPanel(QObject* Sender);
     void RunExport(QObject* Sender);
     void RunRefresh(QObject* Sender);
+    // Keeps the colour settings' number of fixed columns at the grid's left (none when it is
+    // above the number of columns).
+    void ApplyFixedCols();
     void Refresh(QObject* Sender = nullptr);
     void RunCopyCellToClipboard(QObject* Sender);
     void RunCopyRecordToClipboard(QObject* Sender);

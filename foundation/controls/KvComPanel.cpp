@@ -2,6 +2,8 @@
 #include "framework/core/Application.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -34,6 +36,41 @@ TKvComPanel::TKvComPanel(QWidget* AOwner) : QFrame(AOwner)
     KvConnect(FUi.btnCancel, &QPushButton::clicked, this,
               [this](bool) { Click(FUi.btnCancel, OnCancelClick, mrCancel); });
     KvConnect(FUi.btnAll, &QPushButton::clicked, this, [this](bool) { Click(FUi.btnAll, OnAllClick, mrAll); });
+    WatchWindow();
+}
+
+// Esc on the window is the cancel button's: it clicks "Отмена" (running the dialog's own cancel
+// handler) while the button is shown and enabled. Qt's dialog would close itself without it.
+void TKvComPanel::WatchWindow()
+{
+    QWidget* w = window();
+    if (w == FWatched.data())
+        return;
+    if (FWatched)
+        FWatched->removeEventFilter(this);
+    FWatched = w != this ? w : nullptr;
+    if (FWatched)
+        FWatched->installEventFilter(this);
+}
+
+bool TKvComPanel::event(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::ParentChange)
+        WatchWindow();
+    return QFrame::event(AEvent);
+}
+
+bool TKvComPanel::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FWatched.data() && AEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+            FUi.btnCancel->isVisibleTo(FWatched) && FUi.btnCancel->isEnabled()) {
+            FUi.btnCancel->click();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(AWatched, AEvent);
 }
 
 void TKvComPanel::Click(QPushButton* AButton, const TNotifyEvent& AHandler, int AModalResult)

@@ -4,6 +4,7 @@
 #include "foundation/controls/KvControlTypes.h"
 
 #include <QFrame>
+#include <QPointer>
 
 class QPushButton;
 
@@ -34,6 +35,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
+    bool event(QEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     struct TUi {
@@ -45,8 +48,11 @@ private:
     };
     void Click(QPushButton* AButton, const TNotifyEvent& AHandler, int AModalResult);
     void PlaceOk();
+    // Watches the window the panel is on for Esc.
+    void WatchWindow();
     bool FShowBtnAll = false;
     bool FShowBtnOk = true;
     bool FShowBtnCancel = true;
     TUi FUi;
+    QPointer<QWidget> FWatched;
 };

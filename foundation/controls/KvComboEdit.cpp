@@ -83,7 +83,8 @@ void TKvComboEdit::focusInEvent(QFocusEvent* AEvent)
 bool TKvComboEdit::eventFilter(QObject* AObject, QEvent* AEvent)
 {
     if (AObject == FEdit) {
-        if (AEvent->type() == QEvent::MouseButtonDblClick) {
+        // A disabled edit takes no double click (its events still pass this filter).
+        if (AEvent->type() == QEvent::MouseButtonDblClick && FEdit->isEnabled()) {
             KvGuard([this] { Execute(FEdit); }, this);
             return true;
         }

@@ -5,6 +5,7 @@
 #include "framework/core/Application.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/core/ShortCut.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
+#include <tuple>
 
 const QString TKvContainer::ButtonLineString = QStringLiteral("  | -   | NONE   |           |");
 const QString TKvContainer::MenuLineString = QStringLiteral("  | -   | NONE   | HIDE      |");
@@ -116,24 +119,20 @@ TKvButton TKvButton::FromString(const QString& AButtonString)
 
 TKvButtonColumns TKvButtonColumns::Parse(const QString& AButtonString)
 {
+    // The columns are read one after another; a column the string lacks is empty. A hot key that
+    // names no key gives the command no shortcut (the command itself stays): the log says so, for
+    // the administrator who wrote it.
     int count = 0;
     const QStringList c = CutColumns(AButtonString, count);
-    // Hot key, caption, picture and switches: three "|" at least.
-    if (count < 4)
-        throw EKvException(
-            QStringLiteral("Строка кнопки '%1': не хватает столбцов (нужны клавиша, заголовок, картинка и ключи)")
-                .arg(AButtonString));
     TKvButtonColumns r;
     r.HotKey = c.at(0);
     r.Caption = c.at(1);
     r.Picture = c.at(2);
     r.Switch = c.at(3);
     r.Procedure = c.at(4);
-    if (r.Caption.isEmpty())
-        throw EKvException(QStringLiteral("Строка кнопки '%1': пустой заголовок").arg(AButtonString));
     if (!r.HotKey.isEmpty() && KvHotKeyToShortCut(r.HotKey).isEmpty())
-        throw EKvException(
-            QStringLiteral("Строка кнопки '%1': неизвестная клавиша '%2'").arg(AButtonString, r.HotKey));
+        qCWarning(lcKvFoundation, "Button string '%s': unknown key '%s', the command has no shortcut",
+                  qUtf8Printable(AButtonString), qUtf8Printable(r.HotKey));
     return r;
 }
 
@@ -247,7 +246,7 @@ TKvBillItem* TKvContainer::AddCommonButton(const QString& AButtonString, const Q
                                            TNotifyEvent AProcedure, int ASelectedItem)
 {
     auto item = std::make_unique<TKvBillItem>();
-    item->SetButtonStr(AButtonString); // raises before anything is added
+    item->SetButtonStr(AButtonString);
     item->ButtonProcedure = std::move(AProcedure);
     item->DropDown = !AMenuItems.isEmpty();
     item->SubMenuStr = AMenuItems;
@@ -443,6 +442,16 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
     drop->setObjectName(QStringLiteral("DropMenu"));
     auto* group = new QActionGroup(drop);
     auto* subGroup = new QActionGroup(AMenuItem);
+    // Choosing an entry runs the command's procedure with the entry; whether the entry becomes the
+    // checked one is the procedure's to say. A checkable entry of a menu checks itself when it is
+    // clicked, so the list's state from before the click is put back before the procedure runs.
+    auto keep = [](QMenu* AMenu, QActionGroup* AGroup) {
+        auto before = std::make_shared<QPointer<QAction>>();
+        QObject::connect(AMenu, &QMenu::aboutToShow, AGroup, [AGroup, before] { *before = AGroup->checkedAction(); });
+        return before;
+    };
+    const auto dropBefore = keep(drop, group);
+    const auto subBefore = keep(AMenuItem, subGroup);
     QString rest = AItem->SubMenuStr;
     int index = 0;
     QPointer<TKvContainer> self(this);
@@ -467,13 +476,20 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
         subEntry->setCheckable(true);
         subEntry->setProperty(TagProperty, AItem->CodeButton);
         subGroup->addAction(subEntry);
-        for (QAction* a : {entry, subEntry})
-            KvConnect(a, &QAction::triggered, this, [self, proc, a](bool) {
+        for (auto [a, g, before] : {std::make_tuple(entry, group, dropBefore), std::make_tuple(subEntry, subGroup, subBefore)})
+            KvConnect(a, &QAction::triggered, this, [self, proc, a = a, g = g, before = before](bool) {
+                for (QAction* other : g->actions())
+                    if (other != *before)
+                        other->setChecked(false);
+                if (*before)
+                    (*before)->setChecked(true);
                 if (self)
                     self->RunProc(proc, a);
+                *before = g->checkedAction();
             });
         ++index;
     }
+    *dropBefore = group->checkedAction();
     // The button part steps through the list instead of running the action.
     button->setDefaultAction(nullptr);
     QAction* action = AItem->Action;
@@ -523,8 +539,9 @@ void TKvContainer::ButtonDropClick(QObject* Sender)
     if (!chosen)
         return;
     const TKvBillItem* item = Bill.FindByCodeButton(button->property(TagProperty).toInt());
+    // The entry's click handler runs with the entry as Sender; the list is left as it stands.
     if (item && item->Switch != QLatin1String("NOSELECT"))
-        chosen->trigger();
+        RunProc(item->ButtonProcedure, chosen);
 }
 
 void TKvContainer::SetShowButtons(bool AValue)

@@ -33,9 +33,8 @@ struct TKvButton {
     static TKvButton FromString(const QString& AButtonString);
 };
 
-// The columns of a button string, checked: at least hot key, caption, picture and switches
-// must be present, the caption must not be empty and a hot key must be a known key name.
-// Raises EKvException naming the string otherwise.
+// The columns of a button string, each trimmed; a column the string lacks is empty. A hot key
+// that names no key is kept as written and gives no shortcut.
 struct TKvButtonColumns {
     QString HotKey;
     QString Caption;
@@ -75,7 +74,7 @@ public:
     QPointer<QAction> Action;           // the action that runs the command
 
     const QString& ButtonStr() const { return FButtonStr; }
-    // Parses the columns; setting the same text again does nothing. Raises on a malformed string.
+    // Parses the columns; setting the same text again does nothing.
     void SetButtonStr(const QString& AValue);
     // The hint: the caption, or the caption, "|" and the description.
     QString Hint() const;

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 
 #include <climits>
+#include <optional>
 
 namespace {
 const QString EmptyDate = QStringLiteral("  .  .    ");
@@ -42,7 +43,9 @@ QString MaskedText(const QLineEdit* AEdit)
 // The counter: a spin box the user may also empty. A plain spin box puts its last number back
 // when it loses the focus with an empty text, so an emptied NOTNULL counter would pass the check.
 // Here an empty text stays empty (and reads as an empty value) until a number is typed, stepped
-// or set.
+// or set. A value given to the cell is shown as it is, also an empty one or one beyond the
+// counter's limits (the limits are set after the value), until the user changes it or leaves the
+// counter, which then holds the nearest number within its limits.
 class TKvCounterEdit : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
@@ -51,12 +54,27 @@ public:
     void SetNumber(int AValue)
     {
         FEmpty = false;
+        FGiven.reset();
         setValue(AValue);
         // The same number again leaves the text as it was: show it.
         lineEdit()->setText(textFromValue(value()));
     }
+    // Shows AText as the counter's text; a number among it is also the counter's number.
+    void SetGiven(const QString& AText)
+    {
+        FEmpty = AText.trimmed().isEmpty();
+        FGiven.reset();
+        bool ok = false;
+        const int number = AText.trimmed().toInt(&ok);
+        if (ok)
+            setValue(number);
+        if (!FEmpty)
+            FGiven = AText;
+        lineEdit()->setText(AText);
+    }
     void stepBy(int ASteps) override
     {
+        FGiven.reset();
         if (FEmpty) {
             FEmpty = false;
             lineEdit()->setText(textFromValue(value()));
@@ -73,16 +91,29 @@ protected:
     }
     int valueFromText(const QString& AText) const override
     {
+        if (FGiven && AText != *FGiven)
+            FGiven.reset();
         FEmpty = AText.trimmed().isEmpty();
         return FEmpty ? value() : QSpinBox::valueFromText(AText);
     }
     QString textFromValue(int AValue) const override
     {
+        if (FGiven)
+            return *FGiven;
         return FEmpty ? QString() : QSpinBox::textFromValue(AValue);
+    }
+    void focusOutEvent(QFocusEvent* AEvent) override
+    {
+        if (FGiven) {
+            FGiven.reset();
+            lineEdit()->setText(textFromValue(value()));
+        }
+        QSpinBox::focusOutEvent(AEvent);
     }
 
 private:
     mutable bool FEmpty = false;
+    mutable std::optional<QString> FGiven;
 };
 
 // Cuts a "value|display" parameter at its first "|".
@@ -213,7 +244,7 @@ void TKvInputCell::SetValue(const QString& AValue)
                 break;
             }
         break;
-    case itCounter: static_cast<TKvCounterEdit*>(FUi.Counter)->SetNumber(IntOr(AValue, FUi.Counter->value())); break;
+    case itCounter: static_cast<TKvCounterEdit*>(FUi.Counter)->SetGiven(AValue); break;
     case itMemo: {
         QString text = AValue;
         FUi.Memo->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

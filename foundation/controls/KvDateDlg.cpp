@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -19,6 +20,7 @@ TCustomCalendar::TCustomCalendar(QWidget* AParent) : QCalendarWidget(AParent)
     setGridVisible(true);
     setNavigationBarVisible(false);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     if (auto* view = findChild<QTableView*>())
         view->installEventFilter(this);
     installEventFilter(this);
@@ -54,17 +56,27 @@ TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
     FUi.sedtYear = new QSpinBox(this);
     FUi.sedtYear->setObjectName(QStringLiteral("sedtYear"));
     FUi.sedtYear->setRange(1, 9999);
-    FUi.sedtYear->setGeometry(10, 10, 100, FUi.sedtYear->sizeHint().height());
     FUi.lbxMonth = new QListWidget(this);
     FUi.lbxMonth->setObjectName(QStringLiteral("lbxMonth"));
-    for (const char* m : MonthItems)
+    FUi.lbxMonth->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int names = 0;
+    for (const char* m : MonthItems) {
         FUi.lbxMonth->addItem(QString::fromUtf8(m));
-    FUi.lbxMonth->setGeometry(10, FUi.sedtYear->geometry().bottom() + 1 + 10, 100, 186 - FUi.sedtYear->height());
+        names = qMax(names, FUi.lbxMonth->fontMetrics().horizontalAdvance(QString::fromUtf8(m)));
+    }
+    // The month list (and the year edit above it) is 100 pixels wide, or as wide as the longest
+    // month's name with the list's scroll bar needs in the desktop's font, which is wider than the
+    // one the layout was drawn for: a name is never cut and the list never scrolls sideways.
+    const int listWidth =
+        qMax(100, names + 2 * FUi.lbxMonth->frameWidth() + 8 +
+                      FUi.lbxMonth->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FUi.lbxMonth));
+    FUi.sedtYear->setGeometry(10, 10, listWidth, FUi.sedtYear->sizeHint().height());
+    FUi.lbxMonth->setGeometry(10, FUi.sedtYear->geometry().bottom() + 1 + 10, listWidth, 186 - FUi.sedtYear->height());
     FUi.dtpTime = new QTimeEdit(this);
     FUi.dtpTime->setObjectName(QStringLiteral("dtpTime"));
     FUi.dtpTime->setDisplayFormat(QStringLiteral("hh:mm:ss"));
     const int th = FUi.dtpTime->sizeHint().height();
-    FUi.dtpTime->setGeometry(10, 236 - th, 100, th);
+    FUi.dtpTime->setGeometry(10, 236 - th, listWidth, th);
     FUi.Calendar = new TCustomCalendar(this);
     FUi.Calendar->setObjectName(QStringLiteral("Calendar"));
     FUi.Calendar->setGeometry(FUi.sedtYear->geometry().right() + 1 + 10, 10, 226, 226);
@@ -87,7 +99,11 @@ TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
 
 void TfrmCalendar::SetDate(TDateTime AValue)
 {
-    const QDateTime dt = DateTimeToQDateTime(AValue);
+    QDateTime dt = DateTimeToQDateTime(AValue);
+    // A date the calendar cannot show (none, or beyond the years 1 to 9999) starts it at today:
+    // the calendar would otherwise stand on its first day, the Julian day 1.
+    if (!dt.date().isValid() || dt.date() < FUi.Calendar->minimumDate() || dt.date() > FUi.Calendar->maximumDate())
+        dt = DateTimeToQDateTime(Now());
     FUi.Calendar->setSelectedDate(dt.date());
     FUi.dtpTime->setTime(dt.time());
     SyncControls();

@@ -109,9 +109,8 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
         box->setObjectName(name);
         for (const TNamedColor& c : kStandardColors)
             box->addItem(QString::fromLatin1(c.Name), QVariant::fromValue(qint64(qint32(c.Color))));
-        button = new QPushButton(QStringLiteral("..."), colouring);
+        button = new QPushButton(QStringLiteral("Выбрать цвет в окне"), colouring);
         button->setObjectName(name + QStringLiteral("Button"));
-        button->setToolTip(QStringLiteral("Выбрать цвет в окне"));
         auto* row = new QHBoxLayout;
         row->addWidget(box, 1);
         row->addWidget(button);

@@ -1,6 +1,7 @@
 #include "framework/testsupport/ShotReading.h"
 
 #include "framework/ui/DataText.h"
+#include "framework/ui/WindowTitle.h"
 
 #include <hunspell/hunspell.hxx>
 
@@ -249,6 +250,14 @@ QStringList CutTexts(QWidget* AWindow)
     if (!AWindow)
         return faults;
     const QString cut = QStringLiteral("cut text");
+    // The title in the window's frame: the frame must be as wide as the title with the frame's
+    // buttons (a window without a frame has none).
+    if (AWindow->isWindow() && !(AWindow->windowFlags() & Qt::FramelessWindowHint) && !AWindow->windowTitle().isEmpty() &&
+        KvTitleBarWidth(AWindow->windowTitle()) > AWindow->frameGeometry().width())
+        faults << Fault(cut, AWindow, AWindow->windowTitle().remove(QStringLiteral("[*]"))) +
+                      QStringLiteral(" (window title: %1 px needed, the window is %2 px wide)")
+                          .arg(KvTitleBarWidth(AWindow->windowTitle()))
+                          .arg(AWindow->frameGeometry().width());
     for (QWidget* w : Visible(AWindow)) {
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->pixmap().isNull() && !l->text().isEmpty() && LabelCut(l))

@@ -29,7 +29,7 @@ struct TShownText {
 QList<TShownText> ShownTexts(QWidget* AWindow);
 
 // Texts that do not fit the rectangle of their widget in its font: "cut text: PATH 'TEXT'". Covers
-// labels, push buttons, check boxes, radio buttons, tool buttons showing text, tabs, group box
+// the window's title in its frame (KvTitleBarWidth of framework/ui/WindowTitle.h), labels, push buttons, check boxes, radio buttons, tool buttons showing text, tabs, group box
 // titles, header sections (also those cut at the view's edge with no scroll bar to reach them) and
 // menus wider than the screen.
 QStringList CutTexts(QWidget* AWindow);

@@ -4,6 +4,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/core/LongOperation.h"
 #include "framework/ui/QtDialogService.h"
+#include "framework/ui/WindowTitle.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -40,6 +41,7 @@ bool TKvApplication::notify(QObject* receiver, QEvent* event)
 
 void InstallUiHooks()
 {
+    InstallTitleFitting();
     TLongOperation::BusyCursorHook() = [](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

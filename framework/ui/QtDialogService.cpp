@@ -5,14 +5,21 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -177,12 +184,89 @@ bool TQtDialogService::ChooseColor(TColor& color)
     return true;
 }
 
+namespace {
+// The colours of the font dialog's colour box, as the desktop's font dialogs name them.
+struct TFontColour {
+    const char* Name;
+    TColor Color;
+};
+const TFontColour FontColours[] = {
+    {"Черный", TColor(0x000000)},     {"Бордовый", TColor(0x000080)},  {"Зеленый", TColor(0x008000)},
+    {"Оливковый", TColor(0x008080)},  {"Темно-синий", TColor(0x800000)}, {"Фиолетовый", TColor(0x800080)},
+    {"Сине-зеленый", TColor(0x808000)}, {"Серый", TColor(0x808080)},    {"Серебряный", TColor(0xC0C0C0)},
+    {"Красный", TColor(0x0000FF)},    {"Салатовый", TColor(0x00FF00)}, {"Желтый", TColor(0x00FFFF)},
+    {"Синий", TColor(0xFF0000)},      {"Розовый", TColor(0xFF00FF)},   {"Голубой", TColor(0xFFFF00)},
+    {"Белый", TColor(0xFFFFFF)}};
+
+QIcon Swatch(const QColor& AColor)
+{
+    QPixmap p(16, 12);
+    p.fill(AColor);
+    QPainter painter(&p);
+    painter.setPen(Qt::gray);
+    painter.drawRect(0, 0, 15, 11);
+    return QIcon(p);
+}
+} // namespace
+
 bool TQtDialogService::ChooseFont(TFont& font)
 {
-    QFontDialog dialog(font.ToQFont(), ActiveParent());
+    // Qt's font dialog has no colour: it is shown with the colour box of the desktop's font
+    // dialogs under it ("Цвет:"), which keeps the font's own colour until another is chosen.
+    QDialog dialog(ActiveParent());
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(font.ToQFont(), &dialog);
+    fonts->setObjectName(QStringLiteral("Fonts"));
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    dialog.setWindowTitle(fonts->windowTitle());
+    layout->addWidget(fonts);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Цвет:"), &dialog);
+    auto* colours = new QComboBox(&dialog);
+    colours->setObjectName(QStringLiteral("cbxFontColor"));
+    label->setBuddy(colours);
+    int current = -1;
+    for (const TFontColour& c : FontColours) {
+        if (c.Color == font.Color)
+            current = colours->count();
+        colours->addItem(Swatch(ColorToQColor(c.Color)), QString::fromUtf8(c.Name), QVariant::fromValue(qint64(c.Color)));
+    }
+    if (current < 0) {
+        // The font's own colour (a system colour among them) stays as it is unless another is chosen.
+        current = colours->count();
+        colours->addItem(Swatch(ColorToQColor(font.Color)), QStringLiteral("Текущий"), QVariant::fromValue(qint64(font.Color)));
+    }
+    colours->addItem(QStringLiteral("Другой…"));
+    colours->setCurrentIndex(current);
+    int chosen = current;
+    QObject::connect(colours, qOverload<int>(&QComboBox::activated), &dialog, [&, colours](int AIndex) {
+        if (AIndex != colours->count() - 1) {
+            chosen = AIndex;
+            return;
+        }
+        QColorDialog pick(ColorToQColor(TColor(colours->itemData(chosen).toLongLong())), &dialog);
+        if (pick.exec() == QDialog::Accepted) {
+            const TColor c = QColorToColor(pick.selectedColor());
+            colours->insertItem(AIndex, Swatch(pick.selectedColor()), QStringLiteral("Выбранный"),
+                                QVariant::fromValue(qint64(c)));
+            chosen = AIndex;
+        }
+        colours->setCurrentIndex(chosen);
+    });
+    row->addWidget(label);
+    row->addWidget(colours, 1);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(msg::ButtonOk, QDialogButtonBox::AcceptRole);
+    buttons->addButton(msg::ButtonCancel, QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    font = TFont::FromQFont(dialog.selectedFont(), font.Color);
+    font = TFont::FromQFont(fonts->currentFont(), TColor(colours->itemData(chosen).toLongLong()));
     return true;
 }
 

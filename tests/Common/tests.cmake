@@ -13,10 +13,12 @@ kv_test(tst_ulvosecuritymsaccess SOURCES ${KV_TEST_DIR}/tst_ulvosecuritymsaccess
 target_compile_definitions(tst_ulvosecuritymsaccess PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 kv_test(tst_ulvosecurity SOURCES ${KV_TEST_DIR}/tst_ulvosecurity.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvologin SOURCES ${KV_TEST_DIR}/tst_ulvologin.cpp LIBS kvcommon kvframework_testsupport)
-# Where the login's lists drop down, on an X server with a window manager.
+# Where the login's lists drop down and how its layout button switches the keyboard, on an X server
+# with a window manager.
 if(KV_TESTS)
   add_test(NAME tst_ulvologin_display
-           COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_ulvologin> listsDropDownAtTheirFields)
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_ulvologin> listsDropDownAtTheirFields
+                   layoutButtonSwitchesTheKeyboard)
   set_tests_properties(tst_ulvologin_display PROPERTIES SKIP_RETURN_CODE 77
                        ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_ulvologin_display" TIMEOUT 120)
 endif()

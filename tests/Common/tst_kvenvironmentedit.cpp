@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -217,6 +218,33 @@ private slots:
         QVERIFY(!env.EditComponent());
         QCOMPARE(env.Variables().Count(), 3);
         dialogs.VerifyAllUsed();
+    }
+
+    // The "add copy" command of the variables' tool bar has no caption and no hint; a click on it
+    // copies the current row.
+    void addCopyButtonHasNoCaptionOrHint()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* action = form.findChild<QAction*>(QStringLiteral("actVarAddCopy"));
+        QVERIFY(action);
+        QCOMPARE(action->text(), QString());
+        QCOMPARE(action->toolTip(), QString());
+        QCOMPARE(action->statusTip(), QString());
+        auto* bar = KvChild<QToolBar>(&form, "tbVariables");
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), QString());
+        QTableWidget* vars = form.VariableGrid();
+        vars->setCurrentCell(1, 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(vars->rowCount(), 3);
+        QCOMPARE(Cell(vars, 2, TfrmKvEnvironmentEdit::vcValue), QStringLiteral("v2"));
     }
 
     void copyDeleteAndGeneratedName()

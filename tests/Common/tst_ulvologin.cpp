@@ -5,6 +5,7 @@
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurityMSAccess.h"
 #include "Common/KvCommandLine.h"
+#include "Common/KvEnvironment.h"
 #include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
@@ -13,6 +14,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/KeyboardLayout.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -130,6 +133,67 @@ private slots:
         QCOMPARE(Items(KvChild<QComboBox>(admin.get(), "cbUser")), QStringList{QStringLiteral("administrator")});
         QCOMPARE(KvChild<QComboBox>(admin.get(), "cbUser")->currentText(), QStringLiteral("administrator"));
         QVERIFY(!KvChild<QComboBox>(admin.get(), "cbUser")->isEnabled());
+    }
+
+    // The layout button switches the X keyboard between its English and Russian groups and shows
+    // the layout in force; where the desktop has one layout only, the button shows that one and
+    // has nothing to switch to. Run on an X display (the test's second run).
+    void layoutButtonSwitchesTheKeyboard()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the keyboard's layouts are those of an X display");
+        auto layouts = [](const QString& ALayouts) {
+            return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), ALayouts}) == 0;
+        };
+        if (!layouts(QStringLiteral("us,ru")))
+            QSKIP("setxkbmap is missing");
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        auto* button = KvChild<QToolButton>(dlg.get(), "btnLanguage");
+        QTRY_COMPARE(KvKeyboardLayouts(), (QStringList{QStringLiteral("us"), QStringLiteral("ru")}));
+        QCOMPARE(KvKeyboardGroup(), 0);
+        QTRY_COMPARE(button->text(), QStringLiteral("EN"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(KvKeyboardGroup(), 1);
+        QTRY_COMPARE(button->text(), QStringLiteral("RU"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(KvKeyboardGroup(), 0);
+        QTRY_COMPARE(button->text(), QStringLiteral("EN"));
+        // One layout only: it is shown, and a click changes nothing.
+        QVERIFY(layouts(QStringLiteral("ru")));
+        QTRY_COMPARE(button->text(), QStringLiteral("RU"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(300);
+        QCOMPARE(KvKeyboardGroup(), 0);
+        QCOMPARE(button->text(), QStringLiteral("RU"));
+        QVERIFY(layouts(QStringLiteral("us")));
+    }
+
+    // The title is the configuration's caption and version as they stand: a "[NAME]" in it is
+    // not a variable's value here, even when the configuration has that variable.
+    void titleIsTheCaptionAsItStands()
+    {
+        {
+            TKvEnvironment env;
+            env.Variables().AddVariable(QStringLiteral("РЕГИОН"), QString(), QStringLiteral("VALUE"),
+                                        QStringLiteral("Северо-Запад"), KvEnvVarType::Server, QString(), true);
+            env.SaveToFile(FCfgA + QStringLiteral("/envvar.ini"), QStringLiteral("ENVIRONMENT"));
+            env.SaveVariablesToFile(FCfgA + QStringLiteral("/envval.ini"), QStringLiteral("ENVIRONMENT_VALUES"),
+                                    KvEnvVarType::Server);
+            TKvIniFile ini(FCfgA + QStringLiteral("/remote.ini"));
+            ini.WriteString(KvConfigSection, QStringLiteral("AUTHORIZATION_PROGRAMM_TITLE"),
+                            QStringLiteral("Склад [РЕГИОН]"));
+            ini.UpdateFile();
+        }
+        auto app = NewApp();
+        TKvEnvironment loaded;
+        app->LoadEnvironment(&loaded);
+        QCOMPARE(KvReplaceVariableMacros(QStringLiteral("[РЕГИОН]"), &loaded, false), QStringLiteral("Северо-Запад"));
+        auto dlg = NewDialog(app.get());
+        QCOMPARE(KvChild<QLabel>(dlg.get(), "pnlCaption")->text(), app->CaptionAndVersion());
+        QVERIFY2(app->CaptionAndVersion().startsWith(QStringLiteral("Склад [РЕГИОН]")), qPrintable(app->CaptionAndVersion()));
     }
 
     // The title shows whole, whatever its font: a slanted last letter, a large size, or a title

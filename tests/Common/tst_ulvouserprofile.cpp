@@ -2,6 +2,8 @@
 #include "Common/UlvoUserProfile.h"
 #include "foundation/KvIniFile.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -81,6 +83,30 @@ private slots:
         QVERIFY(!loaded.QuickPanelMode);
         QVERIFY(loaded.CloseWindowOnCall);
         QVERIFY(!loaded.ShowEnvPanel);
+    }
+
+    // The menu font's colour is stored with the font and the menus drawn after ActivateSets take
+    // it, as they take its name and size.
+    void menuFontColourIsStoredAndApplied()
+    {
+        TKvUlvoUserProfile profile;
+        profile.MenuFont.Name = QStringLiteral("DejaVu Serif");
+        profile.MenuFont.Size = 11;
+        profile.MenuFont.Color = RGB(200, 0, 0);
+        profile.SaveToFile(FDir.filePath("colour.ini"), S);
+        TKvUlvoUserProfile loaded;
+        loaded.LoadFromFile(FDir.filePath("colour.ini"), S);
+        QCOMPARE(loaded.MenuFont.Color, RGB(200, 0, 0));
+        loaded.ActivateSets();
+        QMenuBar bar;
+        QMenu menu(QStringLiteral("Файл"));
+        // As they are shown.
+        bar.ensurePolished();
+        menu.ensurePolished();
+        QCOMPARE(menu.font().pointSize(), 11);
+        QCOMPARE(menu.palette().color(QPalette::WindowText), QColor(200, 0, 0));
+        QCOMPARE(menu.palette().color(QPalette::Text), QColor(200, 0, 0));
+        QCOMPARE(bar.palette().color(QPalette::ButtonText), QColor(200, 0, 0));
     }
 };
 

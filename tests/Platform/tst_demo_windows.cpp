@@ -482,8 +482,8 @@ private slots:
         QVERIFY(Colours(shot, shot.rect()) > 2);
     }
 
-    // The login of the demo: the title with the region filled in, as the main window shows it,
-    // and the configuration's picture in the picture area.
+    // The login of the demo: the configuration's title and version as they stand (the main window
+    // fills in the region), and the configuration's picture in the picture area.
     void loginShowsTitleAndPicture()
     {
         TDemo demo;
@@ -497,7 +497,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         const QImage shot = Shot(&login, QStringLiteral("login"));
         QCOMPARE(KvChild<QLabel>(&login, "pnlCaption")->text(),
-                 QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+                 QStringLiteral("Канцтовары: учёт заказов [РЕГИОН] 1.0"));
         const QLabel* image = KvChild<QLabel>(&login, "imgPicture");
         QVERIFY(image->isVisible());
         const QRect picture(image->mapTo(&login, QPoint(0, 0)), image->size());

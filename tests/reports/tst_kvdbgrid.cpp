@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -60,6 +64,7 @@ private slots:
     void namedFilter();
     void colourRules();
     void layoutRoundTrip();
+    void fixedColumnsStayWhileScrolling();
     void copyMarkedRecords();
     void standardCommands();
     void commandsByName();
@@ -351,6 +356,56 @@ void TKvDBGridTest::layoutRoundTrip()
     QCOMPARE(FQuery->FieldByName(QStringLiteral("AMOUNT"))->DisplayWidth(), 33);
     QCOMPARE(FGrid->GridColor.Count(), 1);
     QCOMPARE(FGrid->DBGrid->Model()->ColumnCount(), 2);
+}
+
+// "Фиксировать колонок" of the colour settings keeps that many columns at the left: the user sets
+// one, goes to the last column, and the first column still stands at the left of the grid.
+void TKvDBGridTest::fixedColumnsStayWhileScrolling()
+{
+    FQuery->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(30);
+    FQuery->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(30);
+    FGrid->DBGrid->ApplyColumnWidths();
+    FGrid->resize(400, 300);
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    FGrid->DBGrid->setFocus();
+    FGrid->DBGrid->setCurrentIndex(FGrid->DBGrid->model()->index(0, 0));
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmGridColor"), [](QDialog* d) {
+        auto* fixed = KvChild<QLineEdit>(d, "edtFixedCols");
+        fixed->selectAll();
+        QTest::keyClicks(fixed, QStringLiteral("1"));
+        QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+        return d->result();
+    });
+    QTRY_VERIFY(QApplication::focusWidget() == FGrid->DBGrid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(FGrid->GridColor.FixedCols(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(FGrid->DBGrid->currentIndex().column(), 2);
+    QVERIFY(FGrid->DBGrid->horizontalScrollBar()->value() > 0);
+    // What stands at the grid's left is the first column, its cells and its title.
+    QTableView* grid = FGrid->DBGrid;
+    const QPoint cell(grid->verticalHeader()->width() + grid->frameWidth() + 3,
+                      grid->horizontalHeader()->height() + grid->frameWidth() + 3);
+    QWidget* shown = grid->childAt(cell);
+    QVERIFY(shown);
+    auto* view = qobject_cast<QTableView*>(shown->parentWidget());
+    QVERIFY2(view && view != grid, qPrintable(shown->objectName()));
+    QCOMPARE(view->indexAt(shown->mapFrom(grid, cell)).column(), 0);
+    // The last column is shown whole right of the fixed one.
+    const QRect last = grid->visualRect(grid->currentIndex());
+    QVERIFY2(last.left() >= view->width() && last.right() <= grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1..%2 right of %3 in %4").arg(last.left()).arg(last.right()).arg(view->width()).arg(grid->viewport()->width())));
+    // A click on the fixed column goes to its cell in the grid.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
+    QCOMPARE(grid->currentIndex(), grid->model()->index(2, 0));
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    const QString file = FDir.filePath(QStringLiteral("fixed.ini"));
+    FGrid->SaveToFile(file, QStringLiteral("COMPONENT"));
+    TKvIniFile ini(file);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("COMPONENT"), QStringLiteral("GRID_COLOR_FIXEDCOLS"), -1), 1);
 }
 
 void TKvDBGridTest::copyMarkedRecords()

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
@@ -69,8 +70,8 @@ class TestKvContainer : public QObject {
 private slots:
     void parsesColumns_data();
     void parsesColumns();
-    void refusesMalformedStrings_data();
-    void refusesMalformedStrings();
+    void keepsEveryButtonString_data();
+    void keepsEveryButtonString();
     void keyNames_data();
     void keyNames();
     void buildsControlsInListOrder();
@@ -81,6 +82,7 @@ private slots:
     void defaultCommandIsTheFirstMarked();
     void dropDownStepsThroughItsList();
     void dropDownSkipsSeparatorsAndHonoursNoSelect();
+    void dropEntryIsCheckedByItsProcedure();
     void dropClickRefusesOtherSenders();
     void dashInADropListIsALine();
     void picturesFromResourcesAndStore();
@@ -93,6 +95,7 @@ private slots:
     void extensionButtonOffersTheHiddenCommands();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
+    void escapeClicksTheCancelButton();
 };
 
 void TestKvContainer::parsesColumns_data()
@@ -130,32 +133,42 @@ void TestKvContainer::parsesColumns()
     QTEST(item.Default, "isDefault");
 }
 
-void TestKvContainer::refusesMalformedStrings_data()
+// Whatever a configured button string holds, the command is there: a key name that names no key
+// gives it no shortcut, a missing column is empty.
+void TestKvContainer::keepsEveryButtonString_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "не хватает столбцов";
-    QTest::newRow("two columns") << "F3|Поиск" << "не хватает столбцов";
-    QTest::newRow("three columns") << "F3|Поиск|FIND" << "не хватает столбцов";
-    QTest::newRow("empty caption") << "F3|   |FIND||" << "пустой заголовок";
-    QTest::newRow("unknown key") << "Ctrl+Frob|Поиск|FIND||" << "неизвестная клавиша 'Ctrl+Frob'";
-    QTest::newRow("F13") << "F13|Поиск|FIND||" << "неизвестная клавиша 'F13'";
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("unknown key") << "Ctrl+Frob|Поиск|FIND||" << "Поиск" << "FIND";
+    QTest::newRow("F13") << "F13|Поиск|FIND||" << "Поиск" << "FIND";
+    QTest::newRow("modifier without key") << "Ctrl+|Поиск|FIND||" << "Поиск" << "FIND";
+    QTest::newRow("three columns") << "F3|Поиск|FIND" << "Поиск" << "FIND";
+    QTest::newRow("two columns") << "F3|Поиск" << "Поиск" << "";
+    QTest::newRow("empty caption") << "F3|   |FIND||" << "" << "FIND";
 }
 
-void TestKvContainer::refusesMalformedStrings()
+void TestKvContainer::keepsEveryButtonString()
 {
     QFETCH(QString, text);
-    QFETCH(QString, message);
-    TKvContainer c;
-    c.AddButton(QStringLiteral("|Первая|NONE||"), nullptr);
-    KV_EXPECT_THROW(c.AddButton(text, nullptr), EKvException, message);
-    // The message names the string, and nothing half-built is left behind.
-    try {
-        c.AddButton(text, nullptr);
-    } catch (const EKvException& e) {
-        QVERIFY(e.Message().contains(QStringLiteral("'%1'").arg(text)));
-    }
-    QCOMPARE(c.Bill.Count(), 1);
+    QWidget window;
+    auto* c = new TKvContainer(&window);
+    int ran = 0;
+    c->AddButton(QStringLiteral("|Первая|NONE||"), nullptr);
+    c->AddButton(text, [&ran](QObject*) { ++ran; });
+    c->Prepare();
+    QCOMPARE(c->Bill.Count(), 2);
+    TKvBillItem* item = c->Bill.Items(1);
+    QTEST(item->Caption, "caption");
+    QTEST(item->BitmapName, "picture");
+    QVERIFY(item->ToolButton);
+    // The command keeps its place on the tool bar and in the menu, and a click runs it.
+    QCOMPARE(KvChild<QMenu>(c, "PopupMenu")->actions().size(), 2);
+    QCOMPARE(item->Action->shortcut(), text.startsWith(QLatin1String("F3")) ? QKeySequence(Qt::Key_F3) : QKeySequence());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(item->ToolButton, Qt::LeftButton);
+    QCOMPARE(ran, 1);
 }
 
 void TestKvContainer::keyNames_data()
@@ -398,6 +411,67 @@ void TestKvContainer::dashInADropListIsALine()
     QVERIFY2(line.height() * 2 < entry.height(), qPrintable(QStringLiteral("%1 vs %2").arg(line.height()).arg(entry.height())));
 }
 
+// The user picks an entry of the drop-down list: the procedure runs with it, and the entry is
+// checked only when the procedure checks it.
+void TestKvContainer::dropEntryIsCheckedByItsProcedure()
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* c = new TKvContainer(&window);
+    c->resize(300, 200);
+    QStringList senders;
+    bool check = false;
+    c->AddDropButton(QStringLiteral("|Вид|NONE||"), QStringLiteral("Таблица;Дерево;Карточка"),
+                     [&](QObject* s) {
+                         auto* a = qobject_cast<QAction*>(s);
+                         senders << a->text();
+                         if (check)
+                             a->setChecked(true);
+                     },
+                     0);
+    c->Prepare();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TKvBillItem* item = c->Bill.Items(0);
+    QMenu* drop = item->ToolButton->menu();
+    auto checked = [drop] {
+        QStringList r;
+        for (QAction* a : drop->actions())
+            if (a->isChecked())
+                r << a->text();
+        return r;
+    };
+    auto pick = [&](int AIndex) {
+        drop->popup(item->ToolButton->mapToGlobal(QPoint(0, item->ToolButton->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(drop));
+        QTest::mouseClick(drop, Qt::LeftButton, {}, drop->actionGeometry(drop->actions().at(AIndex)).center());
+    };
+    pick(2);
+    QTRY_COMPARE(senders, QStringList({"Карточка"}));
+    QCOMPARE(checked(), QStringList({"Таблица"}));
+    // The button part steps on from the entry still checked.
+    item->ToolButton->click();
+    QCOMPARE(senders.last(), QStringLiteral("Дерево"));
+    QCOMPARE(checked(), QStringList({"Таблица"}));
+    check = true;
+    pick(2);
+    QTRY_COMPARE(senders.size(), 3);
+    QCOMPARE(checked(), QStringList({"Карточка"}));
+    // The popup menu's sub-menu: its entries are not checked by the click either.
+    check = false;
+    QMenu* sub = item->MenuItem->menu();
+    QMenu* popup = KvChild<QMenu>(c, "PopupMenu");
+    popup->popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    popup->setActiveAction(item->MenuItem);
+    QTest::keyClick(popup, Qt::Key_Right);
+    QVERIFY(QTest::qWaitForWindowExposed(sub));
+    QTest::keyClick(sub, Qt::Key_Return);
+    QTRY_COMPARE(senders.size(), 4);
+    for (QAction* a : sub->actions())
+        QVERIFY2(!a->isChecked(), qPrintable(a->text()));
+}
+
 void TestKvContainer::dropClickRefusesOtherSenders()
 {
     TKvContainer c;
@@ -622,6 +696,41 @@ void TestKvContainer::comPanelClosesDialogWithModalResults()
     KvChild<QPushButton>(p, "btnOk")->click();
     QCOMPARE(clicks, 1);
     QCOMPARE(d.result(), 0);
+}
+
+// Esc in a dialog with the button row is a click on "Отмена": the dialog's own cancel handler
+// runs (here it keeps the dialog open); without a handler the dialog closes with Cancel.
+void TestKvContainer::escapeClicksTheCancelButton()
+{
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    auto* edit = new QLineEdit(&d);
+    layout->addWidget(edit);
+    auto* p = new TKvComPanel(&d);
+    layout->addWidget(p);
+    int cancels = 0;
+    p->OnCancelClick = [&cancels](QObject*) { ++cancels; };
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    edit->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == edit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(cancels, 1);
+    QVERIFY(d.isVisible());
+    // A hidden Cancel button is not clicked.
+    p->SetShowBtnCancel(false);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(cancels, 1);
+    p->SetShowBtnCancel(true);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    p->OnCancelClick = nullptr;
+    edit->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == edit);
+    d.setResult(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(mrCancel));
 }
 
 QTEST_MAIN(TestKvContainer)

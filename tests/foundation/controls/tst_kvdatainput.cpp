@@ -65,6 +65,8 @@ private slots:
     void prepareFocusesFirstCell();
     void executeAsModalForm();
     void emptiedCounterIsRefused();
+    void counterShowsTheGivenValue_data();
+    void counterShowsTheGivenValue();
     void windowCellWithoutHandlerSaysSo();
 };
 
@@ -122,6 +124,8 @@ void TestKvDataInput::checks_data()
     QTest::newRow("empty before length") << "INPUT_STRING;NOTNULL;MINLENGTH 3" << "" << need;
     QTest::newRow("check box has no check") << "INPUT_CHECKBOX;NOTNULL" << "" << "";
     QTest::newRow("window has no check") << "INPUT_WINDOW 1-A-B;NOTNULL" << "" << "";
+    QTest::newRow("empty counter") << "INPUT_COUNTER 0-100;NOTNULL" << "" << need;
+    QTest::newRow("counter beyond limits") << "INPUT_COUNTER 0-100;NOTNULL" << "150" << "";
 }
 
 void TestKvDataInput::checks()
@@ -419,6 +423,61 @@ void TestKvDataInput::emptiedCounterIsRefused()
     QVERIFY(dlg.Execute());
     QCOMPARE(shown, QStringList({"", "0", "0", "6"}));
     QCOMPARE(dlg.InputCells()->Items(0)->Value(), QStringLiteral("42"));
+}
+
+// The counter shows the value given to it as it is, an empty one or one beyond its limits too; the
+// user who leaves it untouched gets that value back. Leaving the counter after typing brings a
+// number beyond the limits to the nearest limit.
+void TestKvDataInput::counterShowsTheGivenValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("afterLeaving");
+    QTest::newRow("within") << "7" << "7" << "7" << "7";
+    QTest::newRow("above") << "150" << "150" << "150" << "100";
+    QTest::newRow("below") << "-5" << "-5" << "-5" << "0";
+    QTest::newRow("empty") << "" << "" << "" << "";
+}
+
+void TestKvDataInput::counterShowsTheGivenValue()
+{
+    QFETCH(QString, value);
+    TTestDialogService dialogs;
+    TKvDataInputDlg dlg;
+    dlg.InputCells()->AddCell("Имя", "А", "INPUT_STRING");
+    dlg.InputCells()->AddCell("Количество", value, "INPUT_COUNTER 0-100");
+    QString shown;
+    dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* form) {
+        form->show();
+        if (!QTest::qWaitForWindowActive(form))
+            return 0;
+        shown = KvChild<QSpinBox>(dlg.InputCells()->Items(1), "Counter")->text();
+        QTest::mouseClick(KvChild<QPushButton>(dlg.ComPanel(), "btnOk"), Qt::LeftButton);
+        return form->result();
+    });
+    dlg.Prepare();
+    QVERIFY(dlg.Execute());
+    QTEST(shown, "shown");
+    QFETCH(QString, result);
+    QCOMPARE(dlg.LastValues(), QStringList({"А", result}));
+    QCOMPARE(dlg.InputCells()->Items(1)->Value(), result);
+
+    // The user goes into the counter and leaves it for the next field.
+    dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* form) {
+        form->show();
+        if (!QTest::qWaitForWindowActive(form))
+            return 0;
+        QSpinBox* counter = KvChild<QSpinBox>(dlg.InputCells()->Items(1), "Counter");
+        counter->setFocus();
+        QTest::keyClick(counter, Qt::Key_Tab);
+        shown = counter->text();
+        QTest::mouseClick(KvChild<QPushButton>(dlg.ComPanel(), "btnCancel"), Qt::LeftButton);
+        return form->result();
+    });
+    dlg.InputCells()->Items(1)->SetValue(value);
+    QVERIFY(!dlg.Execute());
+    QTEST(shown, "afterLeaving");
 }
 
 void TestKvDataInput::windowCellWithoutHandlerSaysSo()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +52,9 @@ private slots:
     void formRefusesBadDate();
     void calendarKeysAndLists();
     void dateDialogExecute();
+    void dateFieldOpensTheCalendar_data();
+    void dateFieldOpensTheCalendar();
+    void monthListShowsWholeNames();
     void calendarShowsEveryWeekInRussian();
     void rangeDialogExecute();
 };
@@ -445,6 +449,71 @@ void TestKvRangeDlg::dateDialogExecute()
     QVERIFY(dialog.Execute());
     QCOMPARE(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), dialog.Date()),
              QStringLiteral("14.08.2023 13:45:21"));
+}
+
+// A double click in a date field of the working period opens the calendar on the field's date,
+// or on today when the field holds none; a disabled field opens nothing.
+void TestKvRangeDlg::dateFieldOpensTheCalendar_data()
+{
+    QTest::addColumn<bool>("any");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a date") << true << "05.03.2020" << "Выбор даты - 05.03.2020";
+    QTest::newRow("emptied") << true << "" << "Выбор даты - 29.02.2024";
+    QTest::newRow("half a date") << true << "31.1" << "Выбор даты - 29.02.2024";
+    QTest::newRow("disabled") << false << "01.01.2022" << "";
+}
+
+void TestKvRangeDlg::dateFieldOpensTheCalendar()
+{
+    QFETCH(bool, any);
+    QFETCH(QString, text);
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    TTestDialogService dialogs;
+    TKvRangeDialog range;
+    range.SetRangeType(any ? TRangeTypeSet::Any : TRangeTypeSet::Default);
+    range.SetYear(2022);
+    range.SetDateBegin("01.01.2022");
+    range.SetDateEnd("31.01.2022");
+    TfrmRangeDialog form;
+    form.PrepareFrom(&range);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QLineEdit* edit = KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Edit();
+    if (any) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    QString title;
+    if (any)
+        dialogs.ExpectModal(QStringLiteral("frmCalendar"), [&title](QDialog* d) {
+            title = d->windowTitle();
+            return int(mrCancel);
+        });
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    dialogs.VerifyAllUsed();
+    QTEST(title, "title");
+}
+
+// The month list shows every month's whole name and never scrolls sideways.
+void TestKvRangeDlg::monthListShowsWholeNames()
+{
+    TfrmCalendar form;
+    form.SetDate(At(2026, 9, 1));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* list = KvChild<QListWidget>(&form, "lbxMonth");
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i) {
+        list->scrollToItem(list->item(i));
+        const QRect r = list->visualItemRect(list->item(i));
+        QVERIFY2(list->fontMetrics().horizontalAdvance(list->item(i)->text()) + 4 <= qMin(r.width(), list->viewport()->width()),
+                 qPrintable(list->item(i)->text()));
+    }
+    // The calendar stands right of the list.
+    QVERIFY(KvChild<TCustomCalendar>(&form, "Calendar")->x() >= list->geometry().right() + 1 + 10);
 }
 
 // The calendar names the days of the week in Russian, and all six week rows of a month stand

@@ -123,6 +123,9 @@ void TestKvGridColorDlg::editsTheSelectedRule()
     QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->item(0)->text(), QStringLiteral("Статус"));
     Choose(KvChild<QComboBox>(&form, "cbxBackColor"), QStringLiteral("clBtnFace"));
     QCOMPARE(rules.Items(0)->BackgroundColor, clBtnFace);
+    // Each colour box has its button "Выбрать цвет в окне", shown whole.
+    for (const char* name : {"cbxFontColorButton", "cbxBackColorButton"})
+        QCOMPARE(KvChild<QPushButton>(&form, name)->text(), QStringLiteral("Выбрать цвет в окне"));
     FDialogs->ExpectColor(RGB(10, 20, 30));
     QTest::mouseClick(KvChild<QPushButton>(&form, "cbxFontColorButton"), Qt::LeftButton);
     QCOMPARE(rules.Items(0)->FontColor, RGB(10, 20, 30));

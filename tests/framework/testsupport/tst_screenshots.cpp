@@ -5,12 +5,15 @@
 #include "framework/testsupport/ShotReading.h"
 #include "framework/ui/DataText.h"
 #include "framework/ui/KvApplication.h"
+#include "framework/ui/WindowTitle.h"
 
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QDialog>
+#include <QInputDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -243,6 +246,38 @@ private slots:
                 QVERIFY2(found.size() == 1 && found.first().startsWith(QStringLiteral("cut text: ")),
                          qPrintable(kind + QStringLiteral(": ") + found.join(QLatin1Char('\n'))));
         }
+    }
+
+    // A window's title has to fit its frame with the frame's buttons: a dialog is made as wide as
+    // its title as it is shown (an input box too), and a window narrower than its title is found.
+    void windowTitlesAreChecked()
+    {
+        const QString title = QStringLiteral("Критерий поиска библиотек провайдеров");
+        QDialog dialog;
+        dialog.setWindowTitle(title);
+        dialog.resize(120, 80);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(dialog.frameGeometry().width() >= KvTitleBarWidth(title),
+                 qPrintable(QStringLiteral("%1 < %2").arg(dialog.frameGeometry().width()).arg(KvTitleBarWidth(title))));
+        QVERIFY2(KvShots::CutTexts(&dialog).isEmpty(), qPrintable(KvShots::CutTexts(&dialog).join(QLatin1Char('\n'))));
+
+        QInputDialog input;
+        input.setWindowTitle(QStringLiteral("Новый справочник источников"));
+        input.setLabelText(QStringLiteral("Имя"));
+        input.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&input));
+        QVERIFY2(KvShots::CutTexts(&input).isEmpty(), qPrintable(KvShots::CutTexts(&input).join(QLatin1Char('\n'))));
+
+        QWidget narrow;
+        narrow.setWindowTitle(title);
+        narrow.resize(120, 80);
+        narrow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+        const QStringList found = KvShots::CutTexts(&narrow);
+        QVERIFY2(found.size() == 1 && found.first().startsWith(QStringLiteral("cut text: ")) &&
+                     found.first().contains(QStringLiteral("window title")),
+                 qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // Buttons on a panel that its layout leaves without width (a panel of fixed-place buttons with

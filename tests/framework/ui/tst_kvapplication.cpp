@@ -1,5 +1,6 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Graphics.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
 #include "framework/core/MessageDefault.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QTableView>
 #include <QDialog>
@@ -167,6 +169,45 @@ private slots:
         QString value = "старое";
         QVERIFY(Dialogs().InputQuery("Ввод", "Имя:", value));
         QCOMPARE(value, QStringLiteral("новое"));
+    }
+
+    // The font dialog has the colour box: a colour chosen in it comes back with the font; a font
+    // whose colour is not among the box's colours keeps it when another font is chosen.
+    void qtChooseFontHasColour()
+    {
+        auto answer = [](bool APickRed) {
+            QTimer::singleShot(0, [APickRed] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal)
+                    return;
+                auto* colours = modal->findChild<QComboBox*>(QStringLiteral("cbxFontColor"));
+                auto* buttons = modal->findChild<QDialogButtonBox*>();
+                if (!colours || !buttons)
+                    return;
+                if (APickRed) {
+                    // "Красный", the tenth colour of the box, by the keys.
+                    colours->setFocus();
+                    QTest::keyClick(colours, Qt::Key_Home);
+                    for (int i = 0; i < 9; ++i)
+                        QTest::keyClick(colours, Qt::Key_Down);
+                }
+                for (QAbstractButton* b : buttons->buttons())
+                    if (b->text() == QStringLiteral("ОК"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            });
+        };
+        TFont font;
+        font.Name = QStringLiteral("DejaVu Sans");
+        font.Size = 10;
+        QCOMPARE(font.Color, clWindowText);
+        answer(false);
+        QVERIFY(Dialogs().ChooseFont(font));
+        QCOMPARE(font.Color, clWindowText);
+        QCOMPARE(font.Size, 10);
+        answer(true);
+        QVERIFY(Dialogs().ChooseFont(font));
+        QCOMPARE(font.Color, TColor(0x0000FF));
+        QCOMPARE(font.Size, 10);
     }
 
     void qtExecModal()
