@@ -589,8 +589,10 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
 
 void TKvChartView::AddMarks(QChart* c, const TAdded& added)
 {
-    // Bars of one group stand side by side in 0.8 of their place, in the group's order.
-    const double share = added.barCount > 0 ? 0.8 / added.barCount : 0;
+    // The bars of a place stand side by side in 0.8 of it: the sets of the left axis's group, then
+    // those of the right axis's group, each group holding one set (or an empty one) per bar series.
+    const int places = added.barCount * (added.smallBars ? 2 : 1);
+    const double share = places > 0 ? 0.8 / places : 0;
     for (const TAdded::TDrawn& d : added.drawn) {
         TKvChartSeries* s = d.Series;
         if (!s->MarksVisible)
@@ -599,7 +601,8 @@ void TKvChartView::AddMarks(QChart* c, const TAdded& added)
             TMark mark;
             mark.Drawn = d.Drawn;
             if (d.Bar >= 0) {
-                const double along = i - 0.4 + share * (d.Bar + 0.5);
+                const int slot = d.Bar + (d.Drawn == added.smallBars ? added.barCount : 0);
+                const double along = i - 0.4 + share * (slot + 0.5);
                 mark.At = FHorizontal ? QPointF(s->Y[i], along) : QPointF(along, s->Y[i]);
                 mark.Below = s->Y[i] < 0;
             } else {

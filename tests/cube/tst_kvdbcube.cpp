@@ -497,6 +497,9 @@ private slots:
             TSalesCube::Entry(typeList, type)->trigger();
             TSalesCube::Entry(markList, marks)->trigger();
             drawn = inPlot();
+            // KV_GRAB_DIR=<folder> keeps the picture of the chart with its marks.
+            if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+                d->grab().save(dir + QStringLiteral("/marks-%1-%2.png").arg(type, marks));
             TSalesCube::Entry(markList, QStringLiteral("Без меток"))->trigger();
             after = inPlot();
             d->hide();
