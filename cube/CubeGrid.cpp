@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -126,12 +127,21 @@ TCubeGrid::TCubeGrid(QWidget* AParent) : QWidget(AParent), FDataLink(std::make_u
     FColHeaders->setAcceptDrops(true);
     FColHeaders->viewport()->setAcceptDrops(true);
     FColHeaders->viewport()->installEventFilter(this);
-    cols->addWidget(FColHeaders, 1);
+    // The column headers fill what the column bar leaves of the top frame.
+    FColHeaders->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    FColHeadersBox = new QHBoxLayout;
+    FColHeadersBox->setContentsMargins(0, 0, 0, 0);
+    FColHeadersBox->addWidget(FColHeaders, 1);
+    cols->addLayout(FColHeadersBox, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    bottom->addWidget(FRowHeaders);
+    FRowHeaders->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    FRowHeadersBox = new QVBoxLayout;
+    FRowHeadersBox->setContentsMargins(0, 0, 0, 0);
+    FRowHeadersBox->addWidget(FRowHeaders, 1);
+    bottom->addLayout(FRowHeadersBox);
     FCases = new TCubeGridCases(this);
     FCases->setObjectName(QStringLiteral("Cases"));
     bottom->addWidget(FCases, 1);
@@ -141,6 +151,16 @@ TCubeGrid::TCubeGrid(QWidget* AParent) : QWidget(AParent), FDataLink(std::make_u
     FCases->OnTopLeftChanged = [this](QObject*) {
         FRowHeaders->SetTopRow(FCases->TopRow());
         FColHeaders->SetLeftCol(FCases->LeftCol());
+        // At the end of its range the value grid shows its last column whole at the right edge,
+        // a part of a column off its left edge: the headers take the same offset to the pixel.
+        if (FColHeaders->horizontalHeader()->offset() != FCases->horizontalHeader()->offset()) {
+            FColHeaders->horizontalHeader()->setOffset(FCases->horizontalHeader()->offset());
+            FColHeaders->viewport()->update();
+        }
+        if (FRowHeaders->verticalHeader()->offset() != FCases->verticalHeader()->offset()) {
+            FRowHeaders->verticalHeader()->setOffset(FCases->verticalHeader()->offset());
+            FRowHeaders->viewport()->update();
+        }
     };
     FRowHeaders->OnTopLeftChanged = [this](QObject*) { FCases->SetTopRow(FRowHeaders->TopRow()); };
     FColHeaders->OnTopLeftChanged = [this](QObject*) { FCases->SetLeftCol(FColHeaders->LeftCol()); };
@@ -148,22 +168,23 @@ TCubeGrid::TCubeGrid(QWidget* AParent) : QWidget(AParent), FDataLink(std::make_u
         for (int i = 0; i < FColHeaders->ColCount() && i < FCases->ColCount(); ++i)
             if (FCases->columnWidth(i) != FColHeaders->columnWidth(i))
                 FCases->setColumnWidth(i, FColHeaders->columnWidth(i));
-        // A border the user dragged: the widths now shown are the ones kept.
-        if (!FSpreading) {
-            FColumnWidths.clear();
-            for (int i = 0; i < FCases->ColCount(); ++i)
-                FColumnWidths.push_back(FCases->columnWidth(i));
-        }
     };
     for (TCubeDimensionBar* bar : {FAvailableDimensions, FRowDimensions, FColDimensions}) {
         bar->SetEnableFilter(true);
         bar->SetIconImages(&FilterButtonImages());
         bar->installEventFilter(this);
     }
+    FpnlTopFrame->setObjectName(QStringLiteral("pnlTopFrame"));
+    FpnlLeftTopFrame->setObjectName(QStringLiteral("pnlLeftTopFrame"));
+    FpnlCols->setObjectName(QStringLiteral("pnlCols"));
+    for (QWidget* w : {FpnlTopFrame, FpnlCols, FRowHeaders->viewport()})
+        w->installEventFilter(this);
     FRowHeaders->installEventFilter(this);
     FColHeaders->installEventFilter(this);
     FCases->installEventFilter(this);
     FCases->viewport()->installEventFilter(this);
+    // The keyboard focus given to the grid goes to the value grid.
+    setFocusProxy(FCases);
 
     SetColor(clBtnFace);
     SetDimensionColor(clBlue);
@@ -223,6 +244,11 @@ void TCubeGrid::Refresh()
     FColDimensions->setFixedHeight(colFields ? kBarHeight : 0);
     if (colFields)
         topHeight += kBarHeight;
+    // One fact and no column dimension leave no header row; the frame still keeps the room of
+    // the row bar in its corner, else the row dimensions' captions, their filter buttons and
+    // their drags would be gone with it.
+    if (active && FRowDimensions->FieldCount() > 0)
+        topHeight = qMax(topHeight, kBarHeight);
     FpnlTopFrame->setFixedHeight(qMax(0, topHeight));
     FRowHeaders->SetModyfyMode(false);
     FColHeaders->SetModyfyMode(false);
@@ -230,8 +256,7 @@ void TCubeGrid::Refresh()
     FCases->Refresh1();
     for (int i = 0; i < FColHeaders->ColCount() && i < FCases->ColCount(); ++i)
         FCases->setColumnWidth(i, FColHeaders->columnWidth(i));
-    if (active)
-        FitColumnWidths();
+    AlignHeadersWithValues();
     setUpdatesEnabled(true);
     if (AfterUpdate)
         AfterUpdate(this);
@@ -255,71 +280,14 @@ void TCubeGrid::RowHeaderWidths()
     FRowDimensions->setFixedWidth(sum);
 }
 
-void TCubeGrid::FitColumnWidths()
+void TCubeGrid::AlignHeadersWithValues()
 {
-    // The values of the first rows (fewer for very wide cubes) and the totals row stand for the
-    // column. A header's text follows its icon; a group title (a value of an outer column
-    // dimension) spans the columns of its group, which share what it needs.
-    const QFontMetrics values(FCases->font());
-    const QFontMetrics captions(FColHeaders->font());
-    const TCubeGridCasesModel* model = FCases->Model();
-    const int rows = model->rowCount();
-    const int cols = qMin(FCases->ColCount(), FColHeaders->ColCount());
-    const int kSampleRows = qBound(2, 50000 / qMax(1, cols), 100);
-    std::vector<int> widths(size_t(qMax(0, cols)), FDefaultColWidth);
-    for (int c = 0; c < cols; ++c) {
-        int need = FDefaultColWidth;
-        for (int r = 0; r < rows; ++r) {
-            if (r == kSampleRows && r < rows - 1)
-                r = rows - 1;
-            need = qMax(need, values.horizontalAdvance(model->CellText(c, r)) + 8);
-        }
-        widths[size_t(c)] = need;
-    }
-    const TCubeGridHeaders& headers = CubeEngine()->CubeGridHeaders();
-    for (int r = 0; r + 1 < FColHeaders->RowCount(); ++r) {
-        for (int c = 0; c < cols;) {
-            const QString text = headers.ColCell(c, r).HeaderString;
-            int end = c + 1; // the group runs to the next column that starts one
-            while (end < cols && !(headers.ColCell(end, r).Borders & chbLeft))
-                ++end;
-            const int need = text.isEmpty() ? 0 : captions.horizontalAdvance(text) + 16 + 6;
-            int have = 0;
-            for (int i = c; i < end; ++i)
-                have += widths[size_t(i)];
-            for (int i = c; i < end && have < need; ++i) {
-                const int more = (need - have + (end - i) - 1) / (end - i);
-                widths[size_t(i)] += more;
-                have += more;
-            }
-            c = end;
-        }
-    }
-    FColumnWidths = widths;
-    SpreadColumnWidths();
-}
-
-void TCubeGrid::SpreadColumnWidths()
-{
-    const int cols = qMin(FCases->ColCount(), FColHeaders->ColCount());
-    if (!CubeEngine() || !CubeEngine()->Active() || cols <= 0 || int(FColumnWidths.size()) != cols)
-        return;
-    std::vector<int> widths = FColumnWidths;
-    int total = 0;
-    for (int w : widths)
-        total += w;
-    const int spare = FCases->viewport()->width() - total;
-    if (spare > 0)
-        for (int c = 0; c < cols; ++c)
-            widths[size_t(c)] += spare / cols + (c < spare % cols ? 1 : 0);
-    FSpreading = true;
-    for (int c = 0; c < cols; ++c) {
-        if (FColHeaders->columnWidth(c) != widths[size_t(c)])
-            FColHeaders->setColumnWidth(c, widths[size_t(c)]);
-        if (FCases->columnWidth(c) != widths[size_t(c)])
-            FCases->setColumnWidth(c, widths[size_t(c)]);
-    }
-    FSpreading = false;
+    const int right = FCases->width() - FCases->viewport()->width();
+    const int bottom = FCases->height() - FCases->viewport()->height();
+    if (FColHeadersBox->contentsMargins().right() != right)
+        FColHeadersBox->setContentsMargins(0, 0, right, 0);
+    if (FRowHeadersBox->contentsMargins().bottom() != bottom)
+        FRowHeadersBox->setContentsMargins(0, 0, 0, bottom);
 }
 
 void TCubeGrid::DoResize()
@@ -440,7 +408,49 @@ bool TCubeGrid::eventFilter(QObject* o, QEvent* e)
         return QWidget::eventFilter(o, e);
     // The view's room changes with the grid's size and with its scroll bars.
     if (o == FCases->viewport() && e->type() == QEvent::Resize)
-        SpreadColumnWidths();
+        AlignHeadersWithValues();
+    QWidget* part = PartOf(o);
+    // A mouse event counts once, in the widget under the pointer (not again in the parents it is
+    // handed on to, nor in a view for its viewport).
+    if (part && (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove)
+        && static_cast<QWidget*>(o)->childAt(static_cast<QMouseEvent*>(e)->position().toPoint()))
+        part = nullptr;
+    if (part) {
+        switch (e->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            auto* header = qobject_cast<TCubeGridHeader*>(part);
+            // The end of a border drag is no click.
+            if (FOnClick && m->button() == Qt::LeftButton && !(header && header->Sizing())
+                && static_cast<QWidget*>(o)->rect().contains(m->position().toPoint()))
+                FOnClick(part);
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (FOnMouseMove) {
+                const QPoint p = static_cast<QWidget*>(o)->mapTo(part, m->position().toPoint());
+                FOnMouseMove(part, m->modifiers(), p.x(), p.y());
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (FOnKeyDown)
+                FOnKeyDown(k);
+            const bool frame = part == FpnlTopFrame || part == FpnlLeftTopFrame || part == FpnlCols;
+            if (FOnKeyPress && !frame && !k->text().isEmpty()) {
+                QChar key = k->text().at(0);
+                FOnKeyPress(part, key);
+                if (key.isNull())
+                    return true;
+            }
+            return QWidget::eventFilter(o, e);
+        }
+        default:
+            break;
+        }
+    }
     const bool corner = o == FpnlLeftTopFrame;
     const bool headers = o == FColHeaders->viewport();
     if (corner || headers) {
@@ -469,9 +479,33 @@ bool TCubeGrid::eventFilter(QObject* o, QEvent* e)
             break;
         }
     }
-    if (e->type() == QEvent::KeyPress && FOnKeyDown)
-        FOnKeyDown(static_cast<QKeyEvent*>(e));
     return QWidget::eventFilter(o, e);
+}
+
+QWidget* TCubeGrid::PartOf(QObject* o) const
+{
+    if (!o || !o->isWidgetType())
+        return nullptr;
+    for (TCubeGridHeader* h : {FRowHeaders, FColHeaders})
+        if (o == h || o == h->viewport())
+            return h;
+    if (o == FCases || o == FCases->viewport())
+        return FCases;
+    for (QWidget* w : std::initializer_list<QWidget*>{FpnlTopFrame, FpnlLeftTopFrame, FpnlCols, FAvailableDimensions,
+                                                      FRowDimensions, FColDimensions})
+        if (o == w)
+            return w;
+    return nullptr;
+}
+
+void TCubeGrid::SetOnClick(const TNotifyEvent& v) { FOnClick = v; }
+
+void TCubeGrid::SetOnMouseMove(const TCubeMouseMoveEvent& v)
+{
+    FOnMouseMove = v;
+    // The frames hear the pointer without a button held too.
+    for (QWidget* w : {FpnlTopFrame, FpnlLeftTopFrame, FpnlCols})
+        w->setMouseTracking(bool(v));
 }
 
 void TCubeGrid::ClearDetail()

@@ -22,6 +22,7 @@ class TCubeGridCases;
 class TCubeGridHeader;
 class TClientDataSet;
 class TCubeGrid;
+class QBoxLayout;
 
 class TCubeGridDataLink : public TCubeDataLink {
 public:
@@ -33,6 +34,10 @@ private:
 };
 
 using TCubePercentEvent = std::function<void(QObject* Sender, int Percent, const QString& Caption)>;
+// The pointer moved over a part of the grid (X, Y in that part's client coordinates).
+using TCubeMouseMoveEvent = std::function<void(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+// A character typed in a part of the grid; a handler that clears Key swallows it.
+using TCubeKeyPressEvent = std::function<void(QObject* Sender, QChar& Key)>;
 
 class TCubeGrid : public QWidget {
     Q_OBJECT
@@ -95,6 +100,12 @@ public:
     TNotifyEvent BeforeCellDetail;
     TNotifyEvent AfterCellDetail;
     TCubePercentEvent OnPercentCellDetail;
+    // The events of the grid's parts: a click on the frame panels, the bars, the header grids or
+    // the value grid, the pointer moving over them, a key typed in the bars, the header grids or
+    // the value grid, a double click on the value grid. Sender is the part.
+    void SetOnClick(const TNotifyEvent& v);
+    void SetOnMouseMove(const TCubeMouseMoveEvent& v);
+    void SetOnKeyPress(const TCubeKeyPressEvent& v) { FOnKeyPress = v; }
     void SetOnDblClick(const TNotifyEvent& v);
     void SetOnKeyDown(const std::function<void(QKeyEvent*)>& v) { FOnKeyDown = v; }
 
@@ -104,10 +115,11 @@ protected:
 
 private:
     void RowHeaderWidths();
-    // Widens value columns (and their headers) whose values or header texts do not fit, then
-    // shares the room the view has left among them.
-    void FitColumnWidths();
-    void SpreadColumnWidths();
+    // The header grids end where the value grid's view ends (not under its scroll bars), so that
+    // both scroll alike to the last column and row.
+    void AlignHeadersWithValues();
+    // The part of the grid an event of this object belongs to (a view for its viewport), or null.
+    QWidget* PartOf(QObject* o) const;
     void DoResize();
 
     TColor FColor = clBtnFace;
@@ -128,10 +140,11 @@ private:
     TCubeDimensionBar* FColDimensions = nullptr;
     TCubeDimensionBar* FRowDimensions = nullptr;
     TCubeGridCases* FCases = nullptr;
+    QBoxLayout* FColHeadersBox = nullptr;
+    QBoxLayout* FRowHeadersBox = nullptr;
     std::function<void(QKeyEvent*)> FOnKeyDown;
+    TNotifyEvent FOnClick;
+    TCubeMouseMoveEvent FOnMouseMove;
+    TCubeKeyPressEvent FOnKeyPress;
     bool FRefreshing = false;
-    // The value columns' widths before the view's spare room was shared among them: the fitted
-    // ones, or those the user set by dragging a border.
-    std::vector<int> FColumnWidths;
-    bool FSpreading = false;
 };

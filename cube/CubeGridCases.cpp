@@ -82,7 +82,11 @@ TCubeGridCases::TCubeGridCases(QWidget* AParent) : QTableView(AParent), FModel(n
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
+    // Scrolled a whole column or row at a time, as the header grids are: they stay in step.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     SetDefaultRowHeight(20);
     SetDefaultColWidth(60);
 }

@@ -135,6 +135,7 @@ TCubeGridHeader::TCubeGridHeader(QWidget* AParent) : QTableView(AParent), FModel
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     SetDefaultRowHeight(20);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (OnColWidthChanged)
@@ -193,8 +194,15 @@ void TCubeGridHeader::Refresh1()
         }
         setFixedWidth(sum + 2);
     } else {
-        setFixedHeight(info.RowCount * FDefaultRowHeight);
+        // The columns keep the widths they had (a border the user dragged stays); new ones take
+        // the default width. The grid fills the room its panel gives it below the column bar.
+        QList<int> widths;
+        for (int i = 0; i < FModel->columnCount(); ++i)
+            widths << columnWidth(i);
         FModel->SetSize(info.ColCount, info.RowCount + 1);
+        for (int i = 0; i < info.ColCount && i < widths.size(); ++i)
+            if (columnWidth(i) != widths.at(i))
+                setColumnWidth(i, widths.at(i));
         for (int r = 0; r < info.RowCount; ++r)
             setRowHeight(r, FDefaultRowHeight);
         setRowHeight(info.RowCount, 1);
@@ -318,8 +326,73 @@ void TCubeGridHeader::scrollContentsBy(int dx, int dy)
         OnTopLeftChanged(this);
 }
 
+int TCubeGridHeader::SizingColumnAt(int x) const
+{
+    if (FLayot != chlHorizontal)
+        return -1;
+    for (int c = qMax(0, columnAt(0)); c >= 0 && c < ColCount(); ++c) {
+        const int right = columnViewportPosition(c) + columnWidth(c);
+        if (x >= right - 3 && x <= right + 1)
+            return c;
+        if (right > x + 1 || right > viewport()->width())
+            break;
+    }
+    return -1;
+}
+
+void TCubeGridHeader::mousePressEvent(QMouseEvent* e)
+{
+    const int x = e->position().toPoint().x();
+    const int col = e->button() == Qt::LeftButton ? SizingColumnAt(x) : -1;
+    if (col >= 0) {
+        FSizingCol = col;
+        FSizingOfs = columnViewportPosition(col) + columnWidth(col) - x;
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void TCubeGridHeader::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (FSizingCol >= 0) {
+        FSizingCol = -1;
+        if (SizingColumnAt(e->position().toPoint().x()) < 0)
+            viewport()->unsetCursor();
+        e->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(e);
+}
+
+bool TCubeGridHeader::viewportEvent(QEvent* e)
+{
+    // The pointer leaving the grid ends a half-done sizing.
+    if (e->type() == QEvent::Leave) {
+        FSizingCol = -1;
+        viewport()->unsetCursor();
+        viewport()->update();
+    }
+    return QTableView::viewportEvent(e);
+}
+
 void TCubeGridHeader::mouseMoveEvent(QMouseEvent* e)
 {
+    const int x = e->position().toPoint().x();
+    if (FSizingCol >= 0) {
+        if (e->buttons() & Qt::LeftButton) {
+            const int width = qMax(1, x + FSizingOfs - columnViewportPosition(FSizingCol));
+            if (width != columnWidth(FSizingCol))
+                setColumnWidth(FSizingCol, width);
+            e->accept();
+            return;
+        }
+        FSizingCol = -1;
+    }
+    if (SizingColumnAt(x) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
     QTableView::mouseMoveEvent(e);
     if (FAutoHint && parentWidget()) {
         const QModelIndex i = indexAt(e->position().toPoint());

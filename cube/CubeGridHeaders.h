@@ -86,9 +86,18 @@ public:
     TNotifyEvent OnTopLeftChanged;
     TNotifyEvent OnColWidthChanged;
 
+    // The column whose right border lies under x (viewport coordinates), where a press starts
+    // sizing that column; -1 elsewhere. Only the column headers size their columns this way: all
+    // their rows are header rows. The row headers take their widths from the row bar.
+    int SizingColumnAt(int x) const;
+    bool Sizing() const { return FSizingCol >= 0; }
+
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
     TCubeGridHeaderModel* FModel;
@@ -99,4 +108,8 @@ private:
     bool FAutoHint = false;
     int FDefaultRowHeight = 20;
     int FInfoRows = 0;
+    // The column being sized by a drag of its right border (-1 none), and the distance from the
+    // pointer to that border when the press came.
+    int FSizingCol = -1;
+    int FSizingOfs = 0;
 };

@@ -9,6 +9,8 @@
 #include <QCategoryAxis>
 #include <QBarLegendMarker>
 #include <QDateTimeAxis>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLineSeries>
@@ -223,6 +225,14 @@ struct TKvChartView::TAdded {
     QAbstractBarSeries* smallBars = nullptr;
     QList<QAbstractSeries*> left;
     QList<QAbstractSeries*> right;
+    // What each series was drawn as, and for a bar series its place in the bar group.
+    struct TDrawn {
+        TKvChartSeries* Series;
+        QAbstractSeries* Drawn;
+        int Bar;
+    };
+    std::vector<TDrawn> drawn;
+    int barCount = 0;
 };
 
 void TKvChartView::Redraw()
@@ -245,13 +255,17 @@ void TKvChartView::Redraw()
         case skGantt:
             AddGanttSeries(s, added);
             break;
-        default:
-            (plan.small[k] ? added.right : added.left) << MakePointSeries(s);
+        default: {
+            QAbstractSeries* drawn = MakePointSeries(s);
+            (plan.small[k] ? added.right : added.left) << drawn;
+            added.drawn.push_back({s, drawn, -1});
             break;
+        }
         }
     }
     ShowSeries(c, added);
     AttachAxes(c, plan, added);
+    AddMarks(c, added);
     // Series on two value axes are told apart by the legend, unless the user chose otherwise.
     FLegendAuto = !added.right.isEmpty();
     c->legend()->setVisible(LegendVisible());
@@ -266,6 +280,8 @@ QChart* TKvChartView::StartChart()
     // over the new one once the chart's size has changed. The old chart goes when control returns
     // (a click on one of its series may be what asked for this drawing).
     QChart* old = chart();
+    old->disconnect(this);
+    FMarks.clear();
     auto* c = new QChart;
     c->setBackgroundBrush(old->backgroundBrush());
     setChart(c);
@@ -405,8 +421,7 @@ void TKvChartView::AddBarSeries(TKvChartSeries* s, const TPlan& plan, bool small
         }
     }
     QAbstractBarSeries* own = small ? added.smallBars : added.bars;
-    if (s->MarksVisible)
-        own->setLabelsVisible(true);
+    added.drawn.push_back({s, own, added.barCount++});
     connect(set, &QBarSet::clicked, this, [this, s](int i) { PointClicked(s, i); });
     own->append(set);
     if (added.smallBars) {
@@ -454,8 +469,6 @@ QAbstractSeries* TKvChartView::MakePointSeries(TKvChartSeries* s)
     for (int i = 0; i < s->Count(); ++i)
         if (s->PointColors.value(i, clDefault) != clDefault)
             xy->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, ColorToQColor(s->PointColor(i)));
-    xy->setPointLabelsVisible(s->MarksVisible);
-    xy->setPointLabelsFormat(QStringLiteral("@yPoint"));
     // A click reports the point nearest to it.
     connect(xy, &QXYSeries::clicked, this, [this, s, xy](const QPointF& p) {
         int best = -1;
@@ -571,6 +584,69 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
             a->setRange(FBottomMin, FBottomMax);
         if (auto* a = qobject_cast<QValueAxis*>(FAxisY))
             a->setRange(FLeftMin, FLeftMax);
+    }
+}
+
+void TKvChartView::AddMarks(QChart* c, const TAdded& added)
+{
+    // The bars of a place stand side by side in 0.8 of it: the sets of the left axis's group, then
+    // those of the right axis's group, each group holding one set (or an empty one) per bar series.
+    const int places = added.barCount * (added.smallBars ? 2 : 1);
+    const double share = places > 0 ? 0.8 / places : 0;
+    for (const TAdded::TDrawn& d : added.drawn) {
+        TKvChartSeries* s = d.Series;
+        if (!s->MarksVisible)
+            continue;
+        for (int i = 0; i < s->Count(); ++i) {
+            TMark mark;
+            mark.Drawn = d.Drawn;
+            if (d.Bar >= 0) {
+                const int slot = d.Bar + (d.Drawn == added.smallBars ? added.barCount : 0);
+                const double along = i - 0.4 + share * (slot + 0.5);
+                mark.At = FHorizontal ? QPointF(s->Y[i], along) : QPointF(along, s->Y[i]);
+                mark.Below = s->Y[i] < 0;
+            } else {
+                mark.At = QPointF(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
+            }
+            auto* box = new QGraphicsRectItem(c);
+            auto* text = new QGraphicsSimpleTextItem(s->MarkText(i), box);
+            text->setBrush(Qt::black);
+            const QRectF r = text->boundingRect();
+            text->setPos(2, 1);
+            box->setRect(0, 0, r.width() + 4, r.height() + 2);
+            box->setBrush(ColorToQColor(clInfoBk));
+            box->setPen(QPen(QColor(0x80, 0x80, 0x80)));
+            box->setZValue(100);
+            mark.Box = box;
+            FMarks.push_back(mark);
+        }
+    }
+    if (!FMarks.empty())
+        connect(c, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
+    PlaceMarks();
+}
+
+void TKvChartView::PlaceMarks()
+{
+    for (const TMark& m : FMarks) {
+        QChart* c = m.Drawn->chart();
+        if (!c)
+            continue;
+        const QPointF p = c->mapToPosition(m.At, m.Drawn);
+        const QRectF r = m.Box->boundingRect();
+        const QRectF plot = c->plotArea();
+        // Over the point (a horizontal bar's mark beside its end), kept inside the plot area.
+        double x = p.x() - r.width() / 2;
+        double y = m.Below ? p.y() + 4 : p.y() - r.height() - 4;
+        if (FBars && FHorizontal && m.Drawn->type() == QAbstractSeries::SeriesTypeHorizontalBar) {
+            x = m.Below ? p.x() - r.width() - 4 : p.x() + 4;
+            y = p.y() - r.height() / 2;
+        }
+        if (!plot.isEmpty()) {
+            x = qBound(plot.left(), x, qMax(plot.left(), plot.right() - r.width()));
+            y = qBound(plot.top(), y, qMax(plot.top(), plot.bottom() - r.height()));
+        }
+        m.Box->setPos(x, y);
     }
 }
 

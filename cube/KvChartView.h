@@ -6,6 +6,7 @@
 #include "framework/core/Graphics.h"
 
 #include <QChartView>
+#include <QPointF>
 #include <QStringList>
 #include <QVector>
 
@@ -17,6 +18,7 @@ class QAbstractAxis;
 class QAbstractBarSeries;
 class QAbstractSeries;
 class QChart;
+class QGraphicsItem;
 
 enum TKvSeriesKind { skLine, skPie, skArea, skBar, skHorizBar, skPoint, skFastLine, skGantt };
 enum TKvMarksStyle { msLabel, msValue, msPercent };
@@ -131,6 +133,20 @@ private:
     void AttachAxes(QChart* c, const TPlan& plan, const TAdded& added);
     void PointClicked(TKvChartSeries* s, int index);
     void MeasureAxes();
+    // The marks of the series that show them: the point's mark text in a box over each point.
+    void AddMarks(QChart* c, const TAdded& added);
+    // Puts each mark over its point; again whenever the plot area changes.
+    void PlaceMarks();
+
+    // A mark drawn on the chart: its box (a child of the chart, which frees it), the drawn series
+    // of its point and the point in that series' values.
+    struct TMark {
+        QGraphicsItem* Box = nullptr;
+        QAbstractSeries* Drawn = nullptr;
+        QPointF At;
+        bool Below = false; // a negative bar's mark hangs under the bar's end
+    };
+    std::vector<TMark> FMarks;
 
     std::vector<std::unique_ptr<TKvChartSeries>> FSeries;
     QString FTitle;

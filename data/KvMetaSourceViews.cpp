@@ -12,6 +12,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/db/firebird/IBDatabase.h"
+#include "framework/ui/DBGridColumns.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
 
@@ -106,9 +107,13 @@ std::unique_ptr<QDialog> MakeGridForm(TDataSet* ADataSet, const QString& AName, 
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    // Each column at least as wide as its title.
-    for (int c = 0; c < model->columnCount(); ++c)
-        grid->setColumnWidth(c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
+    // Each column as wide as its field in characters, as the data windows' grid makes it (a text
+    // as long as its field shows whole), and never narrower than its title.
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const TField* field = model->FieldAt(c);
+        const int chars = std::clamp(field ? field->DisplayWidth() : 10, 1, 80);
+        grid->setColumnWidth(c, std::max(GridCharsToPixels(chars, grid->font()), grid->horizontalHeader()->sectionSizeHint(c)));
+    }
     new TDBGridLink(grid, model);
     auto* buttons = new TKvContainer(form.get());
     buttons->setObjectName(QStringLiteral("cntButtons"));

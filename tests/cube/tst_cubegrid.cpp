@@ -125,7 +125,11 @@ private slots:
     void valueListStaysOnScreen();
     void autoScaleShrinksSections();
     void cellDetail();
-    void columnsFitAndFillTheView();
+    void columnBordersAreDragged();
+    void headersFollowToTheEnd_data();
+    void headersFollowToTheEnd();
+    void eventsOfTheParts();
+    void rowBarWithoutColumnDimensions();
 };
 
 void TstCubeGrid::valuesTotalsAndColours()
@@ -216,10 +220,6 @@ void TstCubeGrid::headersAndScrolling()
     QCOMPARE(cube.Grid.RowHeaders()->TopRow(), 1);
     QCOMPARE(cube.Grid.RowHeaders()->CellText(0, 1), QString("Москва"));
     QCOMPARE(cube.Grid.RowHeaders()->CellIcon(0, 1), 6);
-
-    // Column widths of the column headers go to the value grid.
-    cube.Grid.ColHeaders()->setColumnWidth(1, 97);
-    QCOMPARE(cube.Grid.Cases()->columnWidth(1), 97);
 
     // The available bar disappears when every dimension is in use.
     QVERIFY(cube.Grid.AvailableDimensions()->height() == 0);
@@ -527,108 +527,214 @@ void TstCubeGrid::cellDetail()
 
 namespace {
 
-// Every value column shows its values whole, and every column header (a group title over the
-// columns of its group) its text beside its icon.
-QString ColumnsCut(const TCubeGrid& grid)
+// The user drags the right border of column ACol of the column headers by ADx pixels.
+void DragBorder(TCubeGridHeader* AHeaders, int ACol, int ADx)
 {
-    const TCubeGridHeader* headers = grid.ColHeaders();
+    QWidget* vp = AHeaders->viewport();
+    const QPoint at(AHeaders->columnViewportPosition(ACol) + AHeaders->columnWidth(ACol) - 1, vp->height() / 2);
+    QTest::mouseMove(vp, at);
+    QCOMPARE(vp->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(vp, Qt::LeftButton, {}, at);
+    QTest::mouseMove(vp, at + QPoint(ADx / 2, 0));
+    QTest::mouseMove(vp, at + QPoint(ADx, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at + QPoint(ADx, 0));
+}
+
+// The row headers stand beside their value rows and the column headers over their value
+// columns, the last ones whole.
+QString HeadersOffValues(const TCubeGrid& grid)
+{
+    const TCubeGridHeader* cols = grid.ColHeaders();
+    const TCubeGridHeader* rows = grid.RowHeaders();
     const TCubeGridCases* cases = grid.Cases();
-    const QFontMetrics captions(headers->font());
-    const QFontMetrics values(cases->font());
-    const int cols = cases->ColCount();
-    for (int r = 0; r + 1 < headers->RowCount(); ++r)
-        for (int c = 0; c < cols; ++c) {
-            const QString text = headers->CellText(c, r);
-            if (text.isEmpty())
-                continue;
-            int width = headers->columnWidth(c);
-            for (int n = c + 1; n < cols && headers->CellText(n, r).isEmpty(); ++n)
-                width += headers->columnWidth(n);
-            if (captions.horizontalAdvance(text) + 16 + 2 > width)
-                return QStringLiteral("header \"%1\" in %2 px").arg(text).arg(width);
-        }
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < cases->RowCount(); ++r) {
-            const QString text = cases->Model()->CellText(c, r);
-            if (values.horizontalAdvance(text) + 4 > cases->columnWidth(c))
-                return QStringLiteral("value \"%1\" in %2 px").arg(text).arg(cases->columnWidth(c));
-        }
+    if (cols->LeftCol() != cases->LeftCol())
+        return QStringLiteral("left column %1 over %2").arg(cols->LeftCol()).arg(cases->LeftCol());
+    if (rows->TopRow() != cases->TopRow())
+        return QStringLiteral("top row %1 beside %2").arg(rows->TopRow()).arg(cases->TopRow());
+    for (int c = cases->LeftCol(); c < cases->ColCount(); ++c)
+        if (cols->columnViewportPosition(c) != cases->columnViewportPosition(c) || cols->columnWidth(c) != cases->columnWidth(c))
+            return QStringLiteral("column %1 at %2 over %3").arg(c).arg(cols->columnViewportPosition(c)).arg(cases->columnViewportPosition(c));
+    for (int r = cases->TopRow(); r < cases->RowCount(); ++r)
+        if (rows->rowViewportPosition(r) != cases->rowViewportPosition(r))
+            return QStringLiteral("row %1 at %2 beside %3").arg(r).arg(rows->rowViewportPosition(r)).arg(cases->rowViewportPosition(r));
+    const int last = cases->ColCount() - 1;
+    if (cases->columnViewportPosition(last) + cases->columnWidth(last) <= cases->viewport()->width()
+        && cols->columnViewportPosition(last) + cols->columnWidth(last) > cols->viewport()->width())
+        return QStringLiteral("last column header cut");
     return QString();
 }
 
-// The value columns' width together (the column headers' the same).
-int ColumnsWidth(const TCubeGrid& grid)
-{
-    int sum = 0;
-    for (int c = 0; c < grid.Cases()->ColCount(); ++c) {
-        if (grid.ColHeaders()->columnWidth(c) != grid.Cases()->columnWidth(c))
-            return -1; // the headers stand over other columns than the values
-        sum += grid.Cases()->columnWidth(c);
+// Regions x (product, warehouse): many narrow value columns in a small window with both scroll bars.
+struct TWideCube {
+    std::unique_ptr<TClientDataSet> Data;
+    TCubeSource Source;
+    TCubeEngine Engine;
+    TCubeGrid Grid;
+    explicit TWideCube(int AWidth)
+    {
+        QList<QVariantList> rows;
+        for (int p = 0; p < 6; ++p)
+            for (const char* region : {"Омск", "Тверь", "Москва", "Псков", "Тула"})
+                rows << QVariantList{QString::fromUtf8(region), QStringLiteral("Товар %1").arg(p), QStringLiteral("s%1").arg(p % 2),
+                                     2737.5 + p, 1.0};
+        Data = MakeCubeDataSet({{"R", ftString, "Регион"}, {"P", ftString, "Товар"}, {"S", ftString, "Склад"},
+                                {"V", ftFloat, "Сумма"}, {"Q", ftFloat, "Количество"}},
+                               rows);
+        Source.SetDataSet(Data.get());
+        Source.Fields().AddField("R", cftDimension, "Регион");
+        Source.Fields().AddField("P", cftDimension, "Товар");
+        Source.Fields().AddField("S", cftDimension, "Склад");
+        Source.Fields().AddField("V", cftCase, "Сумма");
+        Source.Fields().AddField("Q", cftCase, "Количество");
+        Engine.SetCubeSource(&Source);
+        Engine.Cases().AddCase("Q")->SetDisplayFormat("0");
+        Engine.Cases().AddCase("V")->SetDisplayFormat("# ##0.00");
+        Engine.Rows().AddName("R");
+        Engine.Cols().AddName("P");
+        Grid.resize(AWidth, 190);
+        Grid.SetCubeEngine(&Engine);
+        Engine.SetActive(true);
+        Grid.show();
     }
-    return sum;
-}
+};
 
 } // namespace
 
-// The value columns fit their headers and values, and together they fill the view: the room left
-// over is shared among them, after a resize too; a cube wider than the view keeps its fitted
-// widths and scrolls.
-void TstCubeGrid::columnsFitAndFillTheView()
+// Value columns start at the default width; the user sizes a column by dragging its border in the
+// column headers, and the values under it follow; a rebuild keeps the width.
+void TstCubeGrid::columnBordersAreDragged()
 {
-    // Products (long names) on the columns, two facts each, one region on the rows.
-    struct TProductCube {
-        std::unique_ptr<TClientDataSet> Data;
-        TCubeSource Source;
-        TCubeEngine Engine;
-        TCubeGrid Grid;
-        explicit TProductCube(int AProducts)
-        {
-            QList<QVariantList> rows;
-            for (int i = 0; i < AProducts; ++i)
-                rows << QVariantList{QStringLiteral("Бумага офисная для лазерных принтеров %1").arg(i), QStringLiteral("Омск"),
-                                     1.0 + i, 1234567.5 * (i + 1)};
-            Data = MakeCubeDataSet({{"P", ftString, "Товар"}, {"R", ftString, "Регион"}, {"Q", ftFloat, "Количество"},
-                                    {"V", ftFloat, "Сумма продаж за период"}},
-                                   rows);
-            Source.SetDataSet(Data.get());
-            Source.Fields().AddField("P", cftDimension, "Товар");
-            Source.Fields().AddField("R", cftDimension, "Регион");
-            Source.Fields().AddField("Q", cftCase, "Количество");
-            Source.Fields().AddField("V", cftCase, "Сумма продаж за период");
-            Engine.SetCubeSource(&Source);
-            Engine.Cases().AddCase("Q")->SetDisplayFormat("0.##");
-            Engine.Cases().AddCase("V")->SetDisplayFormat("# ##0.00");
-            Engine.Rows().AddName("R");
-            Engine.Cols().AddName("P");
-            Grid.resize(1400, 300);
-            Grid.SetCubeEngine(&Engine);
-            Engine.SetActive(true);
-            Grid.show();
-        }
-    };
-    {
-        TProductCube cube(2);
-        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
-        QVERIFY2(ColumnsCut(cube.Grid).isEmpty(), qPrintable(ColumnsCut(cube.Grid)));
-        QCOMPARE(ColumnsWidth(cube.Grid), cube.Grid.Cases()->viewport()->width());
-        cube.Grid.resize(1800, 300);
-        QTRY_COMPARE(ColumnsWidth(cube.Grid), cube.Grid.Cases()->viewport()->width());
-        QVERIFY2(ColumnsCut(cube.Grid).isEmpty(), qPrintable(ColumnsCut(cube.Grid)));
-        cube.Grid.resize(1500, 300);
-        QTRY_COMPARE(ColumnsWidth(cube.Grid), cube.Grid.Cases()->viewport()->width());
-        // A border the user drags stays where it was left.
-        cube.Grid.ColHeaders()->setColumnWidth(0, 500);
-        cube.Grid.resize(1600, 300);
-        QApplication::processEvents();
-        QCOMPARE(cube.Grid.Cases()->columnWidth(0), 500);
+    TGridCube cube({"A"}, {"B", "C"});
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    TCubeGridHeader* heads = cube.Grid.ColHeaders();
+    TCubeGridCases* cases = cube.Grid.Cases();
+    QCOMPARE(cube.Grid.DefaultColWidth(), 60);
+    QVERIFY(cases->ColCount() > 3);
+    for (int c = 0; c < cases->ColCount(); ++c) {
+        QCOMPARE(heads->columnWidth(c), 60);
+        QCOMPARE(cases->columnWidth(c), 60);
     }
-    {
-        TProductCube cube(12);
-        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
-        QVERIFY2(ColumnsCut(cube.Grid).isEmpty(), qPrintable(ColumnsCut(cube.Grid)));
-        QVERIFY(ColumnsWidth(cube.Grid) > cube.Grid.Cases()->viewport()->width());
-        QVERIFY(cube.Grid.Cases()->horizontalScrollBar()->maximum() > 0);
+    DragBorder(heads, 1, 37);
+    QCOMPARE(heads->columnWidth(1), 97);
+    QCOMPARE(cases->columnWidth(1), 97);
+    QCOMPARE(cases->columnWidth(0), 60);
+    DragBorder(heads, 0, -20);
+    QCOMPARE(cases->columnWidth(0), 40);
+    QCOMPARE(cases->columnViewportPosition(1), heads->columnViewportPosition(1));
+    // Away from a border the pointer is the plain one and a press sizes nothing.
+    const QPoint inside(heads->columnViewportPosition(1) + 30, heads->viewport()->height() / 2);
+    QTest::mouseMove(heads->viewport(), inside);
+    QVERIFY(heads->viewport()->cursor().shape() != Qt::SplitHCursor);
+    QTest::mousePress(heads->viewport(), Qt::LeftButton, {}, inside);
+    QTest::mouseMove(heads->viewport(), inside + QPoint(20, 0));
+    QTest::mouseRelease(heads->viewport(), Qt::LeftButton, {}, inside + QPoint(20, 0));
+    QCOMPARE(cases->columnWidth(1), 97);
+    // The cube built again keeps the widths.
+    cube.Engine.Build();
+    QCOMPARE(heads->columnWidth(1), 97);
+    QCOMPARE(cases->columnWidth(1), 97);
+    QCOMPARE(cases->columnWidth(0), 40);
+}
+
+// Scrolled to the last column and row with the keys of the focused value grid, the headers stand
+// over and beside their values, the last column's headers whole.
+void TstCubeGrid::headersFollowToTheEnd_data()
+{
+    QTest::addColumn<int>("width");
+    for (int w = 400; w <= 460; w += 12)
+        QTest::newRow(qPrintable(QString::number(w))) << w;
+}
+
+void TstCubeGrid::headersFollowToTheEnd()
+{
+    QFETCH(int, width);
+    TWideCube cube(width);
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    QApplication::setActiveWindow(&cube.Grid);
+    cube.Grid.setFocus();
+    QCOMPARE(QApplication::focusWidget(), cube.Grid.Cases());
+    QVERIFY(cube.Grid.Cases()->horizontalScrollBar()->isVisible());
+    QVERIFY(cube.Grid.Cases()->verticalScrollBar()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(cube.Grid.Cases()->Col(), cube.Grid.Cases()->ColCount() - 1);
+    QCOMPARE(cube.Grid.Cases()->Row(), cube.Grid.Cases()->RowCount() - 1);
+    QVERIFY(cube.Grid.Cases()->LeftCol() > 0);
+    QVERIFY2(HeadersOffValues(cube.Grid).isEmpty(), qPrintable(HeadersOffValues(cube.Grid)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(cube.Grid.Cases()->LeftCol(), 0);
+    QVERIFY2(HeadersOffValues(cube.Grid).isEmpty(), qPrintable(HeadersOffValues(cube.Grid)));
+}
+
+// Clicks, pointer moves and typed keys reach the handlers with the part they happened in; the
+// focus given to the grid goes to the value grid.
+void TstCubeGrid::eventsOfTheParts()
+{
+    TGridCube cube({"A"}, {"B"});
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    QStringList clicks, moves, keys;
+    cube.Grid.SetOnClick([&](QObject* s) { clicks << s->objectName(); });
+    cube.Grid.SetOnMouseMove([&](QObject* s, Qt::KeyboardModifiers, int x, int y) {
+        moves << QStringLiteral("%1 %2,%3").arg(s->objectName()).arg(x).arg(y);
+    });
+    cube.Grid.SetOnKeyPress([&](QObject* s, QChar& key) {
+        keys << s->objectName() + QLatin1Char(' ') + key;
+        if (key == QLatin1Char('x'))
+            key = QChar();
+    });
+    TCubeGridCases* cases = cube.Grid.Cases();
+    const QPoint cell(cases->columnViewportPosition(1) + 5, cases->rowViewportPosition(1) + 5);
+    QTest::mouseMove(cases->viewport(), cell);
+    QCOMPARE(moves.value(0), QStringLiteral("Cases %1,%2").arg(cell.x()).arg(cell.y()));
+    QTest::mouseClick(cases->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseClick(cube.Grid.RowHeaders()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(cube.Grid.ColHeaders()->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    QTest::mouseClick(cube.Grid.ColDimensions(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(cube.Grid.AvailableDimensions(), Qt::LeftButton, {}, QPoint(5, 5));
+    // The corner above the row bar is the corner panel itself.
+    QVERIFY(cube.Grid.CornerPanel()->height() > cube.Grid.RowDimensions()->height());
+    QTest::mouseClick(cube.Grid.CornerPanel(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(cube.Grid.CornerPanel(), QPoint(6, 7));
+    QCOMPARE(clicks, (QStringList{"Cases", "RowHeaders", "ColHeaders", "ColDimensions", "AvailableDimensions", "pnlLeftTopFrame"}));
+    QCOMPARE(moves.last(), QStringLiteral("pnlLeftTopFrame 6,7"));
+
+    QApplication::setActiveWindow(&cube.Grid);
+    cube.Grid.setFocus();
+    QCOMPARE(QApplication::focusWidget(), cases);
+    cases->setCurrentIndex(cases->Model()->index(0, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(cases->Col(), 1);
+    QCOMPARE(keys, (QStringList{"Cases a"}));
+}
+
+// With one fact and no column dimension the frame above the row headers keeps the row bar whole:
+// the user reaches its sections and their filter buttons, and moves a row dimension off it.
+void TstCubeGrid::rowBarWithoutColumnDimensions()
+{
+    TGridCube cube({"A", "C"}, {});
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    TCubeDimensionBar* rows = cube.Grid.RowDimensions();
+    QCOMPARE(cube.Labels(rows), (QStringList{"Регион", "Склад"}));
+    QCOMPARE(rows->height(), 20);
+    QCOMPARE(cube.Grid.TopFrame()->height(), 20);
+    for (int i = 0; i < 2; ++i) {
+        const THeaderSection& s = rows->Sections().at(i);
+        const QPoint centre = rows->mapTo(&cube.Grid, QPoint(s.Left + s.Width / 2, 10));
+        QCOMPARE(cube.Grid.childAt(centre), rows);
     }
+    // Its filter button opens the value list.
+    const THeaderSection& first = rows->Sections().at(0);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(first.Right() - 12, 10));
+    QVERIFY(TCubeDimensionBar::FiltrationWindow() && TCubeDimensionBar::FiltrationWindow()->isVisible());
+    TCubeDimensionBar::FiltrationWindow()->hide();
+
+    // Dropped on the available bar, "Склад" leaves the cube; the bar keeps its room.
+    cube.Drop(rows, 1, cube.Grid.AvailableDimensions(), QPoint(cube.Grid.AvailableDimensions()->width() - 10, 10));
+    QCOMPARE(cube.Engine.Rows().Names(), QStringList{"A"});
+    QCOMPARE(cube.Labels(rows), QStringList{"Регион"});
+    QCOMPARE(rows->height(), 20);
 }
 
 QTEST_MAIN(TstCubeGrid)

@@ -195,6 +195,18 @@ private slots:
         QFETCH(double, value);
         TPaintCube cube(value);
         TCubeGridCases* cases = cube.Grid.Cases();
+        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+        // A column too narrow for its values is made wide enough by dragging its header's border.
+        const int need = cases->fontMetrics().horizontalAdvance(cases->Model()->CellText(0, cases->RowCount() - 1)) + 12;
+        if (cases->columnWidth(0) < need) {
+            TCubeGridHeader* heads = cube.Grid.ColHeaders();
+            QWidget* vp = heads->viewport();
+            const QPoint at(heads->columnWidth(0) - 1, vp->height() - 8);
+            QTest::mousePress(vp, Qt::LeftButton, {}, at);
+            QTest::mouseMove(vp, at + QPoint(need - heads->columnWidth(0), 0));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at + QPoint(need - heads->columnWidth(0), 0));
+            QCOMPARE(cases->columnWidth(0), need);
+        }
         const QImage image = Grab(cases, QStringLiteral("cases"));
         // Row 1 is Омск, column 0 the sum of X in the central warehouse; the totals too.
         for (const QPoint& cell : {QPoint(0, 1), QPoint(0, cases->RowCount() - 1)}) {

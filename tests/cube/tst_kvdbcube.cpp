@@ -1,6 +1,7 @@
 // The cube component over a small SQLite meta source: the cube defined from the field switches,
 // its grid, the saved layout, the commands (percentages, facts, filter, find, records of a cell,
 // export read back, chart), named layouts, and the missing source.
+#include "cube/CubeChart.h"
 #include "cube/CubeEngineViews.h"
 #include "cube/CubeGrid.h"
 #include "cube/CubeGridCases.h"
@@ -22,6 +23,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QChart>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -433,6 +438,79 @@ private slots:
         });
         s.Cube->RunChart(nullptr);
         QCOMPARE(dialogs.Pending(), 0);
+    }
+
+    // The marks chosen in "Метки" are drawn on bars, lines, areas and points alike: one text a
+    // point in the plot area, by the chosen style; "Без меток" takes them away.
+    void chartMarksAreDrawn_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<QStringList>("texts"); // the series "Чай": Москва, Омск, Тверь
+        for (const char* type : {"Блок", "Полоса", "Область", "Точка"}) {
+            const QString t = QString::fromUtf8(type);
+            QTest::newRow(qPrintable(t + " Процент")) << t << QStringLiteral("Процент") << QStringList{"9,17%", "3,49%", "87,34%"};
+            QTest::newRow(qPrintable(t + " Значение")) << t << QStringLiteral("Значение") << QStringList{"10,5", "4", "100"};
+            QTest::newRow(qPrintable(t + " Подпись")) << t << QStringLiteral("Подпись") << QStringList{"Москва", "Омск", "Тверь"};
+        }
+    }
+    void chartMarksAreDrawn()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, marks);
+        QFETCH(QStringList, texts);
+        TSalesCube s;
+        s.Open();
+        s.Cube->CubeEngine()->Cols().AddName("PRODUCT");
+        s.Cube->CubeEngine()->Build();
+        TTestDialogService dialogs;
+        QStringList drawn, after;
+        dialogs.ExpectModal("frmCubeChart", [&](QDialog* d) {
+            d->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
+            auto* comp = d->findChild<TKvDBCubeChart*>();
+            TCubeChart* chart = comp->CubeChart();
+            TKvBillItem* typeList = nullptr;
+            TKvBillItem* markList = nullptr;
+            for (int i = 0; i < comp->Bill.Count(); ++i) {
+                if (comp->Bill.Items(i)->BitmapName == "CHART_TYPE")
+                    typeList = comp->Bill.Items(i);
+                if (comp->Bill.Items(i)->BitmapName == "CHART_MARK")
+                    markList = comp->Bill.Items(i);
+            }
+            // The texts drawn inside the plot area.
+            auto inPlot = [chart] {
+                QApplication::processEvents();
+                QStringList out;
+                const QRectF plot = chart->chart()->mapToScene(chart->chart()->plotArea()).boundingRect();
+                for (QGraphicsItem* item : chart->scene()->items()) {
+                    QString text;
+                    if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                        text = t->text();
+                    else if (auto* t = dynamic_cast<QGraphicsTextItem*>(item))
+                        text = t->toPlainText();
+                    if (!text.isEmpty() && item->isVisible() && plot.contains(item->sceneBoundingRect().center()))
+                        out << text;
+                }
+                return out;
+            };
+            TSalesCube::Entry(typeList, type)->trigger();
+            TSalesCube::Entry(markList, marks)->trigger();
+            drawn = inPlot();
+            // KV_GRAB_DIR=<folder> keeps the picture of the chart with its marks.
+            if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+                d->grab().save(dir + QStringLiteral("/marks-%1-%2.png").arg(type, marks));
+            TSalesCube::Entry(markList, QStringLiteral("Без меток"))->trigger();
+            after = inPlot();
+            d->hide();
+            return int(mrOk);
+        });
+        s.Cube->RunChart(nullptr);
+        QCOMPARE(dialogs.Pending(), 0);
+        for (const QString& t : texts)
+            QVERIFY2(drawn.contains(t), qPrintable(t + QStringLiteral(" not among ") + drawn.join(QStringLiteral(" | "))));
+        for (const QString& t : texts)
+            QVERIFY2(!after.contains(t), qPrintable(t));
     }
 
     void namedLayouts()

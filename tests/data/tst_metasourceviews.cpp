@@ -9,7 +9,9 @@
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvDBComboEdit.h"
+#include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
+#include "framework/ui/DBGridColumns.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
@@ -51,6 +53,7 @@ private slots:
     void showAndChooseDataSet_data();
     void showAndChooseDataSet();
     void shownDataSetTitlesWhole();
+    void shownColumnsTakeTheirFieldsWidths();
     void sqlTextWithFilterNote();
     void gridEditingFollowsTheDefinition();
     void referenceCellChooser();
@@ -120,6 +123,61 @@ void TMetaSourceViewsTest::shownDataSetTitlesWhole()
     });
     TKvMetaSourceViews(*ms).ShowDataSet(ms->DataSet());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    dialogs.VerifyAllUsed();
+}
+
+// The shown data set's columns take their fields' widths in characters, so that a text as long
+// as its field shows whole (the records of a cube cell: texts as long as the longest value of
+// their dimension); a column narrower than its title still shows the title.
+void TMetaSourceViewsTest::shownColumnsTakeTheirFieldsWidths()
+{
+    TClientDataSet data;
+    data.FieldDefs().Add(QStringLiteral("CUSTOMER"), ftString, 31);
+    data.FieldDefs().Add(QStringLiteral("GROUP_NAME"), ftString, 4);
+    data.FieldDefs().Add(QStringLiteral("TOTAL"), ftFloat);
+    data.CreateDataSet();
+    data.FieldByName(QStringLiteral("CUSTOMER"))->SetDisplayLabel(QStringLiteral("Клиент"));
+    data.FieldByName(QStringLiteral("GROUP_NAME"))->SetDisplayLabel(QStringLiteral("Группа"));
+    data.FieldByName(QStringLiteral("TOTAL"))->SetDisplayLabel(QStringLiteral("Сумма"));
+    const QList<QPair<QString, double>> rows{{QStringLiteral("ООО «Торговый дом Северянка»"), 7560},
+                                             {QStringLiteral("ИП Богданова Елизавета Юрьевна"), 85.8}};
+    for (const auto& row : rows) {
+        data.Append();
+        data.FieldByName(QStringLiteral("CUSTOMER"))->SetAsString(row.first);
+        data.FieldByName(QStringLiteral("GROUP_NAME"))->SetAsString(QStringLiteral("Чай"));
+        data.FieldByName(QStringLiteral("TOTAL"))->SetAsFloat(row.second);
+        data.Post();
+    }
+    data.First();
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    TTestDialogService dialogs;
+    QList<int> widths, wanted;
+    QStringList cut;
+    dialogs.ExpectModal("frmKvMetaSourceShow", [&](QDialog* form) {
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form))
+            cut << "not shown";
+        auto* grid = form->findChild<QTableView*>(QStringLiteral("grdView"));
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            widths << grid->columnWidth(c);
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = grid->model()->index(r, c).data().toString();
+                if (grid->fontMetrics().horizontalAdvance(text) + 6 > grid->columnWidth(c))
+                    cut << QStringLiteral("%1 in %2 px").arg(text).arg(grid->columnWidth(c));
+            }
+        }
+        wanted << GridCharsToPixels(31, grid->font()) << grid->horizontalHeader()->sectionSizeHint(1)
+               << GridCharsToPixels(10, grid->font());
+        cut << KvShots::CutTexts(form);
+        // KV_GRAB_DIR=<folder> keeps the picture of the view.
+        if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+            form->grab().save(dir + QStringLiteral("/data-view.png"));
+        return int(mrCancel);
+    });
+    TKvMetaSourceViews(*ms).ShowDataSet(&data);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    QCOMPARE(widths, wanted);
     dialogs.VerifyAllUsed();
 }
 
