@@ -28,9 +28,19 @@ void TKvErrorAuditSink::AddEvent(const TKvAuditEvent& AEvent)
 void KvInstallAuditRecorder(TKvUlvoApplication* AApp)
 {
     static TKvErrorAuditSink* sink = nullptr;
+    static QMetaObject::Connection gone;
+    QObject::disconnect(gone);
     delete sink;
     sink = new TKvErrorAuditSink(AApp);
     SetErrorAuditSink(sink, [AApp]() { return UserCaption(AApp); });
+    // Installed before the login, the sink may outlive an application object that a failed start
+    // deletes: an error window after that records nothing rather than reach it.
+    gone = QObject::connect(AApp, &QObject::destroyed, [] {
+        if (ErrorAuditSink() == sink)
+            SetErrorAuditSink(nullptr);
+        delete sink;
+        sink = nullptr;
+    });
     AApp->OnWriteLocalLogEvent = [AApp](const QString& AAction, const QString& ARunName, const QString& ARemark) {
         TKvSpyLog spy;
         spy.SetForceWrite(true);

@@ -131,8 +131,8 @@ void TKvBitmapsBin::LoadData(const QString& file)
             bitmaps.append(scaled);
             transparent.append(scaled.pixel(0, 0));
         }
-        if (in.Left() > 0)
-            in.Fail(QStringLiteral("лишние %1 байт в конце файла").arg(in.Left()));
+        // What follows the last entry is not read: a workstation's store may end so, and the
+        // entries are whole without it (saving writes them alone).
     }
     FNames = names;
     FBitmaps = bitmaps;

@@ -46,8 +46,10 @@ const TMessageField kFields[] = {
     {"AimType", ftString, 50, true, "Тип получателя", "AIMTYPE_NAME"},
     {"MessageType", ftString, 35, true, "Тип сообщения", "MESSAGETYPE_NAME"},
     {"Importance", ftString, 50, true, "Важность", "IMPORTANCE_NAME"},
-    {"ReportFile", ftString, 50, false, "Файл", "REPORT_FILE"},
-    {"Link", ftString, 50, false, "Ссылка", "LINK"},
+    // A link or file name is opened as it was sent: cut to 50 characters it would open another
+    // one (or nothing). The stores keep 255, the compose dialog takes 240.
+    {"ReportFile", ftString, 255, false, "Файл", "REPORT_FILE"},
+    {"Link", ftString, 255, false, "Ссылка", "LINK"},
     {"ReadFlag", ftBoolean, 0, true, "Прочитано", "READFLAG"},
 };
 

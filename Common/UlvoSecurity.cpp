@@ -227,8 +227,10 @@ void TKvUlvoSecurity::ClearRoles()
 
 bool TKvUlvoSecurity::AuthUser(const QString& AUser, const QString& APassword)
 {
+    // The name goes into the workstation's file and the audit's day files, both in code page 1251,
+    // whatever keeps the users; a password only where a store of users compares it (the
+    // administrator's and a login without security are kept nowhere).
     CheckCp1251(AUser, QStringLiteral("Имя пользователя"));
-    CheckCp1251(APassword, QStringLiteral("Пароль"));
     if (AUser == KvAdminUserName) {
         if (KvTrim(APassword).isEmpty())
             throw EKvException(QStringLiteral("Пустой пароль администратора"));
@@ -245,6 +247,7 @@ bool TKvUlvoSecurity::AuthUser(const QString& AUser, const QString& APassword)
         SetUser(AUser, APassword);
         return true;
     }
+    CheckCp1251(APassword, QStringLiteral("Пароль"));
     TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
     TAdapterConnection connection(adapter, false);
     if (!adapter->AuthUser(AUser, APassword))
@@ -271,7 +274,8 @@ bool TKvUlvoSecurity::CompareAdminPassword(const QString& APassword)
 void TKvUlvoSecurity::SetAdminPassword(const QString& ARemotePath, const QString& APassword)
 {
     TKvIniFile ini(KvResolvePath(ARemotePath + QStringLiteral("remote.ini")));
-    ini.WriteString(kAdminSection, kAdminKey, KvPasswordHash::Hash(APassword));
+    // Blanks count, as in the scrambled form: only letter case does not matter.
+    ini.WriteString(kAdminSection, kAdminKey, KvPasswordHash::HashCaseless(APassword));
     ini.UpdateFile();
 }
 

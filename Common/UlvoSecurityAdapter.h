@@ -120,6 +120,16 @@ public:
     // "Пользователь %s не найден в системе".
     static QString UserNotFoundText(const QString& AUser);
 
+    // One rule for the names of every store: a user's or a role's name belongs to one account
+    // whatever its letter case (in every alphabet) and the blanks around it.
+    static QString NameKey(const QString& AName);
+    // Raises "<AWhat> '<name held>' уже есть" (or "<AWhat>: пустое имя") unless AName is free in
+    // ANames, an open list of CODE and NAME; the row of AExceptCode (the one being renamed) aside.
+    static void CheckNameFree(TDataSet* ANames, const QString& AWhat, const QString& AName, int AExceptCode = 0);
+    // Raises when more than one row of ANames, an open list with NAME, bears AUser by that rule:
+    // a login by such a name could open any of them.
+    static void CheckSingleAccount(TDataSet* ANames, const QString& AUser);
+
 private:
     QString FRemotePath;
     QString FConnectionAlias;

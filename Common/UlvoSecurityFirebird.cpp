@@ -63,7 +63,7 @@ QString CopyMergeSql(const char* ATable, const char* AOwner, const char* AWho, s
 }
 
 // The sequence queries, kept beside those of the interface's operations.
-enum { opNextUserId = 100, opNextRoleId };
+enum { opNextUserId = 100, opNextRoleId, opUserNames, opRoleNames };
 
 const QStringList kEmptyStatements{
     QStringLiteral("DELETE FROM ULVO_MATCH_BUTTONS"), QStringLiteral("DELETE FROM ULVO_MATCH_ITEMS"),
@@ -276,8 +276,34 @@ void TFirebirdSecurityAdapter::Rollback()
         FWriteTransaction->Rollback();
 }
 
+// The names of a table as the current transaction sees them (its own additions included), against
+// the rule of every store: one account per name, letter case and blanks around it aside.
+void TFirebirdSecurityAdapter::CheckName(bool AUsers, const QString& AWhat, const QString& AName, int AExceptCode)
+{
+    TIBQuery* q = OpenList(AUsers ? opUserNames : opRoleNames,
+                           AUsers ? QStringLiteral("SELECT CODE, NAME FROM ULVO_USERS_DICT")
+                                  : QStringLiteral("SELECT CODE, NAME FROM ULVO_ROLES_DICT"),
+                           {});
+    try {
+        CheckNameFree(q, AWhat, AName, AExceptCode);
+    } catch (...) {
+        q->Close();
+        throw;
+    }
+    q->Close();
+}
+
 bool TFirebirdSecurityAdapter::AuthUser(const QString& AUser, const QString& APassword)
 {
+    // A name that more than one account has, letter case aside, is none of them.
+    TIBQuery* names = OpenList(opUserNames, QStringLiteral("SELECT CODE, NAME FROM ULVO_USERS_DICT"), {});
+    try {
+        CheckSingleAccount(names, AUser);
+    } catch (...) {
+        names->Close();
+        throw;
+    }
+    names->Close();
     TIBQuery* q = OpenList(opAuthUser,
                            QStringLiteral("SELECT PASSWORD FROM ULVO_USERS_DICT WHERE NAME = :USER_NAME AND ENABLE = 1"),
                            {{"USER_NAME", AUser}});
@@ -308,6 +334,7 @@ TDataSet* TFirebirdSecurityAdapter::GetUserByName(const QString& AUserName)
 
 int TFirebirdSecurityAdapter::AddUser(const QString& AUserName, bool AEnable, const QString& APassword)
 {
+    CheckName(true, QStringLiteral("Пользователь"), AUserName);
     const QString password = PasswordForStore(APassword);
     const int code = NextUserId();
     Exec(opAddUser, Sql(R"(
@@ -320,6 +347,7 @@ VALUES (:CODE, :NAME, :ENABLE, :PASSWORD)
 
 void TFirebirdSecurityAdapter::RenameUser(int ACodeUser, const QString& ANewUserName)
 {
+    CheckName(true, QStringLiteral("Пользователь"), ANewUserName, ACodeUser);
     Exec(opRenameUser, Sql(R"(
 UPDATE ULVO_USERS_DICT
 SET NAME = :USER_NAME
@@ -411,6 +439,7 @@ TDataSet* TFirebirdSecurityAdapter::GetRoleByName(const QString& ARoleName)
 
 int TFirebirdSecurityAdapter::AddRole(const QString& ARoleName)
 {
+    CheckName(false, QStringLiteral("Роль"), ARoleName);
     const int code = NextRoleId();
     Exec(opAddRole, Sql(R"(
 INSERT INTO ULVO_ROLES_DICT (CODE, NAME)
@@ -422,6 +451,7 @@ VALUES (:CODE, :NAME)
 
 void TFirebirdSecurityAdapter::RenameRole(int ACodeRole, const QString& ANewRoleName)
 {
+    CheckName(false, QStringLiteral("Роль"), ANewRoleName, ACodeRole);
     Exec(opRenameRole, Sql(R"(
 UPDATE ULVO_ROLES_DICT
 SET NAME = :ROLE_NAME

@@ -57,6 +57,8 @@ private:
     void Exec(int AOperation, const QString& ASql, TBinds ABinds);
     bool RowExists(int AOperation, const QString& ASql, TBinds ABinds);
     int NextValue(int AOperation, const QString& ASql);
+    // Raises unless AName is free among the users (AUsers) or the roles, AExceptCode's row aside.
+    void CheckName(bool AUsers, const QString& AWhat, const QString& AName, int AExceptCode = 0);
     // A copy: its statement is prepared first, then the destination's grants are cleared when
     // AClear (by ARevokeAll with ADest), then it runs with the two codes.
     void CopyGrants(int AOperation, const QString& ASql, bool AClear, void (TFirebirdSecurityAdapter::*ARevokeAll)(int),

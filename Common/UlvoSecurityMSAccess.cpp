@@ -277,14 +277,10 @@ bool TMSAccessSecurityAdapter::AuthUser(const QString& AUser, const QString& APa
     TADOQuery q;
     q.SetConnection(FConnection);
     // A name that more than one account has, letter case aside, is none of them.
-    q.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM USERS_DICT WHERE UPPER(TRIM(NAME)) = UPPER(TRIM(:USER_NAME))"));
-    q.ParamByName(QStringLiteral("USER_NAME")).SetAsString(AUser);
+    q.SetSQL(QStringLiteral("SELECT NAME FROM USERS_DICT"));
     q.Open();
-    const int accounts = q.FieldByName(QStringLiteral("N"))->AsInteger();
+    CheckSingleAccount(&q, AUser);
     q.Close();
-    if (accounts > 1)
-        throw EKvException(QStringLiteral("Имя %1 носят несколько учётных записей (без учёта регистра букв): "
-                                          "вход по нему запрещён").arg(AUser));
     q.SetSQL(QStringLiteral("SELECT PASSWORD FROM USERS_DICT WHERE NAME = :USER_NAME AND ENABLE = 1"));
     q.ParamByName(QStringLiteral("USER_NAME")).SetAsString(AUser);
     q.Open();
@@ -297,25 +293,15 @@ bool TMSAccessSecurityAdapter::AuthUser(const QString& AUser, const QString& APa
 
 void TMSAccessSecurityAdapter::CheckName(const QString& ATable, const QString& AWhat, const QString& AName, int AExceptCode)
 {
-    if (AName.trimmed().isEmpty())
-        throw EKvException(QStringLiteral("%1: пустое имя").arg(AWhat));
-    // Compared here, letter case aside in every alphabet: the store's own keys hold this too, but
-    // their refusal would name no one.
+    // Compared here, by the rule of every store: the store's own keys hold this too, but their
+    // refusal would name no one.
     EnsureConnectionString();
     TADOQuery q;
     q.SetConnection(FConnection);
     q.SetSQL(QStringLiteral("SELECT CODE, NAME FROM %1").arg(ATable));
     q.Open();
-    const QString key = KvUpperCase(AName.trimmed());
-    QString taken;
-    for (; !q.Eof() && taken.isEmpty(); q.Next()) {
-        const QString name = q.FieldByName(QStringLiteral("NAME"))->AsString();
-        if (q.FieldByName(QStringLiteral("CODE"))->AsInteger() != AExceptCode && KvUpperCase(name.trimmed()) == key)
-            taken = name;
-    }
+    CheckNameFree(&q, AWhat, AName, AExceptCode);
     q.Close();
-    if (!taken.isEmpty())
-        throw EKvException(QStringLiteral("%1 '%2' уже есть").arg(AWhat, taken));
 }
 
 // ---- users ----

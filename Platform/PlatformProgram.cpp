@@ -102,15 +102,17 @@ void KvInstallGridWindowFactories()
 TMainForm* KvStartPlatform()
 {
     KvSetProgramIcon(QStringLiteral("server-database"));
-    if (!KvPrepareApplication(KvUlvoProgramName, KvPlatformLogin()))
+    // The error window records into the audit log from the start: a refused login and a failure
+    // while the configuration is read are recorded too (without a user, or into the user's local
+    // log folder while the configuration's is unknown).
+    if (!KvPrepareApplication(KvUlvoProgramName, KvPlatformLogin(), [](TKvUlvoApplication* app) { KvInstallAuditRecorder(app); }))
         return nullptr;
     const QString logPath = gUlvoApp->LogFilePath();
     if (logPath.isEmpty() || !QFileInfo(logPath).isDir()) {
         Dialogs().ShowMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
         return nullptr;
     }
-    // The error window records into the audit log; each data window owns a recorder.
-    KvInstallAuditRecorder(gUlvoApp);
+    // Each data window owns a recorder.
     KvSetAuditRecorderFactory([](TKvDataWindow* AWindow) -> IKvAuditSink* {
         IKvDataWindowHost* host = AWindow->DataHost();
         const bool local = host && host->Profile() && host->Profile()->WriteLoglocal;

@@ -11,6 +11,8 @@
 namespace {
 
 const QString kPrefix = QStringLiteral("pbkdf2-sha256$");
+// The administrator's form: the password upper-cased only (blanks and layout kept).
+const QString kCaselessPrefix = QStringLiteral("pbkdf2-sha256-caseless$");
 constexpr int kKeyLength = 32;
 
 // PBKDF2-HMAC-SHA256 (RFC 8018) through libcrypto.
@@ -43,9 +45,10 @@ QString KvPasswordHash::Normalise(const QString& APassword)
     return KvStrToLatin(KvUpperCase(KvTrim(APassword)));
 }
 
-QString KvPasswordHash::Hash(const QString& APassword, int AIterations)
+namespace {
+
+QString HashOf(const QString& APrefix, const QString& normalised, int AIterations)
 {
-    const QString normalised = Normalise(APassword);
     if (normalised.isEmpty())
         return QString();
     QByteArray salt(16, Qt::Uninitialized);
@@ -54,13 +57,25 @@ QString KvPasswordHash::Hash(const QString& APassword, int AIterations)
     const QByteArray key = Derive(normalised, salt, iterations);
     if (key.isEmpty())
         throw Exception(QStringLiteral("Не удалось вычислить хэш пароля"));
-    return kPrefix + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toHex())
+    return APrefix + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toHex())
            + QLatin1Char('$') + QString::fromLatin1(key.toHex());
+}
+
+} // namespace
+
+QString KvPasswordHash::Hash(const QString& APassword, int AIterations)
+{
+    return HashOf(kPrefix, Normalise(APassword), AIterations);
+}
+
+QString KvPasswordHash::HashCaseless(const QString& APassword, int AIterations)
+{
+    return HashOf(kCaselessPrefix, KvUpperCase(APassword), AIterations);
 }
 
 bool KvPasswordHash::IsHash(const QString& AStored)
 {
-    return AStored.startsWith(kPrefix);
+    return AStored.startsWith(kPrefix) || AStored.startsWith(kCaselessPrefix);
 }
 
 bool KvPasswordHash::Verify(const QString& AStored, const QString& ATyped)
@@ -73,7 +88,8 @@ bool KvPasswordHash::Verify(const QString& AStored, const QString& ATyped)
         const QString legacy = KvEncoding::Decode(stored);
         return !legacy.isEmpty() && KVComparePassword(legacy, ATyped, false);
     }
-    const QStringList parts = stored.mid(kPrefix.size()).split(QLatin1Char('$'));
+    const bool caseless = stored.startsWith(kCaselessPrefix);
+    const QStringList parts = stored.mid(caseless ? kCaselessPrefix.size() : kPrefix.size()).split(QLatin1Char('$'));
     if (parts.size() != 3)
         return false;
     bool ok = false;
@@ -84,7 +100,7 @@ bool KvPasswordHash::Verify(const QString& AStored, const QString& ATyped)
     const QByteArray expected = QByteArray::fromHex(parts.at(2).toLatin1());
     if (salt.isEmpty() || expected.size() != kKeyLength)
         return false;
-    const QString normalised = Normalise(ATyped);
+    const QString normalised = caseless ? KvUpperCase(ATyped) : Normalise(ATyped);
     if (normalised.isEmpty())
         return false;
     return ConstantTimeEqual(Derive(normalised, salt, iterations), expected);

@@ -15,6 +15,10 @@ public:
     static bool Verify(const QString& AStored, const QString& ATyped);
     // Trimmed, upper-cased, Russian letters replaced by the Latin characters of their keys.
     static QString Normalise(const QString& APassword);
+    // The administrator's password keeps the rule of its scrambled form: only letter case does not
+    // matter; blanks count and the layout is the one typed. Its hash is marked as such, and
+    // Verify applies the rule of each stored hash.
+    static QString HashCaseless(const QString& APassword, int AIterations = DefaultIterations);
 
     static constexpr int DefaultIterations = 100000;
 };

@@ -91,7 +91,11 @@ bool TTsRegistry::EnsureKey() const
     if (!KvMakeUserFolder(QFileInfo(file).absolutePath()))
         return false;
     QFile f(file);
-    return f.open(QIODevice::WriteOnly);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    // The user's own values: readable by the user alone, whatever the umask.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 bool TTsRegistry::ReadBool(const QString& AName, bool ADefault) const

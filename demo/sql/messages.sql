@@ -1,6 +1,7 @@
 -- The message store of the demo (the connection MESSAGES, SQLite): users write to each other
 -- through the environment panel. The tables of Common/sql/firebird2-messages.sql, with the
--- message number given by SQLite (READFLAG is 0 unread, 1 read).
+-- message number given by SQLite (READFLAG is 0 unread, 1 read) and the time of sending by the
+-- sender's clock (SQLite's CURRENT_TIMESTAMP is UTC).
 CREATE TABLE ULVO_IMPORTANCE (
   CODE_IMPORTANCE INTEGER NOT NULL PRIMARY KEY,
   NAME VARCHAR(50) NOT NULL
@@ -18,7 +19,7 @@ CREATE TABLE ULVO_MESSAGE (
   CODE_IMPORTANCE INTEGER NOT NULL,
   CODE_AIMTYPE INTEGER NOT NULL,
   CODE_MESSAGETYPE INTEGER NOT NULL,
-  BYDATE TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  BYDATE TIMESTAMP DEFAULT (datetime('now', 'localtime')) NOT NULL,
   ATEXT VARCHAR(1000),
   SENDERNAME VARCHAR(63) NOT NULL,
   COMPUTER VARCHAR(63),

@@ -32,8 +32,8 @@ bool ProcessLives(qint64 APid)
     return ::kill(pid_t(APid), 0) == 0 || errno == EPERM;
 }
 
-// 0666 less the umask, read without changing it (umask(2) would change it for every thread).
-mode_t NewFileMode()
+// The umask, read without changing it (umask(2) would change it for every thread).
+mode_t Umask()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
@@ -42,10 +42,33 @@ mode_t NewFileMode()
                 bool ok = false;
                 const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
                 if (ok)
-                    return mode_t(0666 & ~mask);
+                    return mode_t(mask);
             }
     }
-    return 0644;
+    return 022;
+}
+
+// AMode less the umask, and for the group and for others no right that AFolder does not give
+// them: none where they cannot pass through it, writing only where they may write it.
+mode_t CappedMode(mode_t AMode, const QString& AFolder)
+{
+    mode_t mode = AMode & ~Umask();
+    struct stat folder {};
+    if (::stat(QFile::encodeName(AFolder.isEmpty() ? QStringLiteral(".") : AFolder).constData(), &folder) != 0)
+        return mode & 0700; // a folder that cannot be looked at gives nothing away
+    for (const int shift : {3, 0}) { // the group, then others
+        const mode_t pass = mode_t(01) << shift, write = mode_t(02) << shift, all = mode_t(07) << shift;
+        if (!(folder.st_mode & pass))
+            mode &= ~all;
+        else if (!(folder.st_mode & write))
+            mode &= ~write;
+    }
+    return mode;
+}
+
+mode_t NewFileMode(const QString& ATarget)
+{
+    return CappedMode(0666, QFileInfo(ATarget).absolutePath());
 }
 
 } // namespace
@@ -99,11 +122,26 @@ int KvRemoveStaleScratch(const QString& ATarget)
     return removed;
 }
 
+unsigned KvNewFileMode(const QString& AFolder)
+{
+    return CappedMode(0666, AFolder);
+}
+
+unsigned KvNewFolderMode(const QString& AParent)
+{
+    return CappedMode(0777, AParent);
+}
+
+void KvFitNewFileRights(const QString& AFile)
+{
+    ::chmod(QFile::encodeName(AFile).constData(), NewFileMode(AFile));
+}
+
 void KvTakeRights(const QString& ATarget, int ANewFd)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(ATarget).constData(), &st) != 0) {
-        ::fchmod(ANewFd, NewFileMode());
+        ::fchmod(ANewFd, NewFileMode(ATarget));
         return;
     }
     // The group first: a change of group may clear the set-group bit that the mode then gives.

@@ -20,9 +20,20 @@ int KvRemoveStaleScratch(const QString& ATarget);
 
 // Gives the file open as ANewFd, which is about to replace ATarget, ATarget's mode and group (the
 // group where this process may set it; the owner is this user). When ATarget does not exist the
-// new file gets the mode a newly created file has (0666 less the umask).
+// new file gets the mode of a new file in its folder (KvNewFileMode).
 void KvTakeRights(const QString& ATarget, int ANewFd);
 void KvTakeRights(const QString& ATarget, const QString& ANewFile);
+
+// The mode of a new file in AFolder: 0666 less the umask, and no right for the group or others
+// that the folder does not give them (reading through it, and writing only where they may write
+// the folder), so that a file in a private folder is private whatever the umask, and one in a
+// folder shared with a group is shared with that group alone.
+unsigned KvNewFileMode(const QString& AFolder);
+// The same for a new folder in AParent (0777 less the umask, the rights of group and others
+// capped by AParent's).
+unsigned KvNewFolderMode(const QString& AParent);
+// Gives AFile, just created by this process, the mode of a new file in its folder.
+void KvFitNewFileRights(const QString& AFile);
 
 // Renames ANewFile over ATarget in one step after giving it ATarget's rights; false with the
 // system's reason when the rename fails.

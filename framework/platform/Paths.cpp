@@ -1,4 +1,5 @@
 #include "framework/platform/Paths.h"
+#include "framework/platform/FileReplace.h"
 
 #include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
@@ -10,6 +11,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -271,7 +274,24 @@ bool DirectoryExists(const QString& path)
     }
 }
 
-bool ForceDirectories(const QString& path) { return QDir().mkpath(KvResolvePath(path)); }
+bool ForceDirectories(const QString& path)
+{
+    // Each missing folder from the top down, with no right its parent does not give (mkdir(2)
+    // would give what the umask leaves, all of it under umask 000).
+    const QString resolved = QDir::cleanPath(QDir().absoluteFilePath(KvResolvePath(path)));
+    const QStringList parts = resolved.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder;
+    for (const QString& part : parts) {
+        const QString parent = folder.isEmpty() ? QStringLiteral("/") : folder;
+        folder += QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(folder);
+        if (::mkdir(native.constData(), 0700) == 0)
+            ::chmod(native.constData(), mode_t(KvNewFolderMode(parent)));
+        else if (errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(resolved).isDir();
+}
 
 bool DeleteFile(const QString& path)
 {

@@ -316,7 +316,7 @@ void TKvImportMoveTXT::Load(TClientDataSet* ADataSet)
     const QString exe = Inside(GetExeDir(), FExeFilePath, QStringLiteral("к программе"));
     QString values = Inside(TempFolder(), FFilePath, QStringLiteral("к файлу значений"));
     const QString workDir = QFileInfo(values).absolutePath();
-    QDir().mkpath(workDir);
+    KvMakeUserFolder(workDir); // within the private folder, private as it is
     if (QFileInfo(values).isFile())
         QFile::remove(values);
     bool found = false;
@@ -389,7 +389,7 @@ void TKvImportMoveTXT::InitDevice()
     const QString exe = Inside(GetExeDir(), FExeInitFilePath, QStringLiteral("к программе"));
     const QString params = Inside(TempFolder(), FInitFilePath, QStringLiteral("к файлу настроек"));
     const QString workDir = QFileInfo(params).absolutePath();
-    QDir().mkpath(workDir);
+    KvMakeUserFolder(workDir); // within the private folder, private as it is
     if (QFileInfo(params).isFile())
         QFile::remove(params);
     QStringList lines;

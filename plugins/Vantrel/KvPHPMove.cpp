@@ -32,6 +32,7 @@ void WriteFile(const QString& APath, const QByteArray& AData)
     QFile f(APath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EKvException(QStringLiteral("Не удалось записать файл '%1': %2").arg(APath, KvSystemErrorText(f.errorString())));
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // the user's alone, whatever the umask
     f.write(AData);
 }
 

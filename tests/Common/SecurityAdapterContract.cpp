@@ -132,6 +132,47 @@ void TSecurityAdapterContract::usersAreAddedListedRenamedAndDeleted()
     QVERIFY(A()->IsEnableRoleForUser(boris, role));
 }
 
+// One rule in every store: a user's or a role's name is taken whatever its letter case and blanks
+// around it, and a name that several accounts share all the same lets none of them in.
+void TSecurityAdapterContract::namesAreOnePerAccountWithoutLetterCase()
+{
+    int anna = 0;
+    {
+        TConnected c(A(), true);
+        anna = A()->AddUser(QStringLiteral("anna"), true, QuickHash(QStringLiteral("a")));
+        KV_EXPECT_THROW(A()->AddUser(QStringLiteral("Anna"), true, QString()), EKvException,
+                        QStringLiteral("Пользователь 'anna' уже есть"));
+        KV_EXPECT_THROW(A()->AddUser(QStringLiteral(" ANNA "), true, QString()), EKvException,
+                        QStringLiteral("Пользователь 'anna' уже есть"));
+        const int boris = A()->AddUser(QStringLiteral("Борис"), true, QString());
+        KV_EXPECT_THROW(A()->AddUser(QStringLiteral("БОРИС"), true, QString()), EKvException,
+                        QStringLiteral("Пользователь 'Борис' уже есть"));
+        KV_EXPECT_THROW(A()->RenameUser(boris, QStringLiteral("Anna")), EKvException,
+                        QStringLiteral("Пользователь 'anna' уже есть"));
+        A()->RenameUser(anna, QStringLiteral("Anna")); // its own name in other letters
+        const int store = A()->AddRole(QStringLiteral("Склад"));
+        KV_EXPECT_THROW(A()->AddRole(QStringLiteral("склад")), EKvException, QStringLiteral("Роль 'Склад' уже есть"));
+        const int books = A()->AddRole(QStringLiteral("Учёт"));
+        KV_EXPECT_THROW(A()->RenameRole(books, QStringLiteral("СКЛАД ")), EKvException, QStringLiteral("Роль 'Склад' уже есть"));
+        A()->RenameRole(store, QStringLiteral("СКЛАД"));
+    }
+    {
+        TConnected c(A(), false);
+        QCOMPARE(KvColumnStrings(A()->GetAllUsers(), QStringLiteral("NAME")),
+                 (QStringList{QStringLiteral("Anna"), QStringLiteral("Борис")}));
+        QCOMPARE(KvColumnStrings(A()->GetAllRoles(), QStringLiteral("NAME")),
+                 (QStringList{QStringLiteral("СКЛАД"), QStringLiteral("Учёт")}));
+        QVERIFY(A()->AuthUser(QStringLiteral("Anna"), QStringLiteral("a")));
+    }
+    // Another account of the same name, written past the adapter: neither logs in.
+    FFixture->AddUserRow(QStringLiteral("anna"), QuickHash(QStringLiteral("a")));
+    {
+        TConnected c(A(), false);
+        for (const QString& name : {QStringLiteral("Anna"), QStringLiteral("anna")})
+            KV_EXPECT_THROW(A()->AuthUser(name, QStringLiteral("a")), EKvException, QStringLiteral("несколько учётных записей"));
+    }
+}
+
 void TSecurityAdapterContract::disabledUserIsListedButCannotLogIn()
 {
     TConnected c(A(), true);

@@ -29,6 +29,9 @@ public:
     virtual void SetStoredPassword(int AUser, const QString& AValue) = 0;
     // From now on, granting the window to the role fails inside the store.
     virtual void FailWindowGrant(int AWindowId, int ARole) = 0;
+    // Writes an enabled user row as it stands, past the adapter's checks (as a store filled by
+    // another program may hold it), with the hash of APassword.
+    virtual void AddUserRow(const QString& AName, const QString& APasswordHash) = 0;
 };
 
 using TSecurityStoreFactory = std::function<std::unique_ptr<TSecurityStoreFixture>()>;
@@ -53,6 +56,7 @@ private slots:
     void authUser();
     void passwordsAreStoredAsHashes();
     void rolesAreAddedRenamedAndDeleted();
+    void namesAreOnePerAccountWithoutLetterCase();
     void userRoleGrantsAndRevocations();
     void disabledUserRoleGrantGivesNothing();
     void windowGrants();

@@ -196,7 +196,6 @@ private slots:
         QTest::newRow("name length beyond file") << Int(1) + Int(0x7FFFFFFF) + QByteArray(8, 'x') << "больше остатка";
         QTest::newRow("negative picture size") << Int(1) + Int(1) + QByteArray("a") + Int(-5) << "отрицательный размер";
         QTest::newRow("not a bitmap") << Int(1) + Entry("a", QByteArray(60, 'z')) << "неверная картинка";
-        QTest::newRow("trailing bytes") << good + QByteArray(3, '\0') << "лишние 3 байт";
     }
     void damagedFilesAreRefused()
     {
@@ -210,6 +209,30 @@ private slots:
         QCOMPARE(store.FileName(), Path("rt.bin"));
         QCOMPARE(store.BitmapsNames(), (QStringList{QStringLiteral("Открыть"), QStringLiteral("SAVE two")}));
         QCOMPARE(store.GetBitmap(1).size(), QSize(16, 16));
+    }
+
+    // What follows the last entry (a workstation's store written by another program may end so)
+    // is not read: the entries load, and saving writes every one of them back.
+    void bytesAfterTheLastEntryAreIgnored()
+    {
+        const QByteArray pic = Bmp(Picture(16, 16, qRgb(4, 5, 6), qRgb(70, 80, 90)));
+        const QByteArray pic2 = Bmp(Picture(16, 16, qRgb(1, 2, 3), qRgb(200, 10, 20)));
+        for (const QByteArray& tail : {QByteArray(3, '\0'), QByteArray("\x05\x00\x00\x00junk", 8), Int(1) + Entry("x", pic)}) {
+            WriteFile(Path("tail.bin"), Int(2) + Entry(QStringLiteral("Открыть"), pic) + Entry("b", pic2) + tail);
+            TKvBitmapsBin store;
+            store.LoadFromFile(Path("tail.bin"));
+            QCOMPARE(store.BitmapsNames(), (QStringList{QStringLiteral("Открыть"), QStringLiteral("b")}));
+            QCOMPARE(store.GetBitmap(1).pixel(5, 5), qRgb(200, 10, 20));
+            store.SaveToFile(Path("tail.bin"));
+            TKvBitmapsBin again;
+            again.LoadFromFile(Path("tail.bin"));
+            QCOMPARE(again.BitmapsNames(), store.BitmapsNames());
+            QCOMPARE(again.GetBitmap(0).pixel(5, 5), qRgb(70, 80, 90));
+            QCOMPARE(again.GetBitmap(1).pixel(5, 5), qRgb(200, 10, 20));
+            QFile saved(Path("tail.bin"));
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(!saved.readAll().endsWith(tail));
+        }
     }
 
     void namesAndIndexErrors()

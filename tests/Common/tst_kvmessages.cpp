@@ -16,6 +16,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/text/FormatSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,10 +27,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <ctime>
 
 namespace {
 
@@ -392,6 +396,66 @@ private slots:
         a.DeleteAllMessages();
         std::unique_ptr<TDataSet> all(a.GetAllMessages());
         QVERIFY(all->IsEmpty());
+        connection.Close();
+    }
+
+    // The demo's message store (demo/sql/messages.sql on SQLite): a link and a file name as long as
+    // the compose dialog takes come back whole, and the time of sending is the sender's clock, not
+    // UTC, also where the two differ.
+    void demoStoreKeepsLinksWholeAndLocalTime()
+    {
+        const QByteArray oldTz = qgetenv("TZ");
+        qputenv("TZ", "Asia/Vladivostok"); // ten hours east of UTC all the year
+        tzset();
+        auto restore = qScopeGuard([&] {
+            if (oldTz.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldTz);
+            tzset();
+        });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
+        {
+            QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
+            db.Open();
+            QString text = QString::fromUtf8(script.readAll());
+            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+            for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!sql.trimmed().isEmpty())
+                    db.ExecDirect(sql.trimmed());
+            db.Close();
+        }
+        TADOConnection connection;
+        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+        connection.Open();
+        TKvMessageAdapter a;
+        a.SetConnection(&connection);
+        a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
+        a.SetUser(QStringLiteral("anna"));
+        a.Prepare();
+        TKvMessage* m = a.CreateMessage();
+        m->Text = QStringLiteral("Отчёт готов");
+        m->Code_Importance = 3;
+        m->Code_MessageType = 1;
+        const QString link = QStringLiteral("https://example.org/") + QString(220, QLatin1Char('a'));
+        const QString report = QStringLiteral("/srv/reports/") + QString(200, QChar(0x0436)) + QStringLiteral(".pdf");
+        QCOMPARE(link.size(), 240);
+        m->Link = link;
+        m->ReportFile = report;
+        const TDateTime before = QDateTimeToDateTime(QDateTime::currentDateTime());
+        a.SendMessageToUser(m, QStringLiteral("anna"));
+        a.CheckUnreadedMessages();
+        TDataSet* unread = a.GetUnreadedMessages();
+        QCOMPARE(unread->RecordCount(), 1);
+        TKvMessage read;
+        TKvCustomMessageAdapter::FillMessageFromDataSet(&read, unread);
+        QCOMPARE(read.Link, link);
+        QCOMPARE(read.ReportFile, report);
+        // Sent just now by the local clock (ten hours from UTC): within an hour of it.
+        QVERIFY2(qAbs(read.Date - before) < 1.0 / 24, qPrintable(QStringLiteral("%1 / %2").arg(read.Date).arg(before)));
         connection.Close();
     }
 

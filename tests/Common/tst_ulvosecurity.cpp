@@ -108,7 +108,12 @@ private slots:
         QTest::newRow("name outside cp1251") << acc << QStringLiteral("manager☺") << "Secret" << "Имя пользователя содержит символ «☺»" << false;
         QTest::newRow("password outside cp1251") << acc << "manager" << QStringLiteral("Secret€Ω") << "Пароль содержит символ «Ω»" << false;
         QTest::newRow("no-security mode, any user") << none << "кто угодно" << "что угодно" << "" << false;
-        QTest::newRow("no-security mode, outside cp1251") << none << QStringLiteral("x☺") << "" << "содержит символ" << false;
+        // Without a store the name still goes into the workstation's file and the audit's day
+        // files, both in code page 1251; the password is kept nowhere.
+        QTest::newRow("no-security mode, name outside cp1251") << none << QStringLiteral("x☺") << "" << "Имя пользователя содержит символ «☺»" << false;
+        QTest::newRow("no-security mode, password outside cp1251") << none << "x" << QStringLiteral("Secret€Ω") << "" << false;
+        QTest::newRow("administrator, password outside cp1251") << acc << "administrator" << QStringLiteral("adminpassΩ")
+                                                                << "Неправильный пароль администратора" << false;
     }
 
     void loginOutcomes()
@@ -142,6 +147,29 @@ private slots:
         TKvIniFile ini(FStore->Folder + QStringLiteral("remote.ini"));
         QVERIFY(KvPasswordHash::IsHash(ini.ReadString(QStringLiteral("ZENTREL_ADMIN_SECSION"), QStringLiteral("ZENTREL_ADMIN_PASSWORD"), QString())));
         QVERIFY(s->CompareAdminPassword(QStringLiteral("НОВЫЙ")));
+    }
+
+    // The administrator's password counts its blanks, hashed as scrambled: only letter case does
+    // not matter. A hash written before keeps its own rule (blanks around it and the keyboard
+    // layout aside).
+    void administratorPasswordKeepsItsBlanks()
+    {
+        auto s = NewSecurity();
+        for (const bool hashed : {true, false}) {
+            if (hashed)
+                TKvUlvoSecurity::SetAdminPassword(FStore->Folder, QStringLiteral("  lead"));
+            else
+                FStore->SetAdminStored(KvEncoding::Encode(QStringLiteral("  lead")));
+            const QString kind = hashed ? QStringLiteral("hashed") : QStringLiteral("scrambled");
+            QVERIFY2(s->CompareAdminPassword(QStringLiteral("  lead")), qPrintable(kind));
+            QVERIFY2(s->CompareAdminPassword(QStringLiteral("  LEAD")), qPrintable(kind));
+            QVERIFY2(!s->CompareAdminPassword(QStringLiteral("lead")), qPrintable(kind));
+            QVERIFY2(!s->CompareAdminPassword(QStringLiteral("  lead ")), qPrintable(kind));
+            QVERIFY2(!s->CompareAdminPassword(QStringLiteral("  дуфв")), qPrintable(kind)); // the same keys, Russian layout
+        }
+        FStore->SetAdminStored(KvPasswordHash::Hash(QStringLiteral("  old"), 10));
+        QVERIFY(s->CompareAdminPassword(QStringLiteral("old")));
+        QVERIFY(s->CompareAdminPassword(QStringLiteral("  OLD")));
     }
 
     void usersAndRolesAreLoaded()

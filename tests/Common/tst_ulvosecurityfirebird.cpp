@@ -63,6 +63,12 @@ public:
                       .arg(ARole));
         FTrigger = true;
     }
+    void AddUserRow(const QString& AName, const QString& APasswordHash) override
+    {
+        Db().Exec(QStringLiteral("INSERT INTO ULVO_USERS_DICT (CODE, NAME, ENABLE, PASSWORD) VALUES "
+                                 "(NEXT VALUE FOR SEQ_ULVO_USERS_DICT, '%1', 1, '%2')")
+                      .arg(AName, APasswordHash));
+    }
     const TFbTestDatabase& Db() const { return SharedDb(); }
 
 private:

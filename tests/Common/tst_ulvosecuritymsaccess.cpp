@@ -49,6 +49,13 @@ public:
                  .arg(AWindowId)
                  .arg(ARole));
     }
+    void AddUserRow(const QString& AName, const QString& APasswordHash) override
+    {
+        // A store converted from MS Access has no keys on the names.
+        Exec(QStringLiteral("DROP TRIGGER USERS_DICT_NAME_INSERT"));
+        Exec(QStringLiteral("DROP INDEX USERS_DICT_NAME"));
+        Exec(QStringLiteral("INSERT INTO USERS_DICT (NAME, ENABLE, PASSWORD) VALUES ('%1', 1, '%2')").arg(AName, APasswordHash));
+    }
     void Exec(const QString& sql)
     {
         TQtSqlConnection db(TQtSqlConnection::skSQLite, FFile);

@@ -12,10 +12,16 @@
 #include "Platform/MasterDetailForm.h"
 #include "reports/KvDBGrid.h"
 #include "framework/core/Application.h"
+#include "framework/platform/Paths.h"
+#include "framework/text/Cp1251.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QDir>
+#include <QApplication>
+#include <QTimer>
+#include <QPushButton>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -288,6 +294,52 @@ private slots:
                         QString());
         KV_EXPECT_THROW(gUlvoApp->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("wrong")), Exception,
                         QStringLiteral("Неправильно указан пароль"));
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // A refused login's error window, answered with OK, is written into the audit log (the day file
+    // of the log folder, with no user yet), as every error window is.
+    void refusedLoginIsRecorded()
+    {
+        QString shown;
+        bool clicked = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<TErrorShowWindow*>(QApplication::activeModalWidget());
+            if (!window || clicked)
+                return;
+            shown = KvErrorWindowText(window);
+            for (QPushButton* b : window->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("OK") && b->isVisible()) {
+                    clicked = true;
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        });
+        answer.start();
+        TMainForm* form = StartWith(QStringLiteral("manager"), [](TKvUlvoApplication* app) {
+            try {
+                app->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("wrong"));
+            } catch (const std::exception& e) {
+                Application()->HandleException(e, app);
+            }
+            return false;
+        });
+        answer.stop();
+        QVERIFY(!form);
+        QVERIFY(clicked);
+        QVERIFY2(shown.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(shown));
+        const QString logFolder = KvResolvePath(gUlvoApp->LogFilePath());
+        QString recorded;
+        for (const QString& name : QDir(logFolder).entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile day(QDir(logFolder).filePath(name));
+            QVERIFY(day.open(QIODevice::ReadOnly));
+            recorded += TCp1251::Decode(day.readAll());
+        }
+        QVERIFY2(recorded.contains(QStringLiteral("Application.Error")), qPrintable(logFolder));
+        QVERIFY2(recorded.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(recorded));
         delete gUlvoApp;
         gUlvoApp = nullptr;
     }

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TstTsReg : public QObject {
     Q_OBJECT
@@ -54,6 +57,23 @@ private slots:
         QCOMPARE(again.ReadBool(QStringLiteral("CaseInsensitive"), false), true);
         QCOMPARE(again.ReadString(QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
         QCOMPARE(again.ReadInteger(QStringLiteral("LastValue"), -1), -1);
+    }
+
+    // The key's file and the folders made for it are the user's alone, whatever the umask.
+    void keyFileIsPrivateUnderAnyUmask()
+    {
+        TTsRegistry r;
+        r.PackageName = QStringLiteral("Private");
+        r.AppName = QStringLiteral("Export");
+        const mode_t old = ::umask(0);
+        r.WriteString(QStringLiteral("Format"), QStringLiteral("CSV"));
+        ::umask(old);
+        QCOMPARE(TTsRegistry(r).ReadString(QStringLiteral("Format"), QString()), QStringLiteral("CSV"));
+        for (const QString& path : {r.AppKeyFile(), QFileInfo(r.AppKeyFile()).absolutePath()}) {
+            struct stat st {};
+            QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+            QVERIFY2((st.st_mode & 077) == 0, qPrintable(QStringLiteral("%1 %2").arg(path).arg(st.st_mode & 0777, 0, 8)));
+        }
     }
 
     void readsCreateTheKeyExceptReadBool()

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QDirIterator>
 #include <QtTest>
 
 #include "framework/platform/PrivateFolder.h"
@@ -657,6 +658,19 @@ private slots:
         QVERIFY(::lstat(QFile::encodeName(folder + QStringLiteral("/s")).constData(), &st) == 0 && S_ISSOCK(st.st_mode));
         QVERIFY(!QFileInfo::exists(FStalePipe));
         QVERIFY(!QFileInfo::exists(FStaleCopies));
+        // The session's profile and everything in it are the user's alone.
+        const QString profile = Path(QStringLiteral("appdata/office-profile"));
+        QVERIFY(QFileInfo(profile + QStringLiteral("/user/registrymodifications.xcu")).isFile());
+        QStringList open;
+        QDirIterator entries(profile, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        QStringList paths{profile};
+        while (entries.hasNext())
+            paths.append(entries.next());
+        for (const QString& path : paths)
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077) != 0)
+                open.append(QStringLiteral("%1 %2").arg(st.st_mode & 0777, 0, 8).arg(path));
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
     }
 
     // A template that links an image on a web server or asks one in a formula (WEBSERVICE)

@@ -170,6 +170,9 @@ private slots:
         QVERIFY(!after.contains(newPassword.trimmed()));
         QVERIFY(security.CompareAdminPassword(newPassword));
         QVERIFY(!security.CompareAdminPassword(oldPassword + QStringLiteral("x")));
+        // Blanks typed with the new password are part of it.
+        if (newPassword != newPassword.trimmed())
+            QVERIFY(!security.CompareAdminPassword(newPassword.trimmed()));
     }
 
     void cancelChangesNothing()

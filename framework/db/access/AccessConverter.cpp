@@ -87,6 +87,24 @@ QString Utf8(const char* s) { return QString::fromUtf8(s); }
     throw EDatabaseError(msg::AccessDamaged.arg(QDir::toNativeSeparators(file), why));
 }
 
+// Whether a name holds a control character, which MS Access allows in no name: a changed byte.
+bool HasControlCharacter(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+// A name as a message shows it: a control character as its code.
+QString ShownName(const QString& name)
+{
+    QString shown;
+    for (const QChar c : name)
+        shown += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    return shown;
+}
+
 // The open MS Access file.
 class TMdb {
 public:
@@ -445,6 +463,8 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
         plans[i].Col = col;
         plans[i].Name = Utf8(col->name);
+        if (HasControlCharacter(plans[i].Name))
+            Damaged(file, QStringLiteral("в имени столбца '%1' таблицы '%2' управляющий символ").arg(ShownName(plans[i].Name), tableName));
         plans[i].Decl = Declaration(h, col);
     }
 
@@ -728,13 +748,32 @@ int SystemTableName(const QString& name)
     return name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) || complexData.match(name).hasMatch() ? 1 : 0;
 }
 
+// Whether a table is the navigation pane's list of objects: a system table of exactly the columns
+// Id, Name and Type. Found by its columns, not by its name, so that a changed byte in its name does
+// not switch off the check of the names that it lists.
+bool IsNavigationList(MdbCatalogEntry* entry)
+{
+    if (mdb_is_user_table(entry))
+        return false;
+    TTableDefPtr table(mdb_read_table(entry));
+    if (!table || !mdb_read_columns(table.get()) || table->num_cols != 3)
+        return false;
+    QStringList names;
+    for (unsigned i = 0; i < table->num_cols; ++i)
+        names.append(Utf8(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i))->name));
+    names.sort();
+    return names == QStringList{QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Type")};
+}
+
 // The catalogue row of each table against what else the file holds, since a catalogue row whose
 // place, type, flags or name was changed still reads as a row:
 //   - every table definition in the file (a page of type 2 that no other one continues) belongs
 //     to exactly one table of the catalogue, and every table of the catalogue starts at one;
 //   - each table has a name, and its system flag agrees with its name;
+//   - no name holds a control character;
 //   - where the file keeps the navigation pane's own list of objects (Jet 4 and ACE), a table
-//     listed there under its number has the same name there.
+//     listed there under its number has the same name there; a file with the navigation pane's
+//     other tables keeps that list too.
 void CheckTableDefinitions(TMdb& mdb, const QString& file)
 {
     MdbHandle* h = mdb.Handle();
@@ -753,11 +792,14 @@ void CheckTableDefinitions(TMdb& mdb, const QString& file)
     }
     std::vector<MdbCatalogEntry*> owner(size_t(pages), nullptr);
     MdbCatalogEntry* navigation = nullptr;
+    bool navigationGroups = false;
     for (MdbCatalogEntry* e : mdb.Tables(false)) {
         const QString name = Utf8(e->object_name);
         const size_t pg = size_t(e->table_pg); // within the file: CheckCatalogue saw to it
         if (name.trimmed().isEmpty())
             Damaged(file, QStringLiteral("у таблицы на странице %1 нет имени").arg(e->table_pg));
+        if (HasControlCharacter(name))
+            Damaged(file, QStringLiteral("в имени таблицы '%1' управляющий символ").arg(ShownName(name)));
         if (!definition[pg] || continued[pg])
             Damaged(file, QStringLiteral("описание таблицы '%1' не найдено на странице %2").arg(name).arg(e->table_pg));
         if (owner[pg])
@@ -770,14 +812,20 @@ void CheckTableDefinitions(TMdb& mdb, const QString& file)
         if (named >= 0 && system != named)
             Damaged(file, system ? QStringLiteral("таблица '%1' отмечена как системная").arg(name)
                                  : QStringLiteral("системная таблица '%1' отмечена как таблица пользователя").arg(name));
-        if (name == QLatin1String("MSysNavPaneObjectIDs"))
+        if (!navigation && IsNavigationList(e))
             navigation = e;
+        if (name.startsWith(QLatin1String("MSysNavPaneGroup")))
+            navigationGroups = true;
     }
     for (qint64 pg = 1; pg < pages; ++pg)
         if (definition[size_t(pg)] && !continued[size_t(pg)] && !owner[size_t(pg)])
             Damaged(file, QStringLiteral("таблица со страницы %1 не найдена в списке таблиц").arg(pg));
-    if (!navigation)
+    if (!navigation) {
+        // MS Access makes the list with the navigation pane's groups.
+        if (navigationGroups)
+            Damaged(file, QStringLiteral("нет списка объектов области навигации"));
         return;
+    }
 
     TTableDefPtr table(mdb_read_table(navigation));
     if (!table || !mdb_read_columns(table.get()))
@@ -973,6 +1021,19 @@ bool KeyFitsName(const QByteArray& text, const QString& name)
     if (marks.isEmpty())
         return false;
     const bool unmarked = marks == QByteArray(1, '\0');
+    // Each letter's mark is a byte of its own among the marks (the bytes below 0x10 are where
+    // they stand): a name with more letters that carry a mark than the key has marks is not the
+    // key's ("Umsätzé" for "Umsätze").
+    int certain = 0;
+    for (const TJet3KeyChar& c : chars)
+        if (c.Marked && !c.Uncertain)
+            ++certain;
+    int codes = 0;
+    for (const char b : marks)
+        if (quint8(b) >= 0x10)
+            ++codes;
+    if (codes < certain)
+        return false;
     const quint8 end = reach.back();
     // Marks where a letter must have them; none where no character may have them.
     return ((end & 2) && !unmarked) || ((end & 1) && (uncertain || unmarked));
@@ -1216,6 +1277,15 @@ qint64 ResidentBytes(qint64 pid)
     return parts.size() > 1 ? parts[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
+// Whether the reading child, ended by the signal ASignal, was ended by someone else (a kill, the
+// system's shutdown, its memory killer): the signals a reading of a damaged file raises itself
+// (a crash, an abort, the file-size limit) blame the file, these do not. The limits here end the
+// child only after they have refused the file.
+bool EndedFromOutside(int ASignal)
+{
+    return ASignal == SIGKILL || ASignal == SIGTERM || ASignal == SIGINT || ASignal == SIGHUP || ASignal == SIGQUIT;
+}
+
 // Reads ASource into ATemp in the child process, within the limits, passing its progress on;
 // the child is ended when the progress callback says stop.
 TAccessConverter::TResult ReadInChild(const QString& source, const QString& temp, const TAccessConverter::TProgressFn& progress)
@@ -1324,6 +1394,8 @@ TAccessConverter::TResult ReadInChild(const QString& source, const QString& temp
         Damaged(source, QStringLiteral("mdbtools: %1").arg(firstLine(err)));
     if (!refusal.isEmpty())
         throw EDatabaseError(refusal);
+    if (child.exitStatus() == QProcess::CrashExit && EndedFromOutside(child.exitCode()))
+        throw EDatabaseError(msg::AccessInterrupted.arg(shown).arg(child.exitCode()));
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !done)
         Damaged(source, QStringLiteral("чтение прервано сбоем (код %1)").arg(child.exitCode()));
     return result;

@@ -56,6 +56,10 @@ inline const QString AccessDamaged =
 inline const QString AccessRow = QStringLiteral("Перенос базы данных MS Access '%1' в SQLite не выполнен: таблица '%2', "
                                                "строка %3: %4; файл не изменён");
 inline const QString AccessStopped = QStringLiteral("Перенос базы данных MS Access '%1' в SQLite остановлен; файл не изменён");
+// The reading process ended by a signal from outside (a kill, the system's shutdown or its memory
+// killer): the file is not to blame.
+inline const QString AccessInterrupted = QStringLiteral("Перенос базы данных MS Access '%1' в SQLite прерван: процесс "
+                                                       "чтения завершён извне (сигнал %2); файл не изменён");
 inline const QString AccessWrite = QStringLiteral("Не удалось записать файл '%1': %2");
 inline const QString AccessNotAccess = QStringLiteral("Файл '%1' — не база данных MS Access");
 inline const QString AdoExcel = QStringLiteral("Источник данных Excel не поддерживается");

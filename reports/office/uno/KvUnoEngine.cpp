@@ -252,7 +252,8 @@ void LockDownProfile(const QString& AProfile)
         {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "xs:boolean", "false"},
     };
     const QString file = AProfile + QStringLiteral("/user/registrymodifications.xcu");
-    QDir().mkpath(AProfile + QStringLiteral("/user"));
+    // The profile is the user's alone, whatever the program's umask.
+    KvMakeUserFolder(AProfile + QStringLiteral("/user"));
     QByteArray xml;
     {
         QFile in(file);
@@ -275,8 +276,10 @@ void LockDownProfile(const QString& AProfile)
     xml = lines.join('\n');
     xml.insert(xml.lastIndexOf(end), ours);
     QFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         out.write(xml);
+    }
 }
 
 QString ProgramFolder()
@@ -454,7 +457,7 @@ private:
         const QString binary = ProgramFolder() + QStringLiteral("/soffice.bin");
         if (!QFileInfo(binary).isExecutable())
             throw EKvOfficeNotInstalled(QStringLiteral("LibreOffice не найден (%1). %2").arg(binary, InstallHint()));
-        QDir().mkpath(FProfile);
+        KvMakeUserFolder(FProfile);
         if (!FVisible)
             LockDownProfile(FProfile);
         QStringList args;

@@ -24,6 +24,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +159,7 @@ private slots:
     void stopLeavesNothing();
     void limitsEndTheReading_data();
     void limitsEndTheReading();
+    void readingKilledFromOutsideIsAnInterruption();
     void mutantsAreConvertedWholeOrRefused();
     void adoConnectionConvertsOnOpen();
     void cutRolesStoreIsNotOpened();
@@ -557,6 +560,25 @@ qint64 CatalogueRow(const QByteArray& ABytes, qint64 APageSize, quint32 ATablePa
     return found;
 }
 
+// The catalogue row of the navigation pane's list (MSysNavPaneObjectIDs) of a Jet 4 or ACE file: the
+// first row of the catalogue that names it (the name at 30 in UTF-16); -1 when none.
+qint64 NavigationListRow(const QString& AFile)
+{
+    QFile f(AFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    const QByteArray name = QByteArray(reinterpret_cast<const char*>(u"MSysNavPaneObjectIDs"), 40);
+    for (qint64 at = bytes.indexOf(name); at >= 30; at = bytes.indexOf(name, at + 1)) {
+        const qint64 row = at - 30;
+        const qint64 page = row / 4096 * 4096;
+        if (bytes[page] == 0x01 && qFromLittleEndian<quint32>(bytes.constData() + page + 4) == 2
+            && qFromLittleEndian<quint32>(bytes.constData() + row + 4) == 0x0F000001u)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
 
 void TAccessConverterTest::damagedCatalogueRowsAreRefused_data()
@@ -571,41 +593,55 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused_data()
     QTest::addColumn<int>("was");
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("why");
+    QTest::addColumn<QList<int>>("also"); // a second change: table page, offset, was, value
     QTest::newRow("Orders no longer a table (Jet 3)") << "nwind.mdb" << 449 << 8 << 0x01 << 0x05
-                                                      << "таблица со страницы 449 не найдена в списке таблиц";
+                                                      << "таблица со страницы 449 не найдена в списке таблиц" << QList<int>();
     QTest::newRow("Umsätze flagged as a system table (Jet 3)") << "nwind.mdb" << 753 << 29 << 0x00 << 0x80
-                                                               << "таблица 'Umsätze' отмечена как системная";
+                                                               << "таблица 'Umsätze' отмечена как системная" << QList<int>();
     QTest::newRow("a system table flagged as the user's (Jet 3)")
-        << "nwind.mdb" << 215 << 26 << 0x02 << 0x00 << "системная таблица 'MSysIMEXSpecs' отмечена как таблица пользователя";
+        << "nwind.mdb" << 215 << 26 << 0x02 << 0x00 << "системная таблица 'MSysIMEXSpecs' отмечена как таблица пользователя" << QList<int>();
     QTest::newRow("Categories read from the catalogue's pages (Jet 3)") << "nwind.mdb" << 23 << 0 << 0x17 << 0x02
-                                                                        << "описаны на одной странице 2";
+                                                                        << "описаны на одной странице 2" << QList<int>();
     // Jet 3 keeps no second list of names; the catalogue's index on the names keeps their keys.
     QTest::newRow("Orders renamed Ordxrs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << int('x')
-                                                   << "имя таблицы 'Ordxrs' не совпадает с указателем имён";
+                                                   << "имя таблицы 'Ordxrs' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Umsätze renamed Umsatze (Jet 3)") << "nwind.mdb" << 753 << 33 << 0xe4 << int('a')
-                                                     << "имя таблицы 'Umsatze' не совпадает с указателем имён";
+                                                     << "имя таблицы 'Umsatze' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Categories renamed Catégories (Jet 3)") << "nwind.mdb" << 23 << 33 << int('e') << 0xe9
-                                                           << "имя таблицы 'Catégories' не совпадает с указателем имён";
+                                                           << "имя таблицы 'Catégories' не совпадает с указателем имён" << QList<int>();
     // A name's character whose weight the real files do not show still has one that is no known
     // character's: a sign, a letter of another alphabet's use, a control character.
     QTest::newRow("Orders renamed Ord€rs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << 0x80
-                                                   << "имя таблицы 'Ord€rs' не совпадает с указателем имён";
+                                                   << "имя таблицы 'Ord€rs' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Orders renamed Ord:rs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << int(':')
-                                                   << "имя таблицы 'Ord:rs' не совпадает с указателем имён";
+                                                   << "имя таблицы 'Ord:rs' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Orders renamed Ordñrs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << 0xf1
-                                                   << "имя таблицы 'Ordñrs' не совпадает с указателем имён";
+                                                   << "имя таблицы 'Ordñrs' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Orders renamed with a control character (Jet 3)")
-        << "nwind.mdb" << 449 << 33 << int('e') << 0x01 << "rs' не совпадает с указателем имён";
+        << "nwind.mdb" << 449 << 33 << int('e') << 0x01 << "в имени таблицы 'Ord\\x01rs' управляющий символ" << QList<int>();
+    QTest::newRow("Shippers renamed with a control character (Jet 3)")
+        << "nwind.mdb" << 581 << 30 << int('S') << 0x13 << "в имени таблицы '\\x13hippers' управляющий символ" << QList<int>();
+    // A letter with a mark where the name's key has none for it.
+    QTest::newRow("Umsätze renamed Umsätzé (Jet 3)") << "nwind.mdb" << 753 << 36 << int('e') << 0xe9
+                                                     << "имя таблицы 'Umsätzé' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Categories renamed Catªgories (Jet 3)") << "nwind.mdb" << 23 << 33 << int('e') << 0xaa
-                                                           << "имя таблицы 'Catªgories' не совпадает с указателем имён";
+                                                           << "имя таблицы 'Catªgories' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Umsätze renamed U¤sätze (Jet 3)") << "nwind.mdb" << 753 << 31 << int('m') << 0xa4
-                                                     << "имя таблицы 'U¤sätze' не совпадает с указателем имён";
+                                                     << "имя таблицы 'U¤sätze' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("Shippers renamed Šhippers (Jet 3)") << "nwind.mdb" << 581 << 30 << int('S') << 0x8a
-                                                       << "имя таблицы 'Šhippers' не совпадает с указателем имён";
+                                                       << "имя таблицы 'Šhippers' не совпадает с указателем имён" << QList<int>();
     QTest::newRow("DateTest renamed DateTYst (Jet 4)") << "DateTestDatabase.mdb" << 18 << 40 << int('e') << int('Y')
-                                                       << "таблица 'DateTest' записана в списке объектов как 'DateTYst'";
+                                                       << "таблица 'DateTest' записана в списке объектов как 'DateTYst'" << QList<int>();
+    // The navigation pane's list renamed as well: it is found by its columns all the same, and
+    // its own name no longer matches its row in it.
+    QTest::newRow("DateTest renamed DateTYst, the list renamed too (Jet 4)")
+        << "DateTestDatabase.mdb" << 18 << 40 << int('e') << int('Y') << "записана в списке объектов как"
+        << QList<int>{-1, 58, int('e'), int('Y')};
+    QTest::newRow("Asset Items renamed AssetYItems, the list renamed too (ACE)")
+        << "ASampleDatabase.accdb" << 42 << 40 << int(' ') << int('Y') << "записана в списке объектов как"
+        << QList<int>{-1, 58, int('e'), int('Y')};
     QTest::newRow("Asset Items no longer a table (ACE)") << "ASampleDatabase.accdb" << 42 << 8 << 0x01 << 0x05
-                                                         << "таблица со страницы 42 не найдена в списке таблиц";
+                                                         << "таблица со страницы 42 не найдена в списке таблиц" << QList<int>();
 }
 
 void TAccessConverterTest::damagedCatalogueRowsAreRefused()
@@ -616,6 +652,7 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused()
     QFETCH(int, was);
     QFETCH(int, value);
     QFETCH(QString, why);
+    QFETCH(QList<int>, also);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("data.mdb"));
     QVERIFY(KvCopyAccessFixture(fixture, file));
@@ -623,11 +660,18 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused()
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadWrite));
         const QByteArray bytes = f.readAll();
-        const qint64 row = CatalogueRow(bytes, fixture == QLatin1String("nwind.mdb") ? 2048 : 4096, quint32(tablePage));
-        QVERIFY2(row >= 0, "the table's catalogue row is not where it was");
-        QCOMPARE(int(quint8(bytes[row + offset])), was);
-        f.seek(row + offset);
-        f.write(QByteArray(1, char(value)));
+        const qint64 pageSize = fixture == QLatin1String("nwind.mdb") ? 2048 : 4096;
+        QList<QList<int>> changes{{tablePage, offset, was, value}};
+        if (!also.isEmpty())
+            changes.append(also);
+        for (QList<int> change : changes) {
+            // The navigation pane's list, wherever the file has it.
+            const qint64 row = change[0] < 0 ? NavigationListRow(file) : CatalogueRow(bytes, pageSize, quint32(change[0]));
+            QVERIFY2(row >= 0, "the table's catalogue row is not where it was");
+            QCOMPARE(int(quint8(bytes[row + change[1]])), change[2]);
+            f.seek(row + change[1]);
+            f.write(QByteArray(1, char(change[3])));
+        }
     }
     const QByteArray before = KvFileHash(file);
     try {
@@ -734,6 +778,47 @@ void TAccessConverterTest::limitsEndTheReading()
     QCOMPARE(KvFileHash(file), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("nwind.mdb")});
     QCOMPARE(OpenDescriptors(), fds);
+}
+
+// The reading child ended by someone else (a kill, a shutdown, the memory killer) says that the
+// conversion was interrupted: nothing is known against the file, which stays as it was.
+void TAccessConverterTest::readingKilledFromOutsideIsAnInterruption()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nwind.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
+    const QByteArray before = KvFileHash(file);
+    // This process's children (the reading child is the only one).
+    auto children = [] {
+        QList<qint64> pids;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!pid.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1 && rest.at(1) == self.toLatin1())
+                pids.append(pid.toLongLong());
+        }
+        return pids;
+    };
+    bool killed = false;
+    try {
+        TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress&) {
+            if (!killed)
+                for (const qint64 pid : children())
+                    killed = ::kill(pid_t(pid), SIGKILL) == 0 || killed;
+            return true;
+        });
+        QFAIL("converted although the reading was killed");
+    } catch (const EDatabaseError& e) {
+        QVERIFY(killed);
+        QCOMPARE(e.Message(), msg::AccessInterrupted.arg(file).arg(SIGKILL));
+        QVERIFY2(!e.Message().contains(QStringLiteral("повреждённая")), qPrintable(e.Message()));
+    }
+    QCOMPARE(KvFileHash(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("nwind.mdb")});
 }
 
 void TAccessConverterTest::mutantsAreConvertedWholeOrRefused()

@@ -95,18 +95,41 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("roles.mdb")});
     }
 
-    // A file that did not exist gets the mode of any new file (0666 less the umask), not 0600.
-    void newFileTakesTheUmask()
+    // A file that did not exist gets 0666 less the umask, and no right its folder does not give:
+    // in a private folder it is private whatever the umask (also 000), in a folder of a group it
+    // is that group's. Written whole, replaced, or just created by the program.
+    void newFileModeFollowsUmaskAndFolder_data()
     {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 027, open folder") << 027 << 0755 << 0640;
+        QTest::newRow("umask 022, folder open to all") << 022 << 0777 << 0644;
+        QTest::newRow("umask 000, private folder") << 0 << 0700 << 0600;
+        QTest::newRow("umask 000, folder read by the group") << 0 << 0750 << 0640;
+        QTest::newRow("umask 000, folder of the group") << 0 << 0770 << 0660;
+        QTest::newRow("umask 000, open folder") << 0 << 0755 << 0644;
+        QTest::newRow("umask 002, private folder") << 002 << 0700 << 0600;
+    }
+    void newFileModeFollowsUmaskAndFolder()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, folder);
+        QFETCH(int, mode);
         QTemporaryDir dir;
-        const mode_t old = ::umask(027);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), mode_t(folder)) == 0);
+        const mode_t old = ::umask(mode_t(umask));
         const QString target = dir.filePath(QStringLiteral("new.ini"));
         WriteFileAtomic(target, "x");
         Write(dir.filePath(QStringLiteral("scratch")), "y");
         QVERIFY(KvReplaceFile(dir.filePath(QStringLiteral("scratch")), dir.filePath(QStringLiteral("other.csv"))));
+        Write(dir.filePath(QStringLiteral("made.log")), "z");
+        KvFitNewFileRights(dir.filePath(QStringLiteral("made.log")));
         ::umask(old);
-        QCOMPARE(QString::number(RightsOf(target).Mode, 8), QStringLiteral("640"));
-        QCOMPARE(QString::number(RightsOf(dir.filePath(QStringLiteral("other.csv"))).Mode, 8), QStringLiteral("640"));
+        for (const char* name : {"new.ini", "other.csv", "made.log"})
+            QVERIFY2(RightsOf(dir.filePath(QLatin1String(name))).Mode == mode,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(RightsOf(dir.filePath(QLatin1String(name))).Mode, 0, 8)));
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0700) == 0);
     }
 
     // Scratch files are named after their target and process; those of ended processes of this
