@@ -244,8 +244,11 @@ private slots:
         QVERIFY(form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        if (FFb)
-            QTest::mouseClick(KvChild<QRadioButton>(form, "rbIBX"), Qt::LeftButton);
+        if (FFb) {
+            auto* ibx = KvChild<QRadioButton>(form, "rbIBX");
+            QTest::mouseClick(ibx, Qt::LeftButton, {}, QPoint(8, ibx->height() / 2));
+            QVERIFY(ibx->isChecked());
+        }
         auto* aliases = KvChild<TKvDropDownCombo>(form, "AliasNames");
         aliases->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), FFb ? QStringLiteral("FB") : QStringLiteral("ORDERS"));
