@@ -1015,10 +1015,12 @@ private slots:
         Settle();
         QCOMPARE(ErrorWindowsShown(), 1);
         QCOMPARE(texts.value(0), QStringLiteral("Соединение с базой данных потеряно"));
-        // The details open with the failed restore as a sentence of its own, and show whole.
+        // The details tell the failed restore as a sentence of its own line, and show whole.
         QVERIFY2(detailsWhole, qPrintable(details));
         if (restore)
-            QVERIFY2(details.startsWith(QStringLiteral("Восстановить соединение с базой данных")), qPrintable(details));
+            QVERIFY2(details.contains(QStringLiteral("\nВосстановить соединение с базой данных"))
+                         && !details.contains(QStringLiteral("восстановить соединение")),
+                     qPrintable(details));
         QVERIFY(ResumeServer());
         QTest::mouseClick(refresh, Qt::LeftButton);
         Settle();
