@@ -12,6 +12,7 @@
 #include "framework/db/Field.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
@@ -128,7 +129,10 @@ TFormStoredProcConfig::TFormStoredProcConfig(QWidget* AOwner) : QWidget(AOwner, 
     FUi.memSQLText = new QPlainTextEdit(page2);
     FUi.memSQLText->setObjectName(QStringLiteral("memSQLText"));
     FUi.memSQLText->setReadOnly(true);
-    FUi.memSQLText->setBackgroundRole(QPalette::Button);
+    // The text area is the memo's viewport, which paints the palette's base colour.
+    QPalette memoPalette = FUi.memSQLText->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+    FUi.memSQLText->setPalette(memoPalette);
     form->addWidget(FUi.memSQLText, 2, 0, 1, 2);
     FUi.btnGenerate = new QPushButton(QStringLiteral("Сгенерировать"), page2);
     form->addWidget(FUi.btnGenerate, 3, 1, Qt::AlignRight);
@@ -163,6 +167,8 @@ TFormStoredProcConfig::TFormStoredProcConfig(QWidget* AOwner) : QWidget(AOwner, 
     KvConnect(FUi.btnGenerate, &QPushButton::clicked, this, [this](bool) { Generate(); });
     FUi.AliasNames->OnDropDown = [this] { FillAliases(); };
     KvConnect(FUi.AliasNames, &QComboBox::textActivated, this, [this](const QString& a) { ChooseAlias(a); });
+    // An alias typed into the box changes it as one chosen from the list does.
+    KvConnect(FUi.AliasNames->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& a) { ChooseAlias(a); });
     FUi.StoredProc->OnDropDown = [this] {
         if (!FFilled)
             FillStoredProcs();
@@ -318,21 +324,15 @@ QStringList TFormStoredProcConfig::QueryProcedureNames(const QString& AMode)
             names << query.FieldByName(QStringLiteral("NAME"))->AsString();
         query.Close();
     } else if (AMode == QLatin1String("bde")) {
-        // Of the BDE drivers only InterBase keeps stored procedures.
-        if (Session().GetAliasDriverName(FCurrentAlias).compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0) {
-            TQuery query;
-            query.SetDatabaseName(FCurrentAlias);
-            query.SetSQL(kProcedureNamesSql);
-            query.Open();
-            for (; !query.Eof(); query.Next())
-                names << query.FieldByName(QStringLiteral("NAME"))->AsString();
-            query.Close();
-        }
+        // The procedures the alias's database keeps (Firebird, PostgreSQL, an ODBC source; SQLite
+        // keeps none).
+        TDatabase* database = Session().OpenDatabase(FCurrentAlias);
+        names = database->GetProcedureNames();
     } else {
-        // The connection must open; its back ends (Jet as SQLite, ODBC) name no procedures here.
         TADOConnection connection;
         connection.SetConnectionString(FUi.ADOConnectionString->text());
         connection.Open();
+        names = connection.GetProcedureNames();
         connection.Close();
     }
     return names;

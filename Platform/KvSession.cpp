@@ -9,6 +9,7 @@
 #include "data/KvMetaSource.h"
 #include "data/KvRuntimeConnections.h"
 #include "foundation/KvHostServices.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/AlreadyShown.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -179,16 +181,16 @@ void TKvSession::PrepareAliases()
     FStartFailures.clear();
     if (!gUlvoApp)
         return;
-    try {
-        KvPrepareAliases(FConnector, gUlvoApp, Security() ? Security()->UserPass() : QString());
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        for (int i = 0; i < FConnector->Count(); ++i)
-            if (FConnector->Descriptors(i)->Active() && !FConnector->Descriptors(i)->Connected())
-                FStartFailures.insert(FConnector->Descriptors(i)->Alias().toUpper());
-        throw;
-    }
+    // Each connection that does not open is told in its own error window as the list meets it,
+    // and the start goes on without it.
+    FConnector->OnConnectFailure = [](TKvConnectionDescriptor*, const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
+    };
+    auto forget = qScopeGuard([this] { FConnector->OnConnectFailure = nullptr; });
+    KvPrepareAliases(FConnector, gUlvoApp, Security() ? Security()->UserPass() : QString());
+    for (int i = 0; i < FConnector->Count(); ++i)
+        if (FConnector->Descriptors(i)->Active() && !FConnector->Descriptors(i)->Connected())
+            FStartFailures.insert(FConnector->Descriptors(i)->Alias().toUpper());
 }
 
 void TKvSession::EndStart()

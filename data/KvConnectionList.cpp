@@ -1,4 +1,5 @@
 #include "data/KvConnectionList.h"
+#include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
@@ -170,9 +171,7 @@ void TKvConnectionList::FindByAlias(const QString& AAlias)
 void TKvConnectionList::Connect()
 {
     FActive = false;
-    // A connection that does not open keeps none of the others closed: each is tried, and what
-    // failed is raised once at the end, the first failure first.
-    std::unique_ptr<EDatabaseError> failure;
+    // A connection that does not open is told at once and keeps none of the others closed.
     for (TKvConnectionDescriptor* d : FConnectionList) {
         if (!d->Active())
             continue;
@@ -181,21 +180,13 @@ void TKvConnectionList::Connect()
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            if (!failure) {
-                const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-                failure = std::make_unique<EDatabaseError>(ExceptionMessage(e), QString(), QString(),
-                                                           db && db->IsConnectionLost());
-                if (const auto* kv = dynamic_cast<const EKvException*>(&e))
-                    for (const QString& line : kv->InfoContext())
-                        failure->AddContext(line);
-            } else {
-                failure->SetMessage(failure->Message() + QLatin1Char('\n') + UnmarkedText(ExceptionMessage(e)));
-            }
+            if (OnConnectFailure)
+                OnConnectFailure(d, e);
+            else
+                Application()->HandleException(e, d);
         }
     }
     FActive = true;
-    if (failure)
-        throw *failure;
 }
 
 void TKvConnectionList::Disconnect()

@@ -12,6 +12,8 @@
 //   list.ExecFinishScript(); list.Disconnect();
 #include "data/KvConnectionDescriptor.h"
 
+#include <functional>
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -53,7 +55,8 @@ public:
 
     // ---- Life ----
     // Connects every descriptor marked Active, in list order; the list becomes Active. A
-    // connection that fails leaves the others to open; the failures are raised once at the end.
+    // connection that fails is told to the user at once (OnConnectFailure, else the application's
+    // error window), stays closed and leaves the others to open; nothing is raised but a cancel.
     void Connect();
     // Closes every connection; a failure is swallowed (that connection's handlers removed) and
     // the loop goes on. A list that was connected (or kept a connection open) then closes every
@@ -111,6 +114,8 @@ public:
     TOnScriptReplace OnScriptReplace;
     TOnScriptReplace OnScriptValueReplace;
     TBeforeAliasReplaceEvent OnBeforeAliasReplace;
+    // Tells the user of a connection of Connect that did not open.
+    std::function<void(TKvConnectionDescriptor*, const std::exception&)> OnConnectFailure;
 
 private:
     void HandOver(TKvConnectionDescriptor* ADescriptor);

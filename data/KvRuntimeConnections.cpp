@@ -76,17 +76,17 @@ void KvPrepareAliases(TKvConnectionList* AList, TKvUlvoApplication* AApp, const 
     AList->SetReadyDictFileName(KvResolvePath(folder + KvDictionaryFileName));
     AList->SetLogin(AApp->Security() ? AApp->Security()->UserCaption() : QString());
     AList->SetPassword(APassword);
-    try {
-        AList->Connect();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception&) {
-        // The connections that opened run their start scripts all the same; then the failure
-        // goes on to the start, which tells it.
-        for (int i = 0; i < AList->Count(); ++i)
-            if (AList->Descriptors(i)->Connected())
-                AList->Descriptors(i)->ExecStartScript();
-        throw;
+    // A connection that does not open is told by the list and stays closed; the connections that
+    // opened run their start scripts.
+    AList->Connect();
+    bool failed = false;
+    for (int i = 0; i < AList->Count(); ++i)
+        failed = failed || (AList->Descriptors(i)->Active() && !AList->Descriptors(i)->Connected());
+    if (!failed) {
+        AList->ExecStartScript();
+        return;
     }
-    AList->ExecStartScript();
+    for (int i = 0; i < AList->Count(); ++i)
+        if (AList->Descriptors(i)->Connected())
+            AList->Descriptors(i)->ExecStartScript();
 }

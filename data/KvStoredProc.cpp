@@ -66,19 +66,6 @@ QString Quoted(const QString& text)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-// A fixed entry written as a quoted literal binds its content; NULL binds null; anything else
-// binds its text, which the server converts to the parameter's type.
-QVariant FixedValue(const QString& trimmed)
-{
-    if (trimmed.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
-        return QVariant();
-    static const QRegularExpression literal(QStringLiteral("^'((?:[^']|'')*)'$"));
-    const QRegularExpressionMatch m = literal.match(trimmed);
-    if (m.hasMatch())
-        return m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
-    return trimmed;
-}
-
 // A field's value as a driver binds it: dates and times as dates and times, not day numbers.
 QVariant BindValueOf(const TField* field)
 {
@@ -149,19 +136,11 @@ TDataSet* TKvStoredProc::SourceDataSet() const
     return FDataSource ? FDataSource->DataSet() : nullptr;
 }
 
-void TKvStoredProc::CheckProcName() const
+QString TKvStoredProc::CallText(const QStringList& AArguments, const QString& ASeparator) const
 {
-    // The name goes into the statement text: only a plain (possibly qualified) identifier.
-    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$.]*$"));
-    if (!ident.match(FStoredProcName.trimmed()).hasMatch())
-        throw EKvException(QStringLiteral("Недопустимое имя хранимой процедуры: %1").arg(FStoredProcName));
-}
-
-QString TKvStoredProc::CallText(const QStringList& AArguments) const
-{
-    QString text = FScriptBegin + QLatin1Char(' ') + FStoredProcName.trimmed();
+    QString text = FScriptBegin + QLatin1Char(' ') + FStoredProcName;
     if (!AArguments.isEmpty())
-        text += QLatin1Char('(') + AArguments.join(QStringLiteral(", ")) + QLatin1Char(')');
+        text += QLatin1Char('(') + AArguments.join(ASeparator) + QLatin1Char(')');
     return text + QLatin1Char(' ') + FScriptEnd;
 }
 
@@ -174,8 +153,9 @@ QVariant TKvStoredProc::EntryValue(const QString& AEntry, bool AForIBX, QString*
             *ADisplay = QStringLiteral("NULL");
             return QVariant();
         }
-        *ADisplay = AForIBX ? Quoted(trimmed) : AEntry;
-        return AForIBX ? QVariant(trimmed) : FixedValue(trimmed);
+        // IBX binds a fixed entry as text (the BDE call writes it into the statement).
+        *ADisplay = Quoted(trimmed);
+        return trimmed;
     }
     const QString name = FieldNameOf(AEntry);
     TField* field = ds->FindField(name);
@@ -214,21 +194,32 @@ QVariant TKvStoredProc::EntryValue(const QString& AEntry, bool AForIBX, QString*
 
 bool TKvStoredProc::DefineParametersBDE()
 {
+    // A fixed entry is the configuration's own SQL (a literal, a number, an expression such as
+    // CURRENT_DATE) and stands in the call as written, a blank one as NULL; a value of the record
+    // is bound, so that no text a user typed becomes part of the statement.
     QStringList shown, marks;
     QVariantList values;
+    TDataSet* ds = SourceDataSet();
     try {
         for (int i = 0; i < FParameters.Count(); ++i) {
+            const QString& entry = FParameters[i];
+            if (!IsBracketed(entry) || !ds) {
+                const QString fixed = entry.trimmed().isEmpty() ? QStringLiteral("NULL") : entry;
+                shown.append(fixed);
+                marks.append(fixed);
+                continue;
+            }
             QString display;
-            values.append(EntryValue(FParameters[i], false, &display));
+            values.append(EntryValue(entry, false, &display));
             shown.append(display);
             marks.append(QStringLiteral("?"));
         }
     } catch (const std::exception& e) {
         throw EKvException(SubstitutionError + QLatin1Char('\r') + ExceptionMessage(e));
     }
-    FDisplayText = CallText(shown);
+    FDisplayText = CallText(shown, QStringLiteral(","));
     FStoredProc->SetParamCheck(true);
-    FStoredProc->SetSQL(Executable(CallText(marks)));
+    FStoredProc->SetSQL(Executable(CallText(marks, QStringLiteral(","))));
     for (int i = 0; i < values.size() && i < FStoredProc->ParamCount(); ++i) {
         TParam& p = FStoredProc->Params().Items(i);
         if (values[i].isValid())
@@ -273,7 +264,7 @@ void TKvStoredProc::PrepareSQLProcIBX()
     QStringList marks;
     for (int i = 0; i < FParameters.Count(); ++i)
         marks.append(QStringLiteral("?"));
-    const QString text = CallText(marks);
+    const QString text = CallText(marks, QStringLiteral(", "));
     TIBSQL* sql = GetIBStoredProc();
     FDisplayText = text;
     if (Executable(text) != sql->SQL().Text().trimmed() || !sql->Prepared()) {
@@ -393,8 +384,6 @@ bool TKvStoredProc::RunStoredProc()
                                         : QStringLiteral("Не определено имя базы данных."));
         return false;
     }
-    CheckProcName();
-
     switch (FADO_BDE_Mode) {
     case abBDE:
         FStoredProc->SetDatabaseName(FDatabaseName);

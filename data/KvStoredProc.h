@@ -87,8 +87,8 @@ private:
     // The value an entry binds: fixed text, or the field's value by the rules of the mode.
     QVariant EntryValue(const QString& AEntry, bool AForIBX, QString* ADisplay) const;
     TDataSet* SourceDataSet() const;
-    QString CallText(const QStringList& AArguments) const;
-    void CheckProcName() const;
+    // The framing words, the name as configured and the arguments joined by ASeparator.
+    QString CallText(const QStringList& AArguments, const QString& ASeparator) const;
 
     QPointer<TDataSource> FDataSource;
     QString FStoredProcName;

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 IKvAuditSink* gErrorAuditSink = nullptr;
@@ -171,6 +173,34 @@ int TErrorShowWindow::DetailLineCount() const
     return count;
 }
 
+int TErrorShowWindow::WrappedDetailLineCount() const
+{
+    const int lines = DetailLineCount();
+    if (lines == 0)
+        return 0;
+    const QTextDocument* doc = FUi.Memo1->document();
+    const qreal width = FUi.Memo1->width() - 2 * FUi.Memo1->frameWidth() - 2 * doc->documentMargin();
+    if (width <= 0)
+        return lines;
+    QStringList texts = FShownDetails.split(QLatin1Char('\n'));
+    if (FShownDetails.endsWith(QLatin1Char('\n')))
+        texts.removeLast();
+    int count = 0;
+    for (const QString& text : texts) {
+        QTextLayout layout(text, FUi.Memo1->font());
+        layout.setTextOption(doc->defaultTextOption());
+        layout.beginLayout();
+        int made = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++made;
+        }
+        layout.endLayout();
+        count += qMax(1, made);
+    }
+    return qMax(count, lines);
+}
+
 int TErrorShowWindow::MemoTop() const
 {
     if (FUi.lblReason->isHidden())
@@ -251,7 +281,7 @@ void TErrorShowWindow::btnShowDetailsClick()
 {
     FDetailFlag = !FDetailFlag;
     if (FDetailFlag) {
-        int h = (DetailLineCount() + 1) * FTextHeight + 20;
+        int h = (WrappedDetailLineCount() + 1) * FTextHeight + 20;
         if (h > 300) {
             h = 300;
             FUi.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

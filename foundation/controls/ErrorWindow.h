@@ -54,6 +54,8 @@ private:
     int ReasonExtra() const { return MemoTop() - 63; }
     // The window's height without its details: 150, or more when the reason needs it.
     int CollapsedHeight() const;
+    // The lines the details take in the details area's width: a long line wraps onto several.
+    int WrappedDetailLineCount() const;
 
     TUi FUi;
     bool FDetailFlag = false;

@@ -37,10 +37,10 @@ void KvRunWithReconnect(const std::function<void()>& AAction, const std::functio
                 AReconnect();
             } catch (const std::exception& again) {
                 // Told as lost, in the same words on every back end: what the new connection met
-                // (a server that does not answer) follows as its reason.
+                // (a server that does not answer) follows on a line of its own, for the details.
                 const QString name = ADatabaseName.isEmpty() ? QString() : QStringLiteral(" ") + ADatabaseName;
                 throw EDatabaseError(msg::SqlConnectionLost
-                                         + QStringLiteral(": восстановить соединение с базой данных%1 не удалось: %2")
+                                         + QStringLiteral("\nВосстановить соединение с базой данных%1 не удалось: %2")
                                                .arg(name, UnmarkedText(ExceptionMessage(again))),
                                      QString(), QString(), true);
             }

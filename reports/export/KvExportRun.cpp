@@ -2,6 +2,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
+#include "framework/db/ComparedValue.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 
@@ -80,6 +81,13 @@ TTextKind TextKind(const TField* f)
     return tkFormat;
 }
 
+// The value a field exports: a fixed-width text (CHAR) without the blanks the server pads it
+// with, as grids, filters and colours take it.
+QVariant ExportedValue(const TField* f)
+{
+    return ComparedValue(f->Value(), f->DataType());
+}
+
 // Reads the current record: every value once, the texts the walk must make.
 void ReadRecord(const QVector<TField*>& AFields, const QVector<TTextKind>& AKinds, bool AFormatNow,
                 QVector<TKvExportValue>& AValues)
@@ -87,7 +95,7 @@ void ReadRecord(const QVector<TField*>& AFields, const QVector<TTextKind>& AKind
     for (int i = 0; i < AFields.size(); ++i) {
         TField* f = AFields[i];
         TKvExportValue& v = AValues[i];
-        v.Value = f->Value();
+        v.Value = ExportedValue(f);
         if (!v.Value.isValid() || v.Value.isNull()) {
             v.Value = QVariant();
             v.Text.clear();
@@ -184,7 +192,7 @@ void ReadCells(TDataSet* ADataSet, const QVector<TField*>& AFields, const QVecto
             continue;
         }
         TKvExportValue v;
-        v.Value = f->Value();
+        v.Value = ExportedValue(f);
         if (!v.Value.isValid() || v.Value.isNull()) {
             c.Kind = TKvCell::ckNull;
             continue;
@@ -440,7 +448,8 @@ qint64 KvExportDataSet(TDataSet* ADataSet, const QVector<TKvExportColumn>& AColu
             TWriterThread writer(AExporter, fields, kinds);
             std::vector<bool> readable;
             for (int i = 0; i < fields.size(); ++i)
-                readable.push_back((kinds[i] == tkFormat || kinds[i] == tkValue) && fields[i]->FieldKind() == fkData);
+                readable.push_back((kinds[i] == tkFormat || kinds[i] == tkValue) && fields[i]->FieldKind() == fkData
+                                   && fields[i]->DataType() != ftFixedChar);
             try {
                 std::unique_ptr<TCellBatch> batch = writer.Take();
                 while (!ADataSet->Eof()) {

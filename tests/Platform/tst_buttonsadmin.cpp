@@ -32,6 +32,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -229,6 +230,39 @@ private slots:
         Press(f, 4);
         QCOMPARE(Rows(QStringLiteral("SELECT GOODS_ID FROM PRICE_LOG")), QStringList({"5"}));
         QCOMPARE(Rows(QStringLiteral("SELECT CAST(PRICE AS INTEGER) FROM PRICE_LOG")), QStringList({"7"}));
+        FDialogs->VerifyAllUsed();
+    }
+
+    // The alias typed into the box is the alias the procedure list asks (no Enter, no choice from
+    // the list); the call generated shows on the dialog's button face, not on white.
+    void storedProcedureTypedAliasAndMemo_data() { AddBackendRows(); }
+    void storedProcedureTypedAliasAndMemo()
+    {
+        TMainForm* main = FFx->Form;
+        main->Config(FGoods, QStringLiteral("BUTTON_ID4"), QStringLiteral("RunStoredProc"));
+        QPointer<TFormStoredProcConfig> form = main->findChild<TFormStoredProcConfig*>();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        if (FFb) {
+            auto* ibx = KvChild<QRadioButton>(form, "rbIBX");
+            QTest::mouseClick(ibx, Qt::LeftButton, {}, QPoint(8, ibx->height() / 2));
+            QVERIFY(ibx->isChecked());
+        }
+        auto* aliases = KvChild<TKvDropDownCombo>(form, "AliasNames");
+        aliases->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), FFb ? QStringLiteral("FB") : QStringLiteral("ORDERS"));
+        auto* procs = KvChild<TKvDropDownCombo>(form, "StoredProc");
+        procs->showPopup();
+        procs->hidePopup();
+        QVERIFY(form->Filled());
+        QCOMPARE(procs->findText(QStringLiteral("SET_PRICE")) >= 0, bool(FFb));
+        auto* memo = KvChild<QPlainTextEdit>(form, "memSQLText");
+        form->findChild<QTabWidget*>()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(memo));
+        const QImage face = memo->viewport()->grab().toImage();
+        QCOMPARE(face.pixelColor(face.width() / 2, face.height() - 3), form->palette().color(QPalette::Button));
+        KvChild<QPushButton>(KvChild<TKvComPanel>(form, "KvComPanel1"), "btnCancel")->click();
         FDialogs->VerifyAllUsed();
     }
 

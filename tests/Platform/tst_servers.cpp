@@ -38,6 +38,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QLabel>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -531,6 +533,31 @@ private slots:
         }
     }
 
+    // The price list's drill-down opens the price log captioned with the goods of the current
+    // row, the same on every server: the caption's macro takes the calling record's field by the
+    // name the configuration writes (PostgreSQL folds an unquoted name to lower case).
+    void drillDownCaptionNamesTheRecord()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
+        QVERIFY(prices);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(prices, "Component"));
+        QVERIFY(grid->model()->rowCount() > 1);
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        Settle();
+        const QString goods = prices->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString();
+        QVERIFY(!goods.isEmpty());
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(prices, "Component"), QStringLiteral("Журнал изменений"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        auto* log = qobject_cast<TGridForm*>(FForm->FindWindow(5));
+        QVERIFY(log);
+        QCOMPARE(log->windowTitle(), QStringLiteral("Справочники - Журнал изменений цен: ") + goods);
+        FDialogs->VerifyAllUsed();
+    }
+
     // The server stops while the user edits a customer: OK tells the lost connection in the
     // program's words and keeps the dialog with what was typed; once the server is back, the
     // same OK saves it, and the grid shows it.
@@ -968,11 +995,32 @@ private slots:
         QVERIFY(refresh);
         QVERIFY(KillServer());
         QStringList texts;
-        ExpectOneErrorWindow(texts);
+        QString details;
+        bool detailsWhole = false;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            texts << (label ? label->text() : QString()) << KvErrorWindowText(d);
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrOk);
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnShowDetails"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            auto* memo = KvChild<QPlainTextEdit>(d, "Memo1");
+            details = memo->toPlainText();
+            detailsWhole = memo->isVisible() && memo->verticalScrollBar()->maximum() == 0
+                           && memo->geometry().bottom() < KvChild<QWidget>(d, "pnlButtons")->y();
+            return int(mrOk);
+        });
         QTest::mouseClick(refresh, Qt::LeftButton);
         Settle();
         QCOMPARE(ErrorWindowsShown(), 1);
         QCOMPARE(texts.value(0), QStringLiteral("Соединение с базой данных потеряно"));
+        // The details tell the failed restore as a sentence of its own line, and show whole.
+        QVERIFY2(detailsWhole, qPrintable(details));
+        if (restore)
+            QVERIFY2(details.contains(QStringLiteral("\nВосстановить соединение с базой данных"))
+                         && !details.contains(QStringLiteral("восстановить соединение")),
+                     qPrintable(details));
         QVERIFY(ResumeServer());
         QTest::mouseClick(refresh, Qt::LeftButton);
         Settle();
@@ -988,9 +1036,10 @@ private slots:
         QTest::newRow("the data's and the messages' aliases") << true;
     }
 
-    // The program started while the server is down: the failed connection is told in one error
-    // window, with the database's name and the reason in words; where the message store is on
-    // the same server, that window also tells that the messages are not available.
+    // The program started while the server is down: the failed connection is told in an error
+    // window of its own, with the database's name and the reason in words, and the start goes on;
+    // where the message store is on the same server, its connection is told in a second window,
+    // which says that the messages are not available.
     void startWhileTheServerIsDown()
     {
         QFETCH(bool, messages);
@@ -1000,12 +1049,20 @@ private slots:
         QStringList texts;
         ExpectLogin(*FDialogs, QStringLiteral("manager"), QStringLiteral("manager"));
         ExpectOneErrorWindow(texts);
+        QStringList second;
+        if (messages)
+            ExpectOneErrorWindow(second);
         FForm = KvStartPlatformShown();
         Settle();
-        QCOMPARE(ErrorWindowsShown(), 1);
+        QVERIFY(FForm);
+        QCOMPARE(ErrorWindowsShown(), messages ? 2 : 1);
         QVERIFY2(texts.value(0).startsWith(QStringLiteral("Не удалось подключиться к базе данных")), qPrintable(texts.value(0)));
         QVERIFY2(texts.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(texts.value(1)));
-        QCOMPARE(texts.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), messages);
+        QVERIFY2(!texts.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), qPrintable(texts.value(1)));
+        if (messages) {
+            QVERIFY2(second.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), qPrintable(second.join('\n')));
+            QVERIFY2(second.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(second.join('\n')));
+        }
         FDialogs->VerifyAllUsed();
     }
 

@@ -115,8 +115,8 @@ private slots:
     void adoConnectionsRunScripts_data();
     void adoConnectionsRunScripts();
     void adoConnectionStringLines();
-    void failuresAreRaisedNotShown_data();
-    void failuresAreRaisedNotShown();
+    void failuresAreShownNotRaised_data();
+    void failuresAreShownNotRaised();
     void aFailedConnectionLeavesTheOthersOpen();
     void tunnelTypesComeFromTheRegistry();
     void listDisconnectGoesOnAfterAFailure();
@@ -498,7 +498,7 @@ void TConnectionListTest::adoConnectionStringLines()
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1lines.sqlite;\r\nPassword=\"pw;x\"").arg(root));
 }
 
-void TConnectionListTest::failuresAreRaisedNotShown_data()
+void TConnectionListTest::failuresAreShownNotRaised_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("param");
@@ -517,9 +517,9 @@ void TConnectionListTest::failuresAreRaisedNotShown_data()
     QTest::newRow("bde not installed") << "BDE" << "" << false << "Не установлен BDE";
 }
 
-// A connection that does not open raises its failure, once, to the caller, who tells the user;
-// nothing is shown on the way, and no password is in what is raised.
-void TConnectionListTest::failuresAreRaisedNotShown()
+// A connection that does not open is told to the user in the error window, once, and the list
+// goes on: nothing is raised to the caller, and no password is in what is shown.
+void TConnectionListTest::failuresAreShownNotRaised()
 {
     QFETCH(QString, type);
     QFETCH(QString, param);
@@ -538,19 +538,13 @@ void TConnectionListTest::failuresAreRaisedNotShown()
     list.AddConnection(d);
 
     TShownErrors shown;
-    QStringList raised;
-    try {
-        list.Connect();
-    } catch (const EDatabaseError& e) {
-        raised << e.Message() << e.InfoContext();
-    }
-    QVERIFY2(shown.Messages.isEmpty(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
-    QVERIFY(!raised.isEmpty());
+    list.Connect();
+    QCOMPARE(shown.Messages.size(), 1);
     QVERIFY(list.Active());
     QVERIFY(!d->Connected());
     if (!message.isEmpty())
-        QCOMPARE(raised.first(), message);
-    const QString all = raised.join(QLatin1Char('\n'));
+        QCOMPARE(shown.Messages.first(), message);
+    const QString all = (shown.Messages + shown.Context).join(QLatin1Char('\n'));
     QVERIFY2(!all.contains(QStringLiteral("Pa55-w0rd")) && !all.contains(QStringLiteral("BRANTOX")), qPrintable(all));
     // Scripts of a BDE connection without BDE, and of non-database types, run nothing.
     if (!bdeInstalled || type == QLatin1String("CORVEX") || type == QLatin1String("1C8.3"))
@@ -558,8 +552,8 @@ void TConnectionListTest::failuresAreRaisedNotShown()
     list.Disconnect();
 }
 
-// The connections after one that does not open open all the same; every failure is in the one
-// failure raised, the first as its reason.
+// The connections after one that does not open open all the same; each failure is told in a
+// window of its own, in the list's order, and none is raised.
 void TConnectionListTest::aFailedConnectionLeavesTheOthersOpen()
 {
     QStringList log;
@@ -577,14 +571,8 @@ void TConnectionListTest::aFailedConnectionLeavesTheOthersOpen()
     list.AddConnection(web);
     list.AddConnection(other);
     TShownErrors shown;
-    QString raised;
-    try {
-        list.Connect();
-    } catch (const EDatabaseError& e) {
-        raised = e.Message();
-    }
-    QVERIFY(shown.Messages.isEmpty());
-    QCOMPARE(raised, QStringLiteral("Не найден алиас NOALIAS\nНе найден алиас NOALIAS2"));
+    list.Connect();
+    QCOMPARE(shown.Messages, (QStringList{QStringLiteral("Не найден алиас NOALIAS"), QStringLiteral("Не найден алиас NOALIAS2")}));
     QVERIFY(web->Connected());
     QVERIFY(!first->Connected() && !other->Connected());
     QVERIFY(list.Active());

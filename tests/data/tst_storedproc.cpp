@@ -53,6 +53,7 @@ TIBDatabase* OpenIB(const TFbTestDatabase& fb, QObject* owner)
     db->SetDatabaseName(fb.DatabaseName());
     db->Params().Add(QStringLiteral("user_name=") + qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA")));
     db->Params().Add(QStringLiteral("password=") + qEnvironmentVariable("KV_TEST_FB_PASSWORD"));
+    db->Params().Add(QStringLiteral("lc_ctype=WIN1251"));
     db->Open();
     return db;
 }
@@ -160,9 +161,6 @@ void TStoredProcTest::missingPiecesAreReported()
     proc.SetADO_BDE_Mode(abIBX);
     proc.SetStoredProc(QStringLiteral("P_LOG"));
     KV_EXPECT_THROW(proc.RunStoredProc(), EKvException, QStringLiteral("Не определено имя базы данных."));
-    // The name goes into the statement: only an identifier is taken.
-    proc.SetStoredProc(QStringLiteral("P_LOG; DELETE FROM LOG"));
-    KV_EXPECT_THROW(proc.RunStoredProc(), EKvException, QStringLiteral("P_LOG; DELETE FROM LOG"));
 
     // The data source goes away with its window.
     auto* gone = new TDataSource();
@@ -222,6 +220,20 @@ void TStoredProcTest::ibxCallsBindAndPrepareOnce()
              (QStringList{QStringLiteral("<null>|tick|<null>|<null>"), QStringLiteral("5|O'Neil|1.5|2026-03-08"),
                           QStringLiteral("<null>|<null>|<null>|<null>"), QStringLiteral("7|<null>|2.25|<null>")}));
 
+    // The name stands in the call as the configuration writes it: a quoted name of blanks or of
+    // Cyrillic letters too.
+    fb.Exec(QStringLiteral("CREATE PROCEDURE \"My Proc\" (A INTEGER) AS BEGIN INSERT INTO LOG (A, B) VALUES (:A, 'my'); END"));
+    fb.Exec(QStringLiteral("CREATE PROCEDURE \"Журнал\" (A INTEGER) AS BEGIN INSERT INTO LOG (A, B) VALUES (:A, 'ru'); END"));
+    proc.Parameters().SetText(QStringLiteral("[QTY]"));
+    proc.SetStoredProc(QStringLiteral("\"My Proc\""));
+    QVERIFY(proc.RunStoredProc());
+    QCOMPARE(proc.GetSQLText(), QStringLiteral("EXECUTE PROCEDURE \"My Proc\"(?) ;"));
+    proc.SetStoredProc(QStringLiteral("\"Журнал\""));
+    QVERIFY(proc.RunStoredProc());
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT A, B FROM LOG WHERE B IN ('my', 'ru') ORDER BY N")),
+             (QStringList{QStringLiteral("7|my"), QStringLiteral("7|ru")}));
+    proc.SetStoredProc(QStringLiteral("P_LOG"));
+
     // A missing field: the substitution error around "Не найдено поле: ".
     proc.Parameters().SetText(QStringLiteral("[NO_SUCH]\n1\n2\n3"));
     KV_EXPECT_THROW(proc.RunStoredProc(), EKvException,
@@ -277,12 +289,14 @@ void TStoredProcTest::bdeBindsValuesAndShowsTheCall()
     proc.SetDataBaseName(QStringLiteral("BASE"));
     proc.SetScriptBegin(QStringLiteral("INSERT INTO LOG (V) SELECT"));
     proc.SetStoredProc(QStringLiteral("JSON_ARRAY"));
-    proc.Parameters().SetText(QStringLiteral("[QTY]\n[NAME]\n[PRICE]\n'it''s fixed'\n \n7"));
+    // A fixed entry is written into the call as it stands (the configuration's own SQL: a literal,
+    // a number, an expression); the record's values are bound.
+    proc.Parameters().SetText(QStringLiteral("[QTY]\n[NAME]\n[PRICE]\n'it''s fixed'\n \n7\nCURRENT_DATE"));
 
     src.Record(5, QStringLiteral("O'Neil"), 1.5, QDate(2026, 3, 8));
     QVERIFY(proc.RunStoredProc());
     QCOMPARE(proc.GetSQLText(),
-             QStringLiteral("INSERT INTO LOG (V) SELECT JSON_ARRAY(5, 'O''Neil', 1.5, 'it''s fixed', NULL, 7) ;"));
+             QStringLiteral("INSERT INTO LOG (V) SELECT JSON_ARRAY(5,'O''Neil',1.5,'it''s fixed',NULL,7,CURRENT_DATE) ;"));
     // Null text goes as an empty string, null numbers as NULL.
     src.Record(QVariant(), QVariant(), QVariant(), QVariant());
     QVERIFY(proc.RunStoredProc());
@@ -298,9 +312,11 @@ void TStoredProcTest::bdeBindsValuesAndShowsTheCall()
     for (; !q.Eof(); q.Next())
         rows << q.FieldByName(QStringLiteral("V"))->AsString();
     q.Close();
-    QCOMPARE(rows, (QStringList{QStringLiteral("[5,\"O'Neil\",1.5,\"it's fixed\",null,\"7\"]"),
-                                QStringLiteral("[null,\"\",null,\"it's fixed\",null,\"7\"]"),
-                                QStringLiteral("[1,\"x'); DROP TABLE LOG; --\",2.0,\"it's fixed\",null,\"7\"]")}));
+    // SQLite's CURRENT_DATE is the day in UTC.
+    const QString today = QStringLiteral(",\"%1\"]").arg(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
+    QCOMPARE(rows, (QStringList{QStringLiteral("[5,\"O'Neil\",1.5,\"it's fixed\",null,7") + today,
+                                QStringLiteral("[null,\"\",null,\"it's fixed\",null,7") + today,
+                                QStringLiteral("[1,\"x'); DROP TABLE LOG; --\",2.0,\"it's fixed\",null,7") + today}));
 
     proc.Parameters().SetText(QStringLiteral("[MISSING]"));
     KV_EXPECT_THROW(proc.RunStoredProc(), EKvException, QStringLiteral("Не найдено поле: MISSING"));

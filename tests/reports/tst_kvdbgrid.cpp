@@ -72,6 +72,7 @@ private slots:
 
 private:
     void CheckReady();
+    void OpenGrid(const QString& ASql);
     QList<int> Ids();
 
     std::unique_ptr<TSqlTestBackend> FBackend;
@@ -119,8 +120,13 @@ void TKvDBGridTest::CheckReady()
 void TKvDBGridTest::init()
 {
     CheckReady();
+    OpenGrid(kSql);
+}
+
+void TKvDBGridTest::OpenGrid(const QString& ASql)
+{
     FQuery = FBackend->NewQuery(nullptr);
-    FSource = new TTestGridSource(FQuery, kSql);
+    FSource = new TTestGridSource(FQuery, ASql);
     FSource->Meta = {{QStringLiteral("ID"), QStringLiteral("Код"), QStringLiteral("KEY")},
                      {QStringLiteral("NAME"), QStringLiteral("Имя"), QString()},
                      {QStringLiteral("AMOUNT"), QStringLiteral("Сумма"), QStringLiteral("CUBE_SUM")}};
@@ -457,6 +463,11 @@ void TKvDBGridTest::commandsByName()
 // in the documents folder; the records go out and the grid stays on its record.
 void TKvDBGridTest::exportByCtrlE()
 {
+    // A computed text column: Firebird pads its CHAR value with blanks ('Да ' beside 'Нет'); the
+    // file holds the values without the padding, as the grid shows them.
+    cleanup();
+    OpenGrid(QStringLiteral("SELECT ID, NAME, AMOUNT, CASE WHEN ID = 4 THEN 'Да' ELSE 'Нет' END AS PAID "
+                            "FROM T WHERE 1 = 1 ORDER BY ID"));
     TTestFolders folders;
     folders.SetEnv("XDG_CONFIG_HOME", folders.Root() + QStringLiteral("config"));
     TTestDialogService dialogs;
@@ -484,14 +495,14 @@ void TKvDBGridTest::exportByCtrlE()
     QTest::keyClick(FGrid->DBGrid, Qt::Key_E, Qt::ControlModifier);
     SetDialogs(nullptr);
     dialogs.VerifyAllUsed();
-    QCOMPARE(offered, (QStringList{"Код=ID", "Имя=NAME", "Сумма=AMOUNT"}));
+    QCOMPARE(offered, (QStringList{"Код=ID", "Имя=NAME", "Сумма=AMOUNT", "PAID=PAID"}));
     QFile file(folders.Root() + QStringLiteral("documents/Клиенты.csv"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), kRows.size() + 1);
-    QCOMPARE(lines.first(), QStringLiteral("\"Код\";\"Имя\";\"Сумма\""));
-    QCOMPARE(lines.at(4), QStringLiteral("4;\"Иванов\";-3"));
-    QCOMPARE(lines.at(5), QStringLiteral("5;\"O'Brien\";1"));
+    QCOMPARE(lines.first(), QStringLiteral("\"Код\";\"Имя\";\"Сумма\";\"PAID\""));
+    QCOMPARE(lines.at(4), QStringLiteral("4;\"Иванов\";-3;\"Да\""));
+    QCOMPARE(lines.at(5), QStringLiteral("5;\"O'Brien\";1;\"Нет\""));
     QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
 }
 

@@ -88,6 +88,11 @@ QStringList TADOConnection::GetTableNames(bool systemTables)
     return SqlConnection()->GetTableNames(systemTables);
 }
 
+QStringList TADOConnection::GetProcedureNames()
+{
+    return SqlConnection()->GetProcedureNames();
+}
+
 QStringList TADOConnection::GetFieldNames(const QString& table)
 {
     return SqlConnection()->GetFieldNames(table);

@@ -34,6 +34,8 @@ public:
 
     QStringList GetTableNames(bool systemTables = false);
     QStringList GetFieldNames(const QString& table);
+    // The stored procedures the provider's database keeps (none on Jet, which SQLite stands for).
+    QStringList GetProcedureNames();
     // Runs SQL without rows; gives the rows affected.
     qint64 Execute(const QString& sql);
 

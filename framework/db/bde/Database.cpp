@@ -184,6 +184,11 @@ QStringList TDatabase::GetTableNames(bool systemTables)
     return SqlConnection()->GetTableNames(systemTables);
 }
 
+QStringList TDatabase::GetProcedureNames()
+{
+    return SqlConnection()->GetProcedureNames();
+}
+
 QStringList TDatabase::GetFieldNames(const QString& table)
 {
     return SqlConnection()->GetFieldNames(table);

@@ -45,6 +45,8 @@ public:
 
     QStringList GetTableNames(bool systemTables = false);
     QStringList GetFieldNames(const QString& table);
+    // The stored procedures of the database (none on SQLite).
+    QStringList GetProcedureNames();
     // Runs SQL without rows (parameters ":name" from params); gives the rows affected.
     qint64 Execute(const QString& sql);
 

@@ -577,6 +577,14 @@ QStringList TFbConnection::GetTableNames(bool systemTables)
     return QueryNames(sql, QString());
 }
 
+QStringList TFbConnection::GetProcedureNames()
+{
+    // A packaged procedure as a call names it: "PACKAGE.PROCEDURE".
+    return QueryNames(QStringLiteral("SELECT TRIM(COALESCE(TRIM(P.RDB$PACKAGE_NAME) || '.', '') || P.RDB$PROCEDURE_NAME) "
+                                     "FROM RDB$PROCEDURES P WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
+                      QString());
+}
+
 TSqlColumns TFbConnection::TableColumns(const QString& table)
 {
     auto stmt = CreateStatement(nullptr);

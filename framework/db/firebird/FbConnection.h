@@ -50,6 +50,7 @@ public:
     ISqlTransaction* DefaultTransaction() override;
     std::unique_ptr<ISqlStatement> CreateStatement(ISqlTransaction* transaction = nullptr) override;
     QStringList GetTableNames(bool systemTables = false) override;
+    QStringList GetProcedureNames() override;
     TSqlColumns TableColumns(const QString& table) override;
     QStringList PrimaryKey(const QString& table) override;
 

@@ -8,8 +8,10 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -23,6 +25,9 @@
 #include <utility>
 
 #include <sqlite3.h>
+
+#include <sql.h>
+#include <sqlext.h>
 
 
 namespace {
@@ -125,6 +130,45 @@ void CheckDecimalDigits(const QVariant& value, const TSqlColumn& column)
     throw EDatabaseError(msg::SqlDecimalTooLong.arg(QString::number(value.toDouble(), 'f', qBound(0, column.Size, 18))
                                                         .replace(QLatin1Char('.'), QLatin1Char(',')),
                                                     column.Name));
+}
+
+// The identifiers a statement writes without quotes, by their lower-case form, as written (the
+// first spelling wins). Literals, quoted names and comments are passed over.
+QHash<QString, QString> WrittenIdentifiers(const QString& ASql)
+{
+    QHash<QString, QString> names;
+    const qsizetype n = ASql.size();
+    qsizetype i = 0;
+    auto isStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    auto isPart = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    while (i < n) {
+        const QChar c = ASql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = ASql.indexOf(c, i + 1);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && ASql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype end = ASql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('/') && i + 1 < n && ASql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = ASql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (isStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && isPart(ASql.at(j)))
+                ++j;
+            const QString word = ASql.mid(i, j - i);
+            const QString key = word.toLower();
+            if (word != key && !names.contains(key))
+                names.insert(key, word);
+            i = j;
+        } else if (c.isDigit()) {
+            while (i < n && isPart(ASql.at(i)))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return names;
 }
 
 TFieldType FieldTypeOfMeta(int typeId)
@@ -319,10 +363,18 @@ TSqlColumns TQtSqlStatement::DescribeExecuted()
 {
     TSqlColumns cols;
     const QSqlRecord rec = FQuery->record();
+    // PostgreSQL folds an unquoted name to lower case: a column the statement names gets the
+    // letters the statement writes, as the other servers give them, so that a field looked up or
+    // a macro replaced by the configuration's name finds it.
+    QHash<QString, QString> written;
+    if (FConnection && FConnection->Db().driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        written = WrittenIdentifiers(FSql);
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         TSqlColumn c;
         c.Name = f.name();
+        if (!written.isEmpty() && c.Name == c.Name.toLower())
+            c.Name = written.value(c.Name, c.Name);
         c.DataType = FieldTypeOfMeta(f.metaType().id());
         // Text without a declared length (PostgreSQL's text, a CASE of literals) is a string like a
         // VARCHAR, as the table's own columns are: a memo is what the configuration declares one.
@@ -503,6 +555,33 @@ int SqlLockTimeoutSeconds()
     return ok && v >= 1 && v <= 3600 ? v : 15;
 }
 
+// A refusal of the server (a reference, a key, a required value, a check) in the program's words,
+// by its SQLSTATE (class 23) or, where the driver passes no state on (psqlODBC, SQLite's ODBC
+// driver), by the server's words, with the server's text after it; any other failure as AOther.
+QString RefusalMessage(const QStringList& AStates, const QString& AText, const QString& AOther)
+{
+    auto has = [&AStates](const char* state) {
+        for (const QString& s : AStates)
+            if (s.trimmed() == QLatin1String(state))
+                return true;
+        return false;
+    };
+    auto says = [&AText](const char* words) { return AText.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    if (has("23503") || says("FOREIGN KEY constraint failed") || says("violates foreign key constraint"))
+        return msg::SqlRefusedForeignKey.arg(AText);
+    if (has("23505") || says("UNIQUE constraint failed") || says("PRIMARY KEY must be unique")
+        || says("violates unique constraint"))
+        return msg::SqlRefusedUnique.arg(AText);
+    if (has("23502") || says("NOT NULL constraint failed") || says("violates not-null constraint"))
+        return msg::SqlRefusedNotNull.arg(AText);
+    if (has("23514") || says("CHECK constraint failed") || says("violates check constraint"))
+        return msg::SqlRefusedCheck.arg(AText);
+    for (const QString& s : AStates)
+        if (s.trimmed().startsWith(QLatin1String("23")))
+            return msg::SqlRefused.arg(AText);
+    return AOther;
+}
+
 } // namespace
 
 void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QSqlError& error)
@@ -526,6 +605,8 @@ void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QSqlE
             message = msg::SqlRecordLocked.arg(SqlLockTimeoutSeconds()).arg(error.text());
         else if (states.contains(QStringLiteral("40001")))
             message = msg::SqlRecordChanged + QStringLiteral(" (%1)").arg(error.text());
+        else
+            message = RefusalMessage(states, error.text(), message);
     }
     throw EDatabaseError(message, sql, error.text(), lost);
 }
@@ -742,6 +823,74 @@ QStringList TQtSqlConnection::GetTableNames(bool systemTables)
     QStringList names = FDb.tables(QSql::Tables);
     if (systemTables)
         names += FDb.tables(QSql::SystemTables);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList TQtSqlConnection::GetProcedureNames()
+{
+    if (!IsOpen())
+        throw EDatabaseError(msg::SqlNotConnected);
+    QStringList names;
+    if (FKind == skSQLite)
+        return names; // SQLite keeps no procedures
+    if (FDb.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        // Procedures and functions of the user's schemas; one outside the search path is named
+        // with its schema.
+        QSqlQuery q(FDb);
+        if (!q.exec(QStringLiteral(
+                "SELECT CASE WHEN n.nspname = ANY (current_schemas(false)) THEN p.proname "
+                "ELSE n.nspname || '.' || p.proname END FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%' "
+                "GROUP BY 1 ORDER BY 1"))) {
+            const QSqlError err = q.lastError();
+            Fail(msg::SqlError.arg(err.text()), q.lastQuery(), err);
+        }
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+    // Any other ODBC source: the driver's catalogue of procedures.
+    const QVariant handle = FDb.driver()->handle();
+    // QODBC hands its connection handle as a SQLHANDLE, which is a void*.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
+        return names;
+    SQLHANDLE dbc = *static_cast<const SQLHANDLE*>(handle.constData());
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)))
+        return names;
+    auto release = qScopeGuard([st] { SQLFreeHandle(SQL_HANDLE_STMT, st); });
+    SQLWCHAR any[] = {SQLWCHAR('%'), 0};
+    const SQLRETURN r = SQLProceduresW(st, nullptr, 0, nullptr, 0, any, SQL_NTS);
+    if (!SQL_SUCCEEDED(r)) {
+        SQLWCHAR state[6] = {}, text[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLGetDiagRecW(SQL_HANDLE_STMT, st, 1, state, &native, text, SQLSMALLINT(std::size(text)), &length);
+        const QString message = QString::fromUtf16(reinterpret_cast<const char16_t*>(text));
+        throw EDatabaseError(msg::SqlError.arg(message), QString(), message);
+    }
+    auto column = [st](SQLUSMALLINT n) {
+        SQLWCHAR buffer[512] = {};
+        SQLLEN length = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(st, n, SQL_C_WCHAR, buffer, sizeof(buffer), &length)) || length == SQL_NULL_DATA)
+            return QString();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer));
+    };
+    while (SQL_SUCCEEDED(SQLFetch(st))) {
+        const QString schema = column(2);
+        QString name = column(3);
+        // SQL Server numbers a procedure's versions after ";".
+        const qsizetype version = name.indexOf(QLatin1Char(';'));
+        if (version > 0)
+            name.truncate(version);
+        if (name.isEmpty() || schema.compare(QLatin1String("sys"), Qt::CaseInsensitive) == 0
+            || schema.compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0
+            || schema.compare(QLatin1String("pg_catalog"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!names.contains(name))
+            names << name;
+    }
     names.sort(Qt::CaseInsensitive);
     return names;
 }

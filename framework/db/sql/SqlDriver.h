@@ -120,6 +120,9 @@ public:
     virtual QStringList GetTableNames(bool systemTables = false) = 0;
     virtual TSqlColumns TableColumns(const QString& table) = 0;
     virtual QStringList PrimaryKey(const QString& table) = 0;
+    // The stored procedures the database keeps, as a call names them; none where the back end
+    // keeps none.
+    virtual QStringList GetProcedureNames() { return {}; }
     QStringList GetFieldNames(const QString& table);
     // Changes whenever this connection may have seen the schema change; statements prepared
     // before a change are prepared again.

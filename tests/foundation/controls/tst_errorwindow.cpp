@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -46,6 +47,7 @@ private slots:
     void longReasonFitsTheWindow();
     void detailsToggle();
     void longDetailsScroll();
+    void wrappedDetailsShowWhole();
     void okRecordsOnce();
     void escapeRecordsNothing();
     void cannotCreateFileIsNotRecorded_data();
@@ -222,6 +224,27 @@ void TestErrorWindow::longDetailsScroll()
     QCOMPARE(memo->height(), 300);
     QCOMPARE(w.height(), 450);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// Details of long lines (a server's text of a lost connection) wrap in the details area: the area
+// grows for the wrapped lines, so its last line shows above the buttons.
+void TestErrorWindow::wrappedDetailsShowWhole()
+{
+    const QString details = QStringLiteral(
+        "Восстановить соединение с базой данных ORDERS не удалось: Unable to complete network request to host "
+        "\"127.0.0.1\". Failed to establish a connection. Connection refused by the remote host or the port "
+        "is closed\r\nunknown Win32 error 10061 while the client tried to reach the server on its port 3051\r\n"
+        "Последняя строка");
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Ошибка"), QStringLiteral("~Соединение с базой данных потеряно~\r\n") + details, nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    KvChild<QPushButton>(&w, "btnShowDetails")->click();
+    auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
+    QCoreApplication::processEvents();
+    QVERIFY(memo->toPlainText().endsWith(QStringLiteral("Последняя строка")));
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+    QVERIFY(memo->geometry().bottom() < KvChild<QWidget>(&w, "pnlButtons")->y());
 }
 
 void TestErrorWindow::okRecordsOnce()

@@ -88,6 +88,8 @@ private slots:
     void commitRetaining();
     void textOutsideCodePage();
     void wrongSql();
+    void refusalsInWords_data();
+    void refusalsInWords();
     void tablePosts();
     void postConflictKeepsEdit();
     void twoWorkstationsOnOneRecord_data();
@@ -103,6 +105,7 @@ private slots:
     void connectFailuresInWords();
     void wholeNumbersKeepEveryDigit();
     void longDecimalsAreRefused();
+    void procedureNames();
 
 private:
     // Commits rows written through the driver so that the data-set connection sees them.
@@ -463,6 +466,50 @@ void TSqlContractTest::wrongSql()
     KV_EXPECT_THROW(r.Rows(QStringLiteral("SELECT * FROM NO_SUCH_TABLE")), EDatabaseError, QString());
     TParams p;
     KV_EXPECT_THROW(p.ParseSQL(QStringLiteral("SELECT * FROM T WHERE ID = ? OR ID = :X")), ESqlError, msg::SqlMixedParams);
+}
+
+void TSqlContractTest::refusalsInWords_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a referenced record deleted") << "DELETE FROM T WHERE ID = 1" << msg::SqlRefusedForeignKey;
+    QTest::newRow("a key twice") << "INSERT INTO T (ID) VALUES (1)" << msg::SqlRefusedUnique;
+    QTest::newRow("a required value left out") << "INSERT INTO R (ID, T_ID) VALUES (2, NULL)" << msg::SqlRefusedNotNull;
+}
+
+// A refusal of the database (a reference, a key, a required value) says why in the program's
+// words, the same on every back end; the server's own words follow for the details.
+void TSqlContractTest::refusalsInWords()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    if (FBackend->Name() == QLatin1String("ODBC") && message == msg::SqlRefusedForeignKey)
+        QSKIP("SQLite's ODBC driver leaves references unchecked unless its data source asks for them");
+    TRunner r{FConn.get(), FTr.get()};
+    r.Exec(QStringLiteral("CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, T_ID INTEGER NOT NULL REFERENCES T (ID))"));
+    FTr->Commit();
+    auto drop = qScopeGuard([&] {
+        if (FTr->InTransaction())
+            FTr->Rollback();
+        FTr->Start();
+        TRunner{FConn.get(), FTr.get()}.Exec(QStringLiteral("DROP TABLE R"));
+        FTr->Commit();
+        FTr->Start();
+    });
+    FTr->Start();
+    Insert(r, Row(1, QStringLiteral("первая")));
+    r.Exec(QStringLiteral("INSERT INTO R (ID, T_ID) VALUES (1, 1)"));
+    FTr->Commit();
+    FTr->Start();
+    try {
+        r.Exec(sql);
+        QFAIL("the statement ran");
+    } catch (const EDatabaseError& e) {
+        const QString words = message.section(QStringLiteral(" (%1)"), 0, 0);
+        QVERIFY2(e.Message().startsWith(words), qPrintable(e.Message()));
+        QVERIFY2(!e.ServerMessage().isEmpty() && e.Message().contains(e.ServerMessage()), qPrintable(e.Message()));
+        QVERIFY2(!e.IsConnectionLost(), qPrintable(e.Message()));
+    }
 }
 
 void TSqlContractTest::InsertCommitted(int from, int to)
@@ -867,6 +914,11 @@ void TSqlContractTest::textOfAnExpression()
     QCOMPARE(model.data(model.index(1, column)).toString().trimmed(), QStringLiteral("Да"));
     QCOMPARE(model.data(model.index(0, column)).toString().trimmed(), QStringLiteral("Нет"));
 
+    // A column named in the statement keeps the letters the statement writes on every server
+    // (PostgreSQL folds an unquoted name to lower case), so a macro of that name finds its value.
+    QCOMPARE(paid->FieldName(), QStringLiteral("PAID"));
+    QCOMPARE(q->Fields(0)->FieldName(), QStringLiteral("ID"));
+
     QVERIFY(q->Locate(QStringLiteral("PAID"), QStringLiteral("Да")));
     QCOMPARE(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
     q->SetFilter(QStringLiteral("PAID = 'Да'"));
@@ -1119,6 +1171,48 @@ void TSqlContractTest::longDecimalsAreRefused()
     }
     q->Close();
     FBackend->DropDataSetConnection();
+}
+
+// The stored procedures a database keeps are listed by name, through the connection and through
+// the data sets' ADO connection: Firebird's and PostgreSQL's; SQLite keeps none.
+void TSqlContractTest::procedureNames()
+{
+    const QString name = FBackend->Name();
+    const bool firebird = name.startsWith(QLatin1String("Firebird"));
+    const bool postgres = name.startsWith(QLatin1String("PostgreSQL"));
+    if (firebird || postgres) {
+        auto st = FConn->CreateStatement(FTr.get());
+        st->Prepare(firebird ? QStringLiteral("CREATE PROCEDURE KV_RENAME (A INTEGER) AS BEGIN "
+                                              "UPDATE T SET NAME = 'x' WHERE ID = :A; END")
+                             : QStringLiteral("CREATE PROCEDURE KV_RENAME (A INTEGER) LANGUAGE SQL AS "
+                                              "$$ UPDATE T SET NAME = 'x' WHERE ID = A $$"));
+        st->Execute({});
+        FTr->Commit();
+        FTr->Start();
+    }
+    auto drop = qScopeGuard([&] {
+        if (!firebird && !postgres)
+            return;
+        if (FTr->InTransaction())
+            FTr->Rollback();
+        FTr->Start();
+        auto st = FConn->CreateStatement(FTr.get());
+        st->Prepare(QStringLiteral("DROP PROCEDURE KV_RENAME"));
+        st->Execute({});
+        FTr->Commit();
+        FTr->Start();
+    });
+    auto listed = [](const QStringList& names) {
+        return names.contains(QStringLiteral("KV_RENAME"), Qt::CaseInsensitive);
+    };
+    const QStringList names = FConn->GetProcedureNames();
+    QCOMPARE(listed(names), firebird || postgres);
+    if (!firebird && !postgres)
+        QVERIFY2(names.isEmpty(), qPrintable(names.join(QLatin1Char(','))));
+    if (auto* ado = dynamic_cast<TADOConnection*>(&FBackend->Transactions())) {
+        QCOMPARE(listed(ado->GetProcedureNames()), postgres);
+        FBackend->DropDataSetConnection();
+    }
 }
 
 int main(int argc, char** argv)
