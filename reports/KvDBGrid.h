@@ -84,9 +84,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // A title dragged from visual place AFrom to ATo: the column (or field) it shows moves there.
+    void MoveColumn(int ALogical, int AFrom, int ATo);
     TKvDBGridModel* FModel;
     TDBGridLink* FLink;
     bool FApplyingWidths = false;
+    bool FMovingBack = false;
 };
 
 // Marks of records by their key fields, with running sums of the marked records.
@@ -126,7 +129,11 @@ public:
     QString SumsText() const;
 
 private:
-    std::set<QString> FRecords; // exact comparison: letter case counts
+    // Find strings compare without regard to letter case.
+    struct TCaseless {
+        bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
+    };
+    std::set<QString, TCaseless> FRecords;
 };
 
 class TKvDBGrid : public TKvContainer {
