@@ -302,8 +302,12 @@ private slots:
         QCOMPARE(grid->Cells(0, 10), QStringLiteral("12.03.2025"));
         QCOMPARE(grid->Cells(1, 10), QString());
         const QString item = grid->Cells(1, 0);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(9, 0)).center());
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+        QVERIFY(QApplication::focusWidget());
+        for (char c : {'4', '2'})
+            QTest::keyClick(QApplication::focusWidget(), c);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(grid->Cells(1, 10), QStringLiteral("42"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
