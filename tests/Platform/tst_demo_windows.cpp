@@ -305,7 +305,8 @@ private slots:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(9, 0)).center());
-        QVERIFY(QApplication::focusWidget());
+        QVERIFY2(QApplication::focusWidget() == grid,
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
         for (char c : {'4', '2'})
             QTest::keyClick(QApplication::focusWidget(), c);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -348,24 +349,26 @@ private slots:
         TMainForm* form = demo.Start(QString());
         QVERIFY(form);
         const QString path = demo.Root + QStringLiteral("/config/parameters/") + file + QStringLiteral(".ini");
-        // The rows of the button table, each "section: key=value" but for the key left out.
-        auto buttonRows = [&path](const QString& AWithout) {
-            QFile f(path);
+        // The rows of the button table as the settings file reads them, and whether any row holds
+        // a "Parameters" key.
+        const QStringList columns{"Caption", "PicName", "HotKey", "ProcName", "Type", "Code", "Description"};
+        auto buttonRows = [&](bool* AParameters) {
+            const TKvIniFile ini(path);
             QStringList rows;
-            if (!f.open(QIODevice::ReadOnly))
-                return rows;
-            QString section;
-            for (const QString& raw : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
-                const QString line = raw.trimmed();
-                if (line.startsWith(QLatin1Char('[')))
-                    section = line;
-                else if (section.startsWith(QStringLiteral("[BUTTONS")) && !line.isEmpty()
-                         && !line.startsWith(AWithout + QLatin1Char('=')))
-                    rows << section + QStringLiteral(": ") + line;
+            const int count = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+            for (int i = 0; i < count; ++i) {
+                const QString section = QStringLiteral("BUTTONS_%1").arg(i);
+                QStringList values;
+                for (const QString& c : columns)
+                    values << ini.ReadString(section, c, QString());
+                rows << values.join(QLatin1Char('|'));
+                if (ini.ValueExists(section, QStringLiteral("Parameters")))
+                    *AParameters = true;
             }
             return rows;
         };
-        const QStringList before = buttonRows(QStringLiteral("Parameters"));
+        bool had = false;
+        const QStringList before = buttonRows(&had);
         QVERIFY(!before.isEmpty());
         form->actAdminWnd->trigger();
         MenuAction(form->menuBar(), QStringLiteral("Анализ"), item)->trigger();
@@ -376,7 +379,9 @@ private slots:
         QTRY_VERIFY(!closed);
         QCOMPARE(demo.Dialogs->Pending(), 0);
         // Every row as before, and no "Parameters" key left.
-        QCOMPARE(buttonRows(QStringLiteral("\x01")), before);
+        bool left = false;
+        QCOMPARE(buttonRows(&left), before);
+        QVERIFY(!left);
         QCOMPARE(QFile::exists(demo.Root + QStringLiteral("/config/parameters/") + file + QStringLiteral(".~ini")), backup);
     }
 

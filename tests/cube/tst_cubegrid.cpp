@@ -324,7 +324,8 @@ void TstCubeGrid::dropsOnBarsByMouse()
     };
     TCubeDimensionBar* src = bar(from);
     TCubeDimensionBar* dst = bar(to);
-    const QPoint at = target < 0 ? QPoint(dst->width() - 1, 5) : TGridCube::On(dst, target, third);
+    // The bar's free room well inside its edge, where the pointer is over the bar itself.
+    const QPoint at = target < 0 ? QPoint(dst->width() - 8, dst->height() / 2) : TGridCube::On(dst, target, third);
     KvMouseDrag(src, TGridCube::On(src, section, 1), at, dst);
     QCOMPARE(cube.Engine.Rows().Names(), rowsAfter);
     QCOMPARE(cube.Engine.Cols().Names(), colsAfter);

@@ -416,6 +416,8 @@ void TKvDBGridTest::movedTitleOrderIsSaved()
 // title is bold.
 void TKvDBGridTest::onlyTheSortTitleIsBold()
 {
+    // Every column in view, so that the titles stay in their places.
+    FQuery->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(10);
     FGrid->show();
     QVERIFY(QTest::qWaitForWindowExposed(FGrid));
     QHeaderView* header = FGrid->DBGrid->horizontalHeader();
