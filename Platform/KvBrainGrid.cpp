@@ -380,6 +380,7 @@ void TKvBrainGrid::MakeGridCells()
         for (int r = 1; r < rows; ++r) {
             auto cell = std::make_unique<TKvBrainGridCell>();
             cell->CodeValues << itemNode->Parent->CodeValue << itemNode->CodeValue << days->CodeValue(r - 1);
+            cell->CaptionValues << itemNode->Parent->Caption << itemNode->Caption << days->value(r - 1);
             FCells.push_back(std::move(cell));
         }
     }
@@ -491,6 +492,13 @@ void TKvBrainGrid::WriteCell(TDataSet* ADataSet, int ACol, int ARow)
     const TKvBrainDimensions& dims = FBrainTree->Dimensions();
     ADataSet->Insert();
     try {
+        // A dimension whose names are kept apart from its codes gets its name too: the plan is
+        // read back by the names, and a record without them would fall out of the grid.
+        for (int i = 0; i < dims.Count(); ++i) {
+            const TKvBrainRefer* refer = dims.Refer(i);
+            if (!refer->FieldName.isEmpty() && refer->FieldName.compare(refer->CodeFieldName, Qt::CaseInsensitive) != 0)
+                ADataSet->FieldByName(refer->FieldName)->SetAsString(cell->CaptionValues.value(i));
+        }
         for (int i = 0; i < dims.Count(); ++i)
             ADataSet->FieldByName(dims.Refer(i)->CodeFieldName)->SetAsString(cell->CodeValues.value(i));
         double fact = 0;

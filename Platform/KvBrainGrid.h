@@ -22,6 +22,7 @@ class TKvBrainGridCell {
 public:
     double Fact = 0;
     QStringList CodeValues; // group code, item code, day code
+    QStringList CaptionValues; // group, item and day as the grid shows them
     QString DayType;        // "", "WEEKEND", "REPAIR", "WORKDAY" or what the records hold
 };
 

@@ -60,7 +60,8 @@ TKvContainerWindow::TKvContainerWindow(QObject* AOwner, const TKvWndowDescriptio
     DataSource = new TKvWindowMetaSource(this);
     DataSource->setObjectName(QStringLiteral("DataSource"));
 
-    ButtonsParams = CreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
+    // The seven columns of a button table; "Parameters" is the grid window's own.
+    ButtonsParams = CreateButtonTable(this, QStringLiteral("ButtonsParams"), false);
     NumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
 
     KvDataInputDlg1 = new TKvDataInputDlg(this);
@@ -183,7 +184,7 @@ void TKvContainerWindow::StartLoading()
     FCurrentRecord = MaxButtonCode(ButtonsParams);
 }
 
-bool TKvContainerWindow::SaveWindowFile()
+bool TKvContainerWindow::SaveWindowFile(bool AKeepCopy)
 {
     if (FSaved)
         return false;
@@ -196,7 +197,8 @@ bool TKvContainerWindow::SaveWindowFile()
             RefreshMenuDataSet();
         // A copy with the extension ".~ini" first, then "BUTTONS", "DATASOURCE" anew and "KV_TIMER".
         const QString file = IniFilePath();
-        BackupWindowFile(file);
+        if (AKeepCopy)
+            BackupWindowFile(file);
         TKvIniFile ini(file);
         if (!partial)
             ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));

@@ -98,9 +98,9 @@ protected:
     // The first steps of loading: the input dialog's pick windows, the tool tip, the parameters
     // the window opened with and the button table.
     void StartLoading();
-    // The first step of saving (once): the window file, when the main window saves changes.
-    // False when the window was saved already.
-    bool SaveWindowFile();
+    // The first step of saving (once): the window file, when the main window saves changes, after
+    // a ".~ini" copy of it when AKeepCopy. False when the window was saved already.
+    bool SaveWindowFile(bool AKeepCopy = true);
     // The input dialog's values in the user's copy.
     void SaveInputValues();
     // The buttons from the table (ADropDown as in BuildButtonTable), the component prepared

@@ -103,7 +103,9 @@ void TKvStandardTree::dropEvent(QDropEvent* AEvent)
         return;
     }
     KvGuard([&] { Drop(target); });
-    AEvent->setDropAction(Qt::CopyAction);
+    // The form moved the node itself. An internal move offers the move alone, so any action but
+    // "ignore" comes back to the view as a move, and the view would then remove the dragged node.
+    AEvent->setDropAction(Qt::IgnoreAction);
     AEvent->accept();
 }
 

@@ -98,8 +98,9 @@ void TKvToolsTree::dropEvent(QDropEvent* AEvent)
         return;
     }
     FEditor->MainTreeDragDrop(target);
-    // The editor moved the nodes itself: the view must not remove the source.
-    AEvent->setDropAction(Qt::CopyAction);
+    // The editor moved the nodes itself. An internal move offers the move alone, so any action but
+    // "ignore" comes back to the view as a move, and the view would then remove the dragged node.
+    AEvent->setDropAction(Qt::IgnoreAction);
     AEvent->accept();
 }
 

@@ -128,7 +128,8 @@ void TPlanForm::LoadParameters()
 
 void TPlanForm::SaveParameters()
 {
-    if (!SaveWindowFile())
+    // The plan window keeps no ".~ini" copy of its file.
+    if (!SaveWindowFile(false))
         return;
     if (MayWriteWindowFile())
         Component->BrainTree()->SaveToFile(IniFilePath(), kComponent);

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -166,6 +167,8 @@ TKvDBWeelGrid::TKvDBWeelGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(true);
+    // A title is bold only as the sort field's (the model's font); the current column's is not.
+    horizontalHeader()->setHighlightSections(false);
     FLink = new TDBGridLink(this, FModel);
     // The link makes the cursor's row current (its slot runs first). When the rows were read anew
     // (the last record of a set fetched in packets) the scroll bar still has the old range then,
@@ -192,7 +195,10 @@ TKvDBWeelGrid::TKvDBWeelGrid(QWidget* parent) : QTableView(parent)
         if (OnSetColumnAttr)
             KvGuard([&] { OnSetColumnAttr(this); });
     });
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int logical, int from, int to) {
+        if (FMovingBack)
+            return;
+        KvGuard([&] { MoveColumn(logical, from, to); });
         if (OnColumnMoved)
             KvGuard([&] { OnColumnMoved(from, to); });
     });
@@ -352,6 +358,36 @@ QModelIndex TKvDBWeelGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - fixed);
     }
     return current;
+}
+
+void TKvDBWeelGrid::MoveColumn(int logical, int from, int to)
+{
+    // The order the user sees is the order of the grid's columns (or of the data set's fields),
+    // which the layout stores: the move goes there, and the header shows the model's order again.
+    QHeaderView* header = horizontalHeader();
+    const int beside = header->logicalIndex(to < from ? to + 1 : to - 1);
+    FMovingBack = true;
+    header->moveSection(to, from);
+    FMovingBack = false;
+    if (beside < 0 || beside == logical)
+        return;
+    TDBGridColumns& columns = FModel->Columns();
+    if (columns.Count() > 0) {
+        const TColumn* moved = FModel->ColumnAt(logical);
+        const TColumn* next = FModel->ColumnAt(beside);
+        const int a = moved ? columns.IndexOf(moved->FieldName()) : -1;
+        const int b = next ? columns.IndexOf(next->FieldName()) : -1;
+        if (a >= 0 && b >= 0) {
+            columns.Move(a, b);
+            FModel->ColumnsChanged();
+        }
+        return;
+    }
+    TField* moved = FModel->FieldAt(logical);
+    TField* next = FModel->FieldAt(beside);
+    // Before the field now after it (moved left), or after the one now before it (moved right).
+    if (moved && next && moved->DataSet() == next->DataSet())
+        moved->SetIndex(next->Index());
 }
 
 void TKvDBWeelGrid::SetDataSource(TDataSource* source)
@@ -1463,16 +1499,26 @@ void TKvDBGrid::AddFastPanelField(const QString& FieldName, int Kind, int MetaFi
         auto* m = new QPlainTextEdit(FFastPanel);
         m->setReadOnly(true);
         m->setFrameShape(QFrame::NoFrame);
+        QTextOption option = m->document()->defaultTextOption();
+        option.setAlignment(Qt::AlignRight);
+        m->document()->setDefaultTextOption(option);
         w = m;
     } else {
         auto* e = new QLineEdit(FFastPanel);
         e->setReadOnly(true);
         e->setFrame(false);
+        e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         QFont f = e->font();
         f.setBold(true);
         e->setFont(f);
-        e->setStyleSheet(QStringLiteral("color: blue;"));
         w = e;
+    }
+    // Edits and memos alike: blue text on the button face.
+    if (Kind != 2) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, ColorToQColor(clBtnFace, pal));
+        pal.setColor(QPalette::Text, QColor(Qt::blue));
+        w->setPalette(pal);
     }
     w->setObjectName(QStringLiteral("Fast_") + FieldName);
     w->setProperty("FieldName", FieldName);

@@ -98,9 +98,12 @@ private:
     void SyncFixed();
     // The width of the fixed data columns (0 without any).
     int FixedWidth() const;
+    // A title dragged from visual place AFrom to ATo: the column (or field) it shows moves there.
+    void MoveColumn(int ALogical, int AFrom, int ATo);
     TKvDBGridModel* FModel;
     TDBGridLink* FLink;
     bool FApplyingWidths = false;
+    bool FMovingBack = false;
     int FFixedCols = 1;
     QTableView* FFixed = nullptr;
 };
@@ -142,7 +145,11 @@ public:
     QString SumsText() const;
 
 private:
-    std::set<QString> FRecords; // exact comparison: letter case counts
+    // Find strings compare without regard to letter case.
+    struct TCaseless {
+        bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
+    };
+    std::set<QString, TCaseless> FRecords;
 };
 
 class TKvDBGrid : public TKvContainer {

@@ -66,6 +66,13 @@ kv_test(tst_demo_grids SOURCES ${KV_TEST_DIR}/tst_demo_grids.cpp ${KV_TEST_DIR}/
 target_compile_definitions(tst_demo_grids PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # The admin-mode button editing (catalogue, editor, standard sets).
 kv_test(tst_buttonsconfig SOURCES ${KV_TEST_DIR}/tst_buttonsconfig.cpp LIBS kvplatform kvframework_testsupport)
+# Its drags by the mouse need a window system's drag: on a real X server (Xvfb), when it is installed.
+if(KV_XVFB_RUN)
+  add_test(NAME tst_buttonsconfig_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_buttonsconfig>
+           panelDragging editorTreeDragging standardSetsDragging)
+  set_tests_properties(tst_buttonsconfig_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_buttonsconfig_xvfb" TIMEOUT 300)
+endif()
 kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport)
 # The library part of the button catalogue, over the test library folder.
@@ -91,6 +98,11 @@ kv_test(tst_planwindow SOURCES ${KV_TEST_DIR}/tst_planwindow.cpp LIBS kvplatform
 # The quick panel of the main window and its editor.
 kv_test(tst_quickpanel SOURCES ${KV_TEST_DIR}/tst_quickpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+if(KV_XVFB_RUN)
+  add_test(NAME tst_quickpanel_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_quickpanel> treeDragByMouse)
+  set_tests_properties(tst_quickpanel_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_quickpanel_xvfb" TIMEOUT 300)
+endif()
 kv_test(tst_kvwindowmetasource SOURCES ${KV_TEST_DIR}/tst_kvwindowmetasource.cpp LIBS kvplatform kvdata)
 # The info panel at the bottom of the main window (variables, window tabs, internal messages).
 kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp

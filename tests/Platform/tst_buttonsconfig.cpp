@@ -12,6 +12,7 @@
 #include "Platform/KvToolsConfig.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
+#include "framework/testsupport/MouseDrag.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestSupport.h"
@@ -178,6 +179,14 @@ struct TEditorFixture {
                          QStringLiteral("Просмотр=F5 | Обновить | | | Inner.ReloadWindow | "),
                          QStringLiteral("Справочник= | Позже | | | | ")};
 };
+
+// Drags ANode onto ATarget with the mouse (the tree shown, both nodes in view).
+void DragNode(QTreeWidget* ATree, QTreeWidgetItem* ANode, QTreeWidgetItem* ATarget)
+{
+    ATree->expandAll();
+    QCoreApplication::processEvents();
+    KvMouseDrag(ATree->viewport(), ATree->visualItemRect(ANode).center(), ATree->visualItemRect(ATarget).center());
+}
 
 QTreeWidgetItem* Node(TKvToolsConfig* AEditor, int AIndex)
 {
@@ -347,32 +356,61 @@ private slots:
         QTest::newRow("top level swap") << "B" << "C" << true
                                        << QStringList{"A", "  a1", "  a2", "  a3", "C", "B", "  b1"};
     }
+    // The tree's rules by the mouse: the dragged node is pressed (and so selected), moved over the
+    // target and released; a refused drop changes nothing, and no node is lost.
     void panelDragging()
     {
+        if (!KvPlatformDrags())
+            QSKIP("the platform carries no drags (run on Xvfb)");
         QFETCH(QString, selected);
         QFETCH(QString, target);
         QFETCH(bool, accepted);
         QFETCH(QStringList, after);
         QWidget host;
+        host.resize(600, 400);
         TTwoLevelEditor editor;
         editor.SetParent(&host);
+        editor.setGeometry(host.rect());
         QTreeWidgetItem* a = editor.InsertNode(nullptr, -1, QStringLiteral("A"));
         for (const char* t : {"a1", "a2", "a3"})
             editor.InsertNode(a, -1, QString::fromLatin1(t));
         QTreeWidgetItem* b = editor.InsertNode(nullptr, -1, QStringLiteral("B"));
         editor.InsertNode(b, -1, QStringLiteral("b1"));
         editor.InsertNode(nullptr, -1, QStringLiteral("C"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
         auto find = [&](const QString& t) {
             return editor.MainTree()->findItems(t, Qt::MatchExactly | Qt::MatchRecursive).first();
         };
-        editor.MainTree()->setCurrentItem(find(selected));
-        QCOMPARE(editor.MainTreeDragOver(find(target)), accepted);
-        if (accepted) {
-            editor.MainTreeDragDrop(find(target));
-            QVERIFY(editor.Changed());
-        }
+        editor.SetChanged(false);
+        DragNode(editor.MainTree(), find(selected), find(target));
         QCOMPARE(TreeTexts(editor.MainTree()), after);
+        QCOMPARE(editor.Changed(), accepted);
         QCOMPARE(editor.Deleted, 0);
+    }
+
+    // The button editor's tree by the mouse: a button dragged onto the next one swaps with it, one
+    // dragged onto another goes before it; applied, the component has every button in that order.
+    void editorTreeDragging()
+    {
+        if (!KvPlatformDrags())
+            QSKIP("the platform carries no drags (run on Xvfb)");
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        editor->setGeometry(fx.Window.rect());
+        fx.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        DragNode(editor->MainTree(), Node(editor.get(), 0), Node(editor.get(), 1));
+        QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Изменить", "Добавить", "-", "Скрытая"}));
+        DragNode(editor->MainTree(), Node(editor.get(), 3), Node(editor.get(), 0));
+        QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Скрытая", "Изменить", "Добавить", "-"}));
+        QVERIFY(editor->Changed());
+        editor->Action("ActionBuildButtons")->trigger();
+        QCOMPARE(Captions(fx.Grid), QStringList({"Скрытая", "Изменить", "Добавить", "-"}));
+        QList<int> codes;
+        for (int i = 0; i < fx.Grid->Bill.Count(); ++i)
+            codes << fx.Grid->Bill.Items(i)->CodeButton;
+        QCOMPARE(codes, QList<int>({5, 7, 3, 8}));
     }
 
     // ---- The button editor ----
@@ -857,6 +895,68 @@ private slots:
 
     // Esc on the sets asks "Сохранить изменения?" in the real message box; Enter takes its default, No:
     // the form closes and nothing is written.
+    // Dragging in the standard sets by the mouse, then OK with nothing chosen: the file holds every
+    // line, in the new order, a button moved into another group under that group's name.
+    void standardSetsDragging_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("group");  // the target's group node
+        QTest::addColumn<int>("target"); // the target's place in it, -1 for the group itself
+        QTest::addColumn<QStringList>("lines");
+        const QString add = QStringLiteral("Ins | Добавить | ADD |  | Inner.Add | ");
+        const QString edit = QStringLiteral(" | Изменить | EDIT | DEFAULT | Inner.Edit | ");
+        const QString refresh = QStringLiteral("F5 | Обновить | | | Inner.ReloadWindow | ");
+        const QString later = QStringLiteral(" | Позже | | | | ");
+        const QString a = QStringLiteral("Справочник="), b = QStringLiteral("Просмотр=");
+        QTest::newRow("onto the next: swap") << "Добавить" << 0 << 1
+                                             << QStringList{a + edit, a + add, b + refresh, a + later};
+        QTest::newRow("onto another group's button") << "Изменить" << 1 << 0
+                                                     << QStringList{a + add, b + edit, b + refresh, a + later};
+        QTest::newRow("into a later group") << "Добавить" << 2 << 0
+                                            << QStringList{a + edit, b + refresh, a + add, a + later};
+        QTest::newRow("onto a group: refused") << "Обновить" << 0 << -1
+                                               << QStringList{a + add, a + edit, b + refresh, a + later};
+    }
+    void standardSetsDragging()
+    {
+        if (!KvPlatformDrags())
+            QSKIP("the platform carries no drags (run on Xvfb)");
+        QFETCH(QString, button);
+        QFETCH(int, group);
+        QFETCH(int, target);
+        QFETCH(QStringList, lines);
+        TEditorFixture fx;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
+        TTestDialogService dialogs;
+        TStandardButtonsConfigForm form;
+        form.SetKvComponent(fx.Grid);
+        form.SetBitmapsBin(&fx.Pictures);
+        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
+        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
+        form.SetStandardList(fx.Standard);
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrCancel);
+            auto* tree = KvChild<TKvStandardTree>(d, "TreeView");
+            QTreeWidgetItem* dragged = tree->findItems(button, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+            QTreeWidgetItem* onto = tree->topLevelItem(group);
+            if (target >= 0)
+                onto = onto->child(target);
+            DragNode(tree, dragged, onto);
+            tree->setCurrentItem(nullptr);
+            return int(mrOk);
+        });
+        bool changed = false;
+        QStringList buttons;
+        QVERIFY(form.Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons));
+        dialogs.VerifyAllUsed();
+        const TKvIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")),
+                 lines);
+    }
+
     void standardSetsEnterOnTheQuestionDoesNotSave()
     {
         TEditorFixture fx;

@@ -34,6 +34,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -258,6 +260,129 @@ private slots:
         QCOMPARE(grid->Cells(0, 1), QStringLiteral("03.03.2025"));
         QCOMPARE(grid->Cells(0, 14), QStringLiteral("16.03.2025"));
         QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The user types 42 into an empty cell of the purchase plan and saves with Ctrl+S: the plan
+    // table gains that one record, names and codes of its group, item and day filled, and every
+    // other record stays as it was, names included (the demo keeps names and codes in separate
+    // columns).
+    void purchasePlanSaveKeepsTheNames()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QString sql = QStringLiteral("SELECT GRP, GRP_CODE, ITEM, ITEM_CODE, PLAN_DATE, PLAN_DATE_CODE, FACT, DAYTYPE "
+                                           "FROM PURCHASE_PLAN ORDER BY ITEM_CODE, PLAN_DATE_CODE");
+        auto rows = [&] {
+            QStringList r;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+                db.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
+                if (db.open()) {
+                    QSqlQuery q(sql, db);
+                    while (q.next()) {
+                        QStringList values;
+                        for (int i = 0; i < 8; ++i)
+                            values << (i == 6 ? QString::number(q.value(i).toDouble()) : q.value(i).toString());
+                        r << values.join(QLatin1Char('|'));
+                    }
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+            return r;
+        };
+        const QStringList before = rows();
+        QCOMPARE(before.size(), 60);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
+        // The first item's cell of 12.03.2025, empty so far.
+        QCOMPARE(grid->Cells(0, 10), QStringLiteral("12.03.2025"));
+        QCOMPARE(grid->Cells(1, 10), QString());
+        const QString item = grid->Cells(1, 0);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(9, 0)).center());
+        QVERIFY2(QApplication::focusWidget() == grid,
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+        for (char c : {'4', '2'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->Cells(1, 10), QStringLiteral("42"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        const QStringList after = rows();
+        QStringList added = after;
+        for (const QString& row : before)
+            QVERIFY2(added.removeOne(row), qPrintable(QStringLiteral("lost or changed: ") + row));
+        QCOMPARE(added.size(), 1);
+        const QStringList value = added.first().split(QLatin1Char('|'));
+        QCOMPARE(value.at(2), item);
+        QVERIFY(!value.at(0).isEmpty());
+        QCOMPARE(value.at(0), value.at(1)); // the demo's group code is its name
+        QCOMPARE(value.mid(4), (QStringList{"12.03.2025", "12.03.2025", "42", ""}));
+    }
+
+    // With the admin window open (changes saved), the cube, chart and plan windows write their button
+    // tables back on closing in the seven columns of their own, without the grid window's
+    // "Parameters"; the cube and chart keep a ".~ini" copy of the file first, the plan none.
+    void containerWindowsWriteTheirButtonTables_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("backup");
+        QTest::newRow("cube") << QStringLiteral("Куб продаж") << 21 << QStringLiteral("sales_cube") << true;
+        QTest::newRow("chart") << QStringLiteral("Продажи по датам") << 20 << QStringLiteral("sales_chart") << true;
+        QTest::newRow("plan") << QStringLiteral("План закупок") << 22 << QStringLiteral("purchase_plan") << false;
+    }
+    void containerWindowsWriteTheirButtonTables()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        QFETCH(QString, file);
+        QFETCH(bool, backup);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QString path = demo.Root + QStringLiteral("/config/parameters/") + file + QStringLiteral(".ini");
+        // The rows of the button table as the settings file reads them, and whether any row holds
+        // a "Parameters" key.
+        const QStringList columns{"Caption", "PicName", "HotKey", "ProcName", "Type", "Code", "Description"};
+        auto buttonRows = [&](bool* AParameters) {
+            const TKvIniFile ini(path);
+            QStringList rows;
+            const int count = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+            for (int i = 0; i < count; ++i) {
+                const QString section = QStringLiteral("BUTTONS_%1").arg(i);
+                QStringList values;
+                for (const QString& c : columns)
+                    values << ini.ReadString(section, c, QString());
+                rows << values.join(QLatin1Char('|'));
+                if (ini.ValueExists(section, QStringLiteral("Parameters")))
+                    *AParameters = true;
+            }
+            return rows;
+        };
+        bool had = false;
+        const QStringList before = buttonRows(&had);
+        QVERIFY(!before.isEmpty());
+        form->actAdminWnd->trigger();
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), item)->trigger();
+        auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
+        QVERIFY(window);
+        QPointer<TKvContainerWindow> closed(window);
+        window->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        // Every row as before, and no "Parameters" key left.
+        bool left = false;
+        QCOMPARE(buttonRows(&left), before);
+        QVERIFY(!left);
+        QCOMPARE(QFile::exists(demo.Root + QStringLiteral("/config/parameters/") + file + QStringLiteral(".~ini")), backup);
     }
 
     // The administrator, with the admin window open, changes to the manager: the admin window

@@ -11,6 +11,7 @@
 #include "Platform/KvQuickPanel.h"
 #include "Platform/QuickPanelEdit.h"
 #include "foundation/KvIniFile.h"
+#include "framework/testsupport/MouseDrag.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -219,6 +220,40 @@ private slots:
         form.RotateAlign();
         form.RotateAlign();
         QCOMPARE(form.Align(), qaTop);
+    }
+
+    // The editor's tree by the mouse: an entry dropped on the one right after it swaps with it, one
+    // dropped on any other entry goes before it; no entry is lost.
+    void treeDragByMouse()
+    {
+        if (!KvPlatformDrags())
+            QSKIP("the platform carries no drags (run on Xvfb)");
+        TfrmQuickPanelEdit form;
+        TKvQuickPanel bar;
+        bar.AddMenuButton(5, "a", -1);
+        bar.AddMenuButton(7, "b", -1);
+        bar.AddMenuButton(10, "c", -1);
+        form.SetQuickPanel(&bar);
+        form.Tune();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* tree = KvChild<TKvQuickPanelTree>(&form, "TreeView");
+        auto codes = [tree]() {
+            QList<int> r;
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                r << TfrmQuickPanelEdit::NodeCode(tree->topLevelItem(i));
+            return r;
+        };
+        auto drag = [tree](int from, int to) {
+            KvMouseDrag(tree->viewport(), tree->visualItemRect(tree->topLevelItem(from)).center(),
+                        tree->visualItemRect(tree->topLevelItem(to)).center());
+        };
+        drag(0, 1);
+        QCOMPARE(codes(), QList<int>({7, 5, 10}));
+        drag(2, 0);
+        QCOMPARE(codes(), QList<int>({10, 7, 5}));
+        drag(0, 2);
+        QCOMPARE(codes(), QList<int>({7, 10, 5}));
     }
 
     // The editor opens showing every command of its tool bar as a button, none behind the

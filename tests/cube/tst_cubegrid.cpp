@@ -11,6 +11,7 @@
 #include "cube/CubeSelectDimList.h"
 #include "cube/CubeSource.h"
 #include "framework/core/Graphics.h"
+#include "framework/testsupport/MouseDrag.h"
 
 #include <QListWidget>
 #include <QScreen>
@@ -116,6 +117,8 @@ private slots:
     void barsFollowTheEngine();
     void dropsOnBars_data();
     void dropsOnBars();
+    void dropsOnBarsByMouse_data() { dropsOnBars_data(); }
+    void dropsOnBarsByMouse();
     void dropThirds_data();
     void dropThirds();
     void dropsOnTheGrid();
@@ -298,6 +301,35 @@ void TstCubeGrid::dropsOnBars()
     // The bars show the new arrangement.
     QCOMPARE(cube.Grid.RowDimensions()->FieldCount(), rowsAfter.size());
     QCOMPARE(cube.Grid.ColDimensions()->FieldCount(), colsAfter.size());
+}
+
+// The same drops made with the mouse: the section pressed, dragged over the target and released.
+void TstCubeGrid::dropsOnBarsByMouse()
+{
+    if (!KvPlatformDrags())
+        QSKIP("the platform carries no drags (run on Xvfb)");
+    QFETCH(QStringList, rows);
+    QFETCH(QString, from);
+    QFETCH(int, section);
+    QFETCH(QString, to);
+    QFETCH(int, target);
+    QFETCH(int, third);
+    QFETCH(QStringList, rowsAfter);
+    QFETCH(QStringList, colsAfter);
+    TGridCube cube(rows);
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    const auto bar = [&](const QString& k) {
+        return k == "R" ? cube.Grid.RowDimensions() : k == "C" ? cube.Grid.ColDimensions()
+                                                               : cube.Grid.AvailableDimensions();
+    };
+    TCubeDimensionBar* src = bar(from);
+    TCubeDimensionBar* dst = bar(to);
+    // The bar's free room well inside its edge, where the pointer is over the bar itself.
+    const QPoint at = target < 0 ? QPoint(dst->width() - 8, dst->height() / 2) : TGridCube::On(dst, target, third);
+    KvMouseDrag(src, TGridCube::On(src, section, 1), at, dst);
+    QCOMPARE(cube.Engine.Rows().Names(), rowsAfter);
+    QCOMPARE(cube.Engine.Cols().Names(), colsAfter);
+    QVERIFY(cube.Engine.Active());
 }
 
 // Where on a section a drop lands: the first third (up to w div 3) before it, the middle on it,

@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,7 +58,7 @@ private slots:
 
     void findCondition_data();
     void findCondition();
-    void marksCompareKeysExactly();
+    void marksIgnoreLetterCase();
     void markAllTwiceKeepsSums();
     void insWithoutKeyFieldsWarns();
     void searchWithFilter_data();
@@ -65,6 +68,9 @@ private slots:
     void colourRules();
     void layoutRoundTrip();
     void fixedColumnsStayWhileScrolling();
+    void movedTitleOrderIsSaved();
+    void onlyTheSortTitleIsBold();
+    void fastPanelLooks();
     void copyMarkedRecords();
     void standardCommands();
     void commandsByName();
@@ -189,20 +195,21 @@ void TKvDBGridTest::findCondition()
     QCOMPARE(bound, param);
 }
 
-void TKvDBGridTest::marksCompareKeysExactly()
+void TKvDBGridTest::marksIgnoreLetterCase()
 {
-    // Marks by NAME: "Smith" and "smith" are different records.
+    // Marks by NAME: "Smith" and "smith" are one mark.
     FGrid->SetKeyFields(QStringLiteral(" NAME ; "));
     QCOMPARE(FGrid->Marks->Fields, QStringList{QStringLiteral("NAME")});
     QStringList sums;
     FGrid->Marks->OnShowMemoText = [&](QObject*, const QString& t) { sums << t; };
     FQuery->First();
     FGrid->RunIns(nullptr);
-    // Marking moves on, so the next Ins marks the next record.
+    // Marking moves on, so the next Ins marks the next record, here one with the same mark.
     QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
-    QVERIFY(!FGrid->Marks->GetMarkRecord());
+    QVERIFY(FGrid->Marks->GetMarkRecord());
     QVERIFY(FGrid->Marks->GetMarkRecordAt(0));
-    QVERIFY(!FGrid->Marks->GetMarkRecordAt(1));
+    QVERIFY(FGrid->Marks->GetMarkRecordAt(1));
+    QVERIFY(!FGrid->Marks->GetMarkRecordAt(2));
     QCOMPARE(FGrid->Marks->Count(), 1);
     QCOMPARE(sums.last(), QStringLiteral("Сумма: 10,5"));
     QCOMPARE(FGrid->Marks->FindString(), QStringLiteral("smith\r"));
@@ -216,10 +223,11 @@ void TKvDBGridTest::marksCompareKeysExactly()
     const TCellStyle marked = FGrid->CellStyle(0, FQuery->FieldByName(QStringLiteral("AMOUNT")));
     QCOMPARE(marked.Background, ColorToQColor(clSilver, FGrid->DBGrid->palette()));
 
-    // Ins on a marked record takes its mark away and the sum goes back.
+    // Ins on "Smith" again takes the one mark away: neither row is marked and the sum is back.
     FQuery->First();
     FGrid->RunIns(nullptr);
     QCOMPARE(FGrid->Marks->Count(), 0);
+    QVERIFY(!FGrid->Marks->GetMarkRecordAt(1));
     QCOMPARE(sums.last(), QStringLiteral("Сумма: 0"));
 }
 
@@ -412,6 +420,106 @@ void TKvDBGridTest::fixedColumnsStayWhileScrolling()
     FGrid->SaveToFile(file, QStringLiteral("COMPONENT"));
     TKvIniFile ini(file);
     QCOMPARE(ini.ReadInteger(QStringLiteral("COMPONENT"), QStringLiteral("GRID_COLOR_FIXEDCOLS"), -1), 1);
+}
+
+// The user drags the title "Имя" past the last column: the layout written keeps the order shown,
+// and a fresh grid that reads it shows the same order with the column's width.
+void TKvDBGridTest::movedTitleOrderIsSaved()
+{
+    const QString file = FDir.filePath(QStringLiteral("moved.ini"));
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    QHeaderView* header = FGrid->DBGrid->horizontalHeader();
+    TDBGridModel* model = FGrid->DBGrid->Model();
+    auto shown = [&] {
+        QStringList r;
+        for (int v = 0; v < header->count(); ++v)
+            r << model->FieldAt(header->logicalIndex(v))->FieldName();
+        return r;
+    };
+    QCOMPARE(shown(), (QStringList{"ID", "NAME", "AMOUNT"}));
+    const int name = model->ColumnOfField(QStringLiteral("NAME"));
+    const int width = header->sectionSize(name);
+    const int last = header->logicalIndex(header->count() - 1);
+    const int y = header->height() / 2;
+    const QPoint from(header->sectionViewportPosition(name) + header->sectionSize(name) / 2, y);
+    const QPoint to(header->sectionViewportPosition(last) + header->sectionSize(last) - 3, y);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+    for (int x = from.x() + 5; x < to.x(); x += 10)
+        QTest::mouseMove(header->viewport(), QPoint(x, y));
+    QTest::mouseMove(header->viewport(), to);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+    QTRY_COMPARE(shown(), (QStringList{"ID", "AMOUNT", "NAME"}));
+    QVERIFY(FGrid->Modified());
+    FGrid->SaveToFile(file, QStringLiteral("COMPONENT"));
+    {
+        TKvIniFile ini(file);
+        QStringList orders;
+        for (const QString& line : ini.ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("COLUMN_PROPERTIES"))) {
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            orders << parts.value(0) + QLatin1Char('=') + parts.value(3);
+        }
+        orders.sort();
+        QCOMPARE(orders, (QStringList{"AMOUNT=1", "ID=0", "NAME=2"}));
+    }
+    cleanup();
+    init();
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    header = FGrid->DBGrid->horizontalHeader();
+    model = FGrid->DBGrid->Model();
+    FGrid->LoadFromFile(file, QStringLiteral("COMPONENT"));
+    QCOMPARE(shown(), (QStringList{"ID", "AMOUNT", "NAME"}));
+    QCOMPARE(header->sectionSize(model->ColumnOfField(QStringLiteral("NAME"))), width);
+}
+
+// The cursor moving from column to column leaves the titles as they are: only the sort field's
+// title is bold.
+void TKvDBGridTest::onlyTheSortTitleIsBold()
+{
+    // Every column in view, so that the titles stay in their places.
+    FQuery->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(10);
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    QHeaderView* header = FGrid->DBGrid->horizontalHeader();
+    QTableView* view = FGrid->DBGrid;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    const QImage first = header->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(view->currentIndex().column(), 1);
+    QVERIFY(header->grab().toImage() == first);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 2)).center());
+    QVERIFY(header->grab().toImage() == first);
+}
+
+// The fast panel under the grid: an edit in bold blue on the button face, left-aligned; a memo the
+// same but right-aligned and not bold.
+void TKvDBGridTest::fastPanelLooks()
+{
+    FSource->Meta[1].Switches = QStringLiteral("FASTPANEL");
+    FSource->Meta[2].Switches = QStringLiteral("CUBE_SUM;FASTPANEL;MEMO");
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    FGrid->DBGrid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    auto* edit = FGrid->findChild<QLineEdit*>(QStringLiteral("Fast_NAME"));
+    auto* memo = FGrid->findChild<QPlainTextEdit*>(QStringLiteral("Fast_AMOUNT"));
+    QVERIFY(edit && memo);
+    QTRY_VERIFY(memo->isVisible());
+    const QColor face = ColorToQColor(clBtnFace, FGrid->palette());
+    QCOMPARE(edit->palette().color(QPalette::Base), face);
+    QCOMPARE(memo->viewport()->palette().color(QPalette::Base), face);
+    QCOMPARE(edit->palette().color(QPalette::Text), QColor(Qt::blue));
+    QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::blue));
+    QVERIFY(edit->font().bold());
+    QVERIFY(!memo->font().bold());
+    QVERIFY(edit->alignment() & Qt::AlignLeft);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("10,5"));
+    // The memo's text ends at its right edge.
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::EndOfLine);
+    QVERIFY2(memo->cursorRect(end).x() > memo->viewport()->width() - 10,
+             qPrintable(QStringLiteral("%1 of %2").arg(memo->cursorRect(end).x()).arg(memo->viewport()->width())));
 }
 
 void TKvDBGridTest::copyMarkedRecords()

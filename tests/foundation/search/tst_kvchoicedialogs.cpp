@@ -5,6 +5,7 @@
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/MouseDrag.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,6 +83,7 @@ private slots:
 
     void multiInitialLists();
     void multiMoves();
+    void multiDragByMouse();
     void multiCancelKeepsList();
 
     void hotKey_data();
@@ -312,6 +314,40 @@ void TestKvChoiceDialogs::multiInitialLists()
     QVERIFY(dlg.ChooseMultiString(from, to, QStringLiteral("Роли"), QStringLiteral("Все"), QStringLiteral("Выбранные")));
     // An entry missing from the available list stays chosen.
     QCOMPARE(to, (QStringList{QStringLiteral("Y"), QStringLiteral("Q")}));
+}
+
+// Entries dragged by the mouse between the two lists move across, one at a time; a drop inside its
+// own list changes nothing; no entry is lost or doubled.
+void TestKvChoiceDialogs::multiDragByMouse()
+{
+    if (!KvPlatformDrags())
+        QSKIP("the platform carries no drags (run on Xvfb)");
+    const QStringList from{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    QStringList to;
+    TKvMultiStringDialog dlg;
+    QStringList seen;
+    FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return int(mrCancel);
+        auto* available = KvChild<QListWidget>(d, "lbxFrom");
+        auto* chosen = KvChild<QListWidget>(d, "lbxTo");
+        auto drag = [](QListWidget* a, int row, QListWidget* b) {
+            const QPoint at = b->count() ? b->visualItemRect(b->item(0)).center() : QPoint(20, 10);
+            KvMouseDrag(a->viewport(), a->visualItemRect(a->item(row)).center(), at, b->viewport());
+        };
+        drag(available, 1, chosen); // Y across
+        seen << Items(available).join(QLatin1Char(',')) + QLatin1Char('|') + Items(chosen).join(QLatin1Char(','));
+        drag(available, 0, available); // X onto its own list
+        seen << Items(available).join(QLatin1Char(',')) + QLatin1Char('|') + Items(chosen).join(QLatin1Char(','));
+        drag(chosen, 0, available); // Y back
+        seen << Items(available).join(QLatin1Char(',')) + QLatin1Char('|') + Items(chosen).join(QLatin1Char(','));
+        drag(available, 2, chosen); // Z across
+        return int(mrOk);
+    });
+    QVERIFY(dlg.ChooseMultiString(from, to, QString(), QString(), QString()));
+    QCOMPARE(seen, (QStringList{"X,Z|Y", "X,Z|Y", "X,Y,Z|"}));
+    QCOMPARE(to, QStringList{QStringLiteral("Z")});
 }
 
 void TestKvChoiceDialogs::multiMoves()
