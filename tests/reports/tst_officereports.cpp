@@ -534,6 +534,35 @@ private slots:
         QCOMPARE(office.Shown, QStringList{fx.Path("out.docx")});
     }
 
+    // A number field goes into a Word document as the window shows it (its display format), as it
+    // does into the text and RTF reports.
+    void wordNumbersAsTheWindowShowsThem()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("M"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("C"), ftCurrency);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("M"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        ds.AppendRecord({9630.0, 1134.0});
+        ds.First();
+        const QString tpl = fx.WriteBytes("t.docx", "x");
+        office.Engine.AddText(tpl, TFakeTextData{"[ROLLTEXT.S]Сумма [S.M], оплачено [S.C]\n[/ROLLTEXT.S]"});
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(tpl);
+        r.SetOutPath(fx.Path("out.docx"));
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("S"), &ds);
+        r.Tags().AddTag(QStringLiteral("S|M|[S.M]||"));
+        r.Tags().AddTag(QStringLiteral("S|C|[S.C]||"));
+        r.MakeReport();
+        const QString nbsp(QChar(0x00A0));
+        QCOMPARE(office.Engine.OpenedTexts.first()->Readable(),
+                 "Сумма 9" + nbsp + "630,00, оплачено 1" + nbsp + "134,00\n");
+    }
+
     // "Отображать процесс": the run's document fills in the visible session's window, shown before
     // the first value goes in and not locked, so the user watches it fill; without it, the run
     // works in the hidden session and nothing is shown. The output is stored and opened alike.
