@@ -75,7 +75,7 @@ void KvStoreOfficeDocument(KvOffice::IDocument* ADocument, const QString& AFileN
     try {
         ADocument->Store(temp);
     } catch (...) {
-        QFile::remove(temp);
+        KvOffice::StoreFailed(temp, target);
         throw;
     }
     if (!KvReplaceFile(temp, target)) {
