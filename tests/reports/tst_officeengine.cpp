@@ -908,6 +908,56 @@ private slots:
         QVERIFY2(!filled.contains("event-listener"), filled.constData());
     }
 
+    // The demo's Calc template of the large orders: every order gets its row and the row
+    // "Итого по крупным заказам" sums their quantities and sums, the money shown as the orders' is.
+    void demoCalcTemplateTotals_data()
+    {
+        QTest::addColumn<int>("orders");
+        QTest::newRow("one order") << 1;
+        QTest::newRow("four orders") << 4;
+    }
+    void demoCalcTemplateTotals()
+    {
+        QFETCH(int, orders);
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("NUM"), ftString, 20);
+        ds.FieldDefs().Add(QStringLiteral("ORDER_DATE"), ftDate);
+        ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 60);
+        ds.FieldDefs().Add(QStringLiteral("QUANTITY"), ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("TOTAL"), ftFloat);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("TOTAL"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        double total = 0;
+        int quantity = 0;
+        for (int i = 0; i < orders; ++i) {
+            ds.AppendRecord({QStringLiteral("З-%1").arg(i + 1), EncodeDate(2025, 3, i + 1), QStringLiteral("Клиент %1").arg(i),
+                             10 * (i + 1), 1234.5 * (i + 1)});
+            total += 1234.5 * (i + 1);
+            quantity += 10 * (i + 1);
+        }
+        ds.First();
+        const QString out = fx.Path(QStringLiteral("orders.ods"));
+        TKvBaseExport r;
+        r.SetTypeReport(trOpenOffice);
+        r.SetFileName(QStringLiteral(KV_SOURCE_DIR "/demo/config/reports/orders.ods"));
+        r.SetOutPath(out);
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("MainQuery"), &ds);
+        for (const char* field : {"NUM", "ORDER_DATE", "NAME", "QUANTITY", "TOTAL"})
+            r.Tags().AddTag(QStringLiteral("MainQuery|%1|[MainQuery.%1]||").arg(QLatin1String(field)));
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        std::unique_ptr<ISheetDocument> d = Engine()->OpenSheet(out);
+        QCOMPARE(d->CellText(0, orders), QStringLiteral("З-%1").arg(orders));
+        QCOMPARE(d->CellText(0, orders + 1), QStringLiteral("Итого по крупным заказам"));
+        QVERIFY(d->IsFormula(3, orders + 1));
+        QCOMPARE(d->CellText(3, orders + 1), QString::number(quantity));
+        QVERIFY(d->IsFormula(4, orders + 1));
+        QCOMPARE(d->CellText(4, orders + 1), ds.FieldByName(QStringLiteral("TOTAL"))->FormatValue(total, true));
+        d->Close();
+    }
+
     // A session that died is started again by the next call.
     void deadSessionRestarts()
     {
