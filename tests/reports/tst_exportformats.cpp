@@ -254,10 +254,16 @@ private slots:
         Convert(QStringLiteral("fods"), {Out("csv.csv")}, QStringLiteral("Text - txt - csv (StarCalc):59,34,76,1,,1049"));
     }
 
-    // A spreadsheet that opens the CSV file reads its numbers as numbers ("1 234,50" as the grid
-    // shows it would be a text there) and its texts as texts.
+    // A spreadsheet that opens the CSV file reads its numbers as numbers and its texts as texts;
+    // a number is written without the grid's digit groups ("1234,50", not "1 234,50"), which a
+    // spreadsheet of another language would take for a text.
     void csvNumbersOpenAsNumbers()
     {
+        QFile csv(Out(QStringLiteral("csv.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(csv.readAll());
+        QVERIFY2(written.contains(QStringLiteral(";1234,50;")), qPrintable(written.left(300)));
+        QVERIFY2(!written.contains(QChar(0x00A0)), qPrintable(written.left(300)));
         if (KvOfficeProgram().isEmpty())
             QSKIP("LibreOffice is not installed");
         if (!FOfficeError.isEmpty())
