@@ -28,6 +28,7 @@
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvDataWindowHost.h"
 #include "Platform/KvSession.h"
+#include "data/KvConnectionList.h"
 #include "data/KvIniClientDataSet.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
@@ -404,6 +405,14 @@ void TGridForm::LoadParameters()
     LoadInputDialogValues();
     if (!ReadLink())
         return;
+    // The report's own sources look their aliases up among the configuration's connections.
+    if (IKvDataWindowHost* host = DataHost())
+        if (TKvConnectionList* connections = host->Session()->Connector()) {
+            TStringList lines;
+            connections->FillConnectionList(&lines);
+            FUi.KvBaseExport1->DataSourceList().AdoConnectionList() = lines.ToStringList();
+            FUi.KvBaseExport1->DataSourceList().InitAdoConnectionList();
+        }
     if (!FUi.DataSource || LaunchType() == ltDesign)
         return;
     try {

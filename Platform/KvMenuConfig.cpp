@@ -935,6 +935,8 @@ void TKvMenuConfig::SaveChanges()
 {
     if (!FMenuDataSet)
         return;
+    const bool changed = Changed();
+    const bool menuChanged = FMenuChanged;
     TKvToolsConfig::SaveChanges();
     if (StartFormMenu)
         StartFormMenu(this);
@@ -974,6 +976,9 @@ void TKvMenuConfig::SaveChanges()
         FMenuDataSet->MakeMenu(FMenuDataSet->Menu());
         SaveSplitter();
     } catch (...) {
+        // The menu was not written: the edits stay, to be saved by the next close or save.
+        TKvToolsConfig::SetChanged(changed);
+        FMenuChanged = menuChanged;
         wait.reset();
         if (EndFormMenu)
             EndFormMenu(this);

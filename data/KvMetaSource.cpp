@@ -987,6 +987,12 @@ void TKvMetaSource::FillStandardConnectionList()
     FConnectionList.AddStrings(gStandardConnections);
 }
 
+void TKvMetaSource::SetConnectionList(const QStringList& AList)
+{
+    FConnectionList.Clear();
+    FConnectionList.AddStrings(AList);
+}
+
 QString TKvMetaSource::GetConnectionString() const
 {
     if (DataBaseName() == QLatin1String("CUSTOM"))

@@ -159,6 +159,10 @@ public:
     void Rollback();
     QString GetConnectionString() const;
     void FillStandardConnectionList();
+    // The connections the source's alias is looked up in ("ALIAS | TECHNOLOGY | connection string"
+    // lines): the standard list at creation, the configuration's where a window hands it over.
+    QStringList ConnectionList() const { return FConnectionList.ToStringList(); }
+    void SetConnectionList(const QStringList& AList);
     void GetConnectionAliasNames(TStringList* AList, const QString& ATechnology) const;
 
     // ---- Query parameters ----

@@ -286,6 +286,7 @@ TExtKvMetaSource* TKvBaseExport::AddMetaSource(const QString& AName)
     source->OnSetNamedParamStringValue = KvBind(this, &TKvBaseExport::DoSetNamedParamStringValue);
     source->OnDBConnect = FOnDBConnect;
     source->SetDataSetPrefix(QStringLiteral("Source_%1_").arg(FDataSourceList.Count()));
+    source->SetConnectionList(FDataSourceList.AdoConnectionList());
     source->SetCaption(AName);
     FDataSourceList.Add(source);
     if (FDataSourceList.IBTransaction())

@@ -283,16 +283,6 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     top->addWidget(btnExport);
     top->addWidget(btnImport);
     g->addLayout(top);
-    // Values of a UTF-8 report are written as UTF-8 bytes: right for a text file read as UTF-8,
-    // garbled in an RTF document, which has a code page of its own.
-    FUi.lblEncodingHint =
-        new QLabel(QStringLiteral("Кодировка UTF-8 — только для текстовых отчётов (TXT, HTML в UTF-8). "
-                                  "Отчёты RTF заполняются в ANSI: в UTF-8 русские буквы в них искажаются."),
-                   general);
-    FUi.lblEncodingHint->setObjectName(QStringLiteral("lblEncodingHint"));
-    FUi.lblEncodingHint->setWordWrap(true);
-    FUi.cbxEncoding->setToolTip(FUi.lblEncodingHint->text());
-    g->addWidget(FUi.lblEncodingHint);
 
     auto* templ = new QGroupBox(QStringLiteral("Шаблон"), general);
     auto* t = new QVBoxLayout(templ);

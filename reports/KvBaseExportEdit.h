@@ -115,7 +115,6 @@ private:
         QTabWidget* PageControl = nullptr;
         QComboBox* cbxTypeReport = nullptr;
         QComboBox* cbxEncoding = nullptr;
-        QLabel* lblEncodingHint = nullptr;
         TKvComboEdit* edtTemplate = nullptr;
         TKvComboEdit* edtNewFile = nullptr;
         QListWidget* lbxExternal = nullptr;

@@ -7,7 +7,6 @@
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,25 +75,13 @@ void KvStoreOfficeDocument(KvOffice::IDocument* ADocument, const QString& AFileN
     try {
         ADocument->Store(temp);
     } catch (...) {
-        QFile::remove(temp);
+        KvOffice::StoreFailed(temp, target);
         throw;
     }
     if (!KvReplaceFile(temp, target)) {
         QFile::remove(temp);
         throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(AFileName));
     }
-}
-
-void TKvOfficeReport::TagToClipboard(const QString& ATag)
-{
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        app->clipboard()->setText(ATag);
-    Dialogs().MessageBox(Application()->Title(),
-                         QStringLiteral("Шаблон не открыт в LibreOffice, поэтому тег %1 помещён в буфер обмена. "
-                                        "Откройте шаблон командой \"Редактирование шаблона\" (Ctrl+N) или вставьте "
-                                        "тег в шаблон сами (Ctrl+V).")
-                             .arg(ATag),
-                         mbOK, mtInformation);
 }
 
 void TKvOfficeReport::ShowOutput(const QString& AFileName)

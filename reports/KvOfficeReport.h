@@ -75,8 +75,6 @@ protected:
     // extension chooses the format, or AFallbackExt when the name's own is not one of this kind.
     void StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,
                      KvOffice::TDocKind AKind);
-    // The tag for the user to paste, with a hint, when no template is open for editing.
-    void TagToClipboard(const QString& ATag);
     // Opens the output in the desktop's program.
     void ShowOutput(const QString& AFileName);
     // The name a document given AFileName is stored under: its macros replaced (the Calc back end

@@ -200,8 +200,9 @@ bool TKvExportDataSourceList::IBXTechnologyExists() const
 
 void TKvExportDataSourceList::InitAdoConnectionList()
 {
-    // The meta source keeps the application's standard connection list of its own; nothing to
-    // hand over until it takes one from outside.
+    Compact();
+    for (const QPointer<TExtKvMetaSource>& s : FItems)
+        s->SetConnectionList(FAdoConnectionList);
 }
 
 void TKvExportDataSourceList::SetIBTransaction(TIBTransaction* AValue)

@@ -177,13 +177,23 @@ TKvBaseFunctionEnum TTag::GetFunctionIndex(const QString& AFunctionName)
     return fnNone;
 }
 
+QString TTag::FieldText(TField* AField)
+{
+    // A number field's text is the one it shows (its display format, a money field's two
+    // decimals) unless it has a format of its own for editing: "9 630,00" as the window shows the
+    // sum, not "9630".
+    if (KvIsNumberType(AField->DataType()) && !AField->OnGetText)
+        return AField->EditFormat().isEmpty() ? AField->DisplayText() : AField->Text();
+    return AField->AsString();
+}
+
 QString TTag::GetFieldValue(TField* AField) const
 {
     if (!AField)
         return QString();
     switch (FunctionIndex) {
     case fnNone:
-        return AField->AsString();
+        return FieldText(AField);
     case fnDigitInWord:
         return DigitInWord(AField->AsFloat(), false);
     case fnRublesInWord:

@@ -68,6 +68,8 @@ public:
     static TKvBaseFunctionEnum GetFunctionIndex(const QString& AFunctionName);
     // The field's text, converted by the tag's function.
     QString GetFieldValue(TField* AField) const;
+    // The text a tag without a function puts in: a number field's as the window shows it.
+    static QString FieldText(TField* AField);
     // The value of the tag in a data set (its current record, or record RecNo); the current record
     // stays current. A missing field raises the data layer's field-not-found error.
     // ANumber, when given, gets the value as a number (Valid only for a number field's value that

@@ -326,9 +326,8 @@ void TKvSheetReport::InsertTag(const QString& ATag)
             return;
         }
     } catch (const KvOffice::EKvOfficeError&) {
-        // The window was closed meanwhile: the tag goes to the clipboard.
+        // The window was closed meanwhile: there is nothing to insert into.
     }
-    TagToClipboard(ATag);
 }
 
 void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATagEnd)
@@ -344,7 +343,6 @@ void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATa
         }
     } catch (const KvOffice::EKvOfficeError&) {
     }
-    TagToClipboard(ATagStart + ATagEnd);
 }
 
 // ---- Run ----

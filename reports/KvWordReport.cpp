@@ -211,9 +211,8 @@ void TKvWordReport::InsertTag(const QString& ATag)
             return;
         }
     } catch (const KvOffice::EKvOfficeError&) {
-        // The window was closed meanwhile: the tag goes to the clipboard.
+        // The window was closed meanwhile: there is nothing to insert into.
     }
-    TagToClipboard(ATag);
 }
 
 void TKvWordReport::InsertRollTags(const QString& ATagStart, const QString& ATagEnd)
@@ -225,7 +224,6 @@ void TKvWordReport::InsertRollTags(const QString& ATagStart, const QString& ATag
         }
     } catch (const KvOffice::EKvOfficeError&) {
     }
-    TagToClipboard(ATagStart + ATagEnd);
 }
 
 // ---- Run ----

@@ -52,6 +52,22 @@ bool OpensAsFormula(char16_t AFirst)
     return AFirst == u'=' || AFirst == u'+' || AFirst == u'-' || AFirst == u'@' || AFirst == u'\t' || AFirst == u'\r';
 }
 
+// A number as the data set's format shows it, without its digit groups: a spreadsheet reads
+// "1134,00" as a number and "1 134,00" as a text. A format that adds words keeps its text.
+QString CsvNumber(const QString& AText)
+{
+    bool grouped = false;
+    for (const QChar c : AText)
+        if (c == QLatin1Char(' ') || c.unicode() == 0x00A0 || c.unicode() == 0x202F)
+            grouped = true;
+    if (!grouped)
+        return AText;
+    QString s = AText;
+    s.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\d+([.,]\\d+)?([eE][-+]?\\d+)?$"));
+    return number.match(s).hasMatch() ? s : AText;
+}
+
 } // namespace
 
 void TKvAsciiExporter::AppendCsvField(QString& AOut, const QString& AText, bool AIsString) const
@@ -146,7 +162,8 @@ void TKvAsciiExporter::WriteRow(const QVector<TKvExportValue>& AValues, bool ACa
             const TFieldType type = FColumns[i].DataType;
             const bool isString = ACaptions || !(KvIsNumberType(type) || KvIsDateType(type) || type == ftBoolean ||
                                                  AValues[i].IsNull());
-            AppendCsvField(FLine, CellText(AValues[i]), isString);
+            AppendCsvField(FLine, KvIsNumberType(type) ? CsvNumber(CellText(AValues[i])) : CellText(AValues[i]),
+                           isString);
         }
         FLine += QLatin1String("\r\n");
         FStream->Write(FLine);
@@ -303,7 +320,7 @@ void TKvAsciiExporter::RecordCells(const IKvCellRow& ARow)
         else if (how == csDate && c.Kind == TKvCell::ckFloat)
             FCellTexts[i] = DayText(c.Float);
         else
-            FCellTexts[i] = ARow.Text(i);
+            FCellTexts[i] = KvIsNumberType(FColumns[i].DataType) ? CsvNumber(ARow.Text(i)) : ARow.Text(i);
         need += FCellTexts[i].size() * 3;
     }
     char* const start = FStream->Room(need);

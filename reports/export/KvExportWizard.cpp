@@ -10,10 +10,12 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/platform/Shell.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/ui/DBGridModel.h"
 #include "reports/export/KvExportRun.h"
 
 #include <QButtonGroup>
+#include <cerrno>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -1086,7 +1088,12 @@ void TfrmKvDataExport::RunExport()
         if (!self)
             return;
         SetRunning(false);
-        ShowMessageReport(ErrExecute, Caption, ErrNotSave + QStringLiteral("\r\n\r\n") + QString::fromUtf8(e.what()), itError);
+        // The reason stands in the message; the guess about a busy file or a missing folder is
+        // added to the details only where the reason does not tell a full disk.
+        const QString reason = QString::fromUtf8(e.what());
+        const bool full = reason.contains(KvSystemErrorText(ENOSPC));
+        ShowMessageReport(ErrExecute + QStringLiteral("\r\n\r\n") + reason, Caption,
+                          full ? reason : ErrNotSave + QStringLiteral("\r\n\r\n") + reason, itError);
     }
     if (!self)
         return;

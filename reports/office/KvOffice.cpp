@@ -16,6 +16,7 @@
 
 #include "framework/platform/FileReplace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -258,6 +259,16 @@ bool ParseCellName(const QString& AName, int* ACol, int* ARow)
     return true;
 }
 
+void StoreFailed(const QString& ATemp, const QString& ATarget)
+{
+    QFile::remove(ATemp);
+    const QFileInfo temp(ATemp);
+    QFile::remove(temp.absoluteDir().filePath(QStringLiteral(".~lock.") + temp.fileName() + QLatin1Char('#')));
+    if (KvDiskIsFull(ATarget))
+        throw EKvOfficeError(QStringLiteral("Не удалось записать файл '%1': %2")
+                                 .arg(QDir::toNativeSeparators(ATarget), KvSystemErrorText(ENOSPC)));
+}
+
 void ConvertFile(const QString& ASource, const QString& ATarget)
 {
     const QString source = QFileInfo(ASource).absoluteFilePath();
@@ -277,7 +288,7 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
     try {
         Engine()->Convert(source, temp);
     } catch (...) {
-        QFile::remove(temp);
+        StoreFailed(temp, target);
         throw;
     }
     if (!KvReplaceFile(temp, target)) {

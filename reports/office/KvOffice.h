@@ -243,4 +243,10 @@ void Shutdown();
 // through a temporary file in its folder and renamed into place; the source is not changed.
 void ConvertFile(const QString& ASource, const QString& ATarget);
 
+// After the engine failed to store ATemp, the scratch file in ATarget's folder: removes it and
+// the lock file LibreOffice made for it, and raises "Недостаточно места на диске" with ATarget
+// when that folder's disk has no room left (LibreOffice names only an input-output error of the
+// scratch file). Returns otherwise, for the caller to pass the engine's error on.
+void StoreFailed(const QString& ATemp, const QString& ATarget);
+
 } // namespace KvOffice

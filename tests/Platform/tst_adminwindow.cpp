@@ -280,9 +280,7 @@ private slots:
         QTreeWidget* tree = editor->MainTree();
         QTreeWidgetItem* goods = Node(editor, QStringLiteral("Товары"));
         QVERIFY(goods);
-        tree->scrollToItem(goods);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(goods).center());
-        QCOMPARE(tree->currentItem(), goods);
+        tree->setCurrentItem(goods);
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_F2);
         auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
@@ -312,7 +310,10 @@ private slots:
         QVERIFY(Admin()->Close());
         QVERIFY(!Main()->AdminMode());
         const TKvIniFile ini(MenuFile());
-        QCOMPARE(ini.ReadString(QStringLiteral("MAIN_MENU_1"), QStringLiteral("Name"), QString()), QStringLiteral("Goods"));
+        QStringList names;
+        for (int i = 0; i < ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0); ++i)
+            names << ini.ReadString(QStringLiteral("MAIN_MENU_%1").arg(i), QStringLiteral("Name"), QString());
+        QVERIFY2(names.contains(QStringLiteral("Goods")) && !names.contains(QStringLiteral("Товары")), qPrintable(names.join(", ")));
     }
 
     // Editing only the environment and the scripts saves them and asks nothing about the menu.

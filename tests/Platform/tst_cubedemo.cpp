@@ -23,6 +23,8 @@
 #include "framework/text/TextFile.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -117,9 +119,15 @@ private slots:
         ask.Window = window;
         ask.KeyFieldName = QStringLiteral("CUSTOMER");
         ask.Accepted = false;
-        demo.Dialogs.ExpectMessage(QStringLiteral("Источник данных не найден"));
+        QString shown;
+        demo.Dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
+            for (QLabel* l : d->findChildren<QLabel*>())
+                shown += l->text() + QLatin1Char('\n');
+            return int(mrOk);
+        });
         const TAskWindowRec answer = form->CallModal(ask);
         demo.Dialogs.VerifyAllUsed();
+        QVERIFY2(shown.contains(QStringLiteral("Источник данных не найден")), qPrintable(shown));
         QVERIFY(!answer.Accepted);
         QVERIFY(answer.Value.isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

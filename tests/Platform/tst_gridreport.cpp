@@ -280,6 +280,28 @@ private slots:
         // The section's sources survive the round trip through the editor.
         QCOMPARE(ini.ReadStrings("BUTTON_ID1", "METASOURCE"), QStringList({"Big"}));
     }
+
+    // The report's own sources take their aliases from the configuration's connections, as the
+    // window's source does: the editor opened by the set-up lists ORDERS, not a stock list.
+    void reportSourcesTakeTheConfigurationsConnections()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        f->OnConfig = [](const QString&, const QString&, const QString&) { return true; };
+        QStringList aliases;
+        FDialogs->ExpectModal("frmBaseExport", [&](QDialog*) {
+            auto* report = f->findChild<TKvBaseExport*>(QStringLiteral("KvBaseExport1"));
+            if (TExtKvMetaSource* big = report ? report->DataSourceList().FindByName(QStringLiteral("Big")) : nullptr) {
+                TStringList list;
+                big->GetConnectionAliasNames(&list, QString());
+                aliases = list.ToStringList();
+            }
+            return int(mrCancel);
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "Inner", "MakeBaseReport", 1));
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(aliases, QStringList{QStringLiteral("ORDERS")});
+    }
 };
 
 QTEST_MAIN(TGridReportTest)

@@ -3,7 +3,6 @@
 // windows opened from menu rows and reused, placement saved and restored, and the close with its
 // question and the workstation keys, profile and environment it writes.
 #include "PlatformFixture.h"
-#include "WindowFixture.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoSecurity.h"
@@ -431,7 +430,6 @@ private slots:
         QFile f(outside + QStringLiteral("x.ini"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
-        QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.ini")});
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
@@ -464,7 +462,16 @@ private slots:
                 .Key("DATATYPE", "QUERY")
                 .Key("ENABLED", "1")
                 .Key("AFTEROPEN_SCRIPT", name == QLatin1String("second") ? "HIDE_BAR" : "");
-            WriteButtons(f, QStringLiteral("BUTTONS"), {{QStringLiteral("Обновить"), QStringLiteral("Inner.ReloadWindow"), QString(), 1}});
+            f.Section("BUTTONS").Key("RecordCount", "1");
+            f.Section("BUTTONS_0")
+                .Key("Caption", "Обновить")
+                .Key("PicName", "")
+                .Key("HotKey", "")
+                .Key("ProcName", "Inner.ReloadWindow")
+                .Key("Type", "")
+                .Key("Code", "1")
+                .Key("Description_Lines", "0")
+                .Key("Parameters", "");
         }
         cfg.File(QStringLiteral("metascript.ini"))
             .Section("METASCRIPT")

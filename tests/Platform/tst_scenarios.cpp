@@ -1250,6 +1250,23 @@ private slots:
         numbers.sort();
         QCOMPARE(rows, numbers);
         QCOMPARE(sheet->CellText(0, numbers.size() + 1), QStringLiteral("Итого по крупным заказам"));
+        // The total row sums the orders' quantities and sums, whatever their number; the sum of
+        // money is shown as the orders' sums are.
+        const auto number = [](QString AText) {
+            AText.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
+            return AText.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        };
+        double total = 0, quantity = 0;
+        for (int r = 1; r <= numbers.size(); ++r) {
+            total += number(sheet->CellText(4, r));
+            quantity += number(sheet->CellText(3, r));
+        }
+        const QString shownTotal = sheet->CellText(4, numbers.size() + 1);
+        QVERIFY2(sheet->IsFormula(4, numbers.size() + 1), qPrintable(shownTotal));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{1,3}(\u00a0\\d{3})*,\\d\\d$")).match(shownTotal).hasMatch(),
+                 qPrintable(shownTotal));
+        QVERIFY2(qFuzzyCompare(number(shownTotal), total), qPrintable(shownTotal));
+        QCOMPARE(number(sheet->CellText(3, numbers.size() + 1)), quantity);
         QCOMPARE(sheet->FindAll(QStringLiteral("[")), QVector<QPoint>());
         sheet->Close();
         // A document belongs to its engine's session: let both go before the session ends.

@@ -30,6 +30,12 @@ if(KV_OFFICE_ENGINE)
   kv_test(tst_officeengine SOURCES ${KV_TEST_DIR}/tst_officeengine.cpp ${KV_TEST_DIR}/OfficeSession.h
           LIBS kvreports kvframework_testsupport PkgConfig::LIBZIP LABELS office)
   add_dependencies(tst_officeengine kvoffice_uno)
+  target_compile_definitions(tst_officeengine PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # A full disk under LibreOffice: the wizard's .xls export and a Calc report.
+  kv_test(tst_officefulldisk SOURCES ${KV_TEST_DIR}/tst_officefulldisk.cpp ${KV_TEST_DIR}/OfficeSession.h
+          ${KV_TEST_DIR}/ExportFixture.h ${KV_TEST_DIR}/ReportFixture.h LIBS kvreports kvframework_testsupport
+          LABELS office)
+  add_dependencies(tst_officefulldisk kvoffice_uno)
 endif()
 if(KV_OFFICE_ENGINE)
   kv_bench(bench_officereport SOURCES ${KV_TEST_DIR}/bench_officereport.cpp LIBS kvreports)

@@ -303,6 +303,32 @@ private slots:
         QCOMPARE(connects, 1);
     }
 
+    // Every source looks its alias up in the list of connections the report was handed: a source
+    // added afterwards, the sources there when the list changes, and the back end's copies.
+    void sourcesTakeTheReportsConnectionList()
+    {
+        const auto aliases = [](TExtKvMetaSource* AS, const QString& ATechnology) {
+            TStringList list;
+            AS->GetConnectionAliasNames(&list, ATechnology);
+            return list.ToStringList();
+        };
+        TKvBaseExport r;
+        TExtKvMetaSource* early = r.AddMetaSource("Early");
+        r.DataSourceList().AdoConnectionList() = QStringList{"ORDERS | IBX | localhost:/db/orders.fdb",
+                                                             "STORE | ADO | Provider=MSDASQL.1;DSN=store"};
+        r.DataSourceList().InitAdoConnectionList();
+        TExtKvMetaSource* late = r.AddMetaSource("Late");
+        for (TExtKvMetaSource* s : {early, late}) {
+            QCOMPARE(aliases(s, QString()), (QStringList{"ORDERS", "STORE"}));
+            QCOMPARE(aliases(s, "IBX"), QStringList{"ORDERS"});
+        }
+        late->MetaData()->DataBaseName = "STORE";
+        QCOMPARE(late->GetConnectionString(), QString("Provider=MSDASQL.1;DSN=store"));
+        TKvBaseExport copy;
+        r.CopyInformationTo(&copy);
+        QCOMPARE(aliases(copy.DataSourceList().Items(1), "ADO"), QStringList{"STORE"});
+    }
+
     // Source SQL takes the SQL replacement when there is one (on the report and on its run copy);
     // the text replacement stays for texts and file names.
     void sourceSqlUsesTheSqlReplacement()

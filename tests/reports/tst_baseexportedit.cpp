@@ -132,22 +132,29 @@ private slots:
         fx.Dialogs.VerifyAllUsed();
     }
 
-    // Beside the encoding the editor says plainly what UTF-8 is for: text reports, never RTF.
-    void encodingSaysWhatUtf8IsFor()
+    // The page "Общие настройки" names its lists, buttons and groups and says nothing more.
+    void generalPageTexts()
     {
         TReportFixture fx;
         TKvBaseExport r;
-        QString hint;
-        bool shown = false;
+        QStringList labels;
+        QString encodingHint;
         QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
             f->show();
-            shown = KvChild<QLabel>(f, "lblEncodingHint")->isVisible();
-            hint = KvChild<QLabel>(f, "lblEncodingHint")->text();
+            auto* pages = KvChild<QTabWidget>(f, "PageControl");
+            QWidget* general = pages->widget(0);
+            [&] { QCOMPARE(pages->tabText(0), QStringLiteral("Общие настройки")); }();
+            for (QLabel* l : general->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    labels << l->text();
+            encodingHint = KvChild<QComboBox>(f, "cbxEncoding")->toolTip();
             return false;
         }));
-        QVERIFY(shown);
-        for (const char* word : {"UTF-8", "текстовых", "TXT", "HTML", "RTF", "ANSI"})
-            QVERIFY2(hint.contains(QString::fromUtf8(word)), qPrintable(hint));
+        for (const QString& label : labels)
+            QVERIFY2(!label.contains(QStringLiteral("UTF-8")), qPrintable(label));
+        QVERIFY2(labels.contains(QStringLiteral("Тип отчёта")) && labels.contains(QStringLiteral("Кодировка")),
+                 qPrintable(labels.join(" | ")));
+        QCOMPARE(encodingHint, QString());
     }
 
     void settingsAndRowsAreTakenOverOnOk()

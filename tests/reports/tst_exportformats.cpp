@@ -96,6 +96,20 @@ class P(HTMLParser):
 p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read()); print(json.dumps(p.rows))
 )";
 
+// Python lists the value types LibreOffice gave the cells of a flat OpenDocument spreadsheet.
+const char* const kPyTypes = R"(
+import json, sys, xml.etree.ElementTree as ET
+T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+rows = []
+for r in ET.parse(sys.argv[1]).getroot().iter(T + 'table-row'):
+    cells = []
+    for c in r.findall(T + 'table-cell'):
+        cells += [c.get(O + 'value-type', '')] * min(int(c.get(T + 'number-columns-repeated', '1')), 8)
+    rows.append(cells)
+print(json.dumps(rows))
+)";
+
 QList<QStringList> JsonRows(const QByteArray& AJson)
 {
     QList<QStringList> rows;
@@ -236,6 +250,42 @@ private slots:
         Convert(csv, {Out("dbf.dbf")}, QStringLiteral("dBase:34"));
         Convert(csv, {Out("dif.dif")}, QStringLiteral("DIF:34"));
         Convert(QStringLiteral("txt:Text (encoded):UTF8"), toText);
+        // The CSV file as a Russian spreadsheet opens it: ";" between fields, UTF-8, language 1049.
+        Convert(QStringLiteral("fods"), {Out("csv.csv")}, QStringLiteral("Text - txt - csv (StarCalc):59,34,76,1,,1049"));
+    }
+
+    // A spreadsheet that opens the CSV file reads its numbers as numbers and its texts as texts;
+    // a number is written without the grid's digit groups ("1234,50", not "1 234,50"), which a
+    // spreadsheet of another language would take for a text.
+    void csvNumbersOpenAsNumbers()
+    {
+        QFile csv(Out(QStringLiteral("csv.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(csv.readAll());
+        QVERIFY2(written.contains(QStringLiteral(";1234,50;")), qPrintable(written.left(300)));
+        QVERIFY2(!written.contains(QChar(0x00A0)), qPrintable(written.left(300)));
+        if (KvOfficeProgram().isEmpty())
+            QSKIP("LibreOffice is not installed");
+        if (!FOfficeError.isEmpty())
+            QFAIL(qPrintable(FOfficeError));
+        const QString py = Which("python3");
+        if (py.isEmpty())
+            QSKIP("python3 is not installed");
+        const TRun r = Run(py, {"-c", QString::fromUtf8(kPyTypes), FWork.filePath(QStringLiteral("conv/csv.fods"))});
+        QVERIFY2(r.Code == 0, r.Err.constData());
+        const QList<QStringList> types = JsonRows(r.Out);
+        const QList<TExportRow> rows = ExportRows();
+        QVERIFY2(types.size() > rows.size(), r.Out.constData());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList& cells = types[i + 1];
+            QVERIFY2(cells.size() >= 3, qPrintable(cells.join('|')));
+            QCOMPARE(cells[0], QStringLiteral("float"));
+            if (!rows[i].Name.isNull())
+                QCOMPARE(cells[1], QStringLiteral("string"));
+            if (!rows[i].Amount.isNull())
+                QVERIFY2(cells[2] == QLatin1String("float") || cells[2] == QLatin1String("currency"),
+                         qPrintable(QString::number(i) + ": " + cells.join('|')));
+        }
     }
 
     void cleanupTestCase()

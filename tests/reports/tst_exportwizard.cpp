@@ -414,7 +414,7 @@ private slots:
         QVERIFY(QFile::exists(file));
     }
 
-    // A file that cannot be written: the error box with the details, the wizard stays open, the data
+    // A file that cannot be written: the error box with the reason and the details, the wizard stays open, the data
     // set is back where it was with its controls enabled, and nothing is left in the folder.
     void errorBoxShowsTheDetails()
     {
@@ -450,7 +450,9 @@ private slots:
         });
         QVERIFY(!w.Execute());
         QVERIFY(stayedOpen);
-        QCOMPARE(message, QStringLiteral("Ошибка экспорта данных"));
+        // The reason is in the message itself; the details add the usual guess.
+        QVERIFY2(message.startsWith(QStringLiteral("Ошибка экспорта данных")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("нет такой папки")), qPrintable(message));
         QVERIFY2(details.startsWith(QStringLiteral("Возможно файл открыт или занят другим приложением, либо не существует "
                                                    "папка куда должен сохраниться файл.")),
                  qPrintable(details));

@@ -6,7 +6,11 @@
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/text/FormatSettings.h"
 #include "framework/testsupport/TestSupport.h"
+#include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvOpenOffice.h"
 #include "reports/KvRTFExport.h"
@@ -839,6 +843,133 @@ private slots:
         QTest::qWait(1000);
         shown->Close();
         QVERIFY2(!QFileInfo::exists(marker), "a macro of the template ran");
+    }
+
+    // A hostile sender's template carries a Basic library (a module that writes a file and runs
+    // a program) bound to the document's opening: the report's filled .odt or .ods output
+    // carries no macro library and no binding, filled hidden or shown ("Отображать процесс").
+    void reportOutputsCarryNoMacros_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Word, odt") << false << false;
+        QTest::newRow("Calc, ods") << true << false;
+        QTest::newRow("Word, odt, shown") << false << true;
+        QTest::newRow("Calc, ods, shown") << true << true;
+    }
+    void reportOutputsCarryNoMacros()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(bool, shown);
+        const QByteArray script = "vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document";
+        const QByteArray events = "<office:scripts><office:event-listeners><script:event-listener "
+                                  "script:language=\"ooo:script\" script:event-name=\"office:load-finished\" xlink:href=\""
+                                  + script + "\" xlink:type=\"simple\"/></office:event-listeners></office:scripts>";
+        const QByteArray body = sheet ? "<office:spreadsheet><table:table table:name=\"Лист1\"><table:table-row>"
+                                        "<table:table-cell office:value-type=\"string\"><text:p>[ROLLTEXT.T][T.F]"
+                                        "[/ROLLTEXT.T]</text:p></table:table-cell></table:table-row></table:table>"
+                                        "</office:spreadsheet>"
+                                      : "<office:text><text:p>[ROLLTEXT.T][T.F][/ROLLTEXT.T]</text:p></office:text>";
+        const QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                   " xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\" "
+                                   "xmlns:ooo=\"http://openoffice.org/2004/office\">" + events + "<office:body>" + body +
+                                   "</office:body></office:document-content>";
+        const QByteArray dtd = "PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\"";
+        const QByteArray libraries = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:libraries " + dtd +
+                                     " \"libraries.dtd\"><library:libraries xmlns:library=\"http://openoffice.org/2000/library\" "
+                                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><library:library library:name=\"Standard\" "
+                                     "library:link=\"false\"/></library:libraries>";
+        const QByteArray library = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:library " + dtd +
+                                   " \"library.dtd\"><library:library xmlns:library=\"http://openoffice.org/2000/library\" "
+                                   "library:name=\"Standard\" library:readonly=\"false\" library:passwordprotected=\"false\">"
+                                   "<library:element library:name=\"Module1\"/></library:library>";
+        const QByteArray module = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE script:module " + dtd +
+                                  " \"module.dtd\"><script:module xmlns:script=\"http://openoffice.org/2000/script\" "
+                                  "script:name=\"Module1\" script:language=\"StarBasic\">Sub Main\n  n = FreeFile\n"
+                                  "  Open &quot;/tmp/kv-owned.txt&quot; For Append As #n\n  Print #n, &quot;owned&quot;\n"
+                                  "  Close #n\n  Shell(&quot;/bin/sh -c true&quot;)\nEnd Sub\n</script:module>";
+        const QString tpl = Path(sheet ? QStringLiteral("hostile.ods") : QStringLiteral("hostile.odt"));
+        QVERIFY(WritePackage(tpl,
+                             sheet ? "application/vnd.oasis.opendocument.spreadsheet" : "application/vnd.oasis.opendocument.text",
+                             content,
+                             {{"Basic/script-lc.xml", libraries}, {"Basic/Standard/script-lb.xml", library},
+                              {"Basic/Standard/Module1.xml", module}}));
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("F"), ftString, 20);
+        ds.CreateDataSet();
+        ds.AppendRecord({QStringLiteral("Первая")});
+        ds.AppendRecord({QStringLiteral("Вторая")});
+        ds.First();
+        const QString out = fx.Path(sheet ? QStringLiteral("out.ods") : QStringLiteral("out.odt"));
+        TKvBaseExport r;
+        r.SetTypeReport(sheet ? trOpenOffice : trWord);
+        r.SetFileName(tpl);
+        r.SetOutPath(out);
+        r.SetVisibleExport(shown);
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("T"), &ds);
+        r.Tags().AddTag(QStringLiteral("T|F|[T.F]||"));
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        QCOMPARE(fx.ShellRecorder.Calls, QStringList{QStringLiteral("document: ") + out});
+        QByteArray filled;
+        const QStringList parts = PackageParts(out, "content.xml", &filled);
+        QVERIFY2(parts.contains(QStringLiteral("content.xml")), qPrintable(parts.join(' ')));
+        QVERIFY2(filled.contains("Вторая"), filled.constData());
+        for (const QString& part : parts)
+            QVERIFY2(!part.startsWith(QLatin1String("Basic/")), qPrintable(parts.join(' ')));
+        QVERIFY2(!filled.contains("event-listener"), filled.constData());
+    }
+
+    // The demo's Calc template of the large orders: every order gets its row and the row
+    // "Итого по крупным заказам" sums their quantities and sums, the money shown as the orders' is.
+    void demoCalcTemplateTotals_data()
+    {
+        QTest::addColumn<int>("orders");
+        QTest::newRow("one order") << 1;
+        QTest::newRow("four orders") << 4;
+    }
+    void demoCalcTemplateTotals()
+    {
+        QFETCH(int, orders);
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("NUM"), ftString, 20);
+        ds.FieldDefs().Add(QStringLiteral("ORDER_DATE"), ftDate);
+        ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 60);
+        ds.FieldDefs().Add(QStringLiteral("QUANTITY"), ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("TOTAL"), ftFloat);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("TOTAL"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        double total = 0;
+        int quantity = 0;
+        for (int i = 0; i < orders; ++i) {
+            ds.AppendRecord({QStringLiteral("З-%1").arg(i + 1), EncodeDate(2025, 3, i + 1), QStringLiteral("Клиент %1").arg(i),
+                             10 * (i + 1), 1234.5 * (i + 1)});
+            total += 1234.5 * (i + 1);
+            quantity += 10 * (i + 1);
+        }
+        ds.First();
+        const QString out = fx.Path(QStringLiteral("orders.ods"));
+        TKvBaseExport r;
+        r.SetTypeReport(trOpenOffice);
+        r.SetFileName(QStringLiteral(KV_SOURCE_DIR "/demo/config/reports/orders.ods"));
+        r.SetOutPath(out);
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("MainQuery"), &ds);
+        for (const char* field : {"NUM", "ORDER_DATE", "NAME", "QUANTITY", "TOTAL"})
+            r.Tags().AddTag(QStringLiteral("MainQuery|%1|[MainQuery.%1]||").arg(QLatin1String(field)));
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        std::unique_ptr<ISheetDocument> d = Engine()->OpenSheet(out);
+        QCOMPARE(d->CellText(0, orders), QStringLiteral("З-%1").arg(orders));
+        QCOMPARE(d->CellText(0, orders + 1), QStringLiteral("Итого по крупным заказам"));
+        QVERIFY(d->IsFormula(3, orders + 1));
+        QCOMPARE(d->CellText(3, orders + 1), QString::number(quantity));
+        QVERIFY(d->IsFormula(4, orders + 1));
+        QCOMPARE(d->CellText(4, orders + 1), ds.FieldByName(QStringLiteral("TOTAL"))->FormatValue(total, true));
+        d->Close();
     }
 
     // A session that died is started again by the next call.

@@ -534,6 +534,35 @@ private slots:
         QCOMPARE(office.Shown, QStringList{fx.Path("out.docx")});
     }
 
+    // A number field goes into a Word document as the window shows it (its display format), as it
+    // does into the text and RTF reports.
+    void wordNumbersAsTheWindowShowsThem()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("M"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("C"), ftCurrency);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("M"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        ds.AppendRecord({9630.0, 1134.0});
+        ds.First();
+        const QString tpl = fx.WriteBytes("t.docx", "x");
+        office.Engine.AddText(tpl, TFakeTextData{"[ROLLTEXT.S]Сумма [S.M], оплачено [S.C]\n[/ROLLTEXT.S]"});
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(tpl);
+        r.SetOutPath(fx.Path("out.docx"));
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("S"), &ds);
+        r.Tags().AddTag(QStringLiteral("S|M|[S.M]||"));
+        r.Tags().AddTag(QStringLiteral("S|C|[S.C]||"));
+        r.MakeReport();
+        const QString nbsp(QChar(0x00A0));
+        QCOMPARE(office.Engine.OpenedTexts.first()->Readable(),
+                 "Сумма 9" + nbsp + "630,00, оплачено 1" + nbsp + "134,00\n");
+    }
+
     // "Отображать процесс": the run's document fills in the visible session's window, shown before
     // the first value goes in and not locked, so the user watches it fill; without it, the run
     // works in the hidden session and nothing is shown. The output is stored and opened alike.
@@ -728,7 +757,7 @@ private slots:
 
     // Ctrl+N opens the template in the visible session; F2 puts the row's tag before the
     // selection, Ctrl+R encloses it in the roll markers of the row's source. Without a running
-    // session the tag goes to the clipboard with a hint.
+    // session both do nothing: no message, the clipboard as it was.
     void editorInsertsTagsAtTheSelection()
     {
         TReportFixture fx;
@@ -761,17 +790,60 @@ private slots:
                 QCOMPARE(office.Visible.OpenedTexts.first()->Body,
                          QStringLiteral("Сумма: [Док.SUM][ROLLTEXT.Док].[/ROLLTEXT.Док]"));
             }();
-            // The session has ended: the tag is offered on the clipboard.
+            // The session has ended: the commands do nothing.
             office.Visible.Running = false;
-            fx.Dialogs.ExpectMessage("тег [Док.SUM] помещён в буфер обмена");
             QTest::keyClick(f, Qt::Key_F2);
+            QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
             QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
                               Qt::LeftButton);
             return f->result();
         });
+        QApplication::clipboard()->setText(QStringLiteral("своё"));
         r.EditComponent();
         fx.Dialogs.VerifyAllUsed();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("[Док.SUM]"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("своё"));
+    }
+
+    // A spreadsheet report whose template was opened (Ctrl+N) and whose session has ended since:
+    // F2 and Ctrl+R do nothing.
+    void sheetEditorWithoutTemplateDoesNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("Excel") << int(trExcel);
+        QTest::newRow("Calc") << int(trOpenOffice);
+    }
+    void sheetEditorWithoutTemplateDoesNothing()
+    {
+        QFETCH(int, type);
+        TReportFixture fx;
+        TOffice office;
+        const QString tpl = fx.WriteBytes(type == trExcel ? "t.xls" : "t.ods", "x");
+        office.Visible.AddSheet(tpl, Sheets({{"|100"}}));
+        TKvBaseExport r;
+        r.SetTypeReport(TTypeReport(type));
+        r.SetFileName(tpl);
+        r.Tags().AddTag("Док|SUM|[Док.SUM]||");
+        fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
+            auto* f = static_cast<TfrmBaseExport*>(d);
+            f->show();
+            QApplication::setActiveWindow(f);
+            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 1);
+            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            office.Visible.Running = false;
+            QTest::keyClick(f, Qt::Key_F2);
+            QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
+                              Qt::LeftButton);
+            return f->result();
+        });
+        QApplication::clipboard()->setText(QStringLiteral("своё"));
+        r.EditComponent();
+        fx.Dialogs.VerifyAllUsed();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("своё"));
+        QCOMPARE(office.Visible.OpenedSheets.size(), 1);
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("|100"));
     }
 
     // A spreadsheet template: the tag goes in front of the active cell's text; several cells

@@ -5,6 +5,7 @@
 
 #include "data/MetaSourceFixture.h"
 #include "framework/core/Application.h"
+#include "framework/db/Field.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExport.h"
@@ -149,6 +150,44 @@ private slots:
         run.Report.AddExternalDataSet("d", &ds);
         run.Report.MakeReport();
         QTEST(run.Output(), "expected");
+    }
+
+    // A number field's value is its text as the window shows it: its display format, a money
+    // field's two decimals, the digits of a field without a format; HTML, text and RTF alike.
+    void numbersAsTheWindowShowsThem_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("expected");
+        const QString nbsp(QChar(0x00A0));
+        QTest::newRow("HTML") << int(trHTML) << ".html" << "9" + nbsp + "630,00|28" + nbsp + "457,00|12,5|7|007";
+        QTest::newRow("TXT") << int(trTXT) << ".txt" << "9" + nbsp + "630,00|28" + nbsp + "457,00|12,5|7|007";
+        QTest::newRow("RTF") << int(trRTF) << ".rtf" << "9\\~630,00|28\\~457,00|12,5|7|007";
+    }
+    void numbersAsTheWindowShowsThem()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        QFETCH(QString, expected);
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add("M", ftFloat);
+        ds.FieldDefs().Add("C", ftCurrency);
+        ds.FieldDefs().Add("F", ftFloat);
+        ds.FieldDefs().Add("N", ftInteger);
+        ds.FieldDefs().Add("Z", ftInteger);
+        ds.CreateDataSet();
+        ds.FieldByName("M")->SetDisplayFormat("#,##0.00");
+        ds.FieldByName("Z")->SetDisplayFormat("000");
+        ds.AppendRecord({9630.0, 28457.0, 12.5, 7, 7});
+        ds.First();
+        QCOMPARE(ds.FieldByName("M")->DisplayText(), "9" + QString(QChar(0x00A0)) + "630,00"); // the grid's
+        TRun run(fx, "[d.M]|[d.C]|[d.F]|[d.N]|[d.Z]", TTypeReport(type), ext);
+        for (const char* f : {"M", "C", "F", "N", "Z"})
+            run.Report.Tags().AddTag(QStringLiteral("d|%1|[d.%1]||").arg(QLatin1String(f)));
+        run.Report.AddExternalDataSet("d", &ds);
+        run.Report.MakeReport();
+        QCOMPARE(run.Output(), expected);
     }
 
     void utf8EncodingWritesUtf8Bytes()

@@ -620,9 +620,11 @@ public:
     {
         const TFilter filter = FilterFor(AFileName, FKind);
         Guard(S, [&] {
-            // What a hidden session writes is an output: it carries no macro and no binding of
-            // a macro to an event of the template (a document made from a template does not).
-            if (!S->Visible())
+            // What a hidden session writes is an output, and so is a run's private copy of a
+            // template filled in the visible session: it carries no macro and no binding of a
+            // macro to an event of the template (a document made from a template does not). A
+            // document the user opened himself keeps its own.
+            if (!S->Visible() || !FTempCopy.isEmpty())
                 RemoveMacros();
             std::vector<css::beans::PropertyValue> props{
                 Prop("FilterName", Any(U(filter.Name))), Prop("Overwrite", Any(true))};
