@@ -128,10 +128,37 @@ void KvFindRegisteredProgIDs(TStringList* AList, const QString& AKey, const QStr
 void TExtClientDataSet::RefreshData()
 {
     Close();
-    if (OnRefetch)
-        OnRefetch();
-    else
-        Open();
+    Open();
+}
+
+std::shared_ptr<TRecordStore> TExtClientDataSet::FetchStore()
+{
+    // The packet is read by a data set of its own, so that the reading does not open this one
+    // again; this one takes over its store.
+    TExtClientDataSet packet;
+    packet.SetLogChanges(LogChanges());
+    FFetching = true;
+    try {
+        packet.SetXMLData(OnFetch());
+    } catch (...) {
+        FFetching = false;
+        throw;
+    }
+    FFetching = false;
+    return packet.SharedStore();
+}
+
+void TExtClientDataSet::InternalOpen()
+{
+    if (OnFetch && !FFetching)
+        SetStore(FetchStore());
+    TClientDataSet::InternalOpen();
+}
+
+void TExtClientDataSet::InternalRefresh()
+{
+    if (OnFetch && !FFetching)
+        SetStore(FetchStore());
 }
 
 TKvClientCorvexProvider::TKvClientCorvexProvider(QObject* AOwner) : TComponent(AOwner)
@@ -155,7 +182,7 @@ void TKvClientCorvexProvider::CheckDataSet()
     if (FDataSet)
         return;
     FDataSet = new TExtClientDataSet();
-    FDataSet->OnRefetch = [this] { Prepare(); };
+    FDataSet->OnFetch = [this] { return FetchData(); };
     FDataSet->AfterPost = [this](TDataSet* ds) { DoAfterPostOrDelete(QStringLiteral("update"), RecordPacket(ds)); };
     FDataSet->BeforeDelete = [this](TDataSet* ds) { FDeletedRecord = RecordPacket(ds); };
     FDataSet->AfterDelete = [this](TDataSet*) { DoAfterPostOrDelete(QStringLiteral("delete"), FDeletedRecord); };
@@ -286,26 +313,32 @@ void TKvClientCorvexProvider::CopyProviderProperties()
 
 bool TKvClientCorvexProvider::Prepare()
 {
-    IKvCorvexProvider* p = Provider();
+    Provider();
     if (FOpeningDataSet)
         return true;
     CopyProviderProperties();
     CheckDataSet();
     if (FDataSet->Active())
         FDataSet->Close();
+    FDataSet->SetReadOnly(FReadOnly);
+    FDataSet->Open();
+    return true;
+}
+
+QString TKvClientCorvexProvider::FetchData()
+{
+    IKvCorvexProvider* p = Provider();
     FOpeningDataSet = true;
+    QString packet;
     try {
         p->Prepare();
-        const QString packet = p->Get_Data();
-        FDataSet->SetReadOnly(false);
-        FDataSet->SetXMLData(packet);
-        FDataSet->SetReadOnly(FReadOnly);
+        packet = p->Get_Data();
     } catch (...) {
         FOpeningDataSet = false;
         throw;
     }
     FOpeningDataSet = false;
-    return true;
+    return packet;
 }
 
 bool TKvClientCorvexProvider::ExecuteQuery(const QString& AQuery)

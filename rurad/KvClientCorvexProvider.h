@@ -79,14 +79,24 @@ inline const QString BadProgID =
 inline const QString NoRemote = QStringLiteral("Удалённые провайдеры на этой рабочей станции не настроены");
 } // namespace KvCorvexMsg
 
-// The fetched data; a refresh fetches again from the provider.
+// The fetched data: opening and refreshing fetch the data packet anew through OnFetch.
 class TExtClientDataSet : public TClientDataSet {
     Q_OBJECT
 public:
     explicit TExtClientDataSet(QObject* AOwner = nullptr) : TClientDataSet(AOwner) {}
-    std::function<void()> OnRefetch;
-    // Closes and fetches anew.
+    // The data packet of the provider; unset, the data set opens as a plain client data set.
+    std::function<QString()> OnFetch;
+    // Closes and opens, which fetches anew.
     void RefreshData();
+
+protected:
+    void InternalOpen() override;
+    void InternalRefresh() override;
+
+private:
+    // The store of a fetched packet.
+    std::shared_ptr<TRecordStore> FetchStore();
+    bool FFetching = false;
 };
 
 class TKvClientCorvexProvider : public TComponent {
@@ -136,6 +146,8 @@ public:
     virtual bool ExecuteQuery(const QString& AQuery);
 
     void CopyProviderProperties();
+    // The provider's data packet, prepared anew (the data set's fetch on every open and refresh).
+    QString FetchData();
     void CheckDataSet();
     // An XML packet of one record: the current record of DataSet.
     QString GetCurrentRecord() const;

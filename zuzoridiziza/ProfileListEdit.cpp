@@ -557,8 +557,8 @@ void TfrmProfileListEdit::actAddProfileExecute()
     for (QTreeWidget* tree : {FUi.trvSystem, FUi.trvRoles})
         for (QTreeWidgetItem* node : TreeNodes(tree))
             SetNodeState(node, 0);
-    FUi.edtFileSystem->SetText(TProfileList::ProgramFolder() + QStringLiteral("Документация по системе"));
-    FUi.edtFileRoles->SetText(TProfileList::ProgramFolder() + QStringLiteral("Документация по ролям"));
+    FUi.edtFileSystem->SetText(TProfileList::OutputFolder() + QStringLiteral("Документация по системе"));
+    FUi.edtFileRoles->SetText(TProfileList::OutputFolder() + QStringLiteral("Документация по ролям"));
     FUi.edtMarginTop->setText(QStringLiteral("500"));
     FUi.edtMarginBottom->setText(QStringLiteral("500"));
     FUi.edtMarginLeft->setText(QStringLiteral("1300"));

@@ -2,6 +2,8 @@
 
 #include "Common/CommonProcedures.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
+#include "framework/platform/Paths.h"
 
 void TProfile::SetDefaults(int ASysCount, int ARoleCount)
 {
@@ -88,9 +90,12 @@ void TProfileList::Delete(int AIndex)
     FItems.erase(FItems.begin() + AIndex);
 }
 
-QString TProfileList::ProgramFolder()
+QString TProfileList::OutputFolder()
 {
-    return ApplicationPath();
+    // The program's folder is installed read-only here, so a document saved there by default
+    // could never be written: the defaults go to the user's documents folder.
+    const QString documents = KvDocumentsFolder();
+    return documents.isEmpty() ? ApplicationPath() : IncludeTrailingPathDelimiter(documents);
 }
 
 void TProfileList::LoadFromFile(const QString& AFileName, const QString& ASection, int ASysCount, int ARoleCount)
@@ -104,8 +109,8 @@ void TProfileList::LoadFromFile(const QString& AFileName, const QString& ASectio
         const QString s = ASection + QLatin1Char('_') + QString::number(i);
         auto p = std::make_unique<TProfile>();
         p->Name = ini.ReadString(s, QStringLiteral("NAME"), QStringLiteral("noname"));
-        p->FileSystem = ini.ReadString(s, QStringLiteral("FILE_SYSTEM"), ProgramFolder() + QStringLiteral("Документация по системе"));
-        p->FileRoles = ini.ReadString(s, QStringLiteral("FILE_ROLES"), ProgramFolder() + QStringLiteral("Документация по ролям"));
+        p->FileSystem = ini.ReadString(s, QStringLiteral("FILE_SYSTEM"), OutputFolder() + QStringLiteral("Документация по системе"));
+        p->FileRoles = ini.ReadString(s, QStringLiteral("FILE_ROLES"), OutputFolder() + QStringLiteral("Документация по ролям"));
         p->MarginTop = ini.ReadInteger(s, QStringLiteral("MARGIN_TOP"), 500);
         p->MarginBottom = ini.ReadInteger(s, QStringLiteral("MARGIN_BOTTOM"), 500);
         p->MarginLeft = ini.ReadInteger(s, QStringLiteral("MARGIN_LEFT"), 1300);

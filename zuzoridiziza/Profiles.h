@@ -54,8 +54,8 @@ public:
     // Every profile but the default one; other keys and sections of the file stay.
     void SaveToFile(const QString& AFileName, const QString& ASection) const;
 
-    // The program folder the file-name defaults are in (with a trailing separator).
-    static QString ProgramFolder();
+    // The folder the file-name defaults of a new profile are in (with a trailing separator).
+    static QString OutputFolder();
 
 private:
     std::vector<std::unique_ptr<TProfile>> FItems;

@@ -26,6 +26,9 @@ TKvStatusBarProgress::TKvStatusBarProgress(QWidget* AOwner) : QStatusBar(AOwner)
     FProgressPanel = new QWidget(this);
     FProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
     FProgressPanel->setGeometry(0, 2, 100, 17);
+    // The panel lies over the bar's own panels while a process runs: it paints its background so
+    // that their texts do not show through its caption.
+    FProgressPanel->setAutoFillBackground(true);
     FProgressPanel->setVisible(false);
     FProgressCaptionPanel = new QLabel(FProgressPanel);
     FProgressCaptionPanel->setObjectName(QStringLiteral("ProgressCaption"));

@@ -161,9 +161,11 @@ QString TTestDialogService::OpenFileName(const QString& filter, const QString&, 
     return Take(dkOpenFile, QStringLiteral("open: ") + filter, QString(), e) ? e.Value : QString();
 }
 
-QString TTestDialogService::SaveFileName(const QString& filter, const QString&, const QString&, const QString&,
-                                         const QString&)
+QString TTestDialogService::SaveFileName(const QString& filter, const QString& folder, const QString&,
+                                         const QString& fileName, const QString&)
 {
+    SaveFolder = folder;
+    SaveName = fileName;
     TExpectation e;
     return Take(dkSaveFile, QStringLiteral("save: ") + filter, QString(), e) ? e.Value : QString();
 }

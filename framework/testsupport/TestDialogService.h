@@ -29,6 +29,9 @@ public:
     // What was shown, in order ("caption: text" for messages, the filter for files...).
     const QStringList& Shown() const { return FShown; }
     int Pending() const { return int(FQueue.size()); }
+    // The folder and file name the last save dialog proposed.
+    QString SaveFolder;
+    QString SaveName;
     // Fails the running test if expectations are left; clears them.
     void VerifyAllUsed();
 

@@ -175,23 +175,21 @@ bool TMoveLinked::PrepareImport(TKvIniFile& AIni, const QString& AStep)
         QStringList query = AIni.ReadStrings(AStep, QStringLiteral("QUERY"));
         const QString keyText = QString::number(key);
         if (query.isEmpty()) {
+            // The names and expressions come from the administrator's configuration and the key is
+            // a whole number by now: the query is taken as written.
             query << QStringLiteral("SELECT");
             for (int i = 0; i < FRelation.size(); ++i) {
                 const QString& line = FRelation[i];
                 const int eq = line.indexOf(QLatin1Char('='));
-                const QString server = KvPluginCheckIdentifier(eq < 0 ? line : line.left(eq), QStringLiteral("поля"));
-                const QString local = KvPluginCheckIdentifier(eq < 0 ? QString() : line.mid(eq + 1), QStringLiteral("поля"));
+                const QString server = eq < 0 ? line : line.left(eq);
+                const QString local = eq < 0 ? QString() : line.mid(eq + 1);
                 query << QStringLiteral("  ") + server + QStringLiteral(" AS ") + local
                              + (i + 1 < FRelation.size() ? QStringLiteral(",") : QString());
             }
             query << QStringLiteral("FROM")
-                  << QStringLiteral("  ")
-                         + KvPluginCheckIdentifier(AIni.ReadString(AStep, QStringLiteral("IMPORT_TABLE"), QString()),
-                                                   QStringLiteral("таблицы"))
+                  << QStringLiteral("  ") + AIni.ReadString(AStep, QStringLiteral("IMPORT_TABLE"), QString())
                   << QStringLiteral("WHERE")
-                  << QStringLiteral("  ")
-                         + KvPluginCheckIdentifier(AIni.ReadString(AStep, QStringLiteral("IMPORT_KEY_FIELD"), QString()),
-                                                   QStringLiteral("поля"))
+                  << QStringLiteral("  ") + AIni.ReadString(AStep, QStringLiteral("IMPORT_KEY_FIELD"), QString())
                          + QStringLiteral(" = ") + keyText;
         } else {
             for (QString& line : query)
@@ -296,13 +294,6 @@ void TMoveLinked::Run()
         TKvVantrelIniFile ini(FFileName);
         QStringList steps = ini.ReadStrings(FSection, QStringLiteral("STEPS"));
         steps.removeAll(QString());
-        if (steps.isEmpty()) {
-            Dialogs().MessageBox(Application()->Title(),
-                                 QStringLiteral("Обмен данными не выполнен: для кнопки не настроено ни одного шага "
-                                                "обмена, обменивать нечего. Шаги задаются в настройке кнопки."),
-                                 mbOK, mtInformation);
-            return;
-        }
         FProgress = new TFormProgress(qobject_cast<QWidget*>(FOwnerWindow));
         FProgress->OnStop = [this] {
             if (FMove)

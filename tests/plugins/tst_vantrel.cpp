@@ -53,6 +53,20 @@ QStringList Inserts(const QString& ABody)
 }
 
 // A local data set of orders for exports.
+// The titles of the windows shown while it lives, in order.
+struct TShownWindows : QObject {
+    TShownWindows() { qApp->installEventFilter(this); }
+    ~TShownWindows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        auto* w = qobject_cast<QWidget*>(AObject);
+        if (AEvent->type() == QEvent::Show && w && w->isWindow())
+            Titles << w->windowTitle();
+        return false;
+    }
+    QStringList Titles;
+};
+
 void FillOrders(TClientDataSet& AData, int ACount)
 {
     AData.FieldDefs().Add("ID", ftInteger);
@@ -624,7 +638,8 @@ private slots:
         QCOMPARE(source.Bodies.size(), imports);
     }
 
-    // A button whose exchange has no steps says so instead of ending silently, and sends nothing.
+    // A button whose exchange has no steps: the progress dialog opens and closes, nothing is shown
+    // or reported and nothing is sent.
     void moveLinkedWithoutSteps()
     {
         const QString file = FFolders->Root() + "window.ini";
@@ -633,14 +648,49 @@ private slots:
             ini.WriteString(kSection, "CAPTION", "Обмен");
         }
         TTestDialogService dialogs;
-        dialogs.ExpectMessage("обменивать нечего");
         TClientDataSet window;
         window.FieldDefs().Add("CUST", ftInteger);
         window.CreateDataSet();
         QWidget form;
+        TShownWindows shown;
         QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection), QStringList());
-        dialogs.VerifyAllUsed();
+        QCOMPARE(dialogs.Shown(), QStringList());
+        QCOMPARE(shown.Titles, QStringList{"Обмен данными..."});
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!w->isVisible() || w->windowTitle() != "Обмен данными...");
         QVERIFY(form.isEnabled());
+    }
+
+    // A built query takes the relation, the table and the key column as the configuration writes
+    // them: expressions, aliases and qualified names go to the server unchanged.
+    void moveLinkedBuildsTheQueryFromExpressions()
+    {
+        TScriptServer source;
+        source.Answer = [](const QString&) { return TScriptServer::ErrorAnswer("Ошибка", "Стоп"); };
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteString("S1", "IMPORT_ADRRESS", source.Url());
+            ini.WriteString("S1", "SERVER_DATABASE", "src");
+            ini.WriteString("S1", "MASTER_KEY_FIELD", "CUST");
+            ini.WriteStrings("S1", "EXCHANGE_FIELDS", QStringList{"O.O_ID=ID", "UPPER(NAME)=NAME"});
+            ini.WriteString("S1", "IMPORT_TABLE", "ORDERS O");
+            ini.WriteString("S1", "IMPORT_KEY_FIELD", "O.CUST_ID");
+        }
+        TTestDialogService dialogs;
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        window.Append();
+        window.FieldByName("CUST")->SetAsInteger(7);
+        window.Post();
+        QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", nullptr, &window, file, kSection),
+                 (QStringList{"Ошибка импорта данных.", "Ошибка на сервере.\r\rОшибка\rСтоп"}));
+        QCOMPARE(source.Bodies.size(), 1);
+        QVERIFY2(source.Bodies[0].contains("SELECT\r\n  O.O_ID AS ID,\r\n  UPPER(NAME) AS NAME\r\nFROM\r\n  ORDERS O\r\n"
+                                           "WHERE\r\n  O.CUST_ID = 7\r\n"),
+                 qPrintable(source.Bodies[0]));
     }
 
     // The step editor: a button without steps gets "Экспорт_1" with the defaults; numbering

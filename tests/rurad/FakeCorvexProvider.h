@@ -39,7 +39,7 @@ public:
         ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
         ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
         ds.CreateDataSet();
-        for (int i = 1; i <= 2; ++i) {
+        for (int i = 1; i <= Rows; ++i) {
             ds.Append();
             ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(i);
             ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Запись %1").arg(i));
@@ -74,6 +74,8 @@ public:
 
     bool FailConnect = false;
     bool FailFetch = false;
+    // The number of records the provider hands out.
+    int Rows = 2;
 
 private:
     void Log(const QString& s)

@@ -150,10 +150,21 @@ void TRuradCorvexTest::fetchAndWriteBack()
     client.SetReadOnly(true);
     QVERIFY(client.Prepare());
     QVERIFY(ds->ReadOnly());
-    // A refresh fetches again.
+    // The data set's own refresh, and a close and open, fetch again from the provider.
+    FLast->Rows = 3;
     FLog.clear();
-    ds->RefreshData();
-    QVERIFY(FLog.contains(QStringLiteral("data")));
+    ds->Refresh();
+    QCOMPARE(FLog, (QStringList{QStringLiteral("prepare"), QStringLiteral("data")}));
+    QCOMPARE(ds->RecordCount(), 3);
+    QVERIFY(ds->ReadOnly());
+    FLast->Rows = 1;
+    FLog.clear();
+    ds->Close();
+    QVERIFY(FLog.isEmpty());
+    ds->Open();
+    QCOMPARE(FLog, (QStringList{QStringLiteral("prepare"), QStringLiteral("data")}));
+    QCOMPARE(ds->RecordCount(), 1);
+    QCOMPARE(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Запись 1"));
 }
 
 void TRuradCorvexTest::failedFetchFetchesAgainLater()

@@ -7,6 +7,8 @@
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
+#include "framework/platform/Paths.h"
 #include "foundation/KvPasswordHash.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/core/Exception.h"
@@ -546,6 +548,80 @@ private slots:
         const QString technology = Between(first, "Тип доступа к данным", "Алиас для BDE");
         QVERIFY2(technology.contains("IBX"), qPrintable(technology));
         QVERIFY(Between(text, "2. Альфа - Второе", "3. Бета").contains("BDE"));
+    }
+
+    // While a document is written, its progress covers the node path of the status bar: the bar
+    // shows over the progress panel what the panel alone shows, no letter of the path between.
+    void progressCoversTheNodePath()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTreeWidget* tree = ZuzTree(form);
+        QTreeWidgetItem* menu = tree->topLevelItem(0)->child(0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(menu).center());
+        auto* bar = qobject_cast<TKvStatusBarProgress*>(form->statusBar());
+        bool pathShown = false;
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            pathShown = pathShown || (label->isVisible() && label->text().contains("МЕНЮ"));
+        QVERIFY(pathShown);
+        QImage seen;
+        QImage panel;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            if (seen.isNull() && bar->FProgressPanel->isVisible() && !bar->FProgressCaptionPanel->text().isEmpty()) {
+                seen = bar->grab(bar->FProgressPanel->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+                panel = bar->FProgressPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            }
+        });
+        timer.start();
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(w.Folders.Root() + "system.rtf");
+            KvChild<QAction>(form, "actPrnDocSystem")->trigger();
+            QCOMPARE(dialogs.Pending(), 0);
+        }
+        QVERIFY(!seen.isNull());
+        QVERIFY(seen == panel);
+    }
+
+    // A new profile puts its documents in the user's documents folder (the program's folder is not
+    // the user's to write in); a folder the user types is where the save dialog then opens.
+    void newProfileSavesWhereTheUserSays()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        const QString chosen = w.Folders.Root() + "docs";
+        QVERIFY(QDir().mkpath(chosen));
+        QString proposed;
+        TTestDialogService dialogs;
+        TTestShell shell;
+        dialogs.ExpectModal("frmProfileListEdit", [&](QDialog* d) {
+            auto* editor = static_cast<TfrmProfileListEdit*>(d);
+            KvChild<QAction>(editor, "actAddProfile")->trigger();
+            auto* file = KvChild<TKvComboEdit>(editor, "edtFileSystem");
+            proposed = file->Text();
+            file->Edit()->setFocus();
+            file->Edit()->selectAll();
+            QTest::keyClicks(file->Edit(), chosen + "/Opisanie");
+            KvChild<QAction>(editor, "trvSystemDocument")->trigger();
+            return editor->result();
+        });
+        dialogs.ExpectInput("Имя профиля", "Мой");
+        dialogs.ExpectMessage("Подготовить документацию по системе?", mrOk);
+        dialogs.ExpectFile(chosen + "/Opisanie.rtf");
+        KvChild<QAction>(form, "actDocTune")->trigger();
+        QCOMPARE(dialogs.Pending(), 0);
+        QCOMPARE(proposed, IncludeTrailingPathDelimiter(KvDocumentsFolder()) + "Документация по системе");
+        QCOMPARE(dialogs.SaveFolder, chosen);
+        QCOMPARE(dialogs.SaveName, QStringLiteral("Opisanie"));
+        QVERIFY(QFile::exists(chosen + "/Opisanie.rtf"));
     }
 
     // "О программе" shows the demo's title as the runtime does: its variable holds its value.
