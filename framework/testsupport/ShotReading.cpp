@@ -251,8 +251,10 @@ QStringList CutTexts(QWidget* AWindow)
         return faults;
     const QString cut = QStringLiteral("cut text");
     // The title in the window's frame: the frame must be as wide as the title with the frame's
-    // buttons (a window without a frame has none).
-    if (AWindow->isWindow() && !(AWindow->windowFlags() & Qt::FramelessWindowHint) && !AWindow->windowTitle().isEmpty() &&
+    // buttons (a window without a frame has none; one painted for the picture without being shown
+    // has no frame yet).
+    if (AWindow->isWindow() && AWindow->isVisible() && AWindow->frameGeometry().width() > 1 &&
+        !(AWindow->windowFlags() & Qt::FramelessWindowHint) && !AWindow->windowTitle().isEmpty() &&
         KvTitleBarWidth(AWindow->windowTitle()) > AWindow->frameGeometry().width())
         faults << Fault(cut, AWindow, AWindow->windowTitle().remove(QStringLiteral("[*]"))) +
                       QStringLiteral(" (window title: %1 px needed, the window is %2 px wide)")

@@ -651,10 +651,11 @@ private slots:
         fx.Grid->Bill.Items(1)->Action->trigger();
         QCOMPARE(fx.Clicked, QList<int>({7}));
 
-        // A caption the container refuses is reported; the others are built.
+        // A button without a caption is still built: the container keeps every button string.
+        const int count = fx.Grid->Bill.Count();
         Node(editor.get(), 4)->setText(0, QString());
-        KV_EXPECT_THROW(editor->ApplyButtons(), EKvException, QStringLiteral("Не все кнопки построены."));
-        QCOMPARE(fx.Grid->Bill.Count(), 5);
+        editor->ApplyButtons();
+        QCOMPARE(fx.Grid->Bill.Count(), count);
     }
 
     void standardGroupAndSetUpRequests()

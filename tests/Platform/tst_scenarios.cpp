@@ -1607,6 +1607,7 @@ private slots:
         Settle();
     }
 
+private:
     // The names of the menu rows in "menu.ini", in their order.
     QStringList MenuFileNames() const
     {
@@ -1617,6 +1618,8 @@ private slots:
             names << ini.ReadString(QStringLiteral("MAIN_MENU_%1").arg(i), QStringLiteral("Name"), QString());
         return names;
     }
+
+private slots:
 
     // The admin command's second press asks about the edited menu: "Отмена" keeps the window open
     // in admin mode with the edit and "menu.ini" as it was; "Да" then saves the edit.

@@ -198,10 +198,11 @@ void TIbxConnectionTest::sharedNameFailureHidesPassword()
     } catch (const EDatabaseError& e) {
         raised = e.Message();
     }
+    // The list shows the connection's failure in the error window and goes on.
     QVERIFY(!d->Connected());
-    QVERIFY(shown.Messages.isEmpty());
-    QVERIFY(!raised.isEmpty());
-    QVERIFY2(!raised.contains(QStringLiteral("Wr0ng-Pa55")), qPrintable(raised));
+    QVERIFY(raised.isEmpty());
+    QCOMPARE(shown.Messages.size(), 1);
+    QVERIFY2(!shown.Messages.first().contains(QStringLiteral("Wr0ng-Pa55")), qPrintable(shown.Messages.first()));
 }
 
 void TIbxConnectionTest::databaseParametersCopyOwnLogin()
