@@ -374,6 +374,9 @@ private slots:
         WriteRolesFolder(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
         QVERIFY(!form->ProfileFileName().isEmpty());
+        // The profile file of this window's user starts afresh, in a folder that exists.
+        QFile::remove(form->ProfileFileName());
+        QVERIFY(QDir().mkpath(QFileInfo(form->ProfileFileName()).absolutePath()));
         TProfileList list;
         list.LoadFromFile(form->ProfileFileName(), "PROFILES", 31, 12);
         TfrmProfileListEdit editor(form);
@@ -597,6 +600,8 @@ private slots:
         TZuzWindow w;
         WriteRolesFolder(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
+        QFile::remove(form->ProfileFileName());
+        QVERIFY(QDir().mkpath(QFileInfo(form->ProfileFileName()).absolutePath()));
         const QString chosen = w.Folders.Root() + "docs";
         QVERIFY(QDir().mkpath(chosen));
         QString proposed;
