@@ -228,6 +228,15 @@ void TfrmLocateDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FUi.cbxSearchList->setFocus();
+    PlaceCaret();
+    // Once shown, the dialog hands its focus widget a focus-in of its own, on which a line edit
+    // selects its whole text: in quick mode the typed letter would be replaced by the next one.
+    // The caret is placed again after it.
+    QTimer::singleShot(0, this, [this] { PlaceCaret(); });
+}
+
+void TfrmLocateDlg::PlaceCaret()
+{
     if (QLineEdit* edit = FUi.cbxSearchList->lineEdit()) {
         if (FQuickMode) {
             edit->deselect();

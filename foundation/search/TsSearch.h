@@ -116,6 +116,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The caret after the text in quick mode, else the whole text selected.
+    void PlaceCaret();
+
+private:
     struct TUi {
         QComboBox* cbxFieldList = nullptr;
         QComboBox* cbxSearchList = nullptr;

@@ -6,8 +6,11 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/QtDialogService.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -46,6 +49,7 @@ private slots:
     void historyKeepsTwentyWithoutDuplicates();
     void historyThroughRegistry();
     void keyPressStartsQuickSearch();
+    void quickSearchTypingGoesOn();
 
 private:
     void ExpectDialog(const TUserInput& input, std::function<void(TfrmLocateDlg*)> check = {});
@@ -355,6 +359,38 @@ void TestTsSearch::keyPressStartsQuickSearch()
     // Other control keys do nothing.
     key = QChar(9);
     FManager->DBGridKeyPress(nullptr, key);
+}
+
+// A letter typed in the grid opens the real dialog with that letter and the caret after it: the
+// letters the user types next follow it, and Enter searches for all of them.
+void TestTsSearch::quickSearchTypingGoesOn()
+{
+    TQtDialogService real;
+    SetDialogs(&real);
+    QString typed;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("frmLocateDlg") || !typed.isEmpty())
+            return;
+        // The user types once the dialog has the keyboard.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != modal)
+            return;
+        QTest::keyClicks(focus, QStringLiteral("bc"));
+        typed = KvChild<QComboBox>(modal, "cbxSearchList")->currentText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    user.start();
+    QChar key = QLatin1Char('a');
+    FManager->DBGridKeyPress(nullptr, key);
+    user.stop();
+    SetDialogs(FDialogs);
+    QCOMPARE(typed, QStringLiteral("abc"));
+    QCOMPARE(Registry().ReadString(QStringLiteral("Text"), QString()), QStringLiteral("abc"));
+    // Without regard to case: "ABC def".
+    QCOMPARE(FData->RecNo(), 4);
 }
 
 QTEST_MAIN(TestTsSearch)
