@@ -31,6 +31,13 @@ void KvSetProgramIcon(const QString& AThemeName)
         QGuiApplication::setWindowIcon(QIcon::fromTheme(AThemeName));
 }
 
+void KvInstallErrorWindow()
+{
+    Application()->OnException = [](QObject*, const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
+    };
+}
+
 int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock)
 {
     TKvApplication app(argc, argv);
@@ -38,9 +45,7 @@ int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock)
         InstallFontSubstitutes();
     if (ABlock.LibraryFolder)
         TLibrary::SetLibraryFolder(ApplicationPath() + QStringLiteral("dll/"));
-    Application()->OnException = [](QObject*, const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
-    };
+    KvInstallErrorWindow();
     QWidget* form = nullptr;
     try {
         form = ABlock.Start();

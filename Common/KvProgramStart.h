@@ -22,6 +22,10 @@ bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogi
 // "icon.ico" still comes first when the login loads it).
 void KvSetProgramIcon(const QString& AThemeName);
 
+// Every failure that reaches the framework's application object is shown in the error window
+// ("Ошибка при выполнении приложения.", its message), which records it into the audit log.
+void KvInstallErrorWindow();
+
 struct TKvProgramBlock {
     bool FontSubstitutes = false;  // install the substitutes of the Windows font names
     bool LibraryFolder = false;    // plug-in libraries come from the program's own "dll" folder only

@@ -6,6 +6,12 @@
 #include "Common/UlvoSecurityMSAccess.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
+#include "Common/KvAuditRecorder.h"
+#include "Common/KvProgramStart.h"
+#include "foundation/controls/ErrorWindow.h"
+#include "framework/platform/Paths.h"
+#include "framework/text/Cp1251.h"
+#include "framework/ui/QtDialogService.h"
 #include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
@@ -17,6 +23,8 @@
 #include "framework/ui/KeyboardLayout.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QTimer>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -308,6 +316,77 @@ private slots:
         QCOMPARE(KvChild<QLineEdit>(dlg.get(), "edtPassword")->text(), QStringLiteral("MANAGER-PW"));
         QVERIFY(KvChild<QCheckBox>(dlg.get(), "chkRemember")->isChecked());
         QVERIFY(!QFile::exists(Common()) || !TKvIniFile(Common()).ValueExists(KvConfigSection, QStringLiteral("USER_PASSWORD")));
+    }
+
+    // A refused login is told in the real error window; its OK writes it once into the day file of
+    // the configuration's log folder (no user yet); Escape then ends the login.
+    void refusedLoginIsRecorded()
+    {
+        auto app = NewApp();
+        KvInstallAuditRecorder(app.get());
+        TQtDialogService real;
+        TDialogService* previous = InstalledDialogs();
+        SetDialogs(&real);
+        KvInstallErrorWindow();
+        QString shown;
+        int errors = 0;
+        int step = 0;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            // The desktop gives the keyboard back to the window under a closed one; the
+            // offscreen platform has no window manager to do it.
+            if (modal && !QApplication::activeWindow())
+                modal->activateWindow();
+            QWidget* focus = QApplication::focusWidget();
+            // The user acts on the window that has the keyboard.
+            if (!modal || !focus || focus->window() != modal)
+                return;
+            if (auto* error = qobject_cast<TErrorShowWindow*>(modal)) {
+                if (error->property("answered").toBool())
+                    return;
+                error->setProperty("answered", true);
+                ++errors;
+                shown = error->Details();
+                QTest::keyClick(focus, Qt::Key_Return);
+                return;
+            }
+            if (modal->objectName() != QLatin1String("frmUlvoLogin"))
+                return;
+            if (step == 0) {
+                ++step;
+                QTest::mouseClick(KvChild<QComboBox>(modal, "cbUser")->lineEdit(), Qt::LeftButton);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("manager"));
+                QTest::mouseClick(KvChild<QLineEdit>(modal, "edtPassword"), Qt::LeftButton);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong"));
+                // Enter after this call: the error window it opens must meet this timer again.
+                QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+            } else if (step == 1 && errors == 1) {
+                ++step;
+                QTest::keyClick(focus, Qt::Key_Escape);
+            }
+        });
+        user.start();
+        const bool loggedIn = KvLoginApp(*app, false);
+        user.stop();
+        Application()->OnException = nullptr;
+        SetDialogs(previous);
+        QVERIFY(!loggedIn);
+        QCOMPARE(step, 2);
+        QCOMPARE(errors, 1);
+        QVERIFY2(shown.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(shown));
+        const QDir folder(KvResolvePath(app->LogFilePath()));
+        QString recorded;
+        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile day(folder.filePath(name));
+            QVERIFY(day.open(QIODevice::ReadOnly));
+            recorded += TCp1251::Decode(day.readAll());
+        }
+        QCOMPARE(int(recorded.count(QStringLiteral("\tApplication.Error\t"))), 1);
+        QVERIFY2(recorded.startsWith(QStringLiteral("Сообщение об ошибке\t")), qPrintable(recorded));
+        QVERIFY2(recorded.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(recorded));
     }
 
     void cancelEndsTheLogin()
