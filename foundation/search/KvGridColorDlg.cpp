@@ -5,6 +5,7 @@
 #include "framework/db/Field.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/StandardColors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,20 +32,14 @@ bool AskOk(const QString& text)
 
 const QString kColorFilter = QStringLiteral("Цветовые схемы|*.color");
 
+// The colours of the colour boxes beyond the sixteen standard ones; a chosen colour outside them
+// all is added as custom.
 struct TNamedColor {
     const char* Name;
     TColor Color;
 };
-
-// The standard colours of the colour boxes; a chosen colour outside them is added as custom.
-const TNamedColor kStandardColors[] = {
-    {"clBlack", TColor(0x000000)}, {"clMaroon", TColor(0x000080)}, {"clGreen", TColor(0x008000)},
-    {"clOlive", TColor(0x008080)}, {"clNavy", TColor(0x800000)},   {"clPurple", TColor(0x800080)},
-    {"clTeal", TColor(0x808000)},  {"clGray", TColor(0x808080)},   {"clSilver", TColor(0xC0C0C0)},
-    {"clRed", TColor(0x0000FF)},   {"clLime", TColor(0x00FF00)},   {"clYellow", TColor(0x00FFFF)},
-    {"clBlue", TColor(0xFF0000)},  {"clFuchsia", TColor(0xFF00FF)}, {"clAqua", TColor(0xFFFF00)},
-    {"clWhite", TColor(0xFFFFFF)}, {"clNone", clNone},             {"clWindow", clWindow},
-    {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
+const TNamedColor kMoreColors[] = {
+    {"clNone", clNone}, {"clWindow", clWindow}, {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
 };
 
 } // namespace
@@ -107,7 +102,9 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     auto makeColorRow = [&](const QString& name, const QString& caption, QComboBox*& box, QPushButton*& button) {
         box = new QComboBox(colouring);
         box->setObjectName(name);
-        for (const TNamedColor& c : kStandardColors)
+        for (const TKvStandardColor& c : KvStandardColors)
+            box->addItem(QString::fromLatin1(c.Ident), QVariant::fromValue(qint64(qint32(c.Color))));
+        for (const TNamedColor& c : kMoreColors)
             box->addItem(QString::fromLatin1(c.Name), QVariant::fromValue(qint64(qint32(c.Color))));
         button = new QPushButton(QStringLiteral("Выбрать цвет в окне"), colouring);
         button->setObjectName(name + QStringLiteral("Button"));

@@ -1,4 +1,5 @@
 #include "framework/ui/QtDialogService.h"
+#include "framework/ui/StandardColors.h"
 
 #include "framework/core/Application.h"
 #include "framework/core/FrameworkMessages.h"
@@ -185,19 +186,6 @@ bool TQtDialogService::ChooseColor(TColor& color)
 }
 
 namespace {
-// The colours of the font dialog's colour box, as the desktop's font dialogs name them.
-struct TFontColour {
-    const char* Name;
-    TColor Color;
-};
-const TFontColour FontColours[] = {
-    {"Черный", TColor(0x000000)},     {"Бордовый", TColor(0x000080)},  {"Зеленый", TColor(0x008000)},
-    {"Оливковый", TColor(0x008080)},  {"Темно-синий", TColor(0x800000)}, {"Фиолетовый", TColor(0x800080)},
-    {"Сине-зеленый", TColor(0x808000)}, {"Серый", TColor(0x808080)},    {"Серебряный", TColor(0xC0C0C0)},
-    {"Красный", TColor(0x0000FF)},    {"Салатовый", TColor(0x00FF00)}, {"Желтый", TColor(0x00FFFF)},
-    {"Синий", TColor(0xFF0000)},      {"Розовый", TColor(0xFF00FF)},   {"Голубой", TColor(0xFFFF00)},
-    {"Белый", TColor(0xFFFFFF)}};
-
 QIcon Swatch(const QColor& AColor)
 {
     QPixmap p(16, 12);
@@ -228,7 +216,8 @@ bool TQtDialogService::ChooseFont(TFont& font)
     colours->setObjectName(QStringLiteral("cbxFontColor"));
     label->setBuddy(colours);
     int current = -1;
-    for (const TFontColour& c : FontColours) {
+    // The standard colours, as the desktop's font dialogs name them.
+    for (const TKvStandardColor& c : KvStandardColors) {
         if (c.Color == font.Color)
             current = colours->count();
         colours->addItem(Swatch(ColorToQColor(c.Color)), QString::fromUtf8(c.Name), QVariant::fromValue(qint64(c.Color)));

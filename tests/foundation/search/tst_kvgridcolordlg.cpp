@@ -123,6 +123,17 @@ void TestKvGridColorDlg::editsTheSelectedRule()
     QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->item(0)->text(), QStringLiteral("Статус"));
     Choose(KvChild<QComboBox>(&form, "cbxBackColor"), QStringLiteral("clBtnFace"));
     QCOMPARE(rules.Items(0)->BackgroundColor, clBtnFace);
+    // The colour boxes offer the sixteen standard colours and four more, by their identifiers.
+    for (const char* name : {"cbxFontColor", "cbxBackColor"}) {
+        QStringList offered;
+        auto* box = KvChild<QComboBox>(&form, name);
+        for (int i = 0; i < 20; ++i)
+            offered << box->itemText(i);
+        QCOMPARE(offered.join(QLatin1Char(' ')),
+                 QStringLiteral("clBlack clMaroon clGreen clOlive clNavy clPurple clTeal clGray clSilver clRed clLime "
+                                "clYellow clBlue clFuchsia clAqua clWhite clNone clWindow clWindowText clBtnFace"));
+        QCOMPARE(box->itemData(1).toLongLong(), qint64(0x000080));
+    }
     // Each colour box has its button "Выбрать цвет в окне", shown whole.
     for (const char* name : {"cbxFontColorButton", "cbxBackColorButton"})
         QCOMPARE(KvChild<QPushButton>(&form, name)->text(), QStringLiteral("Выбрать цвет в окне"));

@@ -175,8 +175,9 @@ private slots:
     // whose colour is not among the box's colours keeps it when another font is chosen.
     void qtChooseFontHasColour()
     {
-        auto answer = [](bool APickRed) {
-            QTimer::singleShot(0, [APickRed] {
+        QStringList offered;
+        auto answer = [&offered](bool APickRed) {
+            QTimer::singleShot(0, [APickRed, &offered] {
                 QWidget* modal = QApplication::activeModalWidget();
                 if (!modal)
                     return;
@@ -184,6 +185,9 @@ private slots:
                 auto* buttons = modal->findChild<QDialogButtonBox*>();
                 if (!colours || !buttons)
                     return;
+                offered.clear();
+                for (int i = 0; i < colours->count(); ++i)
+                    offered << colours->itemText(i);
                 if (APickRed) {
                     // "Красный", the tenth colour of the box, by the keys.
                     colours->setFocus();
@@ -203,6 +207,10 @@ private slots:
         answer(false);
         QVERIFY(Dialogs().ChooseFont(font));
         QCOMPARE(font.Color, clWindowText);
+        // The sixteen standard colours by their Russian names, the font's own colour, another.
+        QCOMPARE(offered.join(QLatin1Char(',')),
+                 QStringLiteral("Черный,Бордовый,Зеленый,Оливковый,Темно-синий,Фиолетовый,Сине-зеленый,Серый,"
+                                "Серебряный,Красный,Салатовый,Желтый,Синий,Розовый,Голубой,Белый,Текущий,Другой…"));
         QCOMPARE(font.Size, 10);
         answer(true);
         QVERIFY(Dialogs().ChooseFont(font));
