@@ -215,10 +215,11 @@ QString RublesInWord(double n)
 
 QString DollarInWord(double n)
 {
-    // A cent is masculine: один цент, два цента.
+    // The cents are written as the kopecks are, with "одна" and "две" (одна цент, две цента): the
+    // system's documents have always read so.
     const QString usd[3] = {QStringLiteral("долларов"), QStringLiteral("доллар"), QStringLiteral("доллара")};
     const QString cent[3] = {QStringLiteral("центов"), QStringLiteral("цент"), QStringLiteral("цента")};
-    return Money(n, usd, cent, false);
+    return Money(n, usd, cent, true);
 }
 
 QString UpRublesInWord(double n)

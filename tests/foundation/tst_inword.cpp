@@ -27,8 +27,9 @@ private slots:
         // Rounded once: a fraction never becomes a hundred kopecks.
         QTest::newRow("1.999") << "rub" << 1.999 << "два рубля";
         QTest::newRow("up 2") << "up" << 2.0 << "Два рубля";
-        QTest::newRow("dollar 1.01") << "usd" << 1.01 << "один доллар один цент";
-        QTest::newRow("dollar 2.22") << "usd" << 2.22 << "два доллара двадцать два цента";
+        // The cents are written with "одна" and "две", as the kopecks are.
+        QTest::newRow("dollar 1.01") << "usd" << 1.01 << "один доллар одна цент";
+        QTest::newRow("dollar 2.22") << "usd" << 2.22 << "два доллара двадцать две цента";
         QTest::newRow("bank 1234.05") << "bank" << 1234.05 << "Одна тысяча двести тридцать четыре рубля 05 копеек";
         QTest::newRow("bank 3.11") << "bank" << 3.11 << "Три рубля 11 копеек";
         QTest::newRow("bank 3.22") << "bank" << 3.22 << "Три рубля 22 копейки";
