@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -437,6 +438,27 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         dialogs.VerifyAllUsed();
         QCOMPARE(form.RowCount(), 3);
+    }
+
+    // The shown list has room for its whole tool bar: every command stands on it as a button,
+    // none behind the tool bar's extension button.
+    void configurationListShowsEveryCommand()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* bar = KvChild<QToolBar>(&form, "tbMain");
+        QStringList hidden;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+                hidden << action->text();
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
     }
 
     // Ctrl+O while the folder cell is being edited: the chosen folder and its title stay in the
