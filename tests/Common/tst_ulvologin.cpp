@@ -612,6 +612,30 @@ private slots:
         QVERIFY(!dlg->isVisible());
     }
 
+    // Enter in the password edit logs in; Ctrl+Enter is the configuration list's key and, where
+    // the configuration may not change, does nothing: no login is tried with what was typed.
+    void ctrlEnterInThePasswordTriesNoLogin()
+    {
+        auto app = NewApp(QStringLiteral("/REMOTE REMOTEPATH=") + FCfgB);
+        auto dlg = NewDialog(app.get());
+        TTestDialogService dialogs;
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        auto* password = KvChild<QLineEdit>(dlg.get(), "edtPassword");
+        QCOMPARE(QApplication::focusWidget(), password);
+        KvChild<QComboBox>(dlg.get(), "cbUser")->setEditText(QStringLiteral("administrator"));
+        password->clear();
+        QTest::keyClicks(password, QStringLiteral("wrong"));
+        QTest::keyClick(password, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(password, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        dialogs.VerifyAllUsed();
+        QVERIFY(dlg->isVisible());
+        dialogs.ExpectMessage(QStringLiteral("Неправильный пароль администратора"));
+        QTest::keyClick(password, Qt::Key_Return);
+        dialogs.VerifyAllUsed();
+        QVERIFY(dlg->isVisible());
+    }
+
     void settingsReportIsShownReadOnly()
     {
         auto app = NewApp();
