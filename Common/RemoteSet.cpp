@@ -20,6 +20,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kName = QStringLiteral("REMOTENAME");
@@ -76,6 +78,9 @@ TfrmRemoteSet::TfrmRemoteSet(QWidget* AOwner)
     FUi.tbMain->addAction(FUi.actChooseFolder);
     FUi.grdRemote->addActions({FUi.actAdd, FUi.actDelete, FUi.actUp, FUi.actDown, FUi.actDeleteAll,
                                FUi.actInsertVariable, FUi.actChooseFolder});
+    // Wide enough for the whole tool bar: no command hides behind its extension button.
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(width(), FUi.tbMain->sizeHint().width() + margins.left() + margins.right()), height());
 
     KvConnect(FUi.actAdd, &QAction::triggered, this, [this](auto&&...) { AddRow(); });
     KvConnect(FUi.actDelete, &QAction::triggered, this, [this](auto&&...) { DeleteRow(); });

@@ -216,7 +216,8 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
                   [this, w](const QPoint& pos) { FUi.popMain->popup(w->mapToGlobal(pos)); });
     }
     for (QWidget* w : {static_cast<QWidget*>(FUi.pnlCaption), static_cast<QWidget*>(FUi.pnlMain),
-                       static_cast<QWidget*>(FUi.imgPicture), static_cast<QWidget*>(FUi.cbUser)})
+                       static_cast<QWidget*>(FUi.imgPicture), static_cast<QWidget*>(FUi.cbUser),
+                       static_cast<QWidget*>(FUi.edtPassword)})
         w->installEventFilter(this);
 
     FIdle = new QTimer(this);
@@ -472,9 +473,15 @@ bool TfrmUlvoLogin::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         RefreshLanguage();
+        // Enter in the password logs in; Ctrl+Enter is the configuration list's key, which the
+        // edit would otherwise take for Enter where the configuration may not change.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == FUi.edtPassword && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers().testFlag(Qt::ControlModifier))
+            return true;
         return false;
     }
-    if (event->type() == QEvent::MouseButtonPress && watched != FUi.cbUser) {
+    if (event->type() == QEvent::MouseButtonPress && watched != FUi.cbUser && watched != FUi.edtPassword) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && windowHandle()) {
             windowHandle()->startSystemMove();

@@ -208,6 +208,9 @@ bool TQtDialogService::ChooseFont(TFont& font)
     fonts->setObjectName(QStringLiteral("Fonts"));
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
+    // The dialog lists the fonts installed here; a font this desktop lacks ("MS Sans Serif" of a
+    // Windows configuration) is shown as the one that stands in for it.
+    const QString shownFamily = fonts->currentFont().family();
     dialog.setWindowTitle(fonts->windowTitle());
     layout->addWidget(fonts);
     auto* row = new QHBoxLayout;
@@ -255,7 +258,14 @@ bool TQtDialogService::ChooseFont(TFont& font)
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    font = TFont::FromQFont(fonts->currentFont(), TColor(colours->itemData(chosen).toLongLong()));
+    const QFont picked = fonts->currentFont();
+    TFont result = TFont::FromQFont(picked, TColor(colours->itemData(chosen).toLongLong()));
+    // Unless another font was picked, the font keeps its own name (and character set): only what
+    // the user changed changes.
+    if (picked.family() == shownFamily)
+        result.Name = font.Name;
+    result.Charset = font.Charset;
+    font = result;
     return true;
 }
 

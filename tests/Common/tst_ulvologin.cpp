@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -518,6 +519,27 @@ private slots:
         QCOMPARE(form.RowCount(), 3);
     }
 
+    // The shown list has room for its whole tool bar: every command stands on it as a button,
+    // none behind the tool bar's extension button.
+    void configurationListShowsEveryCommand()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* bar = KvChild<QToolBar>(&form, "tbMain");
+        QStringList hidden;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+                hidden << action->text();
+        }
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    }
+
     // Ctrl+O while the folder cell is being edited: the chosen folder and its title stay in the
     // row, not the text the editor held.
     void configurationListFolderChoiceDuringAnEdit()
@@ -667,6 +689,30 @@ private slots:
         QTest::keyClick(remote, Qt::Key_Escape);
         QVERIFY(dlg->result() != int(mrOk));
         QVERIFY(!dlg->isVisible());
+    }
+
+    // Enter in the password edit logs in; Ctrl+Enter is the configuration list's key and, where
+    // the configuration may not change, does nothing: no login is tried with what was typed.
+    void ctrlEnterInThePasswordTriesNoLogin()
+    {
+        auto app = NewApp(QStringLiteral("/REMOTE REMOTEPATH=") + FCfgB);
+        auto dlg = NewDialog(app.get());
+        TTestDialogService dialogs;
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        auto* password = KvChild<QLineEdit>(dlg.get(), "edtPassword");
+        QCOMPARE(QApplication::focusWidget(), password);
+        KvChild<QComboBox>(dlg.get(), "cbUser")->setEditText(QStringLiteral("administrator"));
+        password->clear();
+        QTest::keyClicks(password, QStringLiteral("wrong"));
+        QTest::keyClick(password, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(password, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        dialogs.VerifyAllUsed();
+        QVERIFY(dlg->isVisible());
+        dialogs.ExpectMessage(QStringLiteral("Неправильный пароль администратора"));
+        QTest::keyClick(password, Qt::Key_Return);
+        dialogs.VerifyAllUsed();
+        QVERIFY(dlg->isVisible());
     }
 
     void settingsReportIsShownReadOnly()

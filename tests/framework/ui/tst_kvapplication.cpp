@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QDirIterator>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -216,6 +217,22 @@ private slots:
         QVERIFY(Dialogs().ChooseFont(font));
         QCOMPARE(font.Color, TColor(0x0000FF));
         QCOMPARE(font.Size, 10);
+
+        // A font this desktop does not have ("MS Sans Serif" of a Windows configuration) is shown
+        // as the installed one standing in for it; unless the user picks another font, its name
+        // stays as it was, whether nothing or only its colour changed.
+        TFont windows;
+        windows.Name = QStringLiteral("MS Sans Serif");
+        windows.Size = 8;
+        QVERIFY(!QFontDatabase::families().contains(windows.Name));
+        answer(false);
+        QVERIFY(Dialogs().ChooseFont(windows));
+        QCOMPARE(windows.Name, QStringLiteral("MS Sans Serif"));
+        QCOMPARE(windows.Size, 8);
+        answer(true);
+        QVERIFY(Dialogs().ChooseFont(windows));
+        QCOMPARE(windows.Name, QStringLiteral("MS Sans Serif"));
+        QCOMPARE(windows.Color, TColor(0x0000FF));
     }
 
     void qtExecModal()
