@@ -724,15 +724,20 @@ private slots:
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("folded");
         for (const char* b : {"SQLite", "Firebird"}) {
-            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable);
-            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable);
+            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable) << false;
+            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable) << false;
         }
+        // A server that folds names (PostgreSQL) gives the query's columns in lower case; the
+        // configuration names them in upper case.
+        QTest::newRow("SQLite QUERYTABLE, names folded") << "SQLite" << int(dtQueryTable) << true;
     }
     void keysAndButtons()
     {
         QFETCH(QString, backend);
         QFETCH(int, type);
+        QFETCH(bool, folded);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
         std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
@@ -740,6 +745,9 @@ private slots:
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, TDataType(type));
+        if (folded)
+            ms->SQL().SetText("SELECT O.ID AS id, O.CUST_ID AS cust_id, O.QTY AS qty, O.NOTE AS note, C.NAME AS custname "
+                              "FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
         if (backend == "Firebird") {
             TFbTestDatabase& fb = *be->Fb();
             ib.SetDatabaseName(fb.DatabaseName());
@@ -750,6 +758,8 @@ private slots:
             ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
         }
         QVERIFY(ms->Prepare());
+        if (folded)
+            QCOMPARE(ms->DataSet()->Fields(0)->FieldName(), QString("id"));
         TTestDialogService dialogs;
         TKvDBEditDlg dlg(&window);
         dlg.SetMetaSource(ms);
