@@ -783,6 +783,7 @@ private slots:
         QCOMPARE(before.size(), 4);
 
         bool closed = false; // the key or button ended the dialog
+        int grabs = 0;
         // Types the texts into the cells named (the focus moved there by a click), presses
         // Ctrl+PageDown (one page: nothing happens), then ends the dialog with AEnd.
         auto expect = [&](const QList<QPair<QString, QString>>& ATyped, const std::function<void(QDialog*)>& AEnd) {
@@ -803,6 +804,10 @@ private slots:
                     }
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
                     QCOMPARE(dlg.PageControl()->currentIndex(), 0);
+                    // KV_GRAB_DIR=<folder> keeps the picture of the dialog as the user sees it.
+                    if (qEnvironmentVariableIsSet("KV_GRAB_DIR"))
+                        d->grab().save(QDir(qEnvironmentVariable("KV_GRAB_DIR"))
+                                           .filePath(QString("%1-%2.png").arg(QTest::currentDataTag()).arg(++grabs)));
                     AEnd(d);
                 }();
                 // A dialog the key left open ends as the user would leave it: not with OK.
