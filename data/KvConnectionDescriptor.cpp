@@ -306,6 +306,9 @@ bool TKvConnectionDescriptor::IsLostNetworkError(const std::exception& E)
 
 // ---- Connecting -----------------------------------------------------------------------------
 
+// A failure raises rather than being shown here: the caller shows it once (the list at start-up,
+// the window or command that needed the connection), and what needed it stops there instead of
+// going on over a closed connection to a second error.
 void TKvConnectionDescriptor::Connect()
 {
     if (FConnected)

@@ -236,8 +236,12 @@ void TKvMetaFilter::MakeWindow()
         form->resize(400, limit);
     else
         form->resize(385, height);
-    if (!FCells.isEmpty())
-        form->setFocusProxy(FCells.first()->ComboEdit()->DBEdit());
+    if (!FCells.isEmpty()) {
+        // The window opens with the focus in the first cell's edit.
+        QWidget* first = FCells.first()->ComboEdit()->DBEdit();
+        form->setFocusProxy(first);
+        first->setFocus();
+    }
 }
 
 void TKvMetaFilter::AddCell(TField* AField)

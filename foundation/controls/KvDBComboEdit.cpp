@@ -7,6 +7,7 @@
 #include "framework/core/Exception.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -39,13 +40,17 @@ void TKvDBEdit::SetReadOnly(bool AValue)
 
 void TKvDBEdit::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (AEvent->key() == Qt::Key_Escape && FDataLink.Modified()) {
+    // Esc in a dialog is its Cancel, as in any edit of it; elsewhere it undoes the typing.
+    if (AEvent->key() == Qt::Key_Escape && FDataLink.Modified() && !qobject_cast<QDialog*>(window())) {
         FDataLink.Reset();
         LoadValue();
         return;
     }
     if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && AEvent->modifiers() == Qt::NoModifier) {
-        KvGuard([this] { UpdateRecord(); }, this);
+        // The value goes into its field; then Enter goes on to the window, whose default button
+        // (a dialog's OK) takes it as from any edit. A value the field refuses keeps it here.
+        if (KvGuard([this] { UpdateRecord(); }, this))
+            AEvent->ignore();
         return;
     }
     QLineEdit::keyPressEvent(AEvent);

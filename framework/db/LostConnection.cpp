@@ -38,10 +38,20 @@ void KvRunWithReconnect(const std::function<void()>& AAction, const std::functio
             } catch (const std::exception& again) {
                 // Told as lost, in the same words on every back end: what the new connection met
                 // (a server that does not answer) follows on a line of its own, for the details.
+                // A connection that is still away says so in the same words: the reason after them
+                // is told, not the words a second time.
                 const QString name = ADatabaseName.isEmpty() ? QString() : QStringLiteral(" ") + ADatabaseName;
+                QString reason = ExceptionMessage(again);
+                if (reason.startsWith(msg::SqlConnectionLost)) {
+                    const auto* db = dynamic_cast<const EDatabaseError*>(&again);
+                    const QString rest = reason.mid(msg::SqlConnectionLost.size()).trimmed();
+                    reason = rest.startsWith(QLatin1Char(':')) ? rest.mid(1).trimmed() : rest;
+                    if (reason.isEmpty() && db)
+                        reason = db->ServerMessage();
+                }
                 throw EDatabaseError(msg::SqlConnectionLost
                                          + QStringLiteral("\nВосстановить соединение с базой данных%1 не удалось: %2")
-                                               .arg(name, UnmarkedText(ExceptionMessage(again))),
+                                               .arg(name, UnmarkedText(reason)),
                                      QString(), QString(), true);
             }
         }

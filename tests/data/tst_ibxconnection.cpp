@@ -61,6 +61,7 @@ private slots:
     void technologyCatalogAndDefaults();
     void technologyQueriesAndTransactions();
     void bdeAliasOfAFirebirdDatabase();
+    void oneConnectOpens();
 
 private:
     QTemporaryDir FDir;
@@ -448,6 +449,46 @@ void TIbxConnectionTest::bdeAliasOfAFirebirdDatabase()
     QCOMPARE(tech.GetNextSeqValue(query, QStringLiteral("S_DOC")), Q_INT64_C(4294967297));
     list.Disconnect();
     QVERIFY(!d->Connected());
+}
+
+// One Connect of a descriptor opens its Firebird database, alone or through the list's
+// ConnectByAlias, after a disconnect and after the server dropped the attachment.
+void TIbxConnectionTest::oneConnectOpens()
+{
+    KV_REQUIRE_FB_SERVER();
+    TFbTestDatabase fb;
+    auto* d = new TKvConnectionDescriptor();
+    d->SetAlias(QStringLiteral("FB"));
+    d->SetConnectionType(KvConnectionType::IBX);
+    d->SetParam(fb.DatabaseName());
+    d->SetCharset(QStringLiteral("WIN1251"));
+    d->SetLogin(qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA")));
+    d->SetPassword(qEnvironmentVariable("KV_TEST_FB_PASSWORD"));
+    TShownErrors shown;
+    d->Connect();
+    QVERIFY(d->Connected());
+    QVERIFY(d->IBConnection()->Connected());
+    d->Connect(); // connected already: nothing
+    QVERIFY(d->IBConnection()->Connected());
+    d->Disconnect();
+    QVERIFY(!d->Connected());
+    QVERIFY(!d->IBConnection()->Connected());
+    TKvConnectionList list;
+    list.AddConnection(d);
+    list.ConnectByAlias(QStringLiteral("fb"));
+    QVERIFY(d->Connected());
+    QVERIFY(d->IBConnection()->Connected());
+    d->ExecSQL(QStringLiteral("CREATE TABLE T1 (N INTEGER)"));
+    fb.Exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                           "AND MON$REMOTE_PROTOCOL IS NOT NULL AND MON$SYSTEM_FLAG = 0"));
+    list.Disconnect();
+    QVERIFY(!d->Connected());
+    d->Connect();
+    QVERIFY(d->Connected());
+    d->ExecSQL(QStringLiteral("INSERT INTO T1 VALUES (1)"));
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT N FROM T1")), QStringList{QStringLiteral("1")});
+    list.Disconnect();
+    QVERIFY(shown.Messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TIbxConnectionTest)

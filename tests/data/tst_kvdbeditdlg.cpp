@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -714,6 +715,149 @@ private slots:
             QCOMPARE(layout.size(), 9); // keep and restore around each re-read; a cancel restores nothing
         QCOMPARE(scripts.Calls.count("afterInsert"), 3);
         dialogs.VerifyAllUsed();
+    }
+
+    // The dialog as the user ends it: Esc, the "Отмена" button and Enter (OK is the default
+    // button), over a table and over a query of the database. After each the table holds exactly
+    // what the user changed and saved, nothing else.
+    void keysAndButtons_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("folded");
+        for (const char* b : {"SQLite", "Firebird"}) {
+            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable) << false;
+            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable) << false;
+        }
+        // A server that folds names (PostgreSQL) gives the query's columns in lower case; the
+        // configuration names them in upper case.
+        QTest::newRow("SQLite QUERYTABLE, names folded") << "SQLite" << int(dtQueryTable) << true;
+    }
+    void keysAndButtons()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, type);
+        QFETCH(bool, folded);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
+        TIBDatabase ib; // outlives the window's data sets
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        if (folded)
+            ms->SQL().SetText("SELECT O.ID AS id, O.CUST_ID AS cust_id, O.QTY AS qty, O.NOTE AS note, C.NAME AS custname "
+                              "FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
+        if (backend == "Firebird") {
+            TFbTestDatabase& fb = *be->Fb();
+            ib.SetDatabaseName(fb.DatabaseName());
+            ib.Params().Add("user_name=" + fb.Params().User);
+            ib.Params().Add("password=" + fb.Params().Password);
+            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
+            ms->MetaData()->DataTechnology = dtIBX;
+            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+        }
+        QVERIFY(ms->Prepare());
+        if (folded)
+            QCOMPARE(ms->DataSet()->Fields(0)->FieldName(), QString("id"));
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        // The whole table, a line per row: every column's text joined by "|".
+        auto table = [&] {
+            QStringList rows;
+            for (const char* column : {"ID", "CUST_ID", "QTY", "PRICE", "ODATE", "NOTE"}) {
+                const QStringList values = be->Rows(QString("SELECT %1 FROM ORDERS ORDER BY ID").arg(column));
+                for (int i = 0; i < values.size(); ++i) {
+                    if (rows.size() <= i)
+                        rows << values.at(i);
+                    else
+                        rows[i] += "|" + values.at(i);
+                }
+            }
+            return rows;
+        };
+        const QStringList before = table();
+        QCOMPARE(before.size(), 4);
+
+        bool closed = false; // the key or button ended the dialog
+        int grabs = 0;
+        // Types the texts into the cells named (the focus moved there by a click), presses
+        // Ctrl+PageDown (one page: nothing happens), then ends the dialog with AEnd.
+        auto expect = [&](const QList<QPair<QString, QString>>& ATyped, const std::function<void(QDialog*)>& AEnd) {
+            dialogs.ExpectModal("EditDlg", [&, ATyped, AEnd](QDialog* d) {
+                d->show();
+                d->activateWindow();
+                [&] {
+                    QVERIFY(QTest::qWaitForWindowActive(d));
+                    for (const auto& [field, text] : ATyped) {
+                        auto* edit = d->findChild<QLineEdit*>("edt" + field);
+                        QVERIFY2(edit, qPrintable(field));
+                        QTest::mouseClick(edit, Qt::LeftButton);
+                        QCOMPARE(QApplication::focusWidget(), edit);
+                        QTest::keyClick(edit, Qt::Key_End);
+                        QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
+                        QTest::keyClicks(QApplication::focusWidget(), text);
+                        QCOMPARE(edit->text(), text);
+                    }
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+                    QCOMPARE(dlg.PageControl()->currentIndex(), 0);
+                    // KV_GRAB_DIR=<folder> keeps the picture of the dialog as the user sees it.
+                    if (qEnvironmentVariableIsSet("KV_GRAB_DIR"))
+                        d->grab().save(QDir(qEnvironmentVariable("KV_GRAB_DIR"))
+                                           .filePath(QString("%1-%2.png").arg(QTest::currentDataTag()).arg(++grabs)));
+                    AEnd(d);
+                }();
+                // A dialog the key left open ends as the user would leave it: not with OK.
+                closed = !d->isVisible();
+                return closed ? d->result() : int(mrNone);
+            });
+        };
+        auto escape = [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); };
+        auto cancel = [](QDialog* d) { QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton); };
+        auto enter = [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+
+        // Editing the third order's note: Esc and Cancel save nothing, Enter saves the note only.
+        TDataSet* main = ms->DataSet();
+        for (const auto& end : {std::function<void(QDialog*)>(escape), std::function<void(QDialog*)>(cancel)}) {
+            QVERIFY(main->Locate("ID", 3));
+            expect({{"NOTE", "forgotten"}}, end);
+            QVERIFY(!dlg.Edit(&grid));
+            QVERIFY(closed);
+            dialogs.VerifyAllUsed();
+            QCOMPARE(table(), before);
+            QVERIFY(ms->EditDataSet()->State() == dsBrowse || !ms->EditDataSet()->Active());
+        }
+        QVERIFY(main->Locate("ID", 3));
+        expect({{"NOTE", "urgent"}}, enter);
+        QVERIFY(dlg.Edit(&grid));
+        QVERIFY(closed);
+        dialogs.VerifyAllUsed();
+        QStringList after = before;
+        after[2] = after[2].section('|', 0, -2) + "|urgent";
+        QCOMPARE(table(), after);
+        QCOMPARE(main->FieldByName("NOTE")->AsString(), QString("urgent"));
+
+        // Adding: Esc and Cancel add nothing, Enter adds the one record typed.
+        const QList<QPair<QString, QString>> typed{{"ID", "9"}, {"CUST_ID", "2"}, {"QTY", "7"}, {"NOTE", "new"}};
+        for (const auto& end : {std::function<void(QDialog*)>(escape), std::function<void(QDialog*)>(cancel)}) {
+            expect(typed, end);
+            QVERIFY(!dlg.Add(&grid));
+            QVERIFY(closed);
+            dialogs.VerifyAllUsed();
+            QCOMPARE(table(), after);
+        }
+        expect(typed, enter);
+        QVERIFY(dlg.Add(&grid));
+        QVERIFY(closed);
+        dialogs.VerifyAllUsed();
+        const QStringList added = table();
+        QCOMPARE(added.mid(0, 4), after);
+        QCOMPARE(added.size(), 5);
+        QCOMPARE(be->Scalar("SELECT CUST_ID || '|' || QTY || '|' || NOTE FROM ORDERS WHERE ID = 9"), QString("2|7|new"));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 9 AND PRICE IS NULL AND ODATE IS NULL"), QString("1"));
     }
 
     // A change script that could not run (it raised) stops OK: the record is not saved with the

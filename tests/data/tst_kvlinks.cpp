@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QtTest>
 
 namespace {
@@ -557,6 +558,113 @@ private slots:
         }
         QCOMPARE(link.OutParameters().Count(), 1);
         dialogs.VerifyAllUsed();
+    }
+
+    // The editors as the user works them: a click into a cell of the grid (its editor opens there),
+    // the commands' keys pressed where the focus is, a value typed, then "Ок", "Отмена" or Esc.
+    // The link takes what was done only on OK.
+    void linkEditorsByKeys_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("Ок") << "ok";
+        QTest::newRow("Отмена") << "cancel";
+        QTest::newRow("Esc") << "escape";
+    }
+    void linkEditorsByKeys()
+    {
+        QFETCH(QString, end);
+        const bool ok = end == "ok";
+        auto finish = [&](QDialog* d) {
+            if (end == "escape")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            if (d->isVisible() && end == "escape") // the first Esc may only leave the cell
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            if (end == "ok" || end == "cancel")
+                QTest::mouseClick(KvChild<QPushButton>(d, end == "ok" ? "btnOk" : "btnCancel"), Qt::LeftButton);
+        };
+        // Clicks the cell of the row's column (from 0) and types nothing.
+        auto clickCell = [](TKvCoolDBGrid* grid, int row, int column) {
+            const QModelIndex index = grid->model()->index(row, column);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+            QCoreApplication::processEvents();
+        };
+        auto key = [](int k, Qt::KeyboardModifiers m = {}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m);
+            QCoreApplication::processEvents();
+        };
+        TTestDialogService dialogs;
+        {
+            TKvExtraLink link;
+            link.ExtraParameters().AddMetaParameter("A", ptFilter, "F", "T", "1", "", snEqual);
+            link.ExtraParameters().AddMetaParameter("B", ptInfo, "", "", "2", "", snEqual);
+            link.ExtraParameters().AddMetaParameter("C", ptInfo, "", "", "3", "", snEqual);
+            const QString before = Describe(link.ExtraParameters());
+            QStringList seen;
+            dialogs.ExpectModal("frmExtraLinkEdit", [&](QDialog* d) {
+                d->show();
+                d->activateWindow();
+                [&] {
+                    QVERIFY(QTest::qWaitForWindowActive(d));
+                    auto* grid = KvChild<TKvCoolDBGrid>(d, "grdParams");
+                    TClientDataSet* rows = grid->DataSet();
+                    clickCell(grid, 1, 0); // B
+                    key(Qt::Key_Up, Qt::ControlModifier); // "Поднять вверх"
+                    seen << rows->FieldByName("NAME")->AsString() + QString::number(rows->RecNo());
+                    clickCell(grid, 2, 0); // C
+                    key(Qt::Key_Delete, Qt::ControlModifier); // "Удалить параметр"
+                    seen << QString::number(rows->RecordCount());
+                    key(Qt::Key_F3); // "Добавить параметр"
+                    seen << QString::number(rows->RecordCount());
+                    clickCell(grid, rows->RecordCount() - 1, 0);
+                    QTest::keyClicks(QApplication::focusWidget(), "D");
+                    key(Qt::Key_Tab);
+                    dialogs.ExpectMessage("Осторожно, данные придется сохранить", mrCancel);
+                    clickCell(grid, 0, 5);
+                    key(Qt::Key_U, Qt::ControlModifier); // "Проставить значения", answered Cancel
+                }();
+                finish(d);
+                return d->result();
+            });
+            QCOMPARE(link.EditComponent(), ok);
+            dialogs.VerifyAllUsed();
+            QCOMPARE(seen, (QStringList{"B1", "2", "3"}));
+            QCOMPARE(Describe(link.ExtraParameters()),
+                     ok ? QString("B|INFO|||=|2| ; A|FILTER|F|T|=|1| ; D|FILTER|||=||") : before);
+        }
+        {
+            TKvMetaLink link;
+            link.MetaParameters().AddMetaParameter("A", ptInfo, "F", "T", "=", "1", "");
+            link.MetaParameters().AddMetaParameter("B", ptOverlay, "", "", ">", "2", "");
+            link.MetaParameters().AddMetaParameter("C", ptInfo, "", "", "=", "3", "");
+            const QString before = Describe(link.MetaParameters());
+            QStringList seen;
+            dialogs.ExpectModal("frmMetaLinkEdit", [&](QDialog* d) {
+                d->show();
+                d->activateWindow();
+                [&] {
+                    QVERIFY(QTest::qWaitForWindowActive(d));
+                    auto* grid = KvChild<TKvCoolDBGrid>(d, "grdParams");
+                    TClientDataSet* rows = grid->DataSet();
+                    clickCell(grid, 0, 0); // A
+                    key(Qt::Key_Down, Qt::ControlModifier); // "Строку вниз"
+                    seen << rows->FieldByName("NAME")->AsString() + QString::number(rows->RecNo());
+                    clickCell(grid, 2, 0); // C
+                    key(Qt::Key_F8); // "Удалить строку"
+                    seen << QString::number(rows->RecordCount());
+                    key(Qt::Key_F2, Qt::ShiftModifier); // "Добавить строку"
+                    seen << QString::number(rows->RecordCount());
+                    clickCell(grid, rows->RecordCount() - 1, 0);
+                    QTest::keyClicks(QApplication::focusWidget(), "D");
+                    key(Qt::Key_Tab);
+                }();
+                finish(d);
+                return d->result();
+            });
+            QCOMPARE(link.EditLink(), ok);
+            dialogs.VerifyAllUsed();
+            QCOMPARE(seen, (QStringList{"A2", "2", "3"}));
+            QCOMPARE(Describe(link.MetaParameters()), ok ? QString("B|OVERLAY|||>|2| ; A|INFO|F|T|=|1| ; D|FILTER|||=||") : before);
+        }
     }
 
     // The link editors open wide enough for their grids on a workstation's screen: with parameters

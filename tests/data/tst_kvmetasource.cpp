@@ -816,6 +816,8 @@ private slots:
         } catch (const EDatabaseError& e) {
             QVERIFY2(e.Message().startsWith(msg::SqlConnectionLost) && e.Message().contains(QStringLiteral("не удалось")),
                      qPrintable(e.Message()));
+            // Told once: the failed restore gives the server's reason, not the same words again.
+            QVERIFY2(e.Message().count(QStringLiteral("Соединение с базой данных потеряно")) == 1, qPrintable(e.Message()));
             QVERIFY(!e.Message().contains(p.Password));
         }
         QVERIFY(reconnects >= 1);

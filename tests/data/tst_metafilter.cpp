@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QApplication>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -99,6 +101,7 @@ private slots:
     void tagsAndCells_data();
     void tagsAndCells();
     void tableSourceFilterText();
+    void userFiltersByKeys();
     void queryConditionBetweenTags();
     void cancelChangesNothing();
     void filterByField();
@@ -184,6 +187,69 @@ void TMetaFilterTest::tableSourceFilterText()
         return int(mrOk);
     });
     QVERIFY(filter.SetFilter());
+    QCOMPARE(src.UserFilters.size(), 1);
+    QCOMPARE(src.Main.Filter(), QStringLiteral("QTY>0"));
+    QVERIFY(src.Main.Filtered());
+    dialogs.VerifyAllUsed();
+}
+
+// The window as the user works it: the focus on the first cell when it opens, a value typed
+// and Enter (OK is the default button); opened again it shows the value, "Очистить" empties the
+// cells and Esc keeps the filter; "Очистить" and "Ок" give the data set its own filter back.
+void TMetaFilterTest::userFiltersByKeys()
+{
+    TFakeSource src;
+    src.Main.SetFilter(QStringLiteral("QTY>0"));
+    src.Main.SetFiltered(true);
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    TTestDialogService dialogs;
+    auto shown = [](QDialog* form) {
+        form->show();
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form);
+    };
+    auto firstEdit = [](QDialog* form) { return form->findChildren<TKvFilterCell*>().first()->ComboEdit()->DBEdit(); };
+    QString focusOnOpen;
+    dialogs.ExpectModal(Form, [&](QDialog* form) {
+        if (!shown(form))
+            return int(mrNone);
+        focusOnOpen = QApplication::focusWidget() == firstEdit(form) ? QStringLiteral("first") : QStringLiteral("other");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return form->result();
+    });
+    QVERIFY(filter.SetFilter());
+    QCOMPARE(focusOnOpen, QStringLiteral("first"));
+    QCOMPARE(src.UserFilters, QStringList{QStringLiteral("QTY=5")});
+
+    QString shownValue, afterClear;
+    dialogs.ExpectModal(Form, [&](QDialog* form) {
+        if (!shown(form))
+            return int(mrNone);
+        shownValue = firstEdit(form)->text();
+        QTest::mouseClick(KvChild<QPushButton>(form, "btnAll"), Qt::LeftButton);
+        afterClear = firstEdit(form)->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        return form->result();
+    });
+    QVERIFY(!filter.SetFilter());
+    QCOMPARE(shownValue, QStringLiteral("5"));
+    QCOMPARE(afterClear, QString());
+    QCOMPARE(src.UserFilters, QStringList{QStringLiteral("QTY=5")});
+    QCOMPARE(filter.ColumnTitleColor(QStringLiteral("QTY"), clBlack, clRed), clRed);
+
+    dialogs.ExpectModal(Form, [&](QDialog* form) {
+        if (!shown(form))
+            return int(mrNone);
+        shownValue = firstEdit(form)->text();
+        QTest::mouseClick(KvChild<QPushButton>(form, "btnAll"), Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(form, "btnOk"), Qt::LeftButton);
+        return form->result();
+    });
+    QVERIFY(filter.SetFilter());
+    QCOMPARE(shownValue, QStringLiteral("5")); // Esc kept the values
     QCOMPARE(src.UserFilters.size(), 1);
     QCOMPARE(src.Main.Filter(), QStringLiteral("QTY>0"));
     QVERIFY(src.Main.Filtered());

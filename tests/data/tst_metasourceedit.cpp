@@ -27,6 +27,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -125,6 +127,8 @@ private slots:
     void rowsAndChoicesOnWriting();
     void duplicateCaptionsRefused_data();
     void duplicateCaptionsRefused();
+    void userEndsTheEditor_data();
+    void userEndsTheEditor();
     void toggleSwitch_data();
     void toggleSwitch();
     void switchListInTheForm();
@@ -287,6 +291,75 @@ void TMetaSourceEditTest::duplicateCaptionsRefused()
         QCOMPARE(saves, 1);
     }
     dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::userEndsTheEditor_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("duplicate"); // two fields captioned alike: OK is refused first
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Esc") << "escape" << false << false;
+    QTest::newRow("Отмена") << "cancel" << false << false;
+    QTest::newRow("Ок") << "ok" << false << true;
+    QTest::newRow("Enter in the caption") << "enter" << false << true;
+    QTest::newRow("Ок refused, then Esc") << "escape" << true << false;
+}
+
+// The editor as the administrator ends it, the source read back after each end: Esc and
+// "Отмена" leave it as it was, "Ок" and Enter write what was typed and nothing else; duplicate
+// captions keep the form open with what was typed.
+void TMetaSourceEditTest::userEndsTheEditor()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, duplicate);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    TKvMetaSource ms;
+    DefineFull(ms);
+    if (duplicate)
+        ms.MetaFields().GetMetaField(1)->FieldCaption = ms.MetaFields().GetMetaField(0)->FieldCaption;
+    const QString before = SectionText(ms, dir.filePath(QStringLiteral("before.txt")));
+    TTestDialogService dialogs;
+    bool stayed = false;
+    dialogs.ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&](QDialog* d) {
+        d->show();
+        d->activateWindow();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            auto* caption = KvChild<QLineEdit>(d, "edtCaption");
+            QTest::mouseClick(caption, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), caption);
+            QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(caption, QStringLiteral("Orders2"));
+            if (duplicate) {
+                dialogs.ExpectMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: "));
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+                stayed = d->isVisible() && d->result() == 0
+                         && KvChild<QLineEdit>(d, "edtCaption")->text() == QStringLiteral("Orders2");
+            }
+            if (end == QLatin1String("escape"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (end == QLatin1String("cancel"))
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            else if (end == QLatin1String("ok"))
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }();
+        return d->result();
+    });
+    QCOMPARE(KvEditMetaSource(ms), saved);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(stayed, duplicate);
+    const QString after = SectionText(ms, dir.filePath(QStringLiteral("after.txt")));
+    QString expected = before;
+    if (saved)
+        expected.replace(QStringLiteral("SOURCECAPTION=Заказы"), QStringLiteral("SOURCECAPTION=Orders2"));
+    const QStringList afterLines = after.split(QStringLiteral("\r\n")), expectedLines = expected.split(QStringLiteral("\r\n"));
+    for (int i = 0; i < qMin(afterLines.size(), expectedLines.size()); ++i)
+        QCOMPARE(afterLines.at(i), expectedLines.at(i));
+    QCOMPARE(afterLines.size(), expectedLines.size());
+    QCOMPARE(ms.Caption(), saved ? QStringLiteral("Orders2") : QStringLiteral("Заказы"));
 }
 
 void TMetaSourceEditTest::toggleSwitch_data()

@@ -5,11 +5,14 @@
 #include "framework/db/sql/SqlValues.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <vector>
 #include <limits>
 
 #include <sqlite3.h>
@@ -204,9 +207,9 @@ bool ChangesSchema(const QString& sql)
 // So between packets (Pause) the cursor reads ahead as many rows as it has read so far (at least
 // kReadAhead), keeps them, and resets the statement. Once they are used up it runs the statement
 // again and steps past the rows it had read: the row it stopped on must be there again, else
-// (another workstation changed the rows before it) the newest of the last rows it read that is
-// still in the result marks where to go on. The read-ahead doubles, so the steps past add up to
-// no more than the rows read.
+// (another workstation changed the rows before it) the newest of the rows it read ahead that is
+// still in the result, as it was or changed in place (its first column the same), marks where to
+// go on. The read-ahead doubles, so the steps past add up to no more than the rows read.
 class TSqliteCursor : public ISqlCursor {
 public:
     TSqliteCursor(TSqliteStatement* owner, TSqlColumns columns, bool hasRow, bool utf8)
@@ -311,7 +314,7 @@ public:
         const qint64 count = std::max<qint64>(FRead, kReadAhead);
         sqlite3_stmt* st = FOwner->Handle();
         const int n = FColumns.size();
-        FTail.clear();
+        FPrints.clear();
         for (qint64 k = 0; k < count; ++k) {
             if (!Advance())
                 return; // the end: the statement is reset already
@@ -319,8 +322,7 @@ public:
             for (int i = 0; i < n; ++i)
                 row[i] = ColumnValue(st, i, FColumns[i].DataType);
             FAhead.push_back(std::move(row));
-            if (count - k <= kTail)
-                FTail.append(StorageRow());
+            FPrints.push_back(Print());
         }
         FPaused = true;
         sqlite3_reset(st);
@@ -333,7 +335,14 @@ public:
 
 private:
     static constexpr qint64 kReadAhead = 64;
-    static constexpr qint64 kTail = 8;
+
+    // A row as SQLite keeps it, in two prints: of the whole row, and of its first column, which
+    // stays when the row is changed in place (a key, a number, a name).
+    struct TRowPrint {
+        size_t Whole = 0;
+        size_t First = 0;
+        bool operator==(const TRowPrint& o) const { return Whole == o.Whole && First == o.First; }
+    };
 
     // Puts the statement on the next row of the result; false at its end.
     bool Advance()
@@ -367,23 +376,38 @@ private:
         bool row = true;
         while (k < FRead && (row = FOwner->Step()))
             ++k;
-        if (k == FRead && (FRead == 0 || StorageRow() == FTail.last()))
+        if (k == FRead && (FRead == 0 || FPrints.empty() || Print() == FPrints.back()))
             return FOwner->Step(); // the usual case: the rows before are as they were
-        // The rows before changed: go on after the newest remembered row still there.
+        // The rows before changed: go on after the newest row read ahead that is still there, as
+        // it was or else changed in place. Of several such rows, the one nearest to where it was.
+        QSet<size_t> wholes, firsts;
+        for (const TRowPrint& p : FPrints) {
+            wholes.insert(p.Whole);
+            firsts.insert(p.First);
+        }
+        QMultiHash<size_t, qint64> wholeAt, firstAt; // the positions of those rows now
         sqlite3_reset(FOwner->Handle());
-        qint64 pos = 0, after = -1;
-        int newest = -1;
+        qint64 pos = 0;
         while (FOwner->Step()) {
             ++pos;
-            const QVariantList r = StorageRow();
-            for (int t = int(FTail.size()) - 1; t > newest; --t)
-                if (r == FTail[t]) {
-                    newest = t;
-                    after = pos;
-                    break;
-                }
+            const TRowPrint p = Print();
+            if (wholes.contains(p.Whole))
+                wholeAt.insert(p.Whole, pos);
+            if (firsts.contains(p.First))
+                firstAt.insert(p.First, pos);
         }
         sqlite3_reset(FOwner->Handle());
+        const qint64 before = FRead - qint64(FPrints.size()); // rows read before the read-ahead
+        qint64 after = -1;
+        for (qint64 t = qint64(FPrints.size()) - 1; t >= 0 && after < 0; --t) {
+            QList<qint64> found = wholeAt.values(FPrints[t].Whole);
+            if (found.isEmpty())
+                found = firstAt.values(FPrints[t].First);
+            const qint64 was = before + t + 1;
+            for (const qint64 at : found)
+                if (after < 0 || std::abs(at - was) < std::abs(after - was))
+                    after = at;
+        }
         FRead = after >= 0 ? after : FRead;
         for (k = 0; k < FRead; ++k)
             if (!FOwner->Step())
@@ -391,14 +415,29 @@ private:
         return FOwner->Step();
     }
 
-    // The current row's values as SQLite keeps them.
-    QVariantList StorageRow() const
+    TRowPrint Print() const
     {
         sqlite3_stmt* st = FOwner->Handle();
-        QVariantList row(FColumns.size());
-        for (int i = 0; i < row.size(); ++i)
-            row[i] = StorageValue(st, i);
-        return row;
+        TRowPrint print;
+        for (int i = 0; i < FColumns.size(); ++i) {
+            const int type = sqlite3_column_type(st, i);
+            size_t h = 0;
+            switch (type) {
+            case SQLITE_NULL: break;
+            case SQLITE_INTEGER: h = qHash(qint64(sqlite3_column_int64(st, i))); break;
+            case SQLITE_FLOAT: h = qHash(sqlite3_column_double(st, i)); break;
+            default: {
+                const void* data = sqlite3_column_blob(st, i);
+                const int bytes = sqlite3_column_bytes(st, i);
+                h = data ? qHashBits(data, size_t(bytes)) : 0;
+            }
+            }
+            h = qHashMulti(0, type, h);
+            if (i == 0)
+                print.First = h;
+            print.Whole = qHashMulti(print.Whole, h);
+        }
+        return print;
     }
 
     TSqliteStatement* FOwner;
@@ -409,7 +448,7 @@ private:
     bool FPaused = false;       // reset between packets: Resume before the next step
     qint64 FRead = 0;           // rows of the result read (handed out or ahead)
     std::deque<QVariantList> FAhead; // rows read ahead at the last pause
-    QList<QVariantList> FTail;  // the last rows read ahead, as stored
+    std::vector<TRowPrint> FPrints; // the rows read ahead at the last pause
 };
 
 TSqliteStatement::TSqliteStatement(TQtSqlConnection* connection) : FConnection(connection)

@@ -348,6 +348,13 @@ private slots:
         QTest::newRow("a row added before the shown")
             << "INSERT INTO T (ID, NAME) VALUES (0, 'n')" << QList<int>{} << QList<int>{};
         QTest::newRow("every row renamed") << "UPDATE T SET NAME = 'x'" << QList<int>{} << QList<int>{};
+        // None of the rows read last is left as it was read, and the rows before them moved.
+        QTest::newRow("every row renamed, a shown row deleted")
+            << "UPDATE T SET NAME = 'x'; DELETE FROM T WHERE ID = 5" << QList<int>{} << QList<int>{};
+        QTest::newRow("every row renamed, a row added before the shown")
+            << "UPDATE T SET NAME = 'x'; INSERT INTO T (ID, NAME) VALUES (0, 'n')" << QList<int>{} << QList<int>{};
+        QTest::newRow("every row renamed, two shown rows deleted")
+            << "UPDATE T SET NAME = 'x'; DELETE FROM T WHERE ID IN (2, 3)" << QList<int>{} << QList<int>{};
     }
     void unfinishedReadLetsOthersWrite()
     {
