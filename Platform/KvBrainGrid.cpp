@@ -109,6 +109,10 @@ TKvBrainStringGrid::TKvBrainStringGrid(QWidget* AParent) : QTableWidget(AParent)
     KvMarkDataText(horizontalHeader());
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The fixed cells keep their plain captions for the current cell too: a bold day would not
+    // fit the column measured by the plain text.
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TKvBrainStringGrid::TopLeftChanged);
 }
 

@@ -268,7 +268,6 @@ private slots:
     // columns).
     void purchasePlanSaveKeepsTheNames()
     {
-        QSKIP("the keys typed into the plan's cell do not reach its editor in this test yet");
         TDemo demo;
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start(QString());
@@ -308,10 +307,13 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(9, 0)).center());
         QVERIFY2(QApplication::focusWidget() == grid,
                  qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
+        // The first key opens the cell's editor and goes into it, the next goes to the editor.
         for (char c : {'4', '2'})
             QTest::keyClick(QApplication::focusWidget(), c);
+        // Enter closes the editor; the cell takes its text once the queued commit has run.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(grid->Cells(1, 10), QStringLiteral("42"));
+        QTRY_COMPARE(grid->Cells(1, 10), QStringLiteral("42"));
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(demo.Dialogs->Pending(), 0);
         const QStringList after = rows();
@@ -324,6 +326,21 @@ private slots:
         QVERIFY(!value.at(0).isEmpty());
         QCOMPARE(value.at(0), value.at(1)); // the demo's group code is its name
         QCOMPARE(value.mid(4), (QStringList{"12.03.2025", "12.03.2025", "42", ""}));
+
+        // Closed and opened again, the plan reads its records back by their names: the typed
+        // quantity stands in its cell, and the table is as the save left it.
+        QPointer<TPlanForm> closed(plan);
+        plan->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        grid = plan->Component->BrainGrid()->Grid();
+        QCOMPARE(grid->Cells(0, 10), QStringLiteral("12.03.2025"));
+        QCOMPARE(grid->Cells(1, 0), item);
+        QCOMPARE(grid->Cells(1, 10), QStringLiteral("42"));
+        QCOMPARE(rows(), after);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 
     // With the admin window open (changes saved), the cube, chart and plan windows write their button

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -386,6 +387,28 @@ private slots:
         QVERIFY2(grid.bottom() >= FPlan->height() - 4,
                  qPrintable(QStringLiteral("grid %1..%2 of %3").arg(grid.top()).arg(grid.bottom()).arg(FPlan->height())));
         QVERIFY(grid.height() > FPlan->height() / 2);
+    }
+
+    // The caption of the day and of the item of the cell the user clicks stay as they were: the
+    // header is not set in bold for the current row and column, which would cut the day's date
+    // off at the edge of a column as wide as the plain text.
+    void currentCellKeepsItsCaptionsWhole()
+    {
+        LoadPlan();
+        FPlan->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FPlan.get()));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                          Grid()->visualRect(Grid()->model()->index(2, 0)).center());
+        QCOMPARE(Grid()->Row(), 3);
+        for (QHeaderView* header : {Grid()->verticalHeader(), Grid()->horizontalHeader()}) {
+            // The header draws the current section in bold while it highlights sections.
+            QFont font = header->font();
+            font.setBold(header->highlightSections());
+            const QString caption = header == Grid()->verticalHeader() ? Grid()->Cells(0, 3) : Grid()->Cells(1, 0);
+            const int room = header == Grid()->verticalHeader() ? Grid()->ColWidths(0) : Grid()->ColWidths(1);
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(caption) + 6 <= room,
+                     qPrintable(caption + QStringLiteral(" in %1 px").arg(room)));
+        }
     }
 
     void groupStripSpansVisibleColumns()

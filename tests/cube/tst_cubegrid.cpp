@@ -313,8 +313,6 @@ void TstCubeGrid::dropsOnBarsByMouse()
     QFETCH(int, section);
     QFETCH(QString, to);
     QFETCH(int, target);
-    if (QByteArray(QTest::currentDataTag()) == "row out of the cube")
-        QSKIP("the drop out of the cube by the window system's drag does not reach the bars yet");
     QFETCH(int, third);
     QFETCH(QStringList, rowsAfter);
     QFETCH(QStringList, colsAfter);
@@ -325,9 +323,21 @@ void TstCubeGrid::dropsOnBarsByMouse()
                                                                : cube.Grid.AvailableDimensions();
     };
     TCubeDimensionBar* src = bar(from);
-    TCubeDimensionBar* dst = bar(to);
+    QWidget* dst = bar(to);
     // The bar's free room well inside its edge, where the pointer is over the bar itself.
-    const QPoint at = target < 0 ? QPoint(dst->width() - 8, dst->height() / 2) : TGridCube::On(dst, target, third);
+    QPoint at = target < 0 ? QPoint(dst->width() - 8, dst->height() / 2) : TGridCube::On(bar(to), target, third);
+    if (to == "U" && dst->height() == 0) {
+        // With every dimension in the cube the bar of the others takes no room: the user takes a
+        // dimension out of the cube over the corner above the row bar, which has room once the
+        // column headers carry a row of fact captions.
+        cube.Engine.Cases().AddCase("V", atCount);
+        cube.Engine.Build();
+        QApplication::processEvents();
+        dst = cube.Grid.CornerPanel();
+        at = QPoint(5, 5);
+        QVERIFY2(!dst->childAt(at) && dst->rect().contains(at),
+                 qPrintable(QStringLiteral("corner %1 x %2").arg(dst->width()).arg(dst->height())));
+    }
     KvMouseDrag(src, TGridCube::On(src, section, 1), at, dst);
     QCOMPARE(cube.Engine.Rows().Names(), rowsAfter);
     QCOMPARE(cube.Engine.Cols().Names(), colsAfter);
