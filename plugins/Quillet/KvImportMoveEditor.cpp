@@ -3,6 +3,7 @@
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/DBGridColumns.h"
 #include "plugins/Quillet/KvImportMove.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmImportMoveEditor::TfrmImportMoveEditor(QWidget* AParent)
     : QDialog(AParent), FImportMove(std::make_unique<TKvImportMove>())
@@ -129,6 +132,10 @@ void TfrmImportMoveEditor::actDeleteFieldExecute()
 bool TfrmImportMoveEditor::Execute()
 {
     TKvImportMove* m = FImportMove.get();
+    // Each column is 31 characters wide (wider where its title needs it).
+    const int chars = GridCharsToPixels(31, FUi.grdComparison->font());
+    for (int c = 0; c < FUi.grdComparison->columnCount(); ++c)
+        FUi.grdComparison->setColumnWidth(c, std::max(chars, FUi.grdComparison->horizontalHeader()->sectionSizeHint(c)));
     FUi.grdComparison->setRowCount(0);
     for (const TKvComparisonStruct& c : m->FComparisons) {
         actAddFieldExecute();

@@ -112,6 +112,9 @@ TFormOptions::TFormOptions(QWidget* AParent) : QDialog(AParent)
     targetForm->addRow(QStringLiteral("Таблица"), FUi.ComboBox3);
     auto* pages = new QTabWidget(target);
     pages->setObjectName(QStringLiteral("PageControl2"));
+    // The three page titles stand side by side, whole: the dialog is as wide as they need.
+    pages->setUsesScrollButtons(false);
+    pages->setElideMode(Qt::ElideNone);
     targetForm->addRow(pages);
     FUi.PageControl1->addTab(target, QStringLiteral("Вставка"));
 

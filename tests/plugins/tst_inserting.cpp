@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -367,6 +369,32 @@ private slots:
         QCOMPARE(TPluginHost::Run("inserting", "ExportData", &fx.FWindow, &fx.FWindowData, file, kSection),
                  QStringList());
         QCOMPARE(fx.Rows("DST", "SELECT COUNT(*) FROM COPY"), QStringList{"5"});
+    }
+
+    // Every page title of the dialog shows whole when it opens: the three pages under "Вставка"
+    // ("Данные в таблице вставки", "Запрос перед вставкой", "Соотношение полей") side by side.
+    void configPageTitlesShowWhole()
+    {
+        TCopyFixture fx;
+        TTestDialogService dialogs;
+        QStringList cut;
+        dialogs.ExpectModal(QStringLiteral("FormOptions"), [&cut](QDialog* d) {
+            d->show();
+            d->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+            QApplication::processEvents();
+            for (auto* tabs : d->findChildren<QTabWidget*>()) {
+                QTabBar* bar = tabs->tabBar();
+                for (int i = 0; i < bar->count(); ++i) {
+                    const QRect r = bar->tabRect(i);
+                    if (!bar->rect().contains(r) || r.width() < bar->fontMetrics().horizontalAdvance(bar->tabText(i))
+                        || bar->visibleRegion().intersected(r) != QRegion(r))
+                        cut << bar->tabText(i);
+                }
+            }
+            return int(mrCancel);
+        });
+        QVERIFY(TPluginHost::Config("inserting", fx.FIniFile, kSection, "ExportData"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
     // The dialog lists the aliases and the target's tables when opened, and shows the table's rows.

@@ -11,6 +11,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/text/TextFile.h"
+#include "framework/ui/DBGridColumns.h"
 #include "plugins/Quillet/KvImportMove.h"
 #include "plugins/contract/KvPluginContract.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -349,6 +351,31 @@ private slots:
         QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
         TKvIniFile ini(fx.FIni);
         QCOMPARE(ini.ReadInteger(kSection, "COMPARISON_FIELD_COUNT", 0), 2);
+    }
+
+    // The mapping grid's three columns are 31 characters wide, so their titles show whole.
+    void configGridColumnsAreThirtyOneCharactersWide()
+    {
+        TScannerFixture fx;
+        fx.Settings({}, {{"FIELD_1", "CHIP", "a"}});
+        QStringList faults;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmImportMoveEditor", [&faults](QDialog* d) {
+            auto* grid = d->findChild<QTableWidget*>("grdComparison");
+            const int chars = GridCharsToPixels(31, grid->font());
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const int hint = grid->horizontalHeader()->sectionSizeHint(c);
+                if (grid->columnWidth(c) < chars || grid->columnWidth(c) < hint)
+                    faults << QStringLiteral("column %1: %2 px, 31 characters %3 px, title %4 px")
+                                  .arg(c)
+                                  .arg(grid->columnWidth(c))
+                                  .arg(chars)
+                                  .arg(hint);
+            }
+            return int(mrCancel);
+        });
+        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     // The mapping page through its keys: Ctrl+I adds a row, Ctrl+D deletes the current one, and

@@ -175,6 +175,30 @@ class TExportFormatsTest : public QObject {
 
     QString Out(const QString& AName) const { return FWork.filePath(QStringLiteral("out/") + AName); }
 
+    // The conversions' private profile records the installed version as the last one started, as
+    // the office engine's profile does: LibreOffice run with --convert-to never records it, and
+    // without it every start runs the office's graphics self-tests first (most of a conversion's
+    // time on a busy machine).
+    void SeedProfile(const QString& ASoffice)
+    {
+        const QString user = FWork.filePath(QStringLiteral("profile/user"));
+        if (QFile::exists(user + QStringLiteral("/registrymodifications.xcu")))
+            return;
+        QFile xcd(QFileInfo(ASoffice).canonicalPath() + QStringLiteral("/../share/registry/main.xcd"));
+        static const QRegularExpression version(QStringLiteral("<prop oor:name=\"ooSetupVersion\">\\s*<value>([0-9.]+)</value>"));
+        const QRegularExpressionMatch m = xcd.open(QIODevice::ReadOnly) ? version.match(QString::fromUtf8(xcd.readAll()))
+                                                                         : QRegularExpressionMatch();
+        if (!m.hasMatch())
+            return;
+        QDir().mkpath(user);
+        QFile out(user + QStringLiteral("/registrymodifications.xcu"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                      "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                      "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>"
+                      + m.captured(1).toLatin1() + "</value></prop></item>\n</oor:items>\n");
+    }
+
     // Converts files with LibreOffice in a private profile into the "conv" folder.
     void Convert(const QString& AFilter, const QStringList& AFiles, const QString& AInFilter = QString())
     {
@@ -183,6 +207,7 @@ class TExportFormatsTest : public QObject {
             FOfficeError = QStringLiteral("LibreOffice is not installed");
             return;
         }
+        SeedProfile(soffice);
         QStringList args{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(FWork.filePath("profile")).toString(),
                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), AFilter,
                          QStringLiteral("--outdir"), FWork.filePath(QStringLiteral("conv"))};

@@ -677,6 +677,17 @@ private slots:
         QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
     }
 
+    // The session starts without the office's graphics self-tests, which a headless office runs
+    // at every start of a profile that does not record the installed version as its last one
+    // (many seconds on a busy machine before the first document); they leave their log in the
+    // profile.
+    void sessionSkipsTheOfficeSelfTests()
+    {
+        const QString user = Path(QStringLiteral("appdata/office-profile/user/"));
+        QVERIFY(QFileInfo(user + QStringLiteral("registrymodifications.xcu")).isFile());
+        QVERIFY2(!QFileInfo::exists(user + QStringLiteral("GraphicsRenderTests.log")), qPrintable(user));
+    }
+
     // A template that links an image on a web server or asks one in a formula (WEBSERVICE)
     // fetches nothing when it is loaded, filled or stored.
     void templatesFetchNothingFromTheNetwork_data()

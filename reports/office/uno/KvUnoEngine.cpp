@@ -226,9 +226,24 @@ bool ProcessHoldsSocket(qint64 APid, quint64 AInode)
     return false;
 }
 
+QString ProgramFolder();
+
+// The installed office's version ("7.4"), as its registry declares it; empty when it cannot be read.
+QByteArray OfficeSetupVersion()
+{
+    QFile xcd(ProgramFolder() + QStringLiteral("/../share/registry/main.xcd"));
+    if (!xcd.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression value(QStringLiteral("<prop oor:name=\"ooSetupVersion\">\\s*<value>([0-9.]+)</value>"));
+    const QRegularExpressionMatch m = value.match(QString::fromUtf8(xcd.readAll()));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
 // The settings of the hidden sessions' profile that keep a template from reaching outside it:
 // no macro runs, links of a document are never updated, and links to places that are not trusted
-// (there are none) are not followed.
+// (there are none) are not followed. The profile also records the installed version as the last
+// one started: a headless LibreOffice never records it itself, and a profile without it makes every
+// start run the office's graphics self-tests before it answers (many seconds on a busy machine).
 void LockDownProfile(const QString& AProfile)
 {
     struct TItem {
@@ -272,6 +287,13 @@ void LockDownProfile(const QString& AProfile)
         lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.contains(key); }),
                     lines.end());
         ours += QByteArray("<item ") + key + " oor:op=\"fuse\"><value>" + item.Value + "</value></prop></item>\n";
+    }
+    const QByteArray version = OfficeSetupVersion();
+    if (!version.isEmpty()) {
+        const QByteArray key = "oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\"";
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.contains(key); }),
+                    lines.end());
+        ours += "<item " + key + " oor:op=\"fuse\"><value>" + version + "</value></prop></item>\n";
     }
     xml = lines.join('\n');
     xml.insert(xml.lastIndexOf(end), ours);
