@@ -347,7 +347,7 @@ bool TfrmKvEnvironmentEdit::eventFilter(QObject* watched, QEvent* event)
     if (watched == FActGrid && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::ControlModifier
-            && FActGrid->currentColumn() == acType) {
+            && FActGrid->currentColumn() == acType && FActGrid->editTriggers() != QAbstractItemView::NoEditTriggers) {
             KvGuard([this] { ChooseActionKind(FActGrid->currentRow()); }, this);
             return true;
         }

@@ -100,7 +100,6 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
         // Its picture: two boxes that exchange their places (the roles and the users).
         FUi.tbtnTransposeRoles->setIcon(QIcon::fromTheme(QStringLiteral("exchange-positions")));
         FUi.tbtnTransposeRoles->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        FUi.tbtnTransposeRoles->setToolTip(QStringLiteral("Поменять местами строки и столбцы"));
         connect(FUi.tbtnTransposeRoles, &QToolButton::clicked, this, [this] { tbtnTransposeRolesClick(); });
         bar->addWidget(FUi.tbtnTransposeRoles);
         l->addWidget(bar);

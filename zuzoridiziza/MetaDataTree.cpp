@@ -5,6 +5,7 @@
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvEnvironment.h"
+#include "Common/KvEnvironmentEdit.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoSecurityAdapter.h"
@@ -14,7 +15,11 @@
 #include "data/KvConnectionList.h"
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
+#include "data/KvMetaLink.h"
+#include "data/KvMetaLinkEdit.h"
 #include "data/KvMetaSource.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvCommandPictures.h"
 #include "foundation/controls/KvStatusBarProgress.h"
@@ -32,7 +37,11 @@
 #include "zuzoridiziza/FitColumns.h"
 #include "zuzoridiziza/Search.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -49,7 +58,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTableWidget>
 #include <QToolBar>
@@ -131,6 +142,26 @@ TKvDBGrid* MakeGrid(QWidget* AParent, TDataSource* ASource, const QString& AName
     return grid;
 }
 
+// An editor form shown inside the window: the keys that close a dialog (Escape, Enter) leave it
+// in its place.
+template <class TForm>
+class TEmbeddedForm : public TForm {
+public:
+    using TForm::TForm;
+    void done(int) override {}
+};
+
+// An editor form placed on a page of the window, borderless, filling the page.
+template <class TForm>
+TForm* EmbedForm(QWidget* APage, QBoxLayout* ALayout)
+{
+    auto* form = new TEmbeddedForm<TForm>(APage);
+    form->setWindowFlags(Qt::Widget);
+    ALayout->addWidget(form, 1);
+    form->show();
+    return form;
+}
+
 QLineEdit* ReadOnlyEdit(QWidget* AParent, QVBoxLayout* ALayout, const QString& ALabel, const QString& AName)
 {
     ALayout->addWidget(new QLabel(ALabel, AParent));
@@ -165,15 +196,14 @@ TfrmMetaDataTree::TfrmMetaDataTree(QWidget* AParent) : QMainWindow(AParent)
     KvMetaScript = new TKvMetaScript(this);
     ConnectionList = new TKvConnectionList(this);
     KvMetaSource = new TKvMetaSource(this);
+    KvMetaLink = new TKvMetaLink(this);
     cdsLinks = new TClientDataSet(this);
-    cdsBtnLinks = new TClientDataSet(this);
     cdsTables = new TClientDataSet(this);
     cdsFields = new TClientDataSet(this);
     cdsConnections = new TClientDataSet(this);
     cdsList = new TClientDataSet(this);
     cdsDeps = new TClientDataSet(this);
     cdsDeps2 = new TClientDataSet(this);
-    cdsVars = new TClientDataSet(this);
     ButtonsParams = new TKvIniClientDataSet(this);
     DefineButtonFields(ButtonsParams, true, true);
     for (TClientDataSet* deps : {cdsDeps, cdsDeps2}) {
@@ -287,10 +317,12 @@ void TfrmMetaDataTree::CreateComponents()
     {
         FUi.tbsBtnMetaLink = new QWidget(FUi.pgcButtonTune);
         auto* l = new QVBoxLayout(FUi.tbsBtnMetaLink);
-        FBtnLinksSource = new TDataSource(this);
-        FBtnLinksSource->SetDataSet(cdsBtnLinks);
-        FUi.grdBtnLinks = MakeGrid(FUi.tbsBtnMetaLink, FBtnLinksSource, QStringLiteral("grdBtnLinks"));
-        l->addWidget(FUi.grdBtnLinks);
+        l->setContentsMargins(0, 0, 0, 0);
+        FUi.frmLinkEdit = EmbedForm<TfrmMetaLinkEdit>(FUi.tbsBtnMetaLink, l);
+        FUi.frmLinkEdit->Prepare(KvMetaLink);
+        MakeReadOnly(FUi.frmLinkEdit);
+        for (QTableView* grid : FUi.frmLinkEdit->findChildren<QTableView*>())
+            KvFitColumns(grid);
         FUi.edtBtnWndName =
             ReadOnlyEdit(FUi.tbsBtnMetaLink, l, QStringLiteral("Окно"), QStringLiteral("edtBtnWndName"));
         FUi.edtBtnWndCode = ReadOnlyEdit(FUi.tbsBtnMetaLink, l, QStringLiteral("Код"), QStringLiteral("edtBtnWndCode"));
@@ -357,9 +389,17 @@ void TfrmMetaDataTree::CreateComponents()
     FUi.tbsSQL = FUi.memSQL;
     FUi.pgcProperties->addWidget(FUi.tbsSQL);
 
-    FVarsSource = new TDataSource(this);
-    FVarsSource->SetDataSet(cdsVars);
-    FUi.tbsVars = FUi.grdVars = MakeGrid(FUi.pgcProperties, FVarsSource, QStringLiteral("grdVars"));
+    FUi.tbsVars = new QWidget(FUi.pgcProperties);
+    FUi.tbsVars->setObjectName(QStringLiteral("tbsVars"));
+    {
+        auto* l = new QVBoxLayout(FUi.tbsVars);
+        l->setContentsMargins(0, 0, 0, 0);
+        FUi.frmEnvEdit = EmbedForm<TfrmKvEnvironmentEdit>(FUi.tbsVars, l);
+        MakeReadOnly(FUi.frmEnvEdit);
+        // Every column of the variables and the actions in the page's width.
+        KvFitColumns(FUi.frmEnvEdit->VariableGrid());
+        KvFitColumns(FUi.frmEnvEdit->ActionGrid());
+    }
     FUi.pgcProperties->addWidget(FUi.tbsVars);
 
     FListSource = new TDataSource(this);
@@ -1172,6 +1212,36 @@ void TfrmMetaDataTree::CheckInterrupt()
     QCoreApplication::processEvents();
     if (gInterrupted)
         throw EAbort();
+}
+
+void TfrmMetaDataTree::MakeReadOnly(QWidget* AForm)
+{
+    // A widget inside a grid, a tab bar, a tool bar or a button panel belongs to that control and
+    // follows it.
+    auto partOfControl = [AForm](const QWidget* AWidget) {
+        for (const QWidget* p = AWidget->parentWidget(); p && p != AForm; p = p->parentWidget())
+            if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTabBar*>(p) ||
+                qobject_cast<const QToolBar*>(p) || qobject_cast<const TKvComPanel*>(p))
+                return true;
+        return false;
+    };
+    for (QWidget* w : AForm->findChildren<QWidget*>()) {
+        if (auto* grid = qobject_cast<TKvCoolDBGrid*>(w)) {
+            grid->GridModel()->SetReadOnly(true);
+            grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        } else if (auto* table = qobject_cast<QTableView*>(w)) {
+            table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        } else if (qobject_cast<QToolBar*>(w) || qobject_cast<TKvComPanel*>(w)) {
+            w->hide();
+        } else if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                    qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                    qobject_cast<QTextEdit*>(w)) &&
+                   !partOfControl(w)) {
+            w->setEnabled(false);
+        }
+    }
+    for (QAction* a : AForm->findChildren<QAction*>())
+        a->setEnabled(false);
 }
 
 void TfrmMetaDataTree::EnableApplication(bool AValue)

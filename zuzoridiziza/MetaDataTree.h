@@ -42,6 +42,9 @@ class TKvConnectionDescriptor;
 class TKvConnectionList;
 class TKvDBGrid;
 class TKvEnvironment;
+class TKvMetaLink;
+class TfrmKvEnvironmentEdit;
+class TfrmMetaLinkEdit;
 class TKvIniClientDataSet;
 class TKvMenuDataSet;
 class TKvMetaScript;
@@ -169,6 +172,10 @@ public:
 
     TfrmSearch* SearchDialog() const;
 
+    // Leaves an editor form embedded in the window only to be read: its fields and buttons off,
+    // its grids not editable, its commands off, its tool bars and button panels gone.
+    static void MakeReadOnly(QWidget* AForm);
+
     // The picture of a node kind (also the store name of the program's own pictures).
     static const QStringList& TreePictureNames();
 
@@ -262,9 +269,11 @@ private:
         TKvDBGrid* grdDeps = nullptr;
         TKvDBGrid* grdDeps2 = nullptr;
         TKvDBGrid* grdDetailData = nullptr;
-        TKvDBGrid* grdBtnLinks = nullptr;
+        // The link editor on the page of a button that opens a window, the environment editor on
+        // the variables' page, both embedded and read-only.
+        TfrmMetaLinkEdit* frmLinkEdit = nullptr;
+        TfrmKvEnvironmentEdit* frmEnvEdit = nullptr;
         TKvDBGrid* grdProcLinks = nullptr;
-        TKvDBGrid* grdVars = nullptr;
         QListWidget* lbxResult = nullptr;
         QWidget* panResult = nullptr;
         TKvStatusBarProgress* KvStatus = nullptr;
@@ -297,14 +306,12 @@ private:
     TKvMetaScript* KvMetaScript = nullptr;
     TKvConnectionList* ConnectionList = nullptr;
     TClientDataSet* cdsLinks = nullptr;
-    TClientDataSet* cdsBtnLinks = nullptr;
     TClientDataSet* cdsTables = nullptr;
     TClientDataSet* cdsFields = nullptr;
     TClientDataSet* cdsConnections = nullptr;
     TClientDataSet* cdsList = nullptr;
     TClientDataSet* cdsDeps = nullptr;
     TClientDataSet* cdsDeps2 = nullptr;
-    TClientDataSet* cdsVars = nullptr;
     TKvIniClientDataSet* ButtonsParams = nullptr;
     TDataSource* srcList = nullptr;
     TDataSource* srcDetailData = nullptr;
@@ -327,7 +334,6 @@ private:
     TDataSource* FListSource = nullptr;
     TDataSource* FDepsSource = nullptr;
     TDataSource* FDeps2Source = nullptr;
-    TDataSource* FBtnLinksSource = nullptr;
-    TDataSource* FVarsSource = nullptr;
     TKvMetaSource* KvMetaSource = nullptr;
+    TKvMetaLink* KvMetaLink = nullptr;
 };

@@ -3,6 +3,9 @@
 #include "framework/ui/DataText.h"
 
 #include "Common/KvEnvironment.h"
+#include "Common/KvEnvironmentEdit.h"
+#include "data/KvMetaLink.h"
+#include "data/KvMetaLinkEdit.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "reports/KvDBGrid.h"
@@ -280,18 +283,13 @@ void TfrmMetaDataTree::ShowRawValues(const TNodeData* d)
     FUi.memDeps->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-// Every variable of the environment in the variables' table.
+// The environment's editor re-reads the environment and starts on its variables.
 void TfrmMetaDataTree::ShowVariables()
 {
-    DefineTable(cdsVars, QStringLiteral("NAME|30|Название|ACTION|30|Действие|FIELD|30|Имя поля|TYPE|20|Тип|"
-                                        "DEFAULT|50|По умолчанию"));
-    const TKvEnvVariables& vars = KvEnvironment->Variables();
-    for (int i = 0; i < vars.Count(); ++i) {
-        const TKvEnvVariable* v = vars.Items(i);
-        cdsVars->AppendRecord({v->VarName, v->VarActionName, v->VarFieldName, v->VarType, v->VarDefaultValue});
-    }
-    cdsVars->First();
-    FUi.grdVars->Prepare();
+    FUi.frmEnvEdit->Environment = KvEnvironment;
+    FUi.frmEnvEdit->Prepare();
+    FUi.frmEnvEdit->Pages()->setCurrentIndex(1);
+    FUi.frmEnvEdit->Pages()->setCurrentIndex(0);
     FUi.pgcProperties->setCurrentWidget(FUi.tbsVars);
 }
 
@@ -433,8 +431,8 @@ void TfrmMetaDataTree::ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFi
     const QString section = QStringLiteral("BUTTON_ID") + QString::number(d->FCode);
     if (d->IsInnerWindow()) {
         FUi.pgcButtonTune->setVisible(true);
-        FillLinksTable(AFileName, section, cdsBtnLinks);
-        FUi.grdBtnLinks->Prepare();
+        KvMetaLink->LoadFromFile(AFileName, section);
+        FUi.frmLinkEdit->Prepare(KvMetaLink);
         TKvIniFile ini(AFileName);
         const QString code = ini.ReadString(section, QStringLiteral("WINDOW_ID"), QString());
         FUi.edtBtnWndCode->setText(code);

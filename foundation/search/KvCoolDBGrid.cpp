@@ -156,6 +156,9 @@ void TKvCoolDBGrid::keyPressEvent(QKeyEvent* event)
 
 void TKvCoolDBGrid::RunColumnEditor()
 {
+    // A grid only to be read offers no choice.
+    if (FModel->ReadOnly())
+        return;
     if (OnColumnEditor) {
         OnColumnEditor(this);
         return;

@@ -3,6 +3,7 @@
 #include "ZuzFixture.h"
 
 #include "Common/UlvoApplication.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -26,6 +27,9 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include <QDirIterator>
+#include <QStyleHints>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <optional>
@@ -63,6 +67,33 @@ QStringList Rows(TDataSet* ADataSet, const QStringList& AFields)
 TDataSet* GridData(const QObject* AForm, const char* AGridName)
 {
     return KvChild<TKvDBGrid>(AForm, AGridName)->DataSet();
+}
+
+// Every file below a folder with its bytes, to see that nothing was written.
+QMap<QString, QByteArray> FolderFiles(const QString& AFolder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(AFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+// The texts of a table's cells, a row a line ("a|b|c").
+QStringList ViewRows(const QAbstractItemView* AView)
+{
+    QStringList rows;
+    const QAbstractItemModel* m = AView->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 // The standard fixture: a grid window with buttons and links, a master-detail window, a command,
@@ -516,6 +547,135 @@ private slots:
         QCOMPARE(ZuzTree(form)->currentItem(), ZuzNode(form, "МЕНЮ/Справочники/Заказы"));
     }
 
+    // The variables folder shows the environment's editor with its variables and actions, an
+    // inner window's button the link editor with its parameters; both only to be read: their
+    // tool bars and buttons are gone, their commands off, and no key, click or double click in
+    // their grids changes a row, closes the editor or reaches a file.
+    void embeddedEditorsOnlyShow()
+    {
+        TZuzWindow w;
+        // The button's section with its parameters first: the standard fixture adds its window.
+        ZuzWriteLinks(w.Cfg->File(QStringLiteral("parameters/clients.ini")), QStringLiteral("BUTTON_ID5"),
+                      {{QStringLiteral("КЛИЕНТ"), QStringLiteral("FILTER"), QStringLiteral("ID"),
+                        QStringLiteral("CLIENT_ID"), QStringLiteral("="), QString(), QStringLiteral("NOT_EMPTY")},
+                       {QStringLiteral("ГОРОД"), QStringLiteral("INFO"), QStringLiteral("CITY"), QString(),
+                        QStringLiteral("="), QStringLiteral("Москва"), QString()}})
+            .Key(QStringLiteral("WINDOW_ID"), QStringLiteral("2"));
+        WriteStandard(*w.Cfg);
+        TTestDialogService dialogs;
+        TfrmMetaDataTree* form = w.Load();
+        form->showNormal();
+        form->resize(1200, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QMap<QString, QByteArray> before = FolderFiles(w.Cfg->Root());
+        QVERIFY(!before.isEmpty());
+        QTreeWidget* tree = ZuzTree(form);
+        auto click = [&](QTreeWidgetItem* AItem) {
+            QVERIFY(AItem);
+            for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            tree->scrollToItem(AItem);
+            QCoreApplication::processEvents();
+            // On the node's text, near its start: a deep node's middle may lie beyond a narrow tree.
+            const QRect row = tree->visualItemRect(AItem);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()),
+                              QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
+            QCOMPARE(tree->currentItem(), AItem);
+        };
+        // Keys and clicks a user tries on a grid: into its first cell, a double click, typing,
+        // the editors' commands and the keys that close a dialog.
+        auto tryToEdit = [&](QAbstractItemView* AGrid, int AColumn) {
+            const QRect cell = AGrid->visualRect(AGrid->model()->index(0, AColumn));
+            QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(AGrid->viewport(), Qt::LeftButton, {}, cell.center());
+            QCoreApplication::processEvents();
+            const QList<std::pair<int, Qt::KeyboardModifiers>> keys = {
+                {Qt::Key_Z, Qt::NoModifier},          {Qt::Key_F2, Qt::NoModifier},
+                {Qt::Key_Insert, Qt::NoModifier},     {Qt::Key_Insert, Qt::ShiftModifier},
+                {Qt::Key_F2, Qt::ShiftModifier},      {Qt::Key_F8, Qt::NoModifier},
+                {Qt::Key_F8, Qt::ShiftModifier},      {Qt::Key_Delete, Qt::ControlModifier},
+                {Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier},
+                {Qt::Key_Down, Qt::ControlModifier},  {Qt::Key_Up, Qt::ControlModifier},
+                {Qt::Key_R, Qt::ControlModifier},     {Qt::Key_F9, Qt::ControlModifier},
+                {Qt::Key_M, Qt::ControlModifier},     {Qt::Key_Return, Qt::ControlModifier},
+                {Qt::Key_Return, Qt::NoModifier},     {Qt::Key_Escape, Qt::NoModifier}};
+            for (const auto& [key, modifiers] : keys) {
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY(focus);
+                QTest::keyClick(focus, Qt::Key(key), modifiers);
+            }
+            QCoreApplication::processEvents();
+        };
+
+        // The variables folder.
+        click(form->VarsNode());
+        auto* env = form->findChild<QDialog*>(QStringLiteral("frmKvEnvironmentEdit"));
+        QVERIFY(env);
+        QVERIFY(env->isVisible());
+        QCOMPARE(KvChild<QStackedWidget>(form, "pgcProperties")->currentWidget()->isAncestorOf(env), true);
+        auto* envPages = env->findChild<QTabWidget*>(QStringLiteral("pcPages"));
+        QVERIFY(envPages);
+        QCOMPARE(envPages->currentIndex(), 0);
+        QCOMPARE(envPages->tabText(0), QStringLiteral("Перемнные"));
+        QCOMPARE(envPages->tabText(1), QStringLiteral("Действия"));
+        auto* vars = env->findChild<QTableWidget*>(QStringLiteral("grdVariables"));
+        auto* acts = env->findChild<QTableWidget*>(QStringLiteral("grdActions"));
+        QVERIFY(vars && acts);
+        const QStringList varRows = ViewRows(vars);
+        QCOMPARE(varRows.size(), 5);
+        QVERIFY2(varRows.first().startsWith(QStringLiteral("РЕГИОН|Выбор региона|РЕГИОН|")), qPrintable(varRows.first()));
+        for (QToolBar* bar : env->findChildren<QToolBar*>())
+            QVERIFY2(!bar->isVisible(), qPrintable(bar->objectName()));
+        for (TKvComPanel* panel : env->findChildren<TKvComPanel*>())
+            QVERIFY(!panel->isVisible());
+        // The commands, also those of the grids' pop-up menus.
+        for (QAction* a : env->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly) + vars->actions() + acts->actions())
+            QVERIFY2(a->isSeparator() || !a->isEnabled(), qPrintable(a->objectName()));
+        tryToEdit(vars, 0);
+        QVERIFY(env->isVisible());
+        QCOMPARE(ViewRows(vars), varRows);
+        QTest::mouseClick(envPages->tabBar(), Qt::LeftButton, {}, envPages->tabBar()->tabRect(1).center());
+        QCOMPARE(envPages->currentIndex(), 1);
+        const QStringList actRows = ViewRows(acts);
+        QVERIFY2(actRows.filter(QRegularExpression(QStringLiteral("^Выбор клиента\\|WINDOW 1\\|КЛИЕНТ\\|"))).size() == 1,
+                 qPrintable(actRows.join('\n')));
+        tryToEdit(acts, 1);
+        QVERIFY(env->isVisible());
+        QCOMPARE(ViewRows(acts), actRows);
+        // Shown again, the folder starts on the variables.
+        click(form->ScriptsNode());
+        click(form->VarsNode());
+        QCOMPARE(envPages->currentIndex(), 0);
+
+        // A button that opens a window: its link parameters in the link editor.
+        click(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"));
+        auto* link = form->findChild<QDialog*>(QStringLiteral("frmMetaLinkEdit"));
+        QVERIFY(link);
+        QVERIFY(link->isVisible());
+        auto* params = link->findChild<QTableView*>(QStringLiteral("grdParams"));
+        QVERIFY(params);
+        const QStringList paramRows = ViewRows(params);
+        QCOMPARE(paramRows, QStringList({"КЛИЕНТ|FILTER|ID|CLIENT_ID|=||NOT_EMPTY", "ГОРОД|INFO|CITY||=|Москва|"}));
+        QCOMPARE(KvChild<QLineEdit>(form, "edtBtnWndCode")->text(), QStringLiteral("2"));
+        QCOMPARE(KvChild<QLineEdit>(form, "edtBtnWndName")->text(), QStringLiteral("Справочники - Заказы"));
+        for (QToolBar* bar : link->findChildren<QToolBar*>())
+            QVERIFY2(!bar->isVisible(), qPrintable(bar->objectName()));
+        for (TKvComPanel* panel : link->findChildren<TKvComPanel*>())
+            QVERIFY(!panel->isVisible());
+        for (QAction* a : link->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly) + params->actions())
+            QVERIFY2(a->isSeparator() || !a->isEnabled(), qPrintable(a->objectName()));
+        tryToEdit(params, 0);
+        tryToEdit(params, 6);
+        QVERIFY(link->isVisible());
+        QCOMPARE(ViewRows(params), paramRows);
+        // Another button of the kind shows its own parameters (none).
+        click(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/В никуда"));
+        QVERIFY(ViewRows(params).isEmpty());
+
+        QCOMPARE(dialogs.Shown(), QStringList());
+        QCOMPARE(FolderFiles(w.Cfg->Root()), before);
+    }
+
     // What the window shows on the demo, as a user finds it: the menu folder lists the menu, a
     // connection lists the windows that use it in the lower grid (the items that depend on it),
     // a list grid keeps one set of buttons however often it is shown, and the settings report
@@ -625,7 +785,7 @@ private slots:
         auto* pages = KvChild<QTabWidget>(&form, "pgcNodeInfo");
         const QList<std::pair<QString, QStringList>> cases = {
             {QStringLiteral("МЕНЮ/Справочники"), {"grdList"}},
-            {QStringLiteral("ПЕРЕМЕННЫЕ"), {"grdVars"}},
+            {QStringLiteral("ПЕРЕМЕННЫЕ"), {"grdVariables"}},
             {QStringLiteral("СКРИПТЫ"), {"grdList"}},
             {QStringLiteral("РОЛИ"), {"grdList"}},
             {QStringLiteral("ПОЛЬЗОВАТЕЛИ/manager"), {"vleProps", "grdDetailData"}},
@@ -635,6 +795,7 @@ private slots:
             {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Таблицы"), {"grdList"}},
             {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Поля"), {"grdList"}},
             {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник"), {"vleProps"}},
+            {QStringLiteral("МЕНЮ/Справочники/Прайс-лист/Кнопки/Журнал изменений"), {"vleProps", "grdParams"}},
         };
         for (const auto& [path, grids] : cases) {
             QTreeWidgetItem* node = path.contains(QLatin1Char('/')) ? ZuzNode(&form, path) : nullptr;
@@ -662,6 +823,15 @@ private slots:
                 QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
             }
         }
+        // The environment's actions, on the editor's second page.
+        pages->setCurrentIndex(0);
+        tree->setCurrentItem(form.VarsNode());
+        auto* envPages = form.findChild<QTabWidget*>(QStringLiteral("pcPages"));
+        QVERIFY(envPages);
+        envPages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        const QString hidden = ZuzTableHides(form.findChild<QTableView*>(QStringLiteral("grdActions")));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
     }
 
     // Nodes without a picture of their own line up with their siblings: their texts start at the
