@@ -8,8 +8,11 @@
 #include "framework/platform/Paths.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,16 +46,6 @@ TKvQuickPanel::TKvQuickPanel(QWidget* AOwner) : QToolBar(AOwner)
     setMovable(false);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // The bar follows its edge when the user drags it to another one.
-    KvConnect(this, &QToolBar::topLevelChanged, this, [this](bool) {
-        if (FParentForm) {
-            const Qt::ToolBarArea area = FParentForm->toolBarArea(this);
-            FAlign = area == Qt::BottomToolBarArea ? qaBottom
-                     : area == Qt::LeftToolBarArea ? qaLeft
-                     : area == Qt::RightToolBarArea ? qaRight
-                                                    : qaTop;
-        }
-    });
 }
 
 TKvQuickPanel::~TKvQuickPanel() = default;
@@ -254,8 +247,67 @@ TKvQuickPanelAlign TKvQuickPanel::DockAlignAt(const QSize& AFormSize, int X, int
 
 void TKvQuickPanel::EndDock(int X, int Y)
 {
+    if (FDragging)
+        QGuiApplication::restoreOverrideCursor();
+    FDragPressed = false;
+    FDragging = false;
     auto* form = FParentForm ? FParentForm.data() : qobject_cast<QMainWindow*>(parentWidget());
     if (!form)
         return;
     SetAlign(DockAlignAt(form->size(), X, Y));
+}
+
+void TKvQuickPanel::StartDock()
+{
+    FDragging = true;
+    QGuiApplication::setOverrideCursor(Qt::SizeAllCursor);
+}
+
+QPoint TKvQuickPanel::DockPoint(const QPoint& ABarPoint) const
+{
+    auto* form = FParentForm ? FParentForm.data() : qobject_cast<QMainWindow*>(parentWidget());
+    if (!form)
+        return ABarPoint;
+    // The drag keeps to the form shrunk by 10 pixels at the left and right, 20 at the top and 30
+    // at the bottom. The desktop gives a program no way to hold the pointer inside a rectangle,
+    // so the drop point is held there instead: the bar docks as if the pointer had been kept in.
+    const QPoint p = mapTo(form, ABarPoint);
+    return QPoint(std::clamp(p.x(), 10, std::max(10, form->width() - 10)),
+                  std::clamp(p.y(), 20, std::max(20, form->height() - 30)));
+}
+
+bool TKvQuickPanel::event(QEvent* AEvent)
+{
+    // The bar's own drag: the toolbar's built-in move would only snap it to the nearest toolbar
+    // area and leave the saved edge behind.
+    const QEvent::Type type = AEvent->type();
+    if (FDockable && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(AEvent);
+        const QPoint pos = mouse->position().toPoint();
+        if (type == QEvent::MouseButtonPress) {
+            if (mouse->button() != Qt::LeftButton)
+                return QToolBar::event(AEvent);
+            FDragPressed = true;
+            FDragging = false;
+            FDragStart = pos;
+            return true;
+        }
+        if (!FDragPressed)
+            return QToolBar::event(AEvent);
+        if (type == QEvent::MouseMove) {
+            if (!FDragging && (pos - FDragStart).manhattanLength() >= QApplication::startDragDistance())
+                StartDock();
+            return true;
+        }
+        if (mouse->button() != Qt::LeftButton)
+            return true;
+        if (!FDragging) {
+            FDragPressed = false;
+            return true;
+        }
+        const QPoint drop = DockPoint(pos);
+        EndDock(drop.x(), drop.y());
+        return true;
+    }
+    return QToolBar::event(AEvent);
 }

@@ -66,8 +66,16 @@ public:
     // A drop of the dragged bar at (X, Y) of the parent form: it docks back at that edge.
     void EndDock(int X, int Y);
 
+protected:
+    // A bar that may be dragged is taken by the mouse anywhere outside its buttons (its handle
+    // included) and docks where the button is let go.
+    bool event(QEvent* AEvent) override;
+
 private:
     void ApplyAlign();
+    // The drag's start and its drop, in the parent form's coordinates.
+    void StartDock();
+    QPoint DockPoint(const QPoint& ABarPoint) const;
 
     TKvBitmapsBin* FBitmapsBin = nullptr;
     QPointer<TKvMenuDataSet> FMainMenu;
@@ -75,4 +83,7 @@ private:
     QList<QPointer<QAction>> FActionButtons;
     TKvQuickPanelAlign FAlign = qaTop;
     bool FDockable = false;
+    bool FDragPressed = false;
+    bool FDragging = false;
+    QPoint FDragStart;
 };

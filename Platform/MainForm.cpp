@@ -60,6 +60,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -118,6 +119,28 @@ public:
 
 private:
     QPointer<TMainForm> FForm;
+};
+
+// The right mouse button pressed on the free area of the main window pops its menu up at the
+// mouse. The area's scroll handling takes the context-menu event of its viewport for itself, so
+// the press is watched directly.
+class TAreaMenuFilter : public QObject {
+public:
+    TAreaMenuFilter(QObject* AParent, QMenu* AMenu) : QObject(AParent), FMenu(AMenu) {}
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::MouseButtonPress && FMenu) {
+            auto* mouse = static_cast<QMouseEvent*>(AEvent);
+            if (mouse->buttons() & Qt::RightButton) {
+                FMenu->popup(mouse->globalPosition().toPoint());
+                return true;
+            }
+        }
+        return QObject::eventFilter(AObject, AEvent);
+    }
+
+private:
+    QPointer<QMenu> FMenu;
 };
 
 } // namespace
@@ -291,9 +314,7 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     popMain = new QMenu(this);
     popMain->setObjectName(QStringLiteral("popMain"));
     popMain->addActions({actAdminWnd, actDateDlg, actIntefaceDlg, actChangeUser});
-    FMdiArea->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FMdiArea->viewport(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popMain->popup(FMdiArea->viewport()->mapToGlobal(p)); });
+    FMdiArea->viewport()->installEventFilter(new TAreaMenuFilter(this, popMain));
 
     // The environment, scripts and connections; what they ask of the user goes through this window.
     FSession = new TKvSession(this);

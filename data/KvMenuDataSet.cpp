@@ -117,6 +117,8 @@ void TKvMenuDataSet::MakeMenu(QMenuBar* AMenuBar)
     for (const QString& group : FGroups) {
         auto* item = new QMenu(group, FMenu);
         item->setObjectName(QStringLiteral("MenuGroup_") + QString::number(FGroups.indexOf(group)));
+        // Every "-" row draws its line, also one that ends its group (the rows after it hidden).
+        item->setSeparatorsCollapsible(false);
         MakeSubMenu(item, group);
         if (item->actions().isEmpty()) {
             delete item; // an empty group leaves the menu

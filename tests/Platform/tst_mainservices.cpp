@@ -20,6 +20,9 @@
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -59,6 +62,28 @@ private slots:
             got = QStringLiteral("! ") + e.Message();
         }
         QCOMPARE(got, value);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A right button pressed on the free area of the main window pops its menu up under the mouse.
+    void rightButtonOnTheAreaPopsTheMenu()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QWidget* area = form->MdiArea()->viewport();
+        const QPoint at(20, 20);
+        QTest::mousePress(area, Qt::RightButton, {}, at);
+        QTRY_VERIFY(form->popMain->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), form->popMain);
+        QCOMPARE(form->popMain->pos(), area->mapToGlobal(at));
+        form->popMain->close();
+        QTest::mouseRelease(area, Qt::RightButton, {}, at);
+        QTest::mouseClick(area, Qt::LeftButton, {}, at);
+        QVERIFY(!form->popMain->isVisible());
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

@@ -187,6 +187,52 @@ private slots:
         QCOMPARE(int(TKvQuickPanel::DockAlignAt(QSize(800, 600), drop.x(), drop.y())), align);
     }
 
+    // The bar dragged by the mouse from its free end and dropped over the main window docks at
+    // the edge the drop point gives, and the workstation file keeps that edge; a bar that may
+    // not be dragged stays where it is.
+    void dragDocksTheBarWhereItIsDropped()
+    {
+        QMainWindow form;
+        form.resize(800, 600);
+        auto* bar = new TKvQuickPanel(&form);
+        form.addToolBar(Qt::TopToolBarArea, bar);
+        bar->AddMenuButton(5, QStringLiteral("a"), -1);
+        bar->Prepare();
+        bar->SetDockable(true);
+        bar->setVisible(true); // as the profile's quick-panel mode shows it
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto drag = [&](QPoint ADrop) {
+            const QPoint from = bar->orientation() == Qt::Horizontal ? QPoint(bar->width() - 4, bar->height() / 2)
+                                                                      : QPoint(bar->width() / 2, bar->height() - 4);
+            QVERIFY(!bar->childAt(from));
+            const QPoint to = bar->mapFrom(&form, ADrop);
+            QTest::mousePress(bar, Qt::LeftButton, {}, from);
+            QTest::mouseMove(bar, from + QPoint(12, 12));
+            QTest::mouseMove(bar, to);
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+        };
+        const QList<std::pair<QPoint, TKvQuickPanelAlign>> drops{
+            {QPoint(100, 150), qaLeft}, {QPoint(400, 450), qaBottom}, {QPoint(700, 450), qaRight}, {QPoint(400, 150), qaTop}};
+        const QList<Qt::ToolBarArea> areas{Qt::LeftToolBarArea, Qt::BottomToolBarArea, Qt::RightToolBarArea,
+                                           Qt::TopToolBarArea};
+        for (int i = 0; i < drops.size(); ++i) {
+            drag(drops[i].first);
+            QCOMPARE(int(bar->Align()), int(drops[i].second));
+            QCOMPARE(form.toolBarArea(bar), areas[i]);
+            QVERIFY2(bar->isVisible(), qPrintable(QString::number(i)));
+            if (i == 0) {
+                QFile::remove(FFile);
+                bar->SaveToFile(FFile, kSection);
+                QCOMPARE(TKvIniFile(FFile).ReadInteger(kSection, "APP_QUICK_PANEL_LAYOUT", -1), int(qaLeft));
+            }
+        }
+        bar->SetDockable(false);
+        drag(QPoint(100, 150));
+        QCOMPARE(int(bar->Align()), int(qaTop));
+        QCOMPARE(form.toolBarArea(bar), Qt::TopToolBarArea);
+    }
+
     void treeDragAndDrop()
     {
         TfrmQuickPanelEdit form;

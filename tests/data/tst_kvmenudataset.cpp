@@ -129,6 +129,25 @@ private slots:
         QCOMPARE(menu.Parameter(), QStringLiteral("p1"));
     }
 
+    // Every "-" row draws its separator line, also the last one of a group whose following
+    // rows are hidden.
+    void separatorLastInItsGroupIsDrawn()
+    {
+        TKvMenuDataSet menu;
+        LoadedMenu(menu, {{"A", "a1", "GridWindow", "", 1, "", ""},
+                          {"A", "-", "", "", 2, "", ""},
+                          {"A", "a3", "GridWindow", "", 3, "HIDE", ""}});
+        QMenuBar bar;
+        menu.MakeMenu(&bar);
+        QMenu* group = bar.actions()[0]->menu();
+        QCOMPARE(group->actions().size(), 2);
+        QVERIFY(group->actions()[1]->isSeparator());
+        group->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(group));
+        QVERIFY(!group->actionGeometry(group->actions()[1]).isEmpty());
+        group->close();
+    }
+
     void newRowTakesNextCodeAndGroup()
     {
         TKvMenuDataSet menu;

@@ -494,6 +494,42 @@ private slots:
         QCOMPARE(dialogs->Pending(), 0);
     }
 
+    // Two grid windows of one name are open: the script of each reaches a control of its own
+    // window, never the one of the other window with the same name.
+    void scriptReachesItsOwnWindowFirst()
+    {
+        QMainWindow main;
+        main.setObjectName("MainForm");
+        auto* area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        QList<QWidget*> grids;
+        QList<QWidget*> panels;
+        for (int i = 0; i < 2; ++i) {
+            auto* grid = new QWidget;
+            grid->setObjectName("GridForm");
+            auto* panel = new QWidget(grid);
+            panel->setObjectName("Panel1");
+            area->addSubWindow(grid)->show();
+            grids << grid;
+            panels << panel;
+        }
+        main.show();
+        for (int own = 1; own >= 0; --own) {
+            for (QWidget* p : panels)
+                p->show();
+            auto* source = new TKvMetaSource(grids[own]);
+            TKvMetaScript m;
+            m.SetMetaSource(source);
+            m.AddScript(script("Hide", "SetControlVisibility('GridForm', 'Panel1', 0);"));
+            m.ExecuteScript("Hide");
+            QVERIFY2(!panels[own]->isVisibleTo(grids[own]), qPrintable(QString::number(own)));
+            QVERIFY2(panels[1 - own]->isVisibleTo(grids[1 - own]), qPrintable(QString::number(own)));
+            m.SetMetaSource(nullptr);
+            delete source;
+        }
+        QCOMPARE(dialogs->Pending(), 0);
+    }
+
     void hostFunctions_data()
     {
         QTest::addColumn<QString>("text");
