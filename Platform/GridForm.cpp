@@ -785,10 +785,17 @@ void TGridForm::Delete(QObject*)
         }
     } done{this, ds};
     ds->First();
+    TMarks* marks = FUi.Component->Marks;
     while (ds->Active() && !ds->Eof()) {
-        if (FUi.Component->Marks->GetMarkRecord())
-            FUi.Editor->Delete(FUi.Component); // the set then stands on the following record
-        else
+        if (!marks->GetMarkRecord()) {
+            ds->Next();
+            continue;
+        }
+        const QString record = marks->FindString();
+        FUi.Editor->Delete(FUi.Component); // the set then stands on the following record
+        // A record the dialog did not delete (a query's data, a record gone meanwhile) is passed:
+        // otherwise the loop would stand on it for ever.
+        if (ds->Active() && !ds->Eof() && marks->FindString() == record)
             ds->Next();
     }
 }

@@ -678,6 +678,7 @@ void TKvButtonsConfig::ChoosePicture()
 
 void TKvButtonsConfig::ApplyButtons()
 {
+    MainTree()->CommitEdit();
     QList<QPair<QString, const TKvButtonDescription*>> list;
     for (int i = 0; i < MainTree()->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = MainTree()->topLevelItem(i);

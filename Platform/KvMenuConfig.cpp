@@ -935,6 +935,7 @@ void TKvMenuConfig::SaveChanges()
 {
     if (!FMenuDataSet)
         return;
+    MainTree()->CommitEdit();
     const bool changed = Changed();
     const bool menuChanged = FMenuChanged;
     TKvToolsConfig::SaveChanges();

@@ -73,6 +73,17 @@ bool TKvToolsTree::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent*
     return QTreeWidget::edit(AIndex, ATrigger, AEvent);
 }
 
+void TKvToolsTree::CommitEdit()
+{
+    if (state() != EditingState)
+        return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TKvToolsTree::dragMoveEvent(QDragMoveEvent* AEvent)
 {
     QTreeWidget::dragMoveEvent(AEvent);
@@ -334,7 +345,13 @@ QAction* TKvToolsConfig::AddAction(const QString& AName, const QString& ACaption
 
 void TKvToolsConfig::OnTriggered(QAction* AAction, const std::function<void()>& ARun)
 {
-    KvConnect(AAction, &QAction::triggered, this, [ARun](bool) { ARun(); });
+    // A tool button takes no focus and a key of the editor reaches it from inside the in-place
+    // edit: the typed name is taken first, else saving or applying would write the old one and
+    // the edit would end later, after the editor counted as saved.
+    KvConnect(AAction, &QAction::triggered, this, [this, ARun](bool) {
+        FMainTree->CommitEdit();
+        ARun();
+    });
 }
 
 void TKvToolsConfig::DisableActionsWhileBlocked()
@@ -551,6 +568,7 @@ void TKvToolsConfig::MainTreeDragDrop(QTreeWidgetItem* ATarget)
 
 void TKvToolsConfig::SaveChanges()
 {
+    FMainTree->CommitEdit();
     SetChanged(false);
 }
 

@@ -44,6 +44,9 @@ class TKvToolsTree : public QTreeWidget {
 public:
     explicit TKvToolsTree(TKvToolsConfig* AEditor);
     QTreeWidgetItem* ItemFromIndex(const QModelIndex& AIndex) const { return itemFromIndex(AIndex); }
+    // A name being typed in place goes into its node and the edit ends (a command started by its
+    // key or tool button while the edit is open acts on the name as typed).
+    void CommitEdit();
 
 protected:
     bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;

@@ -680,6 +680,18 @@ void TMarks::ResetCalculations()
         OnShowMemoText(this, QString());
 }
 
+namespace {
+
+// The fast panel at its kept height: the grid takes what the panel leaves, and the panel keeps its
+// height as the splitter grows.
+void ShowFastPanelAt(QSplitter* ASplitter, QWidget* APanel, int AHeight)
+{
+    const int height = qMax(APanel->minimumHeight(), AHeight);
+    ASplitter->setSizes({qMax(0, ASplitter->height() - ASplitter->handleWidth() - height), height});
+}
+
+} // namespace
+
 // ---- grid ----
 
 TKvDBGrid::TKvDBGrid(QWidget* AOwner) : TKvContainer(AOwner)
@@ -707,6 +719,11 @@ TKvDBGrid::TKvDBGrid(QWidget* AOwner) : TKvContainer(AOwner)
     FFastPanel->setVisible(false);
     FSplitter->setStretchFactor(0, 1);
     lay->addWidget(FSplitter, 1);
+    // The bar above the fast panel dragged: the panel's height goes with the layout.
+    connect(FSplitter, &QSplitter::splitterMoved, this, [this](int, int) {
+        if (FFastPanel->isVisible())
+            FFastPanelHeight = qMax(FFastPanel->minimumHeight(), FFastPanel->height());
+    });
 
     Marks = new TMarks(this);
     Marks->setObjectName(QStringLiteral("Marks"));
@@ -1456,6 +1473,7 @@ void TKvDBGrid::SetShowFastPanel(bool AValue)
     FFastPanel->setVisible(AValue);
     if (!AValue)
         return;
+    ShowFastPanelAt(FSplitter, FFastPanel, FFastPanelHeight);
     IKvDBGridSource* meta = MetaSource();
     if (!meta)
         return;

@@ -280,8 +280,10 @@ protected:
         FDb->Exec(QStringLiteral("CREATE TABLE NUMBERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
         for (int i = 1; i <= 60; ++i)
             FDb->Exec(QStringLiteral("INSERT INTO NUMBERS VALUES (%1, 'Номер %1')").arg(i));
-        cfg.File(QStringLiteral("parameters/numbers.ini"))
-            .Section("DATASOURCE")
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/numbers.ini"));
+        // A query's records are not deleted by the edit dialog.
+        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Удалить", "Inner.Delete", "", 1}, {"Отметить", "Inner.Mark", "", 2}});
+        f.Section("DATASOURCE")
             .Key("FIELD_COUNT", "2")
             .Key("FIELDNAME_Line_0", "ID")
             .Key("FIELDCAPTION_Line_0", "Код")

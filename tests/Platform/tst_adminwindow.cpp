@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -314,6 +315,51 @@ private slots:
         for (int i = 0; i < ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0); ++i)
             names << ini.ReadString(QStringLiteral("MAIN_MENU_%1").arg(i), QStringLiteral("Name"), QString());
         QVERIFY2(names.contains(QStringLiteral("Goods")) && !names.contains(QStringLiteral("Товары")), qPrintable(names.join(", ")));
+    }
+
+    // The administrator renames an item in place and, without Enter, saves with F12 or the tool
+    // bar's "Сохранить": the typed name is what "menu.ini" gets, and closing then asks nothing.
+    void typedNameIsSaved_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F12") << true;
+        QTest::newRow("tool button") << false;
+    }
+    void typedNameIsSaved()
+    {
+        QFETCH(bool, byKey);
+        Start();
+        Toggle();
+        TKvMenuConfig* editor = Admin()->KvMenuConfig1;
+        Main()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Main()));
+        QApplication::setActiveWindow(Main());
+        QTreeWidget* tree = editor->MainTree();
+        tree->expandAll();
+        QCoreApplication::processEvents();
+        tree->setCurrentItem(Node(editor, QStringLiteral("Клиенты")));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(inPlace);
+        QTRY_VERIFY(QApplication::focusWidget() == inPlace);
+        inPlace->selectAll();
+        QTest::keyClicks(inPlace, QStringLiteral("Clients"));
+        if (byKey) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        } else {
+            QWidget* button = editor->MainToolBar()->widgetForAction(editor->Action(QStringLiteral("ActionSave")));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        const TKvIniFile ini(MenuFile());
+        QStringList names;
+        for (int i = 0; i < ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0); ++i)
+            names << ini.ReadString(QStringLiteral("MAIN_MENU_%1").arg(i), QStringLiteral("Name"), QString());
+        QCOMPARE(names, QStringList({"Clients", "Товары", "Закрыть все"}));
+        QVERIFY(!editor->Changed());
+        QVERIFY(Admin()->Close());
+        QVERIFY(!Main()->AdminMode());
     }
 
     // Editing only the environment and the scripts saves them and asks nothing about the menu.

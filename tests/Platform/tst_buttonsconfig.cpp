@@ -658,6 +658,31 @@ private slots:
         QCOMPARE(fx.Grid->Bill.Count(), count);
     }
 
+    // A caption typed in place and applied with the tool bar's "Применить" before Enter: the
+    // button gets the typed caption and the editor counts as applied.
+    void typedCaptionIsApplied()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        fx.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QTreeWidget* tree = editor->MainTree();
+        tree->setCurrentItem(Node(editor.get(), 1));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(inPlace);
+        QTRY_VERIFY(QApplication::focusWidget() == inPlace);
+        inPlace->selectAll();
+        QTest::keyClicks(inPlace, QStringLiteral("Change"));
+        QWidget* apply = editor->MainToolBar()->widgetForAction(editor->Action("ActionBuildButtons"));
+        QVERIFY(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QCOMPARE(Captions(fx.Grid), QStringList({"Добавить", "Change", "-", "Скрытая"}));
+        QVERIFY(!editor->Changed());
+        QCOMPARE(Node(editor.get(), 1)->text(0), QStringLiteral("Change"));
+    }
+
     void standardGroupAndSetUpRequests()
     {
         TEditorFixture fx;

@@ -6,6 +6,7 @@
 // timer. (Finding and filtering are in tst_gridwindow_search.)
 #include "GridWindowFixture.h"
 
+#include <QApplication>
 #include <QtTest>
 
 class TestGridWindow : public TGridWindowTest {
@@ -415,6 +416,34 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
         QTRY_COMPARE(ds->FieldByName("ID")->AsInteger(), 1);
         QTRY_COMPARE(bar->value(), 0);
+    }
+
+    void deletingMarkedRecordsOfAQueryEnds_data() { AddBackendRows(); }
+    // "Удалить" over marked records of a query, whose records the edit dialog does not delete:
+    // the command goes through the records once and ends, the marks cleared, the table as it was.
+    void deletingMarkedRecordsOfAQueryEnds()
+    {
+        FFx->Form->resize(900, 600);
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Номера"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(7));
+        QVERIFY(f);
+        TKvDBGrid* component = KvChild<TKvDBGrid>(f, "Component");
+        TKvDBWeelGrid* grid = component->DBGrid;
+        QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() > 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
+        Press(f, 2);
+        Press(f, 2);
+        QCOMPARE(component->Marks->Count(), 2);
+        FDialogs->ExpectMessage(QStringLiteral("Отмечено 2 Удалить записи?"), mrOk);
+        Press(f, 1);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(component->Marks->Count(), 0);
+        QCOMPARE(FDb->Rows("SELECT COUNT(*) FROM NUMBERS"), QStringList({"60"}));
     }
 
     void layoutAndAudit_data() { AddBackendRows(); }

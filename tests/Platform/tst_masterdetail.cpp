@@ -873,6 +873,45 @@ private slots:
         QVERIFY(user.SectionExists("COMPONENT_DETAIL"));
     }
 
+    // The splitter between the grids dragged with the mouse: the master takes the new width, and
+    // the window closed by its frame and opened again shows it so.
+    void draggedSplitterIsKeptAcrossReopening()
+    {
+        Start();
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        f->resize(800, 400);
+        QCoreApplication::processEvents();
+        auto drag = [](QSplitter* s, int pos) {
+            QSplitterHandle* h = s->handle(1);
+            const QPoint from = h->rect().center();
+            const QPoint to = s->orientation() == Qt::Horizontal
+                                  ? QPoint(pos - h->x() + from.x() - h->width() / 2, from.y())
+                                  : QPoint(from.x(), pos - h->y() + from.y() - h->height() / 2);
+            QTest::mousePress(h, Qt::LeftButton, {}, from);
+            QTest::mouseMove(h, (from + to) / 2);
+            QTest::mouseMove(h, to);
+            QTest::mouseRelease(h, Qt::LeftButton, {}, to);
+            QCoreApplication::processEvents();
+        };
+        QSplitter* s = KvChild<QSplitter>(f, "sptHalfWindow");
+        const int half = f->MasterWidth();
+        drag(s, 250);
+        const int width = f->MasterWidth();
+        QVERIFY2(qAbs(width - half) > 20, qPrintable(QStringLiteral("%1 from %2").arg(width).arg(half)));
+        const QSize size = f->size();
+        f->MdiFrame()->close();
+        QTRY_VERIFY(!FFx->Form->FindWindow(10));
+        f = Open();
+        QVERIFY(f);
+        f->resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->GridsLayout(), loHorizontal);
+        QVERIFY2(qAbs(f->MasterWidth() - width) <= 3, qPrintable(QStringLiteral("%1, was %2").arg(f->MasterWidth()).arg(width)));
+    }
+
     void savedArrangementIsRead_data()
     {
         QTest::addColumn<QString>("text");

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QHeaderView>
 #include <QToolButton>
@@ -75,6 +76,10 @@ private slots:
     void standardCommands();
     void commandsByName();
     void exportByCtrlE();
+    void keysInTheGrid_data();
+    void keysInTheGrid();
+    void draggedBorderIsSaved();
+    void fastPanelHeightIsKept();
 
 private:
     void CheckReady();
@@ -612,6 +617,119 @@ void TKvDBGridTest::exportByCtrlE()
     QCOMPARE(lines.at(4), QStringLiteral("4;\"Иванов\";-3;\"Да\""));
     QCOMPARE(lines.at(5), QStringLiteral("5;\"O'Brien\";1;\"Нет\""));
     QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+}
+
+// The grid's keys as the user presses them in the grid that has the focus: each moves the cursor
+// or changes the marks as its command says, and none is taken by the cell.
+void TKvDBGridTest::keysInTheGrid_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // key, modifiers, key, modifiers, ...
+    QTest::addColumn<int>("id");          // the record the cursor stands on afterwards
+    QTest::addColumn<int>("marks");
+    const int ctrl = int(Qt::ControlModifier);
+    const int shiftCtrl = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Ins marks and moves on") << QList<int>{Qt::Key_Insert, 0, Qt::Key_Insert, 0} << 3 << 2;
+    QTest::newRow("Ins again unmarks") << QList<int>{Qt::Key_Insert, 0, Qt::Key_Up, 0, Qt::Key_Insert, 0} << 2 << 0;
+    QTest::newRow("Ctrl+A marks all") << QList<int>{Qt::Key_A, ctrl} << 1 << 6;
+    QTest::newRow("Shift+Ctrl+A clears") << QList<int>{Qt::Key_A, ctrl, Qt::Key_A, shiftCtrl} << 1 << 0;
+    QTest::newRow("Ctrl+End") << QList<int>{Qt::Key_End, ctrl} << 6 << 0;
+    QTest::newRow("Ctrl+End, then Ctrl+Home") << QList<int>{Qt::Key_End, ctrl, Qt::Key_Home, ctrl} << 1 << 0;
+    QTest::newRow("F11 keeps the record") << QList<int>{Qt::Key_Down, 0, Qt::Key_Down, 0, Qt::Key_F11, 0} << 3 << 0;
+}
+
+void TKvDBGridTest::keysInTheGrid()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, id);
+    QFETCH(int, marks);
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    QTest::mouseClick(FGrid->DBGrid->viewport(), Qt::LeftButton, {},
+                      FGrid->DBGrid->visualRect(FGrid->DBGrid->model()->index(0, 1)).center());
+    QTRY_VERIFY(QApplication::focusWidget() == FGrid->DBGrid);
+    for (int i = 0; i + 1 < keys.size(); i += 2) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key(keys.at(i)), Qt::KeyboardModifiers(keys.at(i + 1)));
+    }
+    QTRY_COMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+    QCOMPARE(FGrid->Marks->Count(), marks);
+    // The grid shows the cursor where the data set stands.
+    const QModelIndex cur = FGrid->DBGrid->currentIndex();
+    QCOMPARE(FGrid->DBGrid->model()->index(cur.row(), 0).data().toInt(), id);
+}
+
+// The user drags the right border of the title "Имя" wider: the layout written holds the new
+// width, and a fresh grid that reads it shows the column that wide.
+void TKvDBGridTest::draggedBorderIsSaved()
+{
+    const QString file = FDir.filePath(QStringLiteral("border.ini"));
+    // The column's right border within the grid's width.
+    FQuery->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(10);
+    FGrid->DBGrid->ApplyColumnWidths();
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    QHeaderView* header = FGrid->DBGrid->horizontalHeader();
+    const int name = FGrid->DBGrid->Model()->ColumnOfField(QStringLiteral("NAME"));
+    const int before = header->sectionSize(name);
+    const int y = header->height() / 2;
+    const QPoint from(header->sectionViewportPosition(name) + before - 1, y);
+    const QPoint to = from + QPoint(60, 0);
+    QTest::mouseMove(header->viewport(), from);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+    for (int x = from.x() + 5; x < to.x(); x += 10)
+        QTest::mouseMove(header->viewport(), QPoint(x, y));
+    QTest::mouseMove(header->viewport(), to);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
+    QTRY_VERIFY2(header->sectionSize(name) >= before + 30,
+                 qPrintable(QStringLiteral("%1 from %2").arg(header->sectionSize(name)).arg(before)));
+    const int after = header->sectionSize(name);
+    QVERIFY(FGrid->Modified());
+    FGrid->SaveToFile(file, QStringLiteral("COMPONENT"));
+    cleanup();
+    init();
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    FGrid->LoadFromFile(file, QStringLiteral("COMPONENT"));
+    header = FGrid->DBGrid->horizontalHeader();
+    const int shown = header->sectionSize(FGrid->DBGrid->Model()->ColumnOfField(QStringLiteral("NAME")));
+    // The width goes to the file in characters: the column comes back within one character.
+    QVERIFY2(qAbs(shown - after) <= header->fontMetrics().horizontalAdvance(QLatin1Char('0')),
+             qPrintable(QStringLiteral("%1 after %2").arg(shown).arg(after)));
+}
+
+// The user shows the fast panel with Ctrl+P and drags the bar above it up: the layout written
+// holds the panel's new height, and a fresh grid that reads it shows the panel that high.
+void TKvDBGridTest::fastPanelHeightIsKept()
+{
+    const QString file = FDir.filePath(QStringLiteral("panel.ini"));
+    FSource->Meta[1].Switches = QStringLiteral("FASTPANEL");
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    FGrid->DBGrid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY(FGrid->FastPanel()->isVisible());
+    auto* splitter = KvChild<QSplitter>(FGrid, "FastPanelSplitter");
+    QSplitterHandle* handle = splitter->handle(1);
+    const int before = FGrid->FastPanel()->height();
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from - QPoint(0, 30));
+    QTest::mouseMove(handle, from - QPoint(0, 60));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(0, 60));
+    QTRY_VERIFY2(FGrid->FastPanel()->height() >= before + 30,
+                 qPrintable(QStringLiteral("%1 from %2").arg(FGrid->FastPanel()->height()).arg(before)));
+    const int height = FGrid->FastPanel()->height();
+    FGrid->SaveToFile(file, QStringLiteral("COMPONENT"));
+    QCOMPARE(TKvIniFile(file).ReadInteger(QStringLiteral("COMPONENT"), QStringLiteral("FASTPANEL_HEIGHT"), -1), height);
+    cleanup();
+    init();
+    FSource->Meta[1].Switches = QStringLiteral("FASTPANEL");
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    FGrid->LoadFromFile(file, QStringLiteral("COMPONENT"));
+    QTRY_VERIFY(FGrid->FastPanel()->isVisible());
+    QTRY_COMPARE(FGrid->FastPanel()->height(), height);
 }
 
 int main(int argc, char** argv)
