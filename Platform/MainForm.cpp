@@ -1193,7 +1193,7 @@ QObject* TMainForm::ABOUT(QObject*, const QString&)
     text = Environment()->ReplaceVariables(text);
     // The library's failures reach the command's caller, which shows them.
     if (gUlvoApp)
-        gUlvoApp->ShowAbout(text, Environment()->ReplaceVariables(gUlvoApp->CaptionAndVersion()));
+        gUlvoApp->ShowAbout(text);
     return nullptr;
 }
 

@@ -460,8 +460,9 @@ QWidget* TfrmKvDataExport::BuildOptionsPage(TKvExportFormat AFormat, bool AFonts
     KvConnect(FFooterMemo[AFormat], &QPlainTextEdit::textChanged, this,
               [this, AFormat] { FOptions[AFormat].FooterLines = MemoLines(FFooterMemo[AFormat]); });
     if (AFonts) {
-        auto* fonts = new QGroupBox(QStringLiteral("Шрифты"), body);
+        auto* fonts = new QWidget(body);
         auto* fg = new QGridLayout(fonts);
+        fg->setContentsMargins(0, 0, 0, 0);
         BuildFontBox(AFormat, true, fonts, fg, 0);
         BuildFontBox(AFormat, false, fonts, fg, 1);
         fg->setColumnStretch(1, 1);

@@ -9,6 +9,10 @@
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvWindowKinds.h"
+#include "Platform/KvPlatformSecurity.h"
+#include "Common/KvProgramStart.h"
+#include "foundation/KvIniFile.h"
+#include "framework/ui/QtDialogService.h"
 #include "Platform/MasterDetailForm.h"
 #include "reports/KvDBGrid.h"
 #include "framework/core/Application.h"
@@ -24,6 +28,8 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -39,6 +45,83 @@
 namespace {
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
 }
+
+// The audit day files of the demo's log folder, read whole.
+QString DayFiles()
+{
+    const QString logFolder = KvResolvePath(gUlvoApp->LogFilePath());
+    QString recorded;
+    for (const QString& name : QDir(logFolder).entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile day(QDir(logFolder).filePath(name));
+        if (day.open(QIODevice::ReadOnly))
+            recorded += TCp1251::Decode(day.readAll());
+    }
+    return recorded;
+}
+
+// Answers the real windows as the user does, while the program runs its start with the
+// program's own dialogs and error handler: each error window is read and closed with its OK
+// button; the login dialog gets AUser and APassword typed and Enter, and once an error was
+// answered, Escape.
+struct TRealWindows {
+    QString Shown;
+    int Errors = 0;
+    int Logins = 0;
+    QTimer Timer;
+    TDialogService* Previous = InstalledDialogs();
+    TQtDialogService Service;
+    TRealWindows(const QString& AUser, const QString& APassword)
+    {
+        SetDialogs(&Service);
+        KvInstallErrorWindow();
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, [this, AUser, APassword] {
+            QWidget* modal = QApplication::activeModalWidget();
+            // The desktop gives the keyboard back to the window under a closed one; the
+            // offscreen platform has no window manager to do it.
+            if (modal && !QApplication::activeWindow())
+                modal->activateWindow();
+            // The user acts on the window that has the keyboard.
+            QWidget* focus = QApplication::focusWidget();
+            if (!modal || !focus || focus->window() != modal)
+                return;
+            if (auto* error = qobject_cast<TErrorShowWindow*>(modal)) {
+                if (error->property("answered").toBool())
+                    return;
+                error->setProperty("answered", true);
+                Shown += KvErrorWindowText(error) + QLatin1Char('\n');
+                ++Errors;
+                // The error window's OK is its default button: Enter presses it.
+                QTest::keyClick(focus, Qt::Key_Return);
+                return;
+            }
+            if (modal->objectName() != QLatin1String("frmUlvoLogin"))
+                return;
+            if (Logins == 0) {
+                ++Logins;
+                auto* user = modal->findChild<QComboBox*>(QStringLiteral("cbUser"));
+                QTest::mouseClick(user->lineEdit(), Qt::LeftButton);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), AUser);
+                QTest::mouseClick(modal->findChild<QLineEdit*>(QStringLiteral("edtPassword")), Qt::LeftButton);
+                QTest::keyClicks(QApplication::focusWidget(), APassword);
+                // Enter after this call: the error window it opens must meet this timer again.
+                QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+            } else if (Errors > 0 && Logins == 1) {
+                ++Logins;
+                QTest::keyClick(focus, Qt::Key_Escape);
+            }
+        });
+        Timer.start();
+    }
+    ~TRealWindows()
+    {
+        Timer.stop();
+        Application()->OnException = nullptr;
+        SetDialogs(Previous);
+    }
+};
+
 
 class TestDemo : public QObject {
     Q_OBJECT
@@ -299,50 +382,70 @@ private slots:
     }
 
     // A refused login's error window, answered with OK, is written into the audit log (the day file
-    // of the log folder, with no user yet), as every error window is.
+    // of the log folder, with no user yet), as every error window is: once for one answer.
     void refusedLoginIsRecorded()
     {
-        QSKIP("the error window of a refused login is not yet answered by this test's timer");
-        QString shown;
-        bool clicked = false;
-        QTimer answer;
-        answer.setInterval(20);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* window = qobject_cast<TErrorShowWindow*>(QApplication::activeModalWidget());
-            if (!window || clicked)
-                return;
-            shown = KvErrorWindowText(window);
-            for (QPushButton* b : window->findChildren<QPushButton*>())
-                if (b->text() == QLatin1String("OK") && b->isVisible()) {
-                    clicked = true;
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    return;
-                }
-        });
-        answer.start();
-        TMainForm* form = StartWith(QStringLiteral("manager"), [](TKvUlvoApplication* app) {
-            try {
-                app->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("wrong"));
-            } catch (const std::exception& e) {
-                Application()->HandleException(e, app);
-            }
-            return false;
-        });
-        answer.stop();
-        QVERIFY(!form);
-        QVERIFY(clicked);
-        QVERIFY2(shown.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(shown));
-        const QString logFolder = KvResolvePath(gUlvoApp->LogFilePath());
-        QString recorded;
-        for (const QString& name : QDir(logFolder).entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile day(QDir(logFolder).filePath(name));
-            QVERIFY(day.open(QIODevice::ReadOnly));
-            recorded += TCp1251::Decode(day.readAll());
-        }
-        QVERIFY2(recorded.contains(QStringLiteral("Application.Error")), qPrintable(logFolder));
-        QVERIFY2(recorded.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(recorded));
+        delete gUlvoApp;
+        gUlvoApp = new TKvUlvoApplication(Application());
+        gUlvoApp->Prepare();
+        const int before = int(DayFiles().count(QStringLiteral("Неправильно указан пароль")));
         delete gUlvoApp;
         gUlvoApp = nullptr;
+        TMainForm* form = nullptr;
+        int logins = 0;
+        QString shown;
+        {
+            TRealWindows windows(QStringLiteral("manager"), QStringLiteral("wrong"));
+            form = StartWith(QStringLiteral("manager"), [](TKvUlvoApplication* app) { return KvDefaultLogin(app); });
+            logins = windows.Logins;
+            shown = windows.Shown;
+            QCOMPARE(windows.Errors, 1);
+        }
+        QVERIFY(!form);
+        QCOMPARE(logins, 2);
+        QVERIFY2(shown.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(shown));
+        const QString recorded = DayFiles();
+        QVERIFY2(recorded.contains(QStringLiteral("Application.Error")), qPrintable(recorded.right(2000)));
+        QCOMPARE(int(recorded.count(QStringLiteral("Неправильно указан пароль"))), before + 1);
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // A failure while the program starts (here a connection's start script that the database
+    // refuses) is shown in the error window when the start ends, and its OK writes it into the
+    // audit log with the user who logged in; the program starts without it.
+    void startFailureIsRecorded()
+    {
+        const QString aliases = FDemo + QStringLiteral("/config/aliases.ini");
+        QFile file(aliases);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        {
+            TKvIniFile ini(aliases);
+            ini.WriteString(QStringLiteral("ALIASES_INFO"), QStringLiteral("START_SCRIPT_0"),
+                            QStringLiteral("UPDATE NO_SUCH_TABLE_AT_START SET A = 1"));
+            ini.UpdateFile();
+        }
+        TMainForm* form = nullptr;
+        QString shown;
+        {
+            TRealWindows windows{QString(), QString()};
+            form = StartAs(QStringLiteral("manager"), QStringLiteral("manager"));
+            shown = windows.Shown;
+            QCOMPARE(windows.Errors, 1);
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved);
+        file.close();
+        QVERIFY(form);
+        QVERIFY2(shown.contains(QStringLiteral("NO_SUCH_TABLE_AT_START")), qPrintable(shown));
+        const QString recorded = DayFiles();
+        const int at = int(recorded.lastIndexOf(QStringLiteral("NO_SUCH_TABLE_AT_START")));
+        QVERIFY2(at >= 0, qPrintable(recorded.right(2000)));
+        const int line = int(recorded.lastIndexOf(QStringLiteral("Application.Error"), at));
+        QVERIFY2(line >= 0, qPrintable(recorded.right(2000)));
+        CloseForm(form);
     }
 
     // "О программе" shows the window of the about library of the program's library folder, with
@@ -373,8 +476,8 @@ private slots:
             about->trigger();
             qunsetenv("KV_LIBRARY_PATH");
         }
-        // The variables of the title and of the text are replaced.
-        QVERIFY2(shown.startsWith(QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0|"
+        // The caption and version stand as configured (as on the login window); the text's variables are replaced.
+        QVERIFY2(shown.startsWith(QStringLiteral("Канцтовары: учёт заказов [РЕГИОН] 1.0|"
                                                  "Демонстрационная конфигурация «Канцтовары».\n")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("\nРегион: Северо-Запад\n\nULVO Platform 2.153\nUVLO Metadata version: 2.153\n")),
