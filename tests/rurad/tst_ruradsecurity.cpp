@@ -10,6 +10,7 @@
 #include "foundation/KvPasswordHash.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include <QPushButton>
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "rurad/ChangeAdminPasswordUnit.h"
@@ -146,13 +147,20 @@ private slots:
         TTestDialogService dialogs;
         bool closed = false;
         bool masked = false;
+        QString typedNew;
         dialogs.ExpectModal(QStringLiteral("ChangeAdminPasswordForm"), [&](QDialog* d) -> int {
             auto* form = static_cast<TChangeAdminPasswordForm*>(d);
             masked = KvChild<QLineEdit>(form, "LabeledEdit1")->echoMode() == QLineEdit::Password &&
                      KvChild<QLineEdit>(form, "LabeledEdit2")->echoMode() == QLineEdit::Password;
-            KvChild<QLineEdit>(form, "LabeledEdit1")->setText(oldPassword);
-            KvChild<QLineEdit>(form, "LabeledEdit2")->setText(newPassword);
-            form->KvComPanel1OkClick();
+            // The administrator types both passwords (the blanks with them) and clicks "Ок".
+            form->show();
+            QApplication::setActiveWindow(form);
+            KvChild<QLineEdit>(form, "LabeledEdit1")->setFocus();
+            QTest::keyClicks(QApplication::focusWidget(), oldPassword);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), newPassword);
+            typedNew = KvChild<QLineEdit>(form, "LabeledEdit2")->text();
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
             closed = form->result() == mrOk;
             return closed ? int(mrOk) : int(mrCancel);
         });
@@ -161,6 +169,7 @@ private slots:
         QCOMPARE(form.Execute(), changed);
         QCOMPARE(closed, changed);
         QVERIFY(masked);
+        QCOMPARE(typedNew, newPassword);
         const QString after = StoredAdminPassword(folder);
         if (!changed) {
             QCOMPARE(after, before);
