@@ -288,7 +288,8 @@ void LockDownProfile(const QString& AProfile)
                     lines.end());
         ours += QByteArray("<item ") + key + " oor:op=\"fuse\"><value>" + item.Value + "</value></prop></item>\n";
     }
-    const QByteArray version = OfficeSetupVersion();
+    // The installed office does not change while the program runs: its registry is read once.
+    static const QByteArray version = OfficeSetupVersion();
     if (!version.isEmpty()) {
         const QByteArray key = "oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\"";
         lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.contains(key); }),
