@@ -21,6 +21,7 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KeyboardLayout.h"
+#include "RealLoginWindows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -325,66 +326,22 @@ private slots:
     {
         auto app = NewApp();
         KvInstallAuditRecorder(app.get());
-        TQtDialogService real;
-        TDialogService* previous = InstalledDialogs();
-        SetDialogs(&real);
-        KvInstallErrorWindow();
-        QString shown;
+        bool loggedIn = false;
+        int logins = 0;
         int errors = 0;
-        int step = 0;
-        QTimer user;
-        user.setInterval(20);
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            // The desktop gives the keyboard back to the window under a closed one; the
-            // offscreen platform has no window manager to do it.
-            if (modal && !QApplication::activeWindow())
-                modal->activateWindow();
-            QWidget* focus = QApplication::focusWidget();
-            // The user acts on the window that has the keyboard.
-            if (!modal || !focus || focus->window() != modal)
-                return;
-            if (auto* error = qobject_cast<TErrorShowWindow*>(modal)) {
-                if (error->property("answered").toBool())
-                    return;
-                error->setProperty("answered", true);
-                ++errors;
-                shown = error->Details();
-                QTest::keyClick(focus, Qt::Key_Return);
-                return;
-            }
-            if (modal->objectName() != QLatin1String("frmUlvoLogin"))
-                return;
-            if (step == 0) {
-                ++step;
-                QTest::mouseClick(KvChild<QComboBox>(modal, "cbUser")->lineEdit(), Qt::LeftButton);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("manager"));
-                QTest::mouseClick(KvChild<QLineEdit>(modal, "edtPassword"), Qt::LeftButton);
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong"));
-                // Enter after this call: the error window it opens must meet this timer again.
-                QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-            } else if (step == 1 && errors == 1) {
-                ++step;
-                QTest::keyClick(focus, Qt::Key_Escape);
-            }
-        });
-        user.start();
-        const bool loggedIn = KvLoginApp(*app, false);
-        user.stop();
-        Application()->OnException = nullptr;
-        SetDialogs(previous);
+        QString shown;
+        {
+            TRealLoginWindows windows(QStringLiteral("manager"), QStringLiteral("wrong"));
+            loggedIn = KvLoginApp(*app, false);
+            logins = windows.Logins;
+            errors = windows.Errors;
+            shown = windows.Shown;
+        }
         QVERIFY(!loggedIn);
-        QCOMPARE(step, 2);
+        QCOMPARE(logins, 2);
         QCOMPARE(errors, 1);
         QVERIFY2(shown.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(shown));
-        const QDir folder(KvResolvePath(app->LogFilePath()));
-        QString recorded;
-        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile day(folder.filePath(name));
-            QVERIFY(day.open(QIODevice::ReadOnly));
-            recorded += TCp1251::Decode(day.readAll());
-        }
+        const QString recorded = KvDayFilesText(KvResolvePath(app->LogFilePath()));
         QCOMPARE(int(recorded.count(QStringLiteral("\tApplication.Error\t"))), 1);
         QVERIFY2(recorded.startsWith(QStringLiteral("Сообщение об ошибке\t")), qPrintable(recorded));
         QVERIFY2(recorded.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(recorded));

@@ -3,6 +3,7 @@
 #include "PlatformFixture.h"
 #include "ErrorWindowText.h"
 #include "DemoCopy.h"
+#include "RealLoginWindows.h"
 
 #include "Common/KvEnvironment.h"
 #include "Platform/KvButtonConfigDescription.h"
@@ -49,79 +50,8 @@ const QString kSource = QStringLiteral(KV_SOURCE_DIR);
 // The audit day files of the demo's log folder, read whole.
 QString DayFiles()
 {
-    const QString logFolder = KvResolvePath(gUlvoApp->LogFilePath());
-    QString recorded;
-    for (const QString& name : QDir(logFolder).entryList({QStringLiteral("*.log")}, QDir::Files)) {
-        QFile day(QDir(logFolder).filePath(name));
-        if (day.open(QIODevice::ReadOnly))
-            recorded += TCp1251::Decode(day.readAll());
-    }
-    return recorded;
+    return KvDayFilesText(KvResolvePath(gUlvoApp->LogFilePath()));
 }
-
-// Answers the real windows as the user does, while the program runs its start with the
-// program's own dialogs and error handler: each error window is read and closed with its OK
-// button; the login dialog gets AUser and APassword typed and Enter, and once an error was
-// answered, Escape.
-struct TRealWindows {
-    QString Shown;
-    int Errors = 0;
-    int Logins = 0;
-    QTimer Timer;
-    TDialogService* Previous = InstalledDialogs();
-    TQtDialogService Service;
-    TRealWindows(const QString& AUser, const QString& APassword)
-    {
-        SetDialogs(&Service);
-        KvInstallErrorWindow();
-        Timer.setInterval(20);
-        QObject::connect(&Timer, &QTimer::timeout, [this, AUser, APassword] {
-            QWidget* modal = QApplication::activeModalWidget();
-            // The desktop gives the keyboard back to the window under a closed one; the
-            // offscreen platform has no window manager to do it.
-            if (modal && !QApplication::activeWindow())
-                modal->activateWindow();
-            // The user acts on the window that has the keyboard.
-            QWidget* focus = QApplication::focusWidget();
-            if (!modal || !focus || focus->window() != modal)
-                return;
-            if (auto* error = qobject_cast<TErrorShowWindow*>(modal)) {
-                if (error->property("answered").toBool())
-                    return;
-                error->setProperty("answered", true);
-                Shown += KvErrorWindowText(error) + QLatin1Char('\n');
-                ++Errors;
-                // The error window's OK is its default button: Enter presses it.
-                QTest::keyClick(focus, Qt::Key_Return);
-                return;
-            }
-            if (modal->objectName() != QLatin1String("frmUlvoLogin"))
-                return;
-            if (Logins == 0) {
-                ++Logins;
-                auto* user = modal->findChild<QComboBox*>(QStringLiteral("cbUser"));
-                QTest::mouseClick(user->lineEdit(), Qt::LeftButton);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(QApplication::focusWidget(), AUser);
-                QTest::mouseClick(modal->findChild<QLineEdit*>(QStringLiteral("edtPassword")), Qt::LeftButton);
-                QTest::keyClicks(QApplication::focusWidget(), APassword);
-                // Enter after this call: the error window it opens must meet this timer again.
-                QTimer::singleShot(0, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-            } else if (Errors > 0 && Logins == 1) {
-                ++Logins;
-                QTest::keyClick(focus, Qt::Key_Escape);
-            }
-        });
-        Timer.start();
-    }
-    ~TRealWindows()
-    {
-        Timer.stop();
-        Application()->OnException = nullptr;
-        SetDialogs(Previous);
-    }
-};
-
 
 class TestDemo : public QObject {
     Q_OBJECT
@@ -395,7 +325,7 @@ private slots:
         int logins = 0;
         QString shown;
         {
-            TRealWindows windows(QStringLiteral("manager"), QStringLiteral("wrong"));
+            TRealLoginWindows windows(QStringLiteral("manager"), QStringLiteral("wrong"));
             form = StartWith(QStringLiteral("manager"), [](TKvUlvoApplication* app) { return KvDefaultLogin(app); });
             logins = windows.Logins;
             shown = windows.Shown;
@@ -430,7 +360,7 @@ private slots:
         TMainForm* form = nullptr;
         QString shown;
         {
-            TRealWindows windows{QString(), QString()};
+            TRealLoginWindows windows{QString(), QString()};
             form = StartAs(QStringLiteral("manager"), QStringLiteral("manager"));
             shown = windows.Shown;
             QCOMPARE(windows.Errors, 1);
