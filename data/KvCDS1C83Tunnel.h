@@ -2,7 +2,8 @@
 // TKvCDS1C83Tunnel: the tunnel of a "1C8.3" connection. It offers the catalogs and documents of
 // a 1C:Enterprise infobase as tables, turns a 1C query into field definitions and fills a
 // client data set from the query's result. It only reads: changes are never sent, and posting
-// a record of such a data set is refused (see ChangeTableData).
+// a record of such a data set is refused (see ChangeTableData): a post taken without a word would
+// look saved to the user while the change lives only in memory and is gone at the next load.
 //
 // The infobase is reached through a connector (the "V83.ComConnector" automation server on
 // Windows). The connector is an interface here; a program that has one installs its factory with
