@@ -166,6 +166,10 @@ TKvIniFile::~TKvIniFile()
 {
     if (!FUpdating || FPath.isEmpty())
         return;
+    if (std::uncaught_exceptions() > FUncaught) {
+        qCWarning(lcKvFoundation) << "Settings file not written: its changes were left by an error:" << FFileName;
+        return;
+    }
     try {
         UpdateFile();
     } catch (const std::exception& e) {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <exception>
+
 class TKvIniFile;
 class TStringList;
 class TFont;
@@ -25,7 +27,8 @@ public:
     // cannot be read raises EKvException.
     explicit TKvIniFile(const QString& FileName);
     // Writes the image back when anything changed; a failure here is only logged (call
-    // UpdateFile first to get it as an exception).
+    // UpdateFile first to get it as an exception). An object left by an exception writes nothing,
+    // so a file is never left with only the first part of a save.
     virtual ~TKvIniFile();
 
     TKvIniFile(const TKvIniFile&) = delete;
@@ -157,5 +160,7 @@ private:
     bool FFastSaving = true;
     bool FSafeSaving = true;
     bool FUpdating = false;
+    // The exceptions in flight when the object was made: more at its end means it is left by one.
+    int FUncaught = std::uncaught_exceptions();
     bool FHasDuplicateSections = false;
 };

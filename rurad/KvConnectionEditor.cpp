@@ -374,10 +374,6 @@ void TfrmConnectionEditor::CheckClose()
         throw EKvException(KvConnectionEditorMsg::EmptyAlias);
     if (FOldAlias != FDescriptor->Alias())
         DoCheckConnection();
-    if (FBDEExists && FDescriptor->ConnectionType() == KvConnectionType::BDE
-        && !Session().GetAliasNames().contains(FDescriptor->Alias(), Qt::CaseInsensitive)
-        && !YesNo(KvConnectionEditorMsg::UnknownBDEAlias.arg(FDescriptor->Alias())))
-        Abort();
 }
 
 void TfrmConnectionEditor::done(int AResult)

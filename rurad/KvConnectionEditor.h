@@ -15,10 +15,6 @@ class TKvConnectionList;
 namespace KvConnectionEditorMsg {
 inline const QString NoBDE = QStringLiteral("BDE не установлен");
 inline const QString EmptyAlias = QStringLiteral("Поле алиас не заполнено");
-// A BDE connection whose alias this workstation's alias registry does not know (it may exist on
-// the workstations that run the configuration): asked, not refused.
-inline const QString UnknownBDEAlias = QStringLiteral("Алиас %1 не найден в настройках BDE этой рабочей станции. "
-                                                      "Сохранить подключение?");
 } // namespace KvConnectionEditorMsg
 
 // The data-link dialog's stand-in: the ADO connection string in the text editor (lines kept,

@@ -938,12 +938,28 @@ bool TfrmUlvoConfiguration::FormCloseQuery()
         return false;
     }
     SaveSettings();
-    SavePictures();
     TKvUlvoApplication* app = App();
+    const QString remote = app->RemotePath() + QStringLiteral("remote.ini");
+    // The pending pictures' names go into the settings first and the files move only once the settings
+    // file took them: a file that cannot be written (a letter code page 1251 cannot hold, a read-only
+    // folder) leaves the pictures, their keys and "remote.ini" as they were, and the window open, so a
+    // "No" afterwards loses no picture.
+    const QString logoFile = app->BitmapFileName();
+    const QString backgroundFile = app->AppBGPictureName();
+    const QString logoKey = app->LogoFileName;
+    const QString backgroundKey = app->BgFileName;
+    NamePendingPictures();
+    try {
+        app->SaveToFile(remote, KvConfigSection);
+    } catch (...) {
+        app->LogoFileName = logoKey;
+        app->BgFileName = backgroundKey;
+        throw;
+    }
+    SavePictures(logoFile, backgroundFile);
     // The mail settings as the window holds them, also when their dialog was not opened. The settings
     // report runs without this: a "No" to the save question leaves the file as it was.
-    FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
-    app->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), KvConfigSection);
+    FSendMail->SaveToFile(remote, QStringLiteral("EMAILBOX"));
     WriteSaveEntries();
     return true;
 }
@@ -1534,24 +1550,30 @@ void TfrmUlvoConfiguration::btnChangeBinClick()
 }
 
 void TfrmUlvoConfiguration::ApplyPendingPicture(bool AChanged, const QString& ACurrentFile, const QString& APendingFile,
-                                                const QString& AExt, const QString& AStem, QString& AKey)
+                                                const QString& ATarget)
 {
     if (!AChanged)
         return;
     DeleteConfigFile(ACurrentFile);
-    const QString target = RemotePath() + AStem + AExt;
+    const QString target = RemotePath() + ATarget;
     QFile::remove(target);
     QFile::rename(APendingFile, target);
-    AKey = AStem + AExt;
 }
 
-void TfrmUlvoConfiguration::SavePictures()
+void TfrmUlvoConfiguration::NamePendingPictures()
 {
     TKvUlvoApplication* app = App();
-    ApplyPendingPicture(FPictureChanged, app->BitmapFileName(), FPictureFile, FPictureExt, QStringLiteral("bitmap"),
-                        app->LogoFileName);
-    ApplyPendingPicture(FBackgroundChanged, app->AppBGPictureName(), FBackgroundFile, FBackgroundExt,
-                        QStringLiteral("background"), app->BgFileName);
+    if (FPictureChanged)
+        app->LogoFileName = QStringLiteral("bitmap") + FPictureExt;
+    if (FBackgroundChanged)
+        app->BgFileName = QStringLiteral("background") + FBackgroundExt;
+}
+
+void TfrmUlvoConfiguration::SavePictures(const QString& ALogoFile, const QString& ABackgroundFile)
+{
+    TKvUlvoApplication* app = App();
+    ApplyPendingPicture(FPictureChanged, ALogoFile, FPictureFile, app->LogoFileName);
+    ApplyPendingPicture(FBackgroundChanged, ABackgroundFile, FBackgroundFile, app->BgFileName);
     FPictureChanged = false;
     FBackgroundChanged = false;
     if (BackgroundImage.isNull())

@@ -81,8 +81,12 @@ public:
     // Pictures.
     bool ChoosePictureFile(const QString& AStem, QImage& APicture, QString& AExt, QString& AFile);
     bool CopyPictureFile(const QString& ASource, const QString& AStem, QImage& APicture, QString& AExt, QString& AFile);
-    // Commits the pending pictures (after SaveSettings, before the settings file is written).
-    void SavePictures();
+    // Names the pending pictures in the settings (LOGO_FILENAME, BG_FILENAME), before the settings
+    // file is written.
+    void NamePendingPictures();
+    // Commits the pending pictures named by NamePendingPictures (after the settings file took their
+    // names): the files in place before (ALogoFile, ABackgroundFile) give way to them.
+    void SavePictures(const QString& ALogoFile, const QString& ABackgroundFile);
     void SaveDefaultPicture(const QString& AFolder) const;
     // The built-in login picture.
     static QImage BuiltInPicture();
@@ -122,7 +126,7 @@ private:
     void FillMessageAliases(bool AWithEmpty);
     void FillIbxAliases(QComboBox* ACombo);
     void ApplyPendingPicture(bool AChanged, const QString& ACurrentFile, const QString& APendingFile,
-                             const QString& AExt, const QString& AStem, QString& AKey);
+                             const QString& ATarget);
     // A named page of the settings' tabs.
     QWidget* NewTab(const char* AName, const QString& ACaption);
     // A named push button (or combo box) whose click (or choice) runs the handler.

@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
 
 namespace {
@@ -52,6 +55,19 @@ void KvFitWindowToTitle(QWidget* AWindow)
     int need = KvTitleBarWidth(AWindow->windowTitle());
     if (const QScreen* screen = AWindow->screen())
         need = qMin(need, screen->availableGeometry().width());
+    // A message box gives itself a fixed size from its layout as it is shown, after this: a spacer
+    // as wide as the title asks the layout for that width (once per box).
+    if (auto* box = qobject_cast<QMessageBox*>(AWindow)) {
+        auto* grid = qobject_cast<QGridLayout*>(box->layout());
+        if (!grid || box->property("kvTitleSpacer").toBool())
+            return;
+        box->setProperty("kvTitleSpacer", true);
+        const QMargins margins = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(need - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+        return;
+    }
     if (AWindow->width() >= need)
         return;
     if (AWindow->maximumWidth() < need)

@@ -471,6 +471,22 @@ private slots:
         QCOMPARE(ReadBytes(kept), QByteArray("[S]\r\nK=old\r\n\r\n"));
     }
 
+    // A writer left by an exception (a later value refused) writes none of its changes: a file is
+    // never left half rewritten.
+    void abandonedWriterWritesNothing()
+    {
+        const QString path = Path(QStringLiteral("abandoned.ini"));
+        WriteBytes(path, QByteArray("[S]\r\nK=old\r\n\r\n"));
+        try {
+            TKvIniFile ini(path);
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"));
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("日本"));
+            QFAIL("a letter outside code page 1251 was taken");
+        } catch (const EEncodingError&) {
+        }
+        QCOMPARE(ReadBytes(path), QByteArray("[S]\r\nK=old\r\n\r\n"));
+    }
+
     // Damaged files read without a crash and lose nothing on the next save.
     void damagedFiles_data()
     {

@@ -132,7 +132,7 @@ private slots:
     void renameOnlyInCaseIsADuplicate();
     void templateWithUntouchedAliasIsADuplicate();
     void withoutBDEANewConnectionIsADO();
-    void unknownBDEAliasIsAsked();
+    void unknownBDEAliasIsTakenAsTyped();
     void typesSetUpTheControls();
     void userNameAuthorisationEmptiesTheLogin();
     void emptyGridCommands();
@@ -287,33 +287,21 @@ void TRuradConnectionsDialogTest::templateWithUntouchedAliasIsADuplicate()
     QCOMPARE(list.Count(), 2);
 }
 
-// A BDE alias this workstation does not know is saved only after the question; a known one (in
-// any letter case) without it.
-void TRuradConnectionsDialogTest::unknownBDEAliasIsAsked()
+// A BDE alias is taken as typed, also one this workstation's alias registry does not know (it may
+// be known on the workstations that run the configuration): no question comes between.
+void TRuradConnectionsDialogTest::unknownBDEAliasIsTakenAsTyped()
 {
     TKvConnectionList list;
     TTestDialogService dialogs;
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
-        auto* e = static_cast<TfrmConnectionEditor*>(dlg);
-        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QStringLiteral("NOSUCH"));
-        if (PressOk(dlg) == mrOk) // not confirmed: the editor stays
-            return int(mrCancel);
+        Type(KvChild<QComboBox>(dlg, "cbxAlias")->lineEdit(), QStringLiteral("NOSUCH"));
         return PressOk(dlg);
     });
-    const QString question = QStringLiteral("Алиас NOSUCH не найден в настройках BDE этой рабочей станции");
-    dialogs.ExpectMessage(question, mrCancel);
-    dialogs.ExpectMessage(question, mrOk);
     TKvConnectionListEditor editor(&list);
     TKvConnectionDescriptor* added = editor.AddConnection();
     QVERIFY(added);
     QCOMPARE(added->Alias(), QStringLiteral("NOSUCH"));
     QCOMPARE(added->ConnectionType(), QStringLiteral("BDE"));
-
-    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
-        Type(KvChild<QComboBox>(dlg, "cbxAlias")->lineEdit(), QStringLiteral("stock"));
-        return PressOk(dlg);
-    });
-    QVERIFY(editor.AddConnection());
     dialogs.VerifyAllUsed();
 }
 

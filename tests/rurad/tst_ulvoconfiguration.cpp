@@ -24,7 +24,9 @@
 #include "rurad/NewConfiguration.h"
 #include "rurad/RuradProgram.h"
 #include "rurad/UlvoConfiguration.h"
+#include "ShownErrors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -683,6 +685,41 @@ private slots:
         QCOMPARE(QFileInfo::exists(f.Config + QStringLiteral("bitmap.JPG")), save);
         QCOMPARE(QFileInfo::exists(f.Config + QStringLiteral("logo.bmp")), !save);
         QCOMPARE(f.Key("LOGO_FILENAME"), save ? QStringLiteral("bitmap.JPG") : QStringLiteral("logo.bmp"));
+    }
+
+    // A save the settings file refuses (a letter code page 1251 cannot hold) leaves the file, the
+    // login picture and the pending picture as they were; a "No" afterwards keeps the old picture.
+    void refusedSaveKeepsThePictures()
+    {
+        TRuradFixture f(TKeys{{"LOGO_FILENAME", "logo.bmp"}});
+        f.Picture(QStringLiteral("config/logo.bmp"), "BMP");
+        const QString chosen = f.Picture(QStringLiteral("photo.bmp"), "BMP");
+        TfrmUlvoConfiguration* w = f.Open();
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(chosen);
+            KvChild<QPushButton>(w, "btnPicLoad")->click();
+        }
+        auto* about = KvChild<QPlainTextEdit>(w, "memAbout");
+        about->moveCursor(QTextCursor::End);
+        QKeyEvent arrow(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("→"));
+        QApplication::sendEvent(about, &arrow);
+        QVERIFY(about->toPlainText().endsWith(QStringLiteral("→")));
+        const QByteArray before = f.RemoteBytes();
+        {
+            TShownErrors shown;
+            QVERIFY(!f.Close(mrYes));
+            QCOMPARE(shown.Messages.size(), 1);
+        }
+        QVERIFY(w->isVisible());
+        QCOMPARE(f.RemoteBytes(), before);
+        QVERIFY(QFileInfo::exists(f.Config + QStringLiteral("logo.bmp")));
+        QCOMPARE(f.Pending(), QStringList{QStringLiteral("try_bitmap.bmp")});
+        QVERIFY(f.Close(mrNo));
+        QCOMPARE(f.RemoteBytes(), before);
+        QVERIFY(QFileInfo::exists(f.Config + QStringLiteral("logo.bmp")));
+        QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("bitmap.bmp")));
+        QVERIFY(f.Pending().isEmpty());
     }
 
     // A picture setting that leads out of the configuration folder never deletes that file.

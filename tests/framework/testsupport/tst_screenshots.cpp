@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -261,6 +262,14 @@ private slots:
         QVERIFY2(dialog.frameGeometry().width() >= KvTitleBarWidth(title),
                  qPrintable(QStringLiteral("%1 < %2").arg(dialog.frameGeometry().width()).arg(KvTitleBarWidth(title))));
         QVERIFY2(KvShots::CutTexts(&dialog).isEmpty(), qPrintable(KvShots::CutTexts(&dialog).join(QLatin1Char('\n'))));
+
+        // A message box sizes itself to its text as it is shown: a short message under a long
+        // title (the configuration's caption) still shows the title whole.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Канцтовары: учёт заказов [РЕГИОН]"),
+                        QStringLiteral("Готово"), QMessageBox::Ok);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(KvShots::CutTexts(&box).isEmpty(), qPrintable(KvShots::CutTexts(&box).join(QLatin1Char('\n'))));
 
         QInputDialog input;
         input.setWindowTitle(QStringLiteral("Новый справочник источников"));
