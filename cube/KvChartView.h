@@ -85,8 +85,7 @@ public:
     void SetAxisVisible(bool v);
     bool View3D() const { return FView3D; }
     void SetView3D(bool v);
-    // Until it is set, the legend shows when the series stand on two value axes.
-    bool LegendVisible() const { return FLegendChosen ? FLegendVisible : FLegendAuto; }
+    bool LegendVisible() const { return FLegendVisible; }
     void SetLegendVisible(bool v);
     Qt::Alignment LegendAlignment() const { return FLegendAlignment; }
     void SetLegendAlignment(Qt::Alignment v);
@@ -124,8 +123,7 @@ private:
     QChart* StartChart();
     bool DrawPie(QChart* c);
     TPlan PlanPositions();
-    void MarkSmallSeries(TPlan& plan) const;
-    void AddBarSeries(TKvChartSeries* s, const TPlan& plan, bool small, TAdded& added);
+    void AddBarSeries(TKvChartSeries* s, const TPlan& plan, TAdded& added);
     void AddGanttSeries(TKvChartSeries* s, TAdded& added);
     QAbstractSeries* MakePointSeries(TKvChartSeries* s);
     void ShowSeries(QChart* c, TAdded& added);
@@ -157,8 +155,6 @@ private:
     bool FAxisVisible = true;
     bool FView3D = false;
     bool FLegendVisible = false;
-    bool FLegendChosen = false;
-    bool FLegendAuto = false;
     Qt::Alignment FLegendAlignment = Qt::AlignRight;
     TColor FColor = clBtnFace;
     double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;
