@@ -489,6 +489,7 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
         s->attachAxis(FAxisX);
         s->attachAxis(FAxisY);
     }
+    SpanAllSeries(plan, values, along);
     FAxisX->setTitleText(FBottomTitle);
     FAxisY->setTitleText(FLeftTitle);
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
@@ -500,6 +501,49 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
         if (auto* a = qobject_cast<QValueAxis*>(FAxisY))
             a->setRange(FLeftMin, FLeftMax);
     }
+}
+
+void TKvChartView::SpanAllSeries(const TPlan& plan, QValueAxis* values, QAbstractAxis* along) const
+{
+    // Axes shared by several series take the range of the series attached first: each axis is
+    // given the span of the values of every series, so that none lies outside the plot.
+    bool anyValue = false, anyPlace = false;
+    double lo = 0, hi = 0, from = 0, to = 0;
+    const auto value = [&](double v) {
+        lo = anyValue ? qMin(lo, v) : v;
+        hi = anyValue ? qMax(hi, v) : v;
+        anyValue = true;
+    };
+    const auto place = [&](double v) {
+        from = anyPlace ? qMin(from, v) : v;
+        to = anyPlace ? qMax(to, v) : v;
+        anyPlace = true;
+    };
+    for (const auto& sp : FSeries) {
+        const TKvChartSeries& s = *sp;
+        if (s.Kind == skPie)
+            continue;
+        const bool bar = s.Kind == skBar || s.Kind == skHorizBar;
+        if (bar && s.Count() > 0)
+            value(0); // bars stand on the zero line
+        for (int i = 0; i < s.Count(); ++i) {
+            value(s.Y[i]);
+            if (bar)
+                continue;
+            place(s.X.isEmpty() ? double(i) : ToChartX(s, s.X[i]));
+            if (s.Kind == skGantt)
+                place(ToChartX(s, s.XEnd.value(i)));
+        }
+    }
+    if (anyValue && lo < hi)
+        values->setRange(lo, hi);
+    if (!anyPlace || from >= to || plan.categories || FBars)
+        return;
+    if (auto* a = qobject_cast<QValueAxis*>(along))
+        a->setRange(from, to);
+    else if (auto* d = qobject_cast<QDateTimeAxis*>(along))
+        d->setRange(QDateTime::fromMSecsSinceEpoch(qint64(from)),
+                    QDateTime::fromMSecsSinceEpoch(qint64(to)));
 }
 
 void TKvChartView::AddMarks(QChart* c, const TAdded& added)

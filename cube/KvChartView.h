@@ -17,6 +17,7 @@
 class QAbstractAxis;
 class QAbstractBarSeries;
 class QAbstractSeries;
+class QValueAxis;
 class QChart;
 class QGraphicsItem;
 
@@ -129,6 +130,7 @@ private:
     void ShowSeries(QChart* c, TAdded& added);
     QAbstractAxis* AxisAlong(const TPlan& plan) const;
     void AttachAxes(QChart* c, const TPlan& plan, const TAdded& added);
+    void SpanAllSeries(const TPlan& plan, QValueAxis* values, QAbstractAxis* along) const;
     void PointClicked(TKvChartSeries* s, int index);
     void MeasureAxes();
     // The marks of the series that show them: the point's mark text in a box over each point.

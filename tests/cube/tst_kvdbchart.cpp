@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -405,6 +406,11 @@ private slots:
         QCOMPARE(values.first()->titleText(), QString());
         for (QAbstractSeries* drawn : chart->series())
             QCOMPARE(drawn->attachedAxes().count(values.first()), 1);
+        // The axis spans the values of both series: the small ones are not left under its minimum.
+        auto* axis = qobject_cast<QValueAxis*>(values.first());
+        QVERIFY(axis);
+        QVERIFY2(axis->min() <= 1 && axis->max() >= 30000,
+                 qPrintable(QStringLiteral("%1 ... %2").arg(axis->min()).arg(axis->max())));
         QVERIFY(!s.View()->LegendVisible());
         QVERIFY(!chart->legend()->isVisible());
         s.Chart->RunLegend(nullptr);
