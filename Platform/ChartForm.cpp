@@ -111,7 +111,8 @@ void TChartForm::LoadParameters()
     }
     // The user's view first, then the window file's settings: its chart type and marks win.
     try {
-        if (!user.isEmpty() && QFile::exists(user))
+        // A user without a copy of his own gets the view's defaults (3D, axes, vertical labels).
+        if (!user.isEmpty())
             Component->LoadUserTuneFromFile(user, kComponent);
         Component->LoadFromFile(IniFilePath(), kComponent);
         Component->DBChart()->SetTitle(KvExtraLink->GetCaptionString());

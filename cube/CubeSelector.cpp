@@ -140,9 +140,11 @@ TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     outer->addWidget(pnlBottom);
 
+    // The tool bar shows each command by its picture (the caption is the hint): captions side by
+    // side would not fit the panel, and the last commands would hide behind the bar's extension.
     auto makeAction = [this](const QString& name, const QString& text, const QList<QKeySequence>& keys,
-                             void (TfrmCubeSelector::*slot)()) {
-        auto* a = new QAction(text, this);
+                             const QString& picture, void (TfrmCubeSelector::*slot)()) {
+        auto* a = new QAction(QIcon::fromTheme(picture), text, this);
         a->setObjectName(name);
         a->setToolTip(text);
         a->setShortcuts(keys);
@@ -153,15 +155,16 @@ TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
     };
     FUi.actSelectAll = makeAction(QStringLiteral("actSelectAll"), QStringLiteral("Выбрать все"),
                                   {QKeySequence(QStringLiteral("Ctrl+A")), QKeySequence(QStringLiteral("+"))},
-                                  &TfrmCubeSelector::SelectAll);
+                                  QStringLiteral("edit-select-all"), &TfrmCubeSelector::SelectAll);
     FUi.actUnselectAll = makeAction(QStringLiteral("actUnselectAll"), QStringLiteral("Отменить все"),
                                     {QKeySequence(QStringLiteral("Ctrl+Shift+A")), QKeySequence(QStringLiteral("-"))},
-                                    &TfrmCubeSelector::UnselectAll);
+                                    QStringLiteral("edit-select-none"), &TfrmCubeSelector::UnselectAll);
     FUi.actInvertSelect = makeAction(QStringLiteral("actInvertSelect"), QStringLiteral("Инверсия отметок"),
                                      {QKeySequence(QStringLiteral("Ctrl+B")), QKeySequence(QStringLiteral("*"))},
-                                     &TfrmCubeSelector::InvertSelect);
+                                     QStringLiteral("edit-select-invert"), &TfrmCubeSelector::InvertSelect);
     FUi.actAdvancedMode = makeAction(QStringLiteral("actAdvancedMode"), QStringLiteral("Выбор по условию"),
-                                     {QKeySequence(QStringLiteral("F3"))}, &TfrmCubeSelector::AdvancedMode);
+                                     {QKeySequence(QStringLiteral("F3"))}, QStringLiteral("edit-find"),
+                                     &TfrmCubeSelector::AdvancedMode);
     FUi.PopupMenu = new QMenu(this);
     for (QAction* a : {FUi.actSelectAll, FUi.actUnselectAll, FUi.actInvertSelect}) {
         FUi.ToolBar->addAction(a);

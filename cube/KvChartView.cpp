@@ -7,7 +7,6 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
-#include <QBarLegendMarker>
 #include <QDateTimeAxis>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
@@ -163,7 +162,6 @@ void TKvChartView::SetView3D(bool v)
 
 void TKvChartView::SetLegendVisible(bool v)
 {
-    FLegendChosen = true;
     FLegendVisible = v;
     chart()->legend()->setVisible(v);
 }
@@ -207,24 +205,19 @@ void TKvChartView::PointClicked(TKvChartSeries* s, int index)
 }
 
 // What one drawing knows of all its series together: the direction of the bars, what the axis
-// along the points counts, the names of its positions, and the series that get a value axis of
-// their own.
+// along the points counts, and the names of its positions.
 struct TKvChartView::TPlan {
     bool horizontal = false;
     bool categories = true;
     bool dates = false;
     int points = 0;
     QStringList labels;
-    std::vector<bool> small;
-    bool anySmall = false;
 };
 
-// The series a drawing has added, on the left value axis and on the right one.
+// The series a drawing has added, all on the one value axis.
 struct TKvChartView::TAdded {
     QAbstractBarSeries* bars = nullptr;
-    QAbstractBarSeries* smallBars = nullptr;
     QList<QAbstractSeries*> left;
-    QList<QAbstractSeries*> right;
     // What each series was drawn as, and for a bar series its place in the bar group.
     struct TDrawn {
         TKvChartSeries* Series;
@@ -243,21 +236,20 @@ void TKvChartView::Redraw()
         return;
     }
     TPlan plan = PlanPositions();
-    MarkSmallSeries(plan);
     TAdded added;
     for (size_t k = 0; k < FSeries.size(); ++k) {
         TKvChartSeries* s = FSeries[k].get();
         switch (s->Kind) {
         case skBar:
         case skHorizBar:
-            AddBarSeries(s, plan, plan.small[k], added);
+            AddBarSeries(s, plan, added);
             break;
         case skGantt:
             AddGanttSeries(s, added);
             break;
         default: {
             QAbstractSeries* drawn = MakePointSeries(s);
-            (plan.small[k] ? added.right : added.left) << drawn;
+            added.left << drawn;
             added.drawn.push_back({s, drawn, -1});
             break;
         }
@@ -266,8 +258,6 @@ void TKvChartView::Redraw()
     ShowSeries(c, added);
     AttachAxes(c, plan, added);
     AddMarks(c, added);
-    // Series on two value axes are told apart by the legend, unless the user chose otherwise.
-    FLegendAuto = !added.right.isEmpty();
     c->legend()->setVisible(LegendVisible());
     c->setDropShadowEnabled(FView3D);
     MeasureAxes();
@@ -365,49 +355,13 @@ TKvChartView::TPlan TKvChartView::PlanPositions()
     return plan;
 }
 
-void TKvChartView::MarkSmallSeries(TPlan& plan) const
+void TKvChartView::AddBarSeries(TKvChartSeries* s, const TPlan& plan, TAdded& added)
 {
-    // A series whose values are far smaller than the largest ones (under a tenth) would lie flat
-    // on the value axis: such series get a value axis of their own on the right.
-    plan.small.assign(FSeries.size(), false);
-    plan.anySmall = false;
-    if (plan.horizontal)
-        return;
-    std::vector<double> peak(FSeries.size(), 0.0);
-    double top = 0;
-    for (size_t k = 0; k < FSeries.size(); ++k) {
-        if (FSeries[k]->Kind == skGantt)
-            continue;
-        for (double y : std::as_const(FSeries[k]->Y))
-            peak[k] = qMax(peak[k], std::fabs(y));
-        top = qMax(top, peak[k]);
-    }
-    bool anyLarge = false;
-    for (size_t k = 0; k < FSeries.size(); ++k) {
-        if (FSeries[k]->Kind == skGantt)
-            continue;
-        plan.small[k] = peak[k] > 0 && peak[k] * 10 < top;
-        plan.anySmall = plan.anySmall || plan.small[k];
-        anyLarge = anyLarge || !plan.small[k];
-    }
-    if (!anyLarge)
-        plan.anySmall = false;
-    if (!plan.anySmall)
-        std::fill(plan.small.begin(), plan.small.end(), false);
-}
-
-void TKvChartView::AddBarSeries(TKvChartSeries* s, const TPlan& plan, bool small, TAdded& added)
-{
-    // Bars of both axes stand side by side: each axis has a bar group holding every bar series,
-    // the other axis's ones as empty places.
+    // The bar series stand side by side in one bar group.
     if (!added.bars) {
         added.bars = plan.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                      : static_cast<QAbstractBarSeries*>(new QBarSeries);
-        if (plan.anySmall)
-            added.smallBars = new QBarSeries;
         added.bars->setBarWidth(0.8);
-        if (added.smallBars)
-            added.smallBars->setBarWidth(0.8);
     }
     const QColor colour = ColorToQColor(s->Color);
     auto* set = new QBarSet(s->Title);
@@ -420,18 +374,9 @@ void TKvChartView::AddBarSeries(TKvChartSeries* s, const TPlan& plan, bool small
             set->selectBar(i);
         }
     }
-    QAbstractBarSeries* own = small ? added.smallBars : added.bars;
-    added.drawn.push_back({s, own, added.barCount++});
+    added.drawn.push_back({s, added.bars, added.barCount++});
     connect(set, &QBarSet::clicked, this, [this, s](int i) { PointClicked(s, i); });
-    own->append(set);
-    if (added.smallBars) {
-        auto* place = new QBarSet(QString());
-        place->setColor(Qt::transparent);
-        place->setBorderColor(Qt::transparent);
-        for (int i = 0; i < s->Count(); ++i)
-            place->append(0);
-        (small ? added.bars : added.smallBars)->append(place);
-    }
+    added.bars->append(set);
 }
 
 void TKvChartView::AddGanttSeries(TKvChartSeries* s, TAdded& added)
@@ -497,20 +442,8 @@ void TKvChartView::ShowSeries(QChart* c, TAdded& added)
 {
     if (added.bars)
         added.left.prepend(added.bars);
-    if (added.smallBars)
-        added.right.prepend(added.smallBars);
     for (QAbstractSeries* s : std::as_const(added.left))
         c->addSeries(s);
-    for (QAbstractSeries* s : std::as_const(added.right))
-        c->addSeries(s);
-    // The legend names each bar series once: the empty places stay out of it.
-    if (added.smallBars)
-        for (QAbstractBarSeries* group : {added.bars, added.smallBars})
-            for (QBarSet* set : group->barSets())
-                if (set->label().isEmpty())
-                    for (QLegendMarker* m : c->legend()->markers(group))
-                        if (auto* bm = qobject_cast<QBarLegendMarker*>(m); bm && bm->barset() == set)
-                            bm->setVisible(false);
 }
 
 QAbstractAxis* TKvChartView::AxisAlong(const TPlan& plan) const
@@ -556,26 +489,9 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
         s->attachAxis(FAxisX);
         s->attachAxis(FAxisY);
     }
-    if (!added.right.isEmpty()) {
-        auto* right = new QValueAxis;
-        right->setVisible(FAxisVisible);
-        c->addAxis(right, Qt::AlignRight);
-        for (QAbstractSeries* s : added.right) {
-            s->attachAxis(FAxisX);
-            s->attachAxis(right);
-        }
-        // Each value axis names its series (the left one unless it has a title of its own).
-        QStringList titles, leftTitles;
-        for (size_t k = 0; k < FSeries.size(); ++k)
-            if (FSeries[k]->Kind != skGantt)
-                (plan.small[k] ? titles : leftTitles) << FSeries[k]->Title;
-        right->setTitleText(titles.join(QStringLiteral(", ")));
-        if (FLeftTitle.isEmpty())
-            FAxisY->setTitleText(leftTitles.join(QStringLiteral(", ")));
-    }
+    SpanAllSeries(plan, values, along);
     FAxisX->setTitleText(FBottomTitle);
-    if (!FLeftTitle.isEmpty() || added.right.isEmpty())
-        FAxisY->setTitleText(FLeftTitle);
+    FAxisY->setTitleText(FLeftTitle);
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
     FAxisX->setVisible(FAxisVisible);
     FAxisY->setVisible(FAxisVisible);
@@ -587,11 +503,53 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
     }
 }
 
+void TKvChartView::SpanAllSeries(const TPlan& plan, QValueAxis* values, QAbstractAxis* along) const
+{
+    // Axes shared by several series take the range of the series attached first: each axis is
+    // given the span of the values of every series, so that none lies outside the plot.
+    bool anyValue = false, anyPlace = false;
+    double lo = 0, hi = 0, from = 0, to = 0;
+    const auto value = [&](double v) {
+        lo = anyValue ? qMin(lo, v) : v;
+        hi = anyValue ? qMax(hi, v) : v;
+        anyValue = true;
+    };
+    const auto place = [&](double v) {
+        from = anyPlace ? qMin(from, v) : v;
+        to = anyPlace ? qMax(to, v) : v;
+        anyPlace = true;
+    };
+    for (const auto& sp : FSeries) {
+        const TKvChartSeries& s = *sp;
+        if (s.Kind == skPie)
+            continue;
+        const bool bar = s.Kind == skBar || s.Kind == skHorizBar;
+        if (bar && s.Count() > 0)
+            value(0); // bars stand on the zero line
+        for (int i = 0; i < s.Count(); ++i) {
+            value(s.Y[i]);
+            if (bar)
+                continue;
+            place(s.X.isEmpty() ? double(i) : ToChartX(s, s.X[i]));
+            if (s.Kind == skGantt)
+                place(ToChartX(s, s.XEnd.value(i)));
+        }
+    }
+    if (anyValue && lo < hi)
+        values->setRange(lo, hi);
+    if (!anyPlace || from >= to || plan.categories || FBars)
+        return;
+    if (auto* a = qobject_cast<QValueAxis*>(along))
+        a->setRange(from, to);
+    else if (auto* d = qobject_cast<QDateTimeAxis*>(along))
+        d->setRange(QDateTime::fromMSecsSinceEpoch(qint64(from)),
+                    QDateTime::fromMSecsSinceEpoch(qint64(to)));
+}
+
 void TKvChartView::AddMarks(QChart* c, const TAdded& added)
 {
-    // The bars of a place stand side by side in 0.8 of it: the sets of the left axis's group, then
-    // those of the right axis's group, each group holding one set (or an empty one) per bar series.
-    const int places = added.barCount * (added.smallBars ? 2 : 1);
+    // The bars of a place stand side by side in 0.8 of it, one set per bar series.
+    const int places = added.barCount;
     const double share = places > 0 ? 0.8 / places : 0;
     for (const TAdded::TDrawn& d : added.drawn) {
         TKvChartSeries* s = d.Series;
@@ -601,8 +559,7 @@ void TKvChartView::AddMarks(QChart* c, const TAdded& added)
             TMark mark;
             mark.Drawn = d.Drawn;
             if (d.Bar >= 0) {
-                const int slot = d.Bar + (d.Drawn == added.smallBars ? added.barCount : 0);
-                const double along = i - 0.4 + share * (slot + 0.5);
+                const double along = i - 0.4 + share * (d.Bar + 0.5);
                 mark.At = FHorizontal ? QPointF(s->Y[i], along) : QPointF(along, s->Y[i]);
                 mark.Below = s->Y[i] < 0;
             } else {

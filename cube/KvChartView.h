@@ -17,6 +17,7 @@
 class QAbstractAxis;
 class QAbstractBarSeries;
 class QAbstractSeries;
+class QValueAxis;
 class QChart;
 class QGraphicsItem;
 
@@ -85,8 +86,7 @@ public:
     void SetAxisVisible(bool v);
     bool View3D() const { return FView3D; }
     void SetView3D(bool v);
-    // Until it is set, the legend shows when the series stand on two value axes.
-    bool LegendVisible() const { return FLegendChosen ? FLegendVisible : FLegendAuto; }
+    bool LegendVisible() const { return FLegendVisible; }
     void SetLegendVisible(bool v);
     Qt::Alignment LegendAlignment() const { return FLegendAlignment; }
     void SetLegendAlignment(Qt::Alignment v);
@@ -124,13 +124,13 @@ private:
     QChart* StartChart();
     bool DrawPie(QChart* c);
     TPlan PlanPositions();
-    void MarkSmallSeries(TPlan& plan) const;
-    void AddBarSeries(TKvChartSeries* s, const TPlan& plan, bool small, TAdded& added);
+    void AddBarSeries(TKvChartSeries* s, const TPlan& plan, TAdded& added);
     void AddGanttSeries(TKvChartSeries* s, TAdded& added);
     QAbstractSeries* MakePointSeries(TKvChartSeries* s);
     void ShowSeries(QChart* c, TAdded& added);
     QAbstractAxis* AxisAlong(const TPlan& plan) const;
     void AttachAxes(QChart* c, const TPlan& plan, const TAdded& added);
+    void SpanAllSeries(const TPlan& plan, QValueAxis* values, QAbstractAxis* along) const;
     void PointClicked(TKvChartSeries* s, int index);
     void MeasureAxes();
     // The marks of the series that show them: the point's mark text in a box over each point.
@@ -157,8 +157,6 @@ private:
     bool FAxisVisible = true;
     bool FView3D = false;
     bool FLegendVisible = false;
-    bool FLegendChosen = false;
-    bool FLegendAuto = false;
     Qt::Alignment FLegendAlignment = Qt::AlignRight;
     TColor FColor = clBtnFace;
     double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;

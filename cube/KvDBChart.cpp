@@ -665,9 +665,7 @@ void TKvDBChart::LoadUserTuneFromIni(TKvIniFile* AIniFile, const QString& ASecti
     FDBChart->SetView3D(AIniFile->ReadBool(ASection, QStringLiteral("3D"), true));
     FDBChart->SetAxisVisible(AIniFile->ReadBool(ASection, QStringLiteral("AXIS"), true));
     SetAngel(AIniFile->ReadBool(ASection, QStringLiteral("ANGEL"), true));
-    // No choice of the user's yet: the chart decides (a legend for series on two axes).
-    if (AIniFile->ValueExists(ASection, QStringLiteral("LEGEND")))
-        FDBChart->SetLegendVisible(AIniFile->ReadBool(ASection, QStringLiteral("LEGEND"), false));
+    FDBChart->SetLegendVisible(AIniFile->ReadBool(ASection, QStringLiteral("LEGEND"), false));
     if (AIniFile->ReadBool(ASection, QStringLiteral("WHITE"), false))
         FDBChart->SetColor(clWhite);
     FGraphType = TGraphType(qBound(0, AIniFile->ReadInteger(ASection, QStringLiteral("TYPE"), 1), 7));

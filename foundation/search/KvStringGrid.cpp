@@ -42,7 +42,8 @@ void TKvStringGrid::MoveLineDown()
     if (row < 1 || row >= rowCount() - 1)
         return;
     SwapRows(row, row + 1);
-    setCurrentCell(row + 1, qMax(0, currentColumn()));
+    // The moved cell alone is selected, whatever keys are held (Ctrl would add it to the old one).
+    setCurrentCell(row + 1, qMax(0, currentColumn()), QItemSelectionModel::ClearAndSelect);
 }
 
 void TKvStringGrid::MoveLineUp()
@@ -51,5 +52,5 @@ void TKvStringGrid::MoveLineUp()
     if (row <= 1 || row >= rowCount())
         return;
     SwapRows(row, row - 1);
-    setCurrentCell(row - 1, qMax(0, currentColumn()));
+    setCurrentCell(row - 1, qMax(0, currentColumn()), QItemSelectionModel::ClearAndSelect);
 }

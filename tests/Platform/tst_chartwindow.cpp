@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -165,6 +166,28 @@ private slots:
         });
         TChartWindowFixture::Button(*form, 4)->trigger();
         QVERIFY2(error.contains(QStringLiteral("Метод не определен.")), qPrintable(error));
+    }
+
+    // Without a copy of his own the user sees the chart's own view: 3D, axes, vertical labels, no
+    // legend, no spreading; closing keeps that view in his copy as it stood.
+    void firstViewWithoutUserCopy()
+    {
+        TChartWindowFixture fx;
+        QVERIFY(!QFile::exists(fx.UserCopy()));
+        {
+            auto form = fx.Open();
+            TKvChartView* view = form->Component->DBChart();
+            QVERIFY(view->View3D());
+            QVERIFY(view->AxisVisible());
+            QVERIFY(form->Component->Angel());
+            QVERIFY(!view->LegendVisible());
+            QVERIFY(!form->Component->ScalingX() && !form->Component->ScalingY());
+        }
+        TKvIniFile copy(fx.UserCopy());
+        for (const char* key : {"3D", "AXIS", "ANGEL"})
+            QVERIFY2(copy.ReadBool("COMPONENT", key, false), key);
+        for (const char* key : {"LEGEND", "SCALEX", "SCALEY"})
+            QVERIFY2(!copy.ReadBool("COMPONENT", key, true), key);
     }
 
     void settingsSavedAndTypeFromWindowFileWins()

@@ -317,6 +317,43 @@ private slots:
         QCOMPARE(tree.DaysPerWeek, 5);
     }
 
+    // The administrator moves a dimension's row by its keys: the row moves and the selection follows
+    // it alone (the cell it left is not left selected); the ends stop the move.
+    void editorMovesRowsByKeys()
+    {
+        TTestDialogService dialogs;
+        TKvBrainTree tree;
+        Configure(&tree);
+        tree.SetDataSource(FSource.get());
+        QStringList seen;
+        dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [&seen](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrCancel);
+            auto* grid = KvChild<TKvStringGrid>(d, "grdDimensions");
+            const auto state = [&] {
+                QStringList cells;
+                for (QTableWidgetItem* it : grid->selectedItems())
+                    cells << it->text();
+                seen << QStringLiteral("%1:%2 [%3]").arg(grid->currentRow()).arg(grid->Cells(0, 1), cells.join(','));
+            };
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
+            state();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+            state();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier); // the last row
+            state();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ControlModifier);
+            state();
+            return int(mrCancel);
+        });
+        QVERIFY(!tree.EditComponent());
+        QCOMPARE(seen, QStringList({"1:GRP [GRP]", "2:ITEM [GRP]", "3:ITEM [GRP]", "1:GRP [GRP]"}));
+        QCOMPARE(tree.Dimensions().Refer(0)->FieldName, QStringLiteral("GRP")); // cancelled
+    }
+
     // The dimensions' table shows its rows and both columns whole, without scrolling.
     void editorShowsItsDimensionsWhole()
     {

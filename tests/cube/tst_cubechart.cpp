@@ -5,22 +5,27 @@
 #include "cube/CubeEngine.h"
 #include "cube/CubeSource.h"
 
+#include <QAbstractAxis>
+#include <QAbstractSeries>
+#include <QChart>
+#include <QLegend>
 #include <QTest>
 
 namespace {
 
-// Regions (rows) x months (columns) with two facts; ACols distinct column values.
+// Regions (rows) x months (columns) with two facts; ACols distinct column values, the second
+// region's sums ATverScale times the month's number.
 struct TChartCube {
     std::unique_ptr<TClientDataSet> Data;
     TCubeSource Source;
     TCubeEngine Engine;
 
-    explicit TChartCube(int ACols = 3)
+    explicit TChartCube(int ACols = 3, double ATverScale = 10)
     {
         QList<QVariantList> rows;
         for (int c = 0; c < ACols; ++c) {
             rows << QVariantList{"Омск", QStringLiteral("m%1").arg(c, 2, 10, QLatin1Char('0')), double(c + 1), 1.0};
-            rows << QVariantList{"Тверь", QStringLiteral("m%1").arg(c, 2, 10, QLatin1Char('0')), double(10 * (c + 1)), 2.0};
+            rows << QVariantList{"Тверь", QStringLiteral("m%1").arg(c, 2, 10, QLatin1Char('0')), ATverScale * (c + 1), 2.0};
         }
         Data = MakeCubeDataSet({{"R", ftString}, {"M", ftString}, {"V", ftFloat}, {"Q", ftFloat}}, rows);
         Source.SetDataSet(Data.get());
@@ -168,6 +173,34 @@ private slots:
         chart.Series(0)->Title = QStringLiteral("Тренд");
         chart.SetShowTrend(true); // order 0: fails, a flat line
         QCOMPARE(Titles(chart), (QStringList{"m01", "Тренд"}));
+    }
+
+    // Every series stands on the one value axis at the left, titled by the fact shown, however
+    // small its values are beside the others'.
+    void everySeriesOnTheLeftAxis_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("bars") << int(ctBars);
+        QTest::newRow("lines") << int(ctLines);
+        QTest::newRow("points") << int(ctPoints);
+        QTest::newRow("area") << int(ctArea);
+    }
+    void everySeriesOnTheLeftAxis()
+    {
+        QFETCH(int, type);
+        TChartCube cube(3, 10000);
+        TCubeChart chart;
+        chart.SetChartType(TCubeChartType(type));
+        chart.SetRowsAsSeries(true); // Омск 1 ... 3 beside Тверь 10 000 ... 30 000
+        chart.SetCubeEngine(&cube.Engine);
+        QCOMPARE(Titles(chart), (QStringList{"Омск", "Тверь"}));
+        const QList<QAbstractAxis*> values = chart.chart()->axes(Qt::Vertical);
+        QCOMPARE(values.size(), 1);
+        QCOMPARE(chart.chart()->axes(Qt::Vertical).first()->alignment(), Qt::AlignLeft);
+        QCOMPARE(values.first()->titleText(), QStringLiteral("Сумма"));
+        for (QAbstractSeries* drawn : chart.chart()->series())
+            QCOMPARE(drawn->attachedAxes().count(values.first()), 1);
+        QVERIFY(!chart.chart()->legend()->isVisible());
     }
 
     void redrawsAfterTheCubeChanges()

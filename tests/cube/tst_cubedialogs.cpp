@@ -13,8 +13,10 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/KvApplication.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QHeaderView>
@@ -85,7 +87,11 @@ class TstCubeDialogs : public QObject {
     QTemporaryDir FConfig;
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8()); }
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+        InstallIconTheme(); // the commands' pictures, as the programs have them
+    }
 
     void factDialogUntickAllKeepsTheFirst()
     {
@@ -183,6 +189,62 @@ private slots:
         dlg.SetCubeEngine(&cube.Engine);
         QVERIFY(!dlg.Execute());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
+    // At the size it opens with, the selector's tool bar shows a button for every command of a
+    // dimension's value list, each clicked by the mouse: none hides behind the tool bar's extension.
+    void selectorToolBarShowsEveryCommand()
+    {
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeSelector", Form([&dialogs](QDialog* d) {
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            QCOMPARE(f->size(), QSize(578, 354));
+            auto* rows = KvChild<QTreeWidget>(f, "ListView");
+            const QRect city = rows->visualItemRect(rows->topLevelItem(1));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, city.center());
+            auto* bar = KvChild<QToolBar>(f, "ToolBar");
+            QVERIFY(bar->isVisible());
+            QApplication::processEvents();
+            const QRect inside = bar->rect();
+            for (const char* name : {"actSelectAll", "actUnselectAll", "actInvertSelect", "actAdvancedMode"}) {
+                QAction* action = KvChild<QAction>(f, name);
+                QWidget* button = bar->widgetForAction(action);
+                QVERIFY2(button && button->isVisible(), name);
+                QVERIFY2(inside.contains(button->geometry()), name);
+                QCOMPARE(button->toolTip(), action->text());
+            }
+            for (QWidget* extension : bar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+                QVERIFY(!extension->isVisible());
+            // Each button does its command on the city list.
+            QListWidget* list = f->CurrentCheckList();
+            list->item(3)->setCheckState(Qt::Unchecked);
+            auto click = [&](const char* name) {
+                QTest::mouseClick(bar->widgetForAction(KvChild<QAction>(f, name)), Qt::LeftButton);
+            };
+            click("actInvertSelect");
+            QCOMPARE(Ticked(list), 1);
+            click("actSelectAll");
+            QCOMPARE(Ticked(list), 10);
+            click("actUnselectAll");
+            QCOMPARE(Ticked(list), 0);
+            bool conditionShown = false;
+            dialogs.ExpectModal("frmCubeSelectorDim", Form([&conditionShown](QDialog* c) {
+                c->show();
+                conditionShown = c->windowTitle() == QStringLiteral("Измерение - Город");
+                c->reject();
+            }));
+            click("actAdvancedMode");
+            QVERIFY(conditionShown);
+            QCOMPARE(rows->topLevelItem(1)->text(1), QStringLiteral("0"));
+            f->reject();
+        }));
+        TCubeSelectorDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(!dlg.Execute());
+        QCOMPARE(cube.Engine.DimensionFilters().Count(), 0);
     }
 
     void filterDialogValueLists()

@@ -1,7 +1,7 @@
 // What the cube and the charts paint, read from offscreen grabs of the real widgets: the header
 // grids' icons, borders and group bands; value cells that show their whole text; the cube and the
-// chart filling their component below the tool bar; bars named along their axis, a small series
-// on an axis of its own and no series drawn in white. KV_GRAB_DIR=<folder> keeps the pictures.
+// chart filling their component below the tool bar; bars named along their axis, every series on
+// the one value axis at the left, and no series drawn in white. KV_GRAB_DIR=<folder> keeps the pictures.
 #include "CubeFixture.h"
 #include "cube/CubeChart.h"
 #include "cube/CubeEngine.h"
@@ -265,8 +265,8 @@ private slots:
     }
 
     // The chart component over nine dates: the plot takes most of the height; the bars are named
-    // by their dates along the bottom; the quantities, far smaller than the amounts, get the right
-    // axis and stand as tall as the amounts' bars would.
+    // by their dates along the bottom; the quantities, far smaller than the amounts, stand on the
+    // same value axis at the left as low bars beside the tall ones.
     void chartLayout()
     {
         TOrdersDatabase db;
@@ -310,21 +310,22 @@ private slots:
         QVERIFY(bottom);
         QCOMPARE(bottom->categoriesLabels().size(), 9);
         QCOMPARE(bottom->categoriesLabels().first(), DateToStr(EncodeDate(2025, 3, 1)));
-        // Both series show: each colour covers a good part of the plot, the small one on the right axis.
+        // One value axis, at the left: the amounts reach over half the plot, the quantities stay low.
         const QList<QAbstractAxis*> valueAxes = view->chart()->axes(Qt::Vertical);
-        QCOMPARE(valueAxes.size(), 2);
-        QCOMPARE(valueAxes.at(0)->titleText(), QStringLiteral("Сумма"));
-        QCOMPARE(valueAxes.at(1)->titleText(), QStringLiteral("Количество"));
+        QCOMPARE(valueAxes.size(), 1);
+        QCOMPARE(valueAxes.first()->alignment(), Qt::AlignLeft);
         const QRect plotRect = plot.toRect();
+        int reach[2];
         for (int i = 0; i < 2; ++i) {
             const QColor c = ColorToQColor(view->Series(i)->Color);
             int top = plotRect.bottom();
             for (int y = plotRect.top(); y <= plotRect.bottom() && top == plotRect.bottom(); ++y)
                 if (Count(image, QRect(plotRect.left(), y, plotRect.width(), 1), c, 30) > 0)
                     top = y;
-            QVERIFY2(plotRect.bottom() - top >= plotRect.height() / 2,
-                     qPrintable(QStringLiteral("series %1 reaches %2 of %3").arg(i).arg(plotRect.bottom() - top).arg(plotRect.height())));
+            reach[i] = plotRect.bottom() - top;
         }
+        QVERIFY2(reach[0] >= plotRect.height() / 2, qPrintable(QString::number(reach[0])));
+        QVERIFY2(reach[1] < plotRect.height() / 10, qPrintable(QString::number(reach[1])));
     }
 
     // The cube chart draws no series in white on its white plot, and keeps the 3D choice when it

@@ -15,11 +15,15 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QAbstractAxis>
+#include <QAbstractSeries>
+#include <QChart>
 #include <QLegend>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -374,31 +378,45 @@ private slots:
         }
     }
 
-    // Two series on two value axes: the legend tells them apart until the user switches it off
-    // (and the user's choice is what the next drawing and the user's copy keep); series on one
-    // axis show none unless asked.
-    void legendForSeriesOnTwoAxes()
+    // Series of any size stand on the one value axis at the left, whatever the type; the legend
+    // shows only when the user asks for it (and the next drawing keeps the choice).
+    void seriesOfAnySizeShareTheLeftAxis_data()
     {
-        {
-            TChartSource s(kTwoSeries);
-            s.Chart->FormButtons();
-            s.Chart->Prepare();
-            QVERIFY(!s.View()->chart()->legend()->isVisible());
-        }
+        QTest::addColumn<int>("type");
+        QTest::newRow("lines") << int(gtLine);
+        QTest::newRow("bars") << int(gtBar);
+        QTest::newRow("points") << int(gtPoint);
+        QTest::newRow("area") << int(gtArea);
+    }
+    void seriesOfAnySizeShareTheLeftAxis()
+    {
+        QFETCH(int, type);
         TChartSource s(kTwoSeries);
-        s.Db.Exec(QStringLiteral("UPDATE PTS SET A = A * 1000"));
+        s.Db.Exec(QStringLiteral("UPDATE PTS SET A = A * 1000")); // 10 000 ... 30 000 beside 1 ... 3
         s.Meta->DataSet()->Close();
         s.Meta->DataSet()->Open();
         s.Chart->FormButtons();
         s.Chart->Prepare();
-        s.Chart->BuildGraph();
-        QCOMPARE(s.View()->chart()->axes().size(), 3);
-        QVERIFY(s.View()->LegendVisible());
-        QVERIFY(s.View()->chart()->legend()->isVisible());
+        s.Chart->SetGraphType(TGraphType(type));
+        QCOMPARE(s.View()->SeriesCount(), 2);
+        QChart* chart = s.View()->chart();
+        const QList<QAbstractAxis*> values = chart->axes(Qt::Vertical);
+        QCOMPARE(values.size(), 1);
+        QCOMPARE(values.first()->alignment(), Qt::AlignLeft);
+        QCOMPARE(values.first()->titleText(), QString());
+        for (QAbstractSeries* drawn : chart->series())
+            QCOMPARE(drawn->attachedAxes().count(values.first()), 1);
+        // The axis spans the values of both series: the small ones are not left under its minimum.
+        auto* axis = qobject_cast<QValueAxis*>(values.first());
+        QVERIFY(axis);
+        QVERIFY2(axis->min() <= 1 && axis->max() >= 30000,
+                 qPrintable(QStringLiteral("%1 ... %2").arg(axis->min()).arg(axis->max())));
+        QVERIFY(!s.View()->LegendVisible());
+        QVERIFY(!chart->legend()->isVisible());
         s.Chart->RunLegend(nullptr);
         s.Chart->BuildGraph();
-        QVERIFY(!s.View()->LegendVisible());
-        QVERIFY(!s.View()->chart()->legend()->isVisible());
+        QVERIFY(s.View()->LegendVisible());
+        QVERIFY(s.View()->chart()->legend()->isVisible());
     }
 
     void openFileOfThePickedRecord()
