@@ -639,6 +639,9 @@ void TKvSpyLog::LoadLogFileToDatabase(const QString& AFileName, TKvSpyLogDB* ALo
         try {
             if (cut && i == count - 1)
                 throw EKvException(KvSpyLogText::CutLine);
+            // A line of another field count (a field that held a TAB or a line break, from a
+            // writer that let them through) would put its values into the wrong columns: it is
+            // reported instead of loaded shifted.
             const int fields = TKvLogEvent::FieldCount(line);
             if (fields != 12)
                 throw EKvException(KvSpyLogText::IncompleteLine.arg(fields));
