@@ -9,6 +9,7 @@
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/controls/KvStatusBarProgress.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "foundation/search/TsSearch.h"
 #include "foundation/controls/ShadowLoad.h"
 #include "framework/core/Application.h"
@@ -53,6 +54,17 @@ QTableView* MakeGrid(QWidget* AParent, const QString& AName)
 }
 
 const QString NoSort = QStringLiteral("Без сортировки.");
+
+// A screenshot's path as this system names it: the log keeps the picture path with "\", which
+// names no file here. A path this workstation cannot map stays as stored.
+QString ShownPath(const QString& AStored)
+{
+    try {
+        return KvResolvePath(AStored);
+    } catch (const std::exception&) {
+        return AStored;
+    }
+}
 
 // The MS Access log database is made by the first load of day files: before that the history
 // opens on its empty tables.
@@ -471,7 +483,8 @@ void TfrmSpyDrillDown::ShowAllPictures()
             files << f->AsString();
     }
     if (files.isEmpty()) {
-        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + master->FieldByName(QStringLiteral("PICFILENAME"))->AsString());
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ")
+                              + ShownPath(master->FieldByName(QStringLiteral("PICFILENAME"))->AsString()));
         return;
     }
     std::unique_ptr<TfrmSpyPreview> viewer(new TfrmSpyPreview(this));
@@ -491,14 +504,14 @@ void TfrmSpyDrillDown::ShowPicture(const QString& AFieldName)
         return;
     const QString path = master->FieldByName(AFieldName)->AsString();
     if (!FileExists(path)) {
-        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + path);
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + ShownPath(path));
         return;
     }
     std::unique_ptr<TfrmSpyPreview> viewer(new TfrmSpyPreview(this));
     auto* panel = new TKvSpyScreenImage(viewer.get());
     panel->LoadPicture(path);
     panel->OnImageDblClick = nullptr;
-    panel->ImageLavel()->setText(path);
+    panel->ImageLavel()->setText(ShownPath(path));
     viewer->SetScreenImage(panel);
     viewer->Execute();
 }
@@ -562,7 +575,7 @@ void TfrmSpyDrillDown::CollectData()
 
 void TfrmSpyDrillDown::KvStatusStop()
 {
-    if (Dialogs().YesNo(QStringLiteral("Прервать загрузку?"))) {
+    if (YesNo(QStringLiteral("Прервать загрузку?"))) {
         FKvSpyLog->SetInterruptLoad(true);
         TLongOperation::RequestStop(this);
         FUi.KvStatus->FinishProcess();

@@ -272,6 +272,7 @@ TKvSpyLog::TKvSpyLog(QObject* AOwner) : TComponent(AOwner), FComputer(KvComputer
 
 TKvSpyLog::~TKvSpyLog()
 {
+    FClosing = true; // an edit left open is written as it stands
     try {
         SaveEventList();
     } catch (const std::exception& e) {
@@ -389,6 +390,17 @@ void TKvSpyLog::AddImageCaption(QImage& ABitMap, const TKvLogEvent& ALogEvent)
     DrawCaption(ABitMap, CaptionLines(ALogEvent));
 }
 
+namespace {
+bool IsEditOpening(const TKvLogEvent* AEvent)
+{
+    return AEvent->RunName == QLatin1String("Dialog.Execute") && AEvent->ActionName == QStringLiteral("Начать редактирование");
+}
+bool IsEditClosing(const TKvLogEvent* AEvent)
+{
+    return AEvent->RunName == QLatin1String("Dialog.Execute") && AEvent->ActionName == QStringLiteral("Завершить редактирование");
+}
+} // namespace
+
 void TKvSpyLog::SaveEventList()
 {
     // A write that a progress handler starts again adds to the flush under way.
@@ -396,18 +408,53 @@ void TKvSpyLog::SaveEventList()
         return;
     // The events of every recorder, in the order they were taken: each window keeps its own
     // buffer, and a buffer written alone would put its events after later ones of other windows.
-    std::vector<std::pair<TKvSpyLog*, TKvLogEvent*>> events;
+    // An edit stays one block, as the loader and the record history read it: the button, the
+    // dialog opened and the dialog closed, one after another. What happened while the dialog was
+    // open (an error written at once, a timer's button) follows the block, and an edit whose
+    // dialog is still open waits in its buffer with its button (unless its recorder writes every
+    // event at once or is closing).
+    struct TItem {
+        TKvSpyLog* Log;
+        TKvLogEvent* Event;
+        quint64 Block; // the sequence of the event that begins its block
+    };
+    std::vector<TItem> events;
     std::vector<std::pair<TKvSpyLog*, int>> holders;
     for (TKvSpyLog* log : LiveRecorders()) {
-        if (log->FLogEvents.Count() == 0)
+        const int count = log->FLogEvents.Count();
+        int taken = count;
+        if (!log->FForceWrite && !log->FClosing)
+            for (int i = count - 1; i >= 0; --i) {
+                const TKvLogEvent* event = log->FLogEvents.KvLogEvent(i);
+                if (IsEditClosing(event))
+                    break;
+                if (IsEditOpening(event)) {
+                    taken = i > 0 && log->FLogEvents.KvLogEvent(i - 1)->RunName != QLatin1String("Dialog.Execute") ? i - 1 : i;
+                    break;
+                }
+            }
+        if (taken == 0)
             continue;
-        holders.emplace_back(log, log->FLogEvents.Count());
+        holders.emplace_back(log, taken);
         log->FFlushFailed = false;
-        for (int i = 0; i < log->FLogEvents.Count(); ++i)
-            events.emplace_back(log, log->FLogEvents.KvLogEvent(i));
+        quint64 openBlock = 0;
+        for (int i = 0; i < taken; ++i) {
+            TKvLogEvent* event = log->FLogEvents.KvLogEvent(i);
+            quint64 block = event->Sequence;
+            if (IsEditOpening(event)) {
+                if (i > 0 && log->FLogEvents.KvLogEvent(i - 1)->RunName != QLatin1String("Dialog.Execute"))
+                    block = events.back().Block; // the button that opened the dialog
+                openBlock = block;
+            } else if (IsEditClosing(event) && openBlock != 0) {
+                block = openBlock;
+                openBlock = 0;
+            }
+            events.push_back({log, event, block});
+        }
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const auto& A, const auto& B) { return A.second->Sequence < B.second->Sequence; });
+    std::stable_sort(events.begin(), events.end(), [](const TItem& A, const TItem& B) {
+        return A.Block != B.Block ? A.Block < B.Block : A.Event->Sequence < B.Event->Sequence;
+    });
     // The buffers are emptied also when a local write raises.
     struct TClearGuard {
         std::vector<std::pair<TKvSpyLog*, int>>& Holders;
@@ -421,7 +468,7 @@ void TKvSpyLog::SaveEventList()
     gFlushing = true;
     const int count = int(events.size());
     for (int i = 0; i < count; ++i)
-        events[size_t(i)].first->WriteEvent(events[size_t(i)].second, i, count);
+        events[size_t(i)].Log->WriteEvent(events[size_t(i)].Event, i, count);
 }
 
 void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
@@ -639,6 +686,9 @@ void TKvSpyLog::LoadLogFileToDatabase(const QString& AFileName, TKvSpyLogDB* ALo
         try {
             if (cut && i == count - 1)
                 throw EKvException(KvSpyLogText::CutLine);
+            // A line of another field count (a field that held a TAB or a line break, from a
+            // writer that let them through) would put its values into the wrong columns: it is
+            // reported instead of loaded shifted.
             const int fields = TKvLogEvent::FieldCount(line);
             if (fields != 12)
                 throw EKvException(KvSpyLogText::IncompleteLine.arg(fields));

@@ -196,6 +196,8 @@ private:
     // The log folder failed during the flush under way: this recorder's later events go to the
     // local folder, too.
     bool FFlushFailed = false;
+    // Set by the destructor: nothing waits any more.
+    bool FClosing = false;
 
     QString FComputer;
     TKvLogEvents FLogEvents;

@@ -1506,6 +1506,8 @@ void TMainForm::actChangeUserExecute()
     FStatusBar->StartProcess();
     KvChangeUser(security, newUser);
     FStatusBar->FinishProcess();
+    // The change asks no password: without this event the actions that follow would stand in the
+    // audit log under the chosen user's name with no trace of who took that name.
     if (IKvAuditSink* sink = ErrorAuditSink()) {
         TKvAuditEvent event;
         event.UserName = newUser;

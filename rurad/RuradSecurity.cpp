@@ -71,24 +71,40 @@ void CopyRolesFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurity
     ForEachRow(ASource->GetAllRoles(), [ATarget](TDataSet* d) { ATarget->AddRole(Text(d, "NAME")); });
 }
 
+// A grant that "roles.mdb" holds switched off (ENABLE 0) gives no right there. The Firebird store
+// has no such switch: every row of it grants, so a switched-off grant is left behind rather than
+// copied into a right the administrator had withdrawn. The source's own answers tell which grants
+// are on.
 void CopyMatchUsersFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
 {
-    ForEachRow(ASource->GetAllMatchUsers(), [ATarget](TDataSet* d) {
-        ATarget->GrantRoleToUserByNames(Text(d, "ROLE_NAME"), Text(d, "USER_NAME"));
+    ForEachRow(ASource->GetAllMatchUsers(), [ATarget, ASource](TDataSet* d) {
+        if (ASource->IsEnableRoleForUser(Number(d, "CODE_USERS_DICT"), Number(d, "CODE_ROLES_DICT")))
+            ATarget->GrantRoleToUserByNames(Text(d, "ROLE_NAME"), Text(d, "USER_NAME"));
     });
 }
 
 void CopyGrantsUsageWindowsFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
 {
-    ForEachRow(ASource->GetAllMatchMenuItems(), [ATarget](TDataSet* d) {
-        ATarget->GrantWindowUsageToRoleByName(Number(d, "ITEM_CODE"), Text(d, "ROLE_NAME"));
+    ForEachRow(ASource->GetAllMatchMenuItems(), [ATarget, ASource](TDataSet* d) {
+        if (ASource->IsMenuItemEnableForRole(Number(d, "ITEM_CODE"), Number(d, "CODE_ROLES_DICT")))
+            ATarget->GrantWindowUsageToRoleByName(Number(d, "ITEM_CODE"), Text(d, "ROLE_NAME"));
     });
 }
 
 void CopyGrantsUsageButtonsFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
 {
-    ForEachRow(ASource->GetAllMatchWindowButtons(), [ATarget](TDataSet* d) {
-        ATarget->GrantButtonUsageToRoleByName(Number(d, "ITEM_CODE"), Number(d, "BUTTON_CODE"), Text(d, "ROLE_NAME"));
+    ForEachRow(ASource->GetAllMatchWindowButtons(), [ATarget, ASource](TDataSet* d) {
+        const int role = Number(d, "CODE_ROLES_DICT");
+        const int window = Number(d, "ITEM_CODE");
+        const int button = Number(d, "BUTTON_CODE");
+        // The buttons of the window that the role holds switched on.
+        bool on = false;
+        TDataSet* granted = ASource->GetButtonsForRole(role, window);
+        for (granted->First(); !on && !granted->Eof(); granted->Next())
+            on = granted->Fields(0)->AsInteger() == button;
+        granted->Close();
+        if (on)
+            ATarget->GrantButtonUsageToRoleByName(window, button, Text(d, "ROLE_NAME"));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "Common/KvSpyScreen.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/ErrorWindow.h"
+#include "framework/core/Application.h"
 #include "framework/db/DataSource.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -331,7 +333,7 @@ private slots:
         QCOMPARE(actions, QStringList{QStringLiteral("Удаление")});
         QCOMPARE(oldValues, (QStringList{QStringLiteral("2"), QStringLiteral("Цех")}));
         QCOMPARE(counter, QStringLiteral("1 из 1"));
-        QVERIFY(label.endsWith(QStringLiteral("Иванов\\20240115 100010 000.jpg")));
+        QVERIFY(label.endsWith(QStringLiteral("Иванов/20240115 100010 000.jpg")));
 
         QDir(Root() + QStringLiteral("log/Иванов")).removeRecursively();
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
@@ -342,6 +344,63 @@ private slots:
         TfrmSpyDrillDown again;
         again.SetSpyLogDB(FDB);
         again.ShowDeleteHistory(5);
+    }
+
+    // The first button of each list, pressed by the mouse: the screenshot's path, shown in the
+    // viewer or in "Файл не найден: ", is the one this system names (the log stores it with "\").
+    void picturePathsAsTheSystemNamesThem()
+    {
+        const QString folder = Root() + QStringLiteral("log/Иванов/");
+        const auto pressFirstButton = [](QDialog* d) {
+            QToolButton* button = KvChild<TKvContainer>(d, "ButtonPanel")->Bill.Items(0)->ToolButton;
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        TTestDialogService dialogs;
+        QString label;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            pressFirstButton(d);
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
+            label = static_cast<TfrmSpyPreview*>(d)->ScreenImage()->ImageLavel()->text();
+            return int(mrCancel);
+        });
+        {
+            TfrmSpyDrillDown form;
+            form.SetSpyLogDB(FDB);
+            form.ShowDeleteHistory(5);
+        }
+        QCOMPARE(label, folder + QStringLiteral("20240115 100010 000.jpg"));
+
+        QDir(folder).removeRecursively();
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            pressFirstButton(d);
+            return int(mrCancel);
+        });
+        dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            pressFirstButton(d);
+            return int(mrCancel);
+        });
+        dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
+        {
+            TfrmSpyDrillDown form;
+            form.SetSpyLogDB(FDB);
+            form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        }
+        {
+            TfrmSpyDrillDown form;
+            form.SetSpyLogDB(FDB);
+            form.ShowDeleteHistory(5);
+        }
+        dialogs.VerifyAllUsed();
+        const QStringList shown = dialogs.Shown().filter(QStringLiteral("Файл не найден"));
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].endsWith(QStringLiteral("Файл не найден: ") + folder + QStringLiteral("20240115 100007 000.jpg")),
+                 qPrintable(shown[0]));
+        QVERIFY2(shown[1].endsWith(QStringLiteral("Файл не найден: ") + folder + QStringLiteral("20240115 100010 000.jpg")),
+                 qPrintable(shown[1]));
     }
 
     // The load from the history window: the period dialog, then the list refreshed.
@@ -370,6 +429,56 @@ private slots:
         form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
         QCOMPARE(before, 2);
         QCOMPARE(after, 3);
+    }
+
+    // The status bar's stop button pressed once the first of two day files is loaded asks the
+    // system's question (OK and Cancel, the program's title); OK ends the load before the field
+    // values are decoded, so the record's history stays empty; Cancel lets the load go on.
+    void stopAsksAndEndsTheLoad_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("ok stops") << int(mrOk) << 0;
+        QTest::newRow("cancel goes on") << int(mrCancel) << 3;
+    }
+    void stopAsksAndEndsTheLoad()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, rows);
+        {
+            TKvSpyLog spy; // a second day file, of today: one more edit of the record
+            spy.SetLogFilePath(Root() + QStringLiteral("log/"));
+            spy.SetKeepImage(false);
+            Edit(spy, QStringLiteral("ID|Код=1"), QStringLiteral("ID|Код=1"));
+        }
+        TTestDialogService dialogs;
+        int after = 0;
+        QTimer stopper;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* caption = KvChild<QLabel>(d, "ProgressCaption");
+            auto* stop = KvChild<QToolButton>(d, "btnStop");
+            // Pressed once the first file is reported.
+            QObject::connect(&stopper, &QTimer::timeout, [&, caption, stop] {
+                if (caption->text().startsWith(QStringLiteral("Загрузка файла"))) {
+                    stopper.stop();
+                    QTest::mouseClick(stop, Qt::LeftButton);
+                }
+            });
+            stopper.start(0);
+            KvChild<QAction>(d, "actCollectData")->trigger();
+            after = KvChild<QTableView>(d, "grdMaster")->model()->rowCount();
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmShadowLoad"), [](QDialog*) { return int(mrOk); });
+        dialogs.ExpectMessage(QStringLiteral("Прервать загрузку?"), TModalResult(answer));
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.SpyLog()->SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(dialogs.Shown().filter(QStringLiteral("Прервать загрузку?")),
+                 QStringList{Application()->Title() + QStringLiteral(": Прервать загрузку?")});
+        QCOMPARE(after, rows);
     }
 
     // The panel's navigation and the viewer's zoom within 10 to 500 per cent.

@@ -244,6 +244,58 @@ private slots:
                                        "5 товар удалён", "6 заказы закрыты"}));
     }
 
+    // An edit's three events (the button, the dialog opened, the dialog closed) stay together in
+    // the day file, the loader's and the record history's rule, whatever happens while the dialog
+    // is open: an error written at once, a timer's button of another window or of the same one.
+    void editStaysTogether_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QStringList>("order");
+        const QString b = QStringLiteral("Изменить"), o = QStringLiteral("Начать редактирование"),
+                      c = QStringLiteral("Завершить редактирование");
+        QTest::newRow("error written at once") << "error" << QStringList{"Ошибка", b, o, c};
+        QTest::newRow("timer of another window") << "other" << QStringList{b, o, c, "Обновить"};
+        QTest::newRow("timer of the same window") << "same" << QStringList{b, o, c, "Обновить"};
+    }
+    void editStaysTogether()
+    {
+        QFETCH(QString, between);
+        QFETCH(QStringList, order);
+        TManualClock clock(At(9, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        auto recorder = [&log]() {
+            auto spy = std::make_unique<TKvSpyLog>();
+            spy->SetLogFilePath(log);
+            spy->SetKeepImage(false);
+            return spy;
+        };
+        auto orders = recorder();
+        auto goods = recorder();
+        int second = 0;
+        auto add = [&](TKvSpyLog* ASpy, const QString& AAction, const QString& ARunName) {
+            clock.SetNow(At(9, 0, ++second, 0));
+            ASpy->AddEvent(QStringLiteral("U"), AAction, ARunName, nullptr, 1, {}, QStringLiteral("ID|Код=1"), {});
+        };
+        add(orders.get(), QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"));
+        add(orders.get(), QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"));
+        if (between == QLatin1String("error")) {
+            auto error = recorder();
+            error->SetForceWrite(true);
+            add(error.get(), QStringLiteral("Ошибка"), QStringLiteral("Application.Error"));
+        } else {
+            add(between == QLatin1String("same") ? orders.get() : goods.get(), QStringLiteral("Обновить"),
+                QStringLiteral("Component.RunRefresh"));
+        }
+        add(orders.get(), QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"));
+        orders.reset();
+        goods.reset();
+        QStringList actions;
+        for (const QString& line : TCp1251::Decode(ReadAll(log + QStringLiteral("15012024 U.log"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            actions << line.section(QLatin1Char('\t'), 0, 0);
+        QCOMPARE(actions, order);
+    }
+
     // An event recorded just before midnight and written after it goes to the file of its own day.
     void eventBeforeMidnight()
     {

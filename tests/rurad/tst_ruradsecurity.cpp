@@ -10,6 +10,7 @@
 #include "foundation/KvPasswordHash.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
 #include <QPushButton>
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -261,13 +262,30 @@ private slots:
         WriteMenu(folder, {12});
         Tool({folder, QStringLiteral("grant-window"), QStringLiteral("Менеджер"), QStringLiteral("12")});
         Tool({folder, QStringLiteral("grant-button"), QStringLiteral("Менеджер"), QStringLiteral("12"), QStringLiteral("3")});
+        // Grants switched off in "roles.mdb" (ENABLE 0) give no right there; the Firebird store
+        // has no such switch, so they stay behind instead of becoming rights.
+        Tool({folder, QStringLiteral("add-role"), QStringLiteral("Наблюдатель")});
+        {
+            TQtSqlConnection roles(TQtSqlConnection::skSQLite, folder + QStringLiteral("roles.mdb"));
+            roles.Open();
+            const auto role = [](const char* AName) {
+                return QStringLiteral("(SELECT CODE FROM ROLES_DICT WHERE NAME = '%1')").arg(QString::fromUtf8(AName));
+            };
+            roles.ExecDirect(QStringLiteral("INSERT INTO MATCH_USERS VALUES ((SELECT CODE FROM USERS_DICT WHERE NAME = "
+                                            "'manager'), %1, 0)").arg(role("Наблюдатель")));
+            roles.ExecDirect(QStringLiteral("INSERT INTO MATCH_ITEMS VALUES (%1, 13, 0)").arg(role("Наблюдатель")));
+            roles.ExecDirect(QStringLiteral("INSERT INTO MATCH_ITEMS VALUES (%1, 13, 1)").arg(role("Менеджер")));
+            roles.ExecDirect(QStringLiteral("INSERT INTO MATCH_BUTTONS VALUES (%1, 12, 4, 0)").arg(role("Менеджер")));
+            roles.Close();
+        }
         KvWriteFbAlias(folder, QStringLiteral("SEC"), SharedDb());
         SharedDb().Exec(QStringLiteral("INSERT INTO ULVO_USERS_DICT (CODE, NAME, ENABLE, PASSWORD) VALUES (900, 'stale', 1, '')"));
 
         const QStringList expected{
             QStringLiteral("button Менеджер 12 3"), QStringLiteral("member manager Менеджер"),
             QStringLiteral("member Петров Менеджер"), QStringLiteral("role empty"), QStringLiteral("role Менеджер"),
-            QStringLiteral("user manager 1"), QStringLiteral("user Петров 0"), QStringLiteral("window Менеджер 12")};
+            QStringLiteral("role Наблюдатель"), QStringLiteral("user manager 1"), QStringLiteral("user Петров 0"),
+            QStringLiteral("window Менеджер 12"), QStringLiteral("window Менеджер 13")};
         for (int run = 0; run < 2; ++run) { // a second run gives the same content
             TKvUlvoSecurity security;
             security.SetRemotePath(folder);
