@@ -172,8 +172,19 @@ void TKvStatusBarProgress::FollowLongOperations(QObject* AWindow)
     QPointer<TKvStatusBarProgress> self(this);
     QPointer<QObject> window(AWindow);
     const bool anyWindow = AWindow == nullptr;
-    auto mine = [window, anyWindow](QObject* AOperationWindow) {
-        return anyWindow || (window && AOperationWindow == window.data());
+    // Following every window, the bar leaves out a window that shows its progress on a bar of its
+    // own (the history window's load): shown here too, it would be an empty bar under the caption
+    // of this bar's last process, with a second stop button.
+    auto mine = [self, window, anyWindow](QObject* AOperationWindow) {
+        if (!anyWindow)
+            return window && AOperationWindow == window.data();
+        if (!AOperationWindow)
+            return true;
+        for (TKvStatusBarProgress* bar :
+             AOperationWindow->findChildren<TKvStatusBarProgress*>(QString(), Qt::FindDirectChildrenOnly))
+            if (bar != self.data())
+                return false;
+        return true;
     };
     auto previousProgress = TLongOperation::ProgressHook();
     TLongOperation::ProgressHook() = [self, mine, previousProgress](QObject* w, qint64 current, qint64 max,

@@ -35,9 +35,10 @@ public:
     // The progress handler as an event, for operations that report through one.
     TProgressNotifyEvent ProgressEvent();
     QToolButton* AddButton(const QString& ACaption, const QString& APicture, TNotifyEvent AProcedure);
-    // Shows the long operations of AWindow (nullptr: of any window) on this bar: their start and
-    // end run StartProcess and FinishProcess, their steps ShowProgress, and the stop button
-    // interrupts the running one. Hooks installed before stay in the chain.
+    // Shows the long operations of AWindow (nullptr: of any window that has no progress bar of its
+    // own) on this bar: their start and end run StartProcess and FinishProcess, their steps
+    // ShowProgress, and the stop button interrupts the running one. Hooks installed before stay in
+    // the chain.
     void FollowLongOperations(QObject* AWindow);
 
     QList<QToolButton*> Buttons() const { return FButtons; }

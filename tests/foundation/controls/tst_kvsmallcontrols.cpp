@@ -193,6 +193,45 @@ void TestKvSmallControls::longOperationOnTheBar()
     }
     TLongOperation::ProgressHook() = nullptr;
     TLongOperation::DisableHook() = nullptr;
+
+    // The main window's bar shows the operations of every window, except a window that shows its
+    // progress on a bar of its own: that one is not shown twice, the main bar with an empty bar and
+    // the caption of its last process.
+    QMainWindow main;
+    main.resize(800, 600);
+    auto* mainBar = new TKvStatusBarProgress(&main);
+    mainBar->FollowLongOperations(nullptr);
+    mainBar->ShowProgress(nullptr, 23, 23, QStringLiteral("Загрузка меню N 23"));
+    QMainWindow history;
+    auto* historyBar = new TKvStatusBarProgress(&history);
+    historyBar->SetOnStop([](QObject*) {});
+    // A window inside the main window, as a data window stands in its area.
+    auto* plain = new QWidget(&main);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    {
+        TLongOperation op(&history, QStringLiteral("Загрузка"));
+        QVERIFY(mainBar->FProgressPanel->isHidden());
+        op.Step(1, 10, QStringLiteral("Файл 1"));
+        QCOMPARE(mainBar->FProgressCaptionPanel->text(), QStringLiteral("Загрузка меню N 23"));
+    }
+    {
+        TLongOperation op(plain, QStringLiteral("Выгрузка"));
+        QVERIFY(!mainBar->FProgressPanel->isHidden());
+        clock.Advance(60);
+        op.Step(2, 10, QStringLiteral("Запись 2"));
+        QCOMPARE(mainBar->FProgressCaptionPanel->text(), QStringLiteral("Запись 2"));
+    }
+    QVERIFY(mainBar->FProgressPanel->isHidden());
+    // The main window's own operations, also while a window with its own bar stands in it.
+    history.setParent(&main);
+    {
+        TLongOperation op(&main, QStringLiteral("Меню"));
+        QVERIFY(!mainBar->FProgressPanel->isHidden());
+    }
+    history.setParent(nullptr);
+    TLongOperation::ProgressHook() = nullptr;
+    TLongOperation::DisableHook() = nullptr;
 }
 
 void TestKvSmallControls::componentListTellsWhoLeft()
