@@ -172,8 +172,16 @@ void TKvStatusBarProgress::FollowLongOperations(QObject* AWindow)
     QPointer<TKvStatusBarProgress> self(this);
     QPointer<QObject> window(AWindow);
     const bool anyWindow = AWindow == nullptr;
-    auto mine = [window, anyWindow](QObject* AOperationWindow) {
-        return anyWindow || (window && AOperationWindow == window.data());
+    auto mine = [self, window, anyWindow](QObject* AOperationWindow) {
+        if (!anyWindow)
+            return window && AOperationWindow == window.data();
+        // A window with a progress bar of its own shows its operations there; here they would only
+        // show this bar's last caption over an empty bar.
+        if (auto* w = qobject_cast<QWidget*>(AOperationWindow))
+            for (TKvStatusBarProgress* bar : w->findChildren<TKvStatusBarProgress*>())
+                if (bar != self.data())
+                    return false;
+        return true;
     };
     auto previousProgress = TLongOperation::ProgressHook();
     TLongOperation::ProgressHook() = [self, mine, previousProgress](QObject* w, qint64 current, qint64 max,

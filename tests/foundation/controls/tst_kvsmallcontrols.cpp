@@ -36,6 +36,7 @@ private slots:
     void statusBarExtraButtons();
     void longOperationStopsByStopButton();
     void longOperationOnTheBar();
+    void mainBarLeavesWindowsWithTheirOwnBar();
     void componentListTellsWhoLeft();
     void shadowLoadEnablesDates();
     void comboEditLabelPositions_data();
@@ -191,6 +192,38 @@ void TestKvSmallControls::longOperationOnTheBar()
         TLongOperation op(&other, QStringLiteral("Чужая"));
         QVERIFY(bar->FProgressPanel->isHidden());
     }
+    TLongOperation::ProgressHook() = nullptr;
+    TLongOperation::DisableHook() = nullptr;
+}
+
+// The main window's bar follows the operations of every window, except a window that shows its
+// progress on a bar of its own (the audit history loading day files): the main bar would stand
+// with the caption of its own last process over an empty bar all the while.
+void TestKvSmallControls::mainBarLeavesWindowsWithTheirOwnBar()
+{
+    QMainWindow main;
+    main.resize(800, 600);
+    auto* mainBar = new TKvStatusBarProgress(&main);
+    mainBar->FollowLongOperations(nullptr);
+    mainBar->StartProcess();
+    mainBar->ShowProgress(nullptr, 23, 23, QStringLiteral("Загрузка меню N 23"));
+    mainBar->FinishProcess();
+    QWidget history;
+    history.resize(600, 400);
+    auto* ownBar = new TKvStatusBarProgress(&history);
+    {
+        TLongOperation op(&history, QStringLiteral("Загрузка файла"));
+        QVERIFY(mainBar->FProgressPanel->isHidden());
+        QCOMPARE(mainBar->FProgressCaptionPanel->text(), QStringLiteral("Загрузка меню N 23"));
+        Q_UNUSED(ownBar);
+    }
+    QWidget grid;
+    {
+        TLongOperation op(&grid, QStringLiteral("Выгрузка"));
+        QVERIFY(!mainBar->FProgressPanel->isHidden());
+        QCOMPARE(mainBar->FProgressCaptionPanel->text(), QStringLiteral("Выгрузка"));
+    }
+    QVERIFY(mainBar->FProgressPanel->isHidden());
     TLongOperation::ProgressHook() = nullptr;
     TLongOperation::DisableHook() = nullptr;
 }
