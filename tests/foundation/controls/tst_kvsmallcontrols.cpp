@@ -9,12 +9,14 @@
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/core/Application.h"
 #include "foundation/controls/KvDateDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -46,6 +48,7 @@ private slots:
     void comboEditChoosers();
     void comboEditFileDialogChoosesTheNamedFile();
     void questions();
+    void questionBoxHoldsItsTitle();
     void findTextInMemo();
     void paintRichWord();
     void paintRichInside();
@@ -453,6 +456,36 @@ void TestKvSmallControls::questions()
     QVERIFY(YesNo(QStringLiteral("Удалить запись?")));
     QVERIFY(!YesNo(QStringLiteral("Удалить запись?")));
     QCOMPARE(YesNoCancel(QStringLiteral("Сохранить?")), int(mrNo));
+}
+
+// The real question box under a long application title is wide enough for the title and the
+// frame's buttons, so the window manager does not cut the title ("Канцтовары: уч…еверо-Запад 1.0").
+void TestKvSmallControls::questionBoxHoldsItsTitle()
+{
+    const QString title = Application()->Title();
+    Application()->SetTitle(QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+    TQtDialogService real;
+    TDialogService* previous = InstalledDialogs();
+    SetDialogs(&real);
+    int width = 0;
+    int titleWidth = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            width = box->width();
+            QFont bold = box->font(); // title bars draw their text bold
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    answer.start(50);
+    const bool ok = YesNo(QStringLiteral("Удалить запись"));
+    answer.stop();
+    SetDialogs(previous);
+    Application()->SetTitle(title);
+    QVERIFY(!ok);
+    QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(titleWidth)));
 }
 
 void TestKvSmallControls::findTextInMemo()
