@@ -1,4 +1,5 @@
 #include "Common/KvSpyDrillDown.h"
+#include "foundation/controls/KvUtilsUi.h"
 
 #include "Common/KvSpyLog.h"
 #include "Common/KvSpyLogDB.h"
@@ -562,7 +563,7 @@ void TfrmSpyDrillDown::CollectData()
 
 void TfrmSpyDrillDown::KvStatusStop()
 {
-    if (Dialogs().YesNo(QStringLiteral("Прервать загрузку?"))) {
+    if (YesNo(QStringLiteral("Прервать загрузку?"))) {
         FKvSpyLog->SetInterruptLoad(true);
         TLongOperation::RequestStop(this);
         FUi.KvStatus->FinishProcess();

@@ -8,6 +8,8 @@
 #include "Common/KvSpyScreen.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/ErrorWindow.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "framework/core/Application.h"
 #include "framework/db/DataSource.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -370,6 +372,32 @@ private slots:
         form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
         QCOMPARE(before, 2);
         QCOMPARE(after, 3);
+    }
+
+    // The status bar's stop button during a load asks "Прервать загрузку?" in the system's OK/Cancel
+    // box under the application's title: Отмена lets the load go on, Ок ends its display.
+    void stopAsksBeforeInterrupting()
+    {
+        const QString title = Application()->Title();
+        Application()->SetTitle(QStringLiteral("Канцтовары"));
+        TTestDialogService dialogs;
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* bar = form.findChild<TKvStatusBarProgress*>();
+        QVERIFY(bar);
+        bar->StartProcess();
+        auto* stop = KvChild<QToolButton>(&form, "btnStop");
+        QVERIFY(stop->isVisible());
+        dialogs.ExpectMessage(QStringLiteral("Канцтовары: Прервать загрузку?"), mrCancel);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(!bar->FProgressPanel->isHidden());
+        dialogs.ExpectMessage(QStringLiteral("Канцтовары: Прервать загрузку?"), mrOk);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(bar->FProgressPanel->isHidden());
+        dialogs.VerifyAllUsed();
+        Application()->SetTitle(title);
     }
 
     // The panel's navigation and the viewer's zoom within 10 to 500 per cent.
