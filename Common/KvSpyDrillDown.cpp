@@ -1,4 +1,5 @@
 #include "Common/KvSpyDrillDown.h"
+#include "foundation/controls/KvUtilsUi.h"
 
 #include "Common/KvSpyLog.h"
 #include "Common/KvSpyLogDB.h"

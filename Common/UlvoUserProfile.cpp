@@ -96,12 +96,14 @@ void TKvUlvoUserProfile::ActivateSets()
     {
         QApplication::setFont(MenuFont.ToQFont(), "QMenu");
         QApplication::setFont(MenuFont.ToQFont(), "QMenuBar");
-        // The menus' letters take the menu font's colour.
+        // The menus' letters take the menu font's colour; a command that cannot be given keeps
+        // its grey.
         for (const char* kind : {"QMenu", "QMenuBar"}) {
             QPalette palette = QApplication::palette(kind);
             const QColor colour = ColorToQColor(MenuFont.Color, palette);
-            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                palette.setColor(role, colour);
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    palette.setColor(group, role, colour);
             QApplication::setPalette(palette, kind);
         }
     }

@@ -1,5 +1,7 @@
 #include "Platform/KvEnvironmentPanel.h"
 
+#include "foundation/controls/KvUtilsUi.h"
+
 #include "Common/KvEnvironment.h"
 #include "Common/KvMessage.h"
 #include "Common/KvMessageAdapter.h"
@@ -842,8 +844,7 @@ void TKvEnvironmentPanel::RunMessageDelete()
     TDataSet* unread = adapter->GetUnreadedMessages();
     if (line < 0 || !unread || unread->IsEmpty())
         return;
-    if (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Поменить сообщение прочитанным?"),
-                             mbOK | mbCancel, mtConfirmation) != mrOk)
+    if (!YesNo(QStringLiteral("Поменить сообщение прочитанным?")))
         return;
     if (LocateLine(unread, line)) {
         TKvMessage message;
@@ -871,8 +872,7 @@ void TKvEnvironmentPanel::RunClearMessages()
     if (!adapter)
         return;
     TKvMessageReaderPause pause(FMessageReader);
-    if (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Пометить все сообщения прочитанными?"),
-                             mbOK | mbCancel, mtConfirmation) != mrOk)
+    if (!YesNo(QStringLiteral("Пометить все сообщения прочитанными?")))
         return;
     adapter->Prepare();
     adapter->ReadAllMessages();

@@ -142,8 +142,8 @@ bool KVComparePassword(const QString& AModel, const QString& APassword, bool ASt
     const QString password = KvTrim(APassword);
     if (AStrongMatch)
         return model == password;
-    // A user without a password is let in only without one.
+    // A user without a password is let in whatever is typed.
     if (model.isEmpty())
-        return password.isEmpty();
+        return true;
     return KvStrToLatin(KvUpperCase(model)) == KvStrToLatin(KvUpperCase(password));
 }

@@ -81,8 +81,9 @@ bool KvPasswordHash::IsHash(const QString& AStored)
 bool KvPasswordHash::Verify(const QString& AStored, const QString& ATyped)
 {
     const QString stored = KvTrim(AStored);
+    // A user without a password is let in whatever is typed, as the scrambled form compares.
     if (stored.isEmpty())
-        return KvTrim(ATyped).isEmpty();
+        return true;
     if (!IsHash(stored)) {
         // A value that does not decode is damaged: it lets nobody in.
         const QString legacy = KvEncoding::Decode(stored);

@@ -11,7 +11,7 @@ public:
     // True when the stored text is a hash of this class (as opposed to a legacy scrambled value).
     static bool IsHash(const QString& AStored);
     // Verifies a typed password against a stored hash, or against a legacy scrambled value, which the
-    // caller should then store again as a hash. An empty stored value matches only an empty password.
+    // caller should then store again as a hash. An empty stored value matches any password.
     static bool Verify(const QString& AStored, const QString& ATyped);
     // Trimmed, upper-cased, Russian letters replaced by the Latin characters of their keys.
     static QString Normalise(const QString& APassword);

@@ -21,7 +21,9 @@ QString EscapeLike(const QString& s)
     return r;
 }
 
-// E LIKE pattern, where the value part of the pattern is matched literally.
+// E LIKE pattern, where the value part of the pattern is matched literally: the value is what the
+// user typed to find, and a "%" or "_" in it taken as a wildcard would find records that do not
+// hold the typed text.
 QString LiteralLike(const QString& e, const QString& value, TSQLLikePatternType type)
 {
     if (!HasLikeWildcards(value))

@@ -167,6 +167,8 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     for (QAction* a : {FUi.actAdd, FUi.actAddByPattern, FUi.actDelete, FUi.actDeleteAll, FUi.actUp, FUi.actDown,
                        FUi.actExport, FUi.actImport})
         FUi.ToolBar->addAction(a);
+    // The bar's commands are words: the dialog is as wide as all of them, none behind the bar's "››".
+    FUi.ToolBar->setMinimumWidth(FUi.ToolBar->sizeHint().width());
     FUi.popRules = new QMenu(this);
     FUi.popRules->addAction(FUi.actAdd);
     FUi.popRules->addAction(FUi.actAddByPattern);

@@ -200,7 +200,7 @@ void TSecurityAdapterContract::authUser_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("empty stored, empty typed") << "" << "u" << "" << true << "";
-    QTest::newRow("empty stored, any typed") << "" << "u" << "x" << false << "";
+    QTest::newRow("empty stored, any typed") << "" << "u" << "x" << true << "";
     QTest::newRow("exact") << "Secret" << "u" << "Secret" << true << "";
     QTest::newRow("other case") << "Secret" << "u" << "sECRET" << true << "";
     QTest::newRow("blanks around") << "Secret" << "u" << "  Secret " << true << "";

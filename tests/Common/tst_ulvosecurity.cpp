@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("password in other case") << acc << "manager" << "sECRET" << "" << false;
         QTest::newRow("password in russian layout") << acc << "manager" << QStringLiteral("ЫУСКУЕ") << "" << false;
         QTest::newRow("empty stored, empty typed") << acc << "viewer" << "" << "" << false;
-        QTest::newRow("empty stored, something typed") << acc << "viewer" << "x" << "Неправильно указан пароль" << false;
+        QTest::newRow("empty stored, something typed") << acc << "viewer" << "x" << "" << false;
         QTest::newRow("name outside cp1251") << acc << QStringLiteral("manager☺") << "Secret" << "Имя пользователя содержит символ «☺»" << false;
         QTest::newRow("password outside cp1251") << acc << "manager" << QStringLiteral("Secret€Ω") << "Пароль содержит символ «Ω»" << false;
         QTest::newRow("no-security mode, any user") << none << "кто угодно" << "что угодно" << "" << false;

@@ -107,6 +107,9 @@ private slots:
         QCOMPARE(menu.palette().color(QPalette::WindowText), QColor(200, 0, 0));
         QCOMPARE(menu.palette().color(QPalette::Text), QColor(200, 0, 0));
         QCOMPARE(bar.palette().color(QPalette::ButtonText), QColor(200, 0, 0));
+        // A command that cannot be given still looks so: its grey stays.
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            QVERIFY2(menu.palette().color(QPalette::Disabled, role) != QColor(200, 0, 0), qPrintable(QString::number(role)));
     }
 };
 

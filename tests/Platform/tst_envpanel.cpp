@@ -23,6 +23,7 @@
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/core/Application.h"
 
 #include <QAction>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusTipEvent>
@@ -535,20 +537,24 @@ private slots:
         TKvEnvironmentPanel panel;
         panel.SetMessageReader(store.Reader.get());
         TTestDialogService dialogs;
+        // The question is the system's OK/Cancel box, captioned with the application's title.
+        const QString title = Application()->Title();
+        Application()->SetTitle(QStringLiteral("Канцтовары"));
+        const auto restore = qScopeGuard([title] { Application()->SetTitle(title); });
         // Nothing listed (or nothing selected): nothing is asked.
         panel.RunMessageDelete();
         panel.RunMessageRefresh();
         Select(panel, -1);
         panel.RunMessageDelete();
         Select(panel, 1);
-        dialogs.ExpectMessage(QStringLiteral("Поменить сообщение прочитанным?"), mrCancel);
+        dialogs.ExpectMessage(QStringLiteral("Канцтовары: Поменить сообщение прочитанным?"), mrCancel);
         panel.RunMessageDelete();
         QCOMPARE(panel.MessageCount(), 3);
         // A message arriving meanwhile does not move the mark onto another one.
         store.Sql->Exec(QStringLiteral("UPDATE ULVO_MESSAGE SET READFLAG = 1 WHERE ATEXT = 'первое'"));
         store.Adapter->CheckUnreadedMessages();
         Select(panel, 1);
-        dialogs.ExpectMessage(QStringLiteral("Поменить сообщение прочитанным?"), mrOk);
+        dialogs.ExpectMessage(QStringLiteral("Канцтовары: Поменить сообщение прочитанным?"), mrOk);
         panel.RunMessageDelete();
         dialogs.VerifyAllUsed();
         QCOMPARE(store.Stored(), QStringList({"первое:1", "второе:1", "третье:0"}));
@@ -565,10 +571,13 @@ private slots:
         panel.SetMessageReader(store.Reader.get());
         panel.RunMessageRefresh();
         TTestDialogService dialogs;
-        dialogs.ExpectMessage(QStringLiteral("Пометить все сообщения прочитанными?"), mrCancel);
+        const QString title = Application()->Title();
+        Application()->SetTitle(QStringLiteral("Канцтовары"));
+        const auto restore = qScopeGuard([title] { Application()->SetTitle(title); });
+        dialogs.ExpectMessage(QStringLiteral("Канцтовары: Пометить все сообщения прочитанными?"), mrCancel);
         panel.RunClearMessages();
         QCOMPARE(panel.MessageCount(), 2);
-        dialogs.ExpectMessage(QStringLiteral("Пометить все сообщения прочитанными?"), mrOk);
+        dialogs.ExpectMessage(QStringLiteral("Канцтовары: Пометить все сообщения прочитанными?"), mrOk);
         panel.RunClearMessages();
         dialogs.VerifyAllUsed();
         QCOMPARE(panel.MessageCount(), 0);

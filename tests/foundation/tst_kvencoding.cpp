@@ -89,7 +89,9 @@ private slots:
         QTest::newRow("weak latin typed for russian") << "ПАРОЛЬ" << "GFHJKM" << false << true;
         QTest::newRow("weak wrong") << "secret" << "secreT1" << false << false;
         QTest::newRow("empty model, empty typed") << "" << "  " << false << true;
-        QTest::newRow("empty model, any typed") << "" << "x" << false << false;
+        // A user without a password is let in whatever is typed.
+        QTest::newRow("empty model, any typed") << "" << "x" << false << true;
+        QTest::newRow("empty model, strong") << "" << "x" << true << false;
     }
     void comparePassword()
     {
@@ -131,7 +133,7 @@ private slots:
     {
         QCOMPARE(KvPasswordHash::Hash(QStringLiteral("  ")), QString());
         QVERIFY(KvPasswordHash::Verify(QString(), QString()));
-        QVERIFY(!KvPasswordHash::Verify(QString(), QStringLiteral("anything")));
+        QVERIFY(KvPasswordHash::Verify(QString(), QStringLiteral("anything")));
         const QString legacy = KvEncoding::Encode(QStringLiteral("Secret"));
         QVERIFY(!KvPasswordHash::IsHash(legacy));
         QVERIFY(KvPasswordHash::Verify(legacy, QStringLiteral("SECRET")));

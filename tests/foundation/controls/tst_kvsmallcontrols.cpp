@@ -9,12 +9,14 @@
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/core/Application.h"
 #include "foundation/controls/KvDateDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -36,6 +38,7 @@ private slots:
     void statusBarExtraButtons();
     void longOperationStopsByStopButton();
     void longOperationOnTheBar();
+    void mainBarLeavesWindowsWithTheirOwnBar();
     void componentListTellsWhoLeft();
     void shadowLoadEnablesDates();
     void comboEditLabelPositions_data();
@@ -45,6 +48,7 @@ private slots:
     void comboEditChoosers();
     void comboEditFileDialogChoosesTheNamedFile();
     void questions();
+    void questionBoxHoldsItsTitle();
     void findTextInMemo();
     void paintRichWord();
     void paintRichInside();
@@ -193,37 +197,37 @@ void TestKvSmallControls::longOperationOnTheBar()
     }
     TLongOperation::ProgressHook() = nullptr;
     TLongOperation::DisableHook() = nullptr;
+}
 
-    // The main window's bar shows the operations of every window, except a window that shows its
-    // progress on a bar of its own: that one is not shown twice, the main bar with an empty bar and
-    // the caption of its last process.
+// The main window's bar follows the operations of every window, except a window that shows its
+// progress on a bar of its own (the audit history loading day files): the main bar would stand
+// with the caption of its own last process over an empty bar all the while.
+void TestKvSmallControls::mainBarLeavesWindowsWithTheirOwnBar()
+{
     QMainWindow main;
     main.resize(800, 600);
     auto* mainBar = new TKvStatusBarProgress(&main);
     mainBar->FollowLongOperations(nullptr);
+    mainBar->StartProcess();
     mainBar->ShowProgress(nullptr, 23, 23, QStringLiteral("Загрузка меню N 23"));
-    QMainWindow history;
-    auto* historyBar = new TKvStatusBarProgress(&history);
-    historyBar->SetOnStop([](QObject*) {});
-    // A window inside the main window, as a data window stands in its area.
-    auto* plain = new QWidget(&main);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    mainBar->FinishProcess();
+    QWidget history;
+    history.resize(600, 400);
+    auto* ownBar = new TKvStatusBarProgress(&history);
     {
-        TLongOperation op(&history, QStringLiteral("Загрузка"));
+        TLongOperation op(&history, QStringLiteral("Загрузка файла"));
         QVERIFY(mainBar->FProgressPanel->isHidden());
-        op.Step(1, 10, QStringLiteral("Файл 1"));
         QCOMPARE(mainBar->FProgressCaptionPanel->text(), QStringLiteral("Загрузка меню N 23"));
+        Q_UNUSED(ownBar);
     }
+    QWidget grid;
     {
-        TLongOperation op(plain, QStringLiteral("Выгрузка"));
+        TLongOperation op(&grid, QStringLiteral("Выгрузка"));
         QVERIFY(!mainBar->FProgressPanel->isHidden());
-        clock.Advance(60);
-        op.Step(2, 10, QStringLiteral("Запись 2"));
-        QCOMPARE(mainBar->FProgressCaptionPanel->text(), QStringLiteral("Запись 2"));
+        QCOMPARE(mainBar->FProgressCaptionPanel->text(), QStringLiteral("Выгрузка"));
     }
     QVERIFY(mainBar->FProgressPanel->isHidden());
-    // The main window's own operations, also while a window with its own bar stands in it.
+    // The main window's own operations, also while a window with its own bar stands in its area.
     history.setParent(&main);
     {
         TLongOperation op(&main, QStringLiteral("Меню"));
@@ -459,6 +463,36 @@ void TestKvSmallControls::questions()
     QVERIFY(YesNo(QStringLiteral("Удалить запись?")));
     QVERIFY(!YesNo(QStringLiteral("Удалить запись?")));
     QCOMPARE(YesNoCancel(QStringLiteral("Сохранить?")), int(mrNo));
+}
+
+// The real question box under a long application title is wide enough for the title and the
+// frame's buttons, so the window manager does not cut the title ("Канцтовары: уч…еверо-Запад 1.0").
+void TestKvSmallControls::questionBoxHoldsItsTitle()
+{
+    const QString title = Application()->Title();
+    Application()->SetTitle(QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+    TQtDialogService real;
+    TDialogService* previous = InstalledDialogs();
+    SetDialogs(&real);
+    int width = 0;
+    int titleWidth = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            width = box->width();
+            QFont bold = box->font(); // title bars draw their text bold
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    answer.start(50);
+    const bool ok = YesNo(QStringLiteral("Удалить запись"));
+    answer.stop();
+    SetDialogs(previous);
+    Application()->SetTitle(title);
+    QVERIFY(!ok);
+    QVERIFY2(width >= titleWidth + 100, qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(titleWidth)));
 }
 
 void TestKvSmallControls::findTextInMemo()

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -44,6 +45,7 @@ private slots:
     void showDropsMissingFieldsAndAddsDefault();
     void editsTheSelectedRule();
     void actions();
+    void everyCommandOnTheToolBar();
     void commonBackgroundByKey();
     void columnSettings();
     void exportImport();
@@ -147,36 +149,63 @@ void TestKvGridColorDlg::editsTheSelectedRule()
     QCOMPARE(KvChild<QLabel>(&form, "pnlSample")->text(), QStringLiteral("abc"));
 }
 
+// The commands as the user gives them: by their keys to the focused rule list.
 void TestKvGridColorDlg::actions()
 {
     TGridColor rules;
     rules.AddColor(QStringLiteral("NAME"), QStringLiteral("a"), snEqual, clWhite, clBlue);
     rules.AddColor(QStringLiteral("STATUS"), QStringLiteral("b"), snEqual, clWhite, clBlue);
     TfrmGridColor form(Fields(), &rules);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* list = KvChild<QListWidget>(&form, "lbxRules");
+    list->setFocus();
     QVERIFY(!KvChild<QAction>(&form, "actAddByPattern")->isEnabled());
-    KvChild<QAction>(&form, "actAdd")->trigger();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2, Qt::ControlModifier);
     QCOMPARE(rules.Count(), 3);
-    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 2);
+    QCOMPARE(list->currentRow(), 2);
     QCOMPARE(rules.Strings(2), QStringLiteral("NAME"));
-    KvChild<QAction>(&form, "actUp")->trigger();
-    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(list->currentRow(), 1);
     QCOMPARE(rules.Items(1)->Value, QString());
     QCOMPARE(rules.Items(2)->Value, QStringLiteral("b"));
-    KvChild<QAction>(&form, "actDown")->trigger();
-    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(list->currentRow(), 2);
     QCOMPARE(rules.Items(1)->Value, QStringLiteral("b"));
-    KvChild<QListWidget>(&form, "lbxRules")->setCurrentRow(1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(list->currentRow(), 1);
     FDialogs->ExpectMessage(QStringLiteral("Удалить запись"), mrOk);
-    KvChild<QAction>(&form, "actDelete")->trigger();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     QCOMPARE(rules.Count(), 2);
     QCOMPARE(rules.Items(1)->Value, QString());
     FDialogs->ExpectMessage(QStringLiteral("Удалить все?"), mrCancel);
-    KvChild<QAction>(&form, "actDeleteAll")->trigger();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ControlModifier);
     QCOMPARE(rules.Count(), 2);
     FDialogs->ExpectMessage(QStringLiteral("Удалить все?"), mrOk);
-    KvChild<QAction>(&form, "actDeleteAll")->trigger();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ControlModifier);
     QCOMPARE(rules.Count(), 0);
-    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->count(), 0);
+    QCOMPARE(list->count(), 0);
+}
+
+// The dialog opens wide enough for its tool bar: no command stands hidden behind the bar's "››".
+void TestKvGridColorDlg::everyCommandOnTheToolBar()
+{
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("NAME"), QStringLiteral("a"), snEqual, clWhite, clBlue);
+    TfrmGridColor form(Fields(), &rules);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* bar = form.findChild<QToolBar*>();
+    QVERIFY(bar);
+    QStringList hidden;
+    for (QAction* a : bar->actions()) {
+        QWidget* button = bar->widgetForAction(a);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+            hidden << a->text();
+    }
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    QCOMPARE(bar->actions().size(), 8);
 }
 
 // "Общий фон" is not shown in the rule list's menu, but Ctrl+B on the open dialog chooses the
