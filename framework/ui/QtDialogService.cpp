@@ -16,9 +16,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QFontMetrics>
-#include <QSpacerItem>
-#include <QGridLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -51,19 +48,6 @@ const TButtonInfo kButtons[] = {
 QWidget* ActiveParent() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
 
 } // namespace
-
-// A message box is as wide as its text needs; a title longer than that would be cut by the
-// window's frame. The box is made as wide as its title in bold, as title bars draw it, with room
-// for the frame's own buttons.
-static void FitTitle(QMessageBox& box)
-{
-    QFont bold = box.font();
-    bold.setBold(true);
-    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 110;
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-}
 
 TModalResult TQtDialogService::DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
                                           TMsgDlgType type)
@@ -100,7 +84,6 @@ TModalResult TQtDialogService::DoMessageBoxWithDefault(const QString& caption, c
             if (b.Button == defaultButton)
                 box.setDefaultButton(button);
         }
-    FitTitle(box);
     box.exec();
     return results.value(box.clickedButton(), escape);
 }
@@ -115,7 +98,6 @@ void TQtDialogService::ShowError(const QString& caption, const QString& message,
     if (!context.isEmpty())
         box.setDetailedText(context.join(QLatin1Char('\n')));
     box.addButton(msg::ButtonOk, QMessageBox::AcceptRole);
-    FitTitle(box);
     box.exec();
 }
 
