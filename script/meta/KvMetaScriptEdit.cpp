@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -580,6 +581,17 @@ void TfrmMetaScriptEditor::OnCurrentItemChanged(QTreeWidgetItem* ACurrent, QTree
         FSwitching = true;
         trvMetaScript->setCurrentItem(APrevious);
         FSwitching = false;
+        // A mouse press selects the clicked row after it has made it current: the kept script is
+        // selected again once the press is over, so the tree shows the script the editor holds.
+        const QString kept = APrevious ? APrevious->text(0) : QString();
+        QTimer::singleShot(0, this, [this, kept] {
+            const QList<QTreeWidgetItem*> found = trvMetaScript->findItems(kept, Qt::MatchFixedString);
+            if (found.isEmpty() || kept.compare(FShownScript, Qt::CaseInsensitive) != 0)
+                return;
+            FSwitching = true;
+            trvMetaScript->setCurrentItem(found.first());
+            FSwitching = false;
+        });
         return;
     }
     if (!ACurrent) {

@@ -769,6 +769,51 @@ private slots:
         QCOMPARE(m.Script(0)->TabCount(), 0);
     }
 
+    // Leaving an edited script by a click on another one in the tree asks; Cancel keeps the edited
+    // script selected in the tree too (not only its text), No shows the clicked one and drops the edits.
+    void editorClickAwayFromEditedScript()
+    {
+        TKvMetaScript m;
+        m.AddScript(script("A", "X := 1;"));
+        m.AddScript(script("B", "Y := 2;"));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        QTreeWidget* tree = ed.Tree();
+        QTextEdit* text = ed.ScriptText();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text, " Z := 3;");
+        QVERIFY(ed.Changed());
+        auto clickOn = [&](const char* AName) {
+            QTreeWidgetItem* it = tree->findItems(AName, Qt::MatchExactly).value(0);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(it).center());
+            QCoreApplication::processEvents();
+        };
+        auto selected = [&] {
+            QStringList names;
+            for (QTreeWidgetItem* it : tree->selectedItems())
+                names << it->text(0);
+            return names.join(',');
+        };
+        dialogs->ExpectMessage(QString::fromUtf8("Сохранить изменения в скрипте 'A'?"), mrCancel);
+        clickOn("B");
+        QCOMPARE(ed.SelectedScriptName(), QString("A"));
+        QCOMPARE(selected(), QString("A"));
+        QCOMPARE(text->toPlainText(), QString("X := 1; Z := 3;"));
+        QVERIFY(ed.Changed());
+
+        dialogs->ExpectMessage(QString::fromUtf8("Сохранить изменения в скрипте 'A'?"), mrNo);
+        clickOn("B");
+        QCOMPARE(ed.SelectedScriptName(), QString("B"));
+        QCOMPARE(selected(), QString("B"));
+        QCOMPARE(text->toPlainText(), QString("Y := 2;"));
+        QCOMPARE(m.GetScriptByName("A")->Text(), QString("X := 1;"));
+        dialogs->VerifyAllUsed();
+    }
+
     // "Выполнить" on an SQL page runs its query, macros replaced, on the bound window's connection,
     // and shows the rows in the meta source's data view under the data-set prefix "DS" + run count.
     void editorRunsSqlTab()
