@@ -10,6 +10,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
@@ -1169,6 +1170,33 @@ private slots:
         t.DeleteLink();
         QCOMPARE(m.LinkCount(), 0);
         QCOMPARE(t.Grid()->rowCount(), 0);
+    }
+
+    // The links chooser shows its list of links beside the parameters' grid: each of the four link
+    // commands has its button on the tool bar (none folded away), the list stays narrower than the
+    // grid, and every column title of the grid shows whole.
+    void chooserLinksLayout()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory([] { return std::unique_ptr<IKvScriptLink>(new TFakeDetailedLink); });
+        m.AddLink("Prices");
+        InstallIconTheme();
+        TfrmTemplates t;
+        t.SetMetaScript(&m);
+        t.PrepareLinks();
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QCoreApplication::processEvents();
+        auto* bar = t.findChild<QToolBar*>();
+        QVERIFY(bar);
+        for (const char* name : {"actAddLink", "actRenameLink", "actDeleteLink", "actEditLink"}) {
+            QWidget* button = bar->widgetForAction(t.findChild<QAction*>(name));
+            QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()), name);
+        }
+        auto* list = t.findChild<QListWidget*>();
+        QVERIFY2(list->width() < t.Grid()->width(), qPrintable(QString("%1 / %2").arg(list->width()).arg(t.Grid()->width())));
+        const QStringList cut = KvColumnTitlesNotShown(t.Grid());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
     void editComponentWorksOnACopy()
