@@ -296,8 +296,18 @@ void TfrmMetaScriptEditor::FormCommonButtons(TKvRichEdit* ARichEdit)
                                  h->rehighlight();
                          });
     ARichEdit->AddButtonLine();
+    // The choice recolours the text whatever the answer: only a variable put in is an edit.
     ARichEdit->AddButton(QStringLiteral(" Ctrl+E       | Вставить переменную  | RICHEDIT_VARIABLE  |            |"),
-                         [e](QObject*) { if (e) e->RunInsertVariable(); });
+                         [this, e](QObject*) {
+                             if (!e)
+                                 return;
+                             const QString before = e->Text();
+                             Restyle([&] { e->RunInsertVariable(); });
+                             if (e && e.data() == rchScriptText && e->Text() != before) {
+                                 FChanged = true;
+                                 UpdateActions();
+                             }
+                         });
 }
 
 TKvRichEdit* TfrmMetaScriptEditor::NewEditor(QWidget* AParent, bool ASqlPage)

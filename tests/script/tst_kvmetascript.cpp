@@ -770,6 +770,47 @@ private slots:
         QCOMPARE(m.Script(0)->TabCount(), 0);
     }
 
+    // "Вставить переменную" answered with Cancel leaves the script unchanged: leaving it asks nothing;
+    // a variable chosen is an edit of the text.
+    void editorVariableChoiceCancelled()
+    {
+        TFakeEnvironment env;
+        TKvMetaScript m;
+        m.SetEnvironment(&env);
+        m.AddScript(script("A", "X := 1;"));
+        m.AddScript(script("B", "Y := 2;"));
+        InstallIconTheme();
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        QCoreApplication::processEvents();
+        QVERIFY(!ed.Changed());
+        QVERIFY(commandButton(ed.ScriptEditor(), "RICHEDIT_VARIABLE"));
+        dialogs->ExpectModal("KvStringsDialog", [](QDialog*) { return int(mrCancel); });
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_VARIABLE"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!ed.Changed());
+        QVERIFY(!ed.Action("actSaveScript")->isEnabled());
+        ed.Tree()->setCurrentItem(ed.Tree()->findItems("B", Qt::MatchExactly).value(0));
+        QCOMPARE(ed.SelectedScriptName(), QString("B"));
+        dialogs->VerifyAllUsed();
+
+        // A variable chosen goes in at the caret and counts as an edit.
+        dialogs->ExpectModal("KvStringsDialog", [](QDialog* d) {
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            tree->setCurrentItem(tree->topLevelItem(1));
+            tree->topLevelItem(1)->setSelected(true);
+            return int(mrOk);
+        });
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_VARIABLE"), Qt::LeftButton);
+        QVERIFY(ed.ScriptText()->toPlainText().contains("[CITY]"));
+        QVERIFY(ed.Changed());
+        QVERIFY(ed.Action("actSaveScript")->isEnabled());
+        dialogs->VerifyAllUsed();
+    }
+
     // Leaving an edited script by a click on another one in the tree asks; Cancel keeps the edited
     // script selected in the tree too (not only its text), No shows the clicked one and drops the edits.
     void editorClickAwayFromEditedScript()
