@@ -265,8 +265,9 @@ void TfrmMetaScriptEditor::FormCommonButtons(TKvRichEdit* ARichEdit)
     };
     ARichEdit->AddButton(QStringLiteral(" Ctrl+O       | Загрузить из файла   | RICHEDIT_OPEN      |            |"),
                          [e](QObject*) { if (e) e->RunOpenFile(); });
+    // Writing the text to a file recolours it; the script is not edited by that.
     ARichEdit->AddButton(QStringLiteral(" Ctrl+S       | Сохранить в файл     | RICHEDIT_SAVE      |            |"),
-                         [e](QObject*) { if (e) e->RunSaveFile(); });
+                         look(&TKvRichEdit::RunSaveFile));
     ARichEdit->AddButtonLine();
     ARichEdit->AddButton(QStringLiteral(" Ctrl+F       | Найти                | GRID_FIND          |            |"),
                          [e](QObject*) { if (e) e->RunFind(); });
@@ -291,9 +292,9 @@ void TfrmMetaScriptEditor::FormCommonButtons(TKvRichEdit* ARichEdit)
                                  a->setChecked(h->Painted());
                          });
     ARichEdit->AddButton(QStringLiteral(" F11          | Раскрасить           | RICHEDIT_REPAINT   |            |"),
-                         [e](QObject*) {
+                         [this, e](QObject*) {
                              if (TKvScriptHighlighter* h = highlighterOf(e))
-                                 h->rehighlight();
+                                 Restyle([h] { h->rehighlight(); });
                          });
     ARichEdit->AddButtonLine();
     // The choice recolours the text whatever the answer: only a variable put in is an edit.

@@ -793,6 +793,14 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!ed.Changed());
         QVERIFY(!ed.Action("actSaveScript")->isEnabled());
+        // Neither is colouring again nor writing the text to a file.
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_REPAINT"), Qt::LeftButton);
+        QTemporaryDir dir;
+        dialogs->ExpectFile(dir.filePath("a.pas"));
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_SAVE"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(QFile::exists(dir.filePath("a.pas")));
+        QVERIFY(!ed.Changed());
         ed.Tree()->setCurrentItem(ed.Tree()->findItems("B", Qt::MatchExactly).value(0));
         QCOMPARE(ed.SelectedScriptName(), QString("B"));
         dialogs->VerifyAllUsed();
