@@ -154,6 +154,8 @@ void TfrmTemplates::PrepareLinks()
     if (ListBox->count())
         ListBox->setCurrentRow(0);
     ShowCurrent();
+    // Without a link the grid is empty, and still its titles show whole.
+    grdLinks->resizeColumnsToContents();
     KvWidenToShowColumns(this, grdLinks);
 }
 

@@ -1226,26 +1226,30 @@ private slots:
     // grid, and every column title of the grid shows whole.
     void chooserLinksLayout()
     {
-        TKvMetaScript m;
-        m.SetLinkFactory([] { return std::unique_ptr<IKvScriptLink>(new TFakeDetailedLink); });
-        m.AddLink("Prices");
         InstallIconTheme();
-        TfrmTemplates t;
-        t.SetMetaScript(&m);
-        t.PrepareLinks();
-        t.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&t));
-        QCoreApplication::processEvents();
-        auto* bar = t.findChild<QToolBar*>();
-        QVERIFY(bar);
-        for (const char* name : {"actAddLink", "actRenameLink", "actDeleteLink", "actEditLink"}) {
-            QWidget* button = bar->widgetForAction(t.findChild<QAction*>(name));
-            QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()), name);
+        for (const bool withLink : {false, true}) {
+            TKvMetaScript m;
+            m.SetLinkFactory([] { return std::unique_ptr<IKvScriptLink>(new TFakeDetailedLink); });
+            if (withLink)
+                m.AddLink("Prices");
+            TfrmTemplates t;
+            t.SetMetaScript(&m);
+            t.PrepareLinks();
+            t.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&t));
+            QCoreApplication::processEvents();
+            auto* bar = t.findChild<QToolBar*>();
+            QVERIFY(bar);
+            for (const char* name : {"actAddLink", "actRenameLink", "actDeleteLink", "actEditLink"}) {
+                QWidget* button = bar->widgetForAction(t.findChild<QAction*>(name));
+                QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()), name);
+            }
+            auto* list = t.findChild<QListWidget*>();
+            QVERIFY2(list->width() < t.Grid()->width(),
+                     qPrintable(QString("%1 / %2").arg(list->width()).arg(t.Grid()->width())));
+            const QStringList cut = KvColumnTitlesNotShown(t.Grid());
+            QVERIFY2(cut.isEmpty(), qPrintable(QString("%1: %2").arg(withLink).arg(cut.join("; "))));
         }
-        auto* list = t.findChild<QListWidget*>();
-        QVERIFY2(list->width() < t.Grid()->width(), qPrintable(QString("%1 / %2").arg(list->width()).arg(t.Grid()->width())));
-        const QStringList cut = KvColumnTitlesNotShown(t.Grid());
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
     void editComponentWorksOnACopy()
