@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -158,10 +159,14 @@ double WidthFactor()
 void DefineColumns(TKvCoolDBGrid* AGrid, const TColumnDef* ACols, int ACount)
 {
     const double factor = WidthFactor();
+    // The widths are pixels; the list grid takes its widths in characters of its font.
+    const int charWidth = std::max(1, QFontMetrics(AGrid->font()).horizontalAdvance(QLatin1Char('0')));
     AGrid->ClearCols();
-    for (int i = 0; i < ACount; ++i)
+    for (int i = 0; i < ACount; ++i) {
+        const int pixels = int(ACols[i].Width * factor);
         AGrid->AddCol(QString::fromUtf8(ACols[i].Name), QString::fromUtf8(ACols[i].Caption),
-                      int(ACols[i].Width * factor), QString(), ctNone);
+                      std::max(1, qRound(double(pixels - 4) / charWidth)), QString(), ctNone);
+    }
     AGrid->Prepare();
 }
 

@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -264,8 +265,9 @@ void TfrmMetaScriptEditor::FormCommonButtons(TKvRichEdit* ARichEdit)
     };
     ARichEdit->AddButton(QStringLiteral(" Ctrl+O       | Загрузить из файла   | RICHEDIT_OPEN      |            |"),
                          [e](QObject*) { if (e) e->RunOpenFile(); });
+    // Writing the text to a file recolours it; the script is not edited by that.
     ARichEdit->AddButton(QStringLiteral(" Ctrl+S       | Сохранить в файл     | RICHEDIT_SAVE      |            |"),
-                         [e](QObject*) { if (e) e->RunSaveFile(); });
+                         look(&TKvRichEdit::RunSaveFile));
     ARichEdit->AddButtonLine();
     ARichEdit->AddButton(QStringLiteral(" Ctrl+F       | Найти                | GRID_FIND          |            |"),
                          [e](QObject*) { if (e) e->RunFind(); });
@@ -290,13 +292,23 @@ void TfrmMetaScriptEditor::FormCommonButtons(TKvRichEdit* ARichEdit)
                                  a->setChecked(h->Painted());
                          });
     ARichEdit->AddButton(QStringLiteral(" F11          | Раскрасить           | RICHEDIT_REPAINT   |            |"),
-                         [e](QObject*) {
+                         [this, e](QObject*) {
                              if (TKvScriptHighlighter* h = highlighterOf(e))
-                                 h->rehighlight();
+                                 Restyle([h] { h->rehighlight(); });
                          });
     ARichEdit->AddButtonLine();
+    // The choice recolours the text whatever the answer: only a variable put in is an edit.
     ARichEdit->AddButton(QStringLiteral(" Ctrl+E       | Вставить переменную  | RICHEDIT_VARIABLE  |            |"),
-                         [e](QObject*) { if (e) e->RunInsertVariable(); });
+                         [this, e](QObject*) {
+                             if (!e)
+                                 return;
+                             const QString before = e->Text();
+                             Restyle([&] { e->RunInsertVariable(); });
+                             if (e && e.data() == rchScriptText && e->Text() != before) {
+                                 FChanged = true;
+                                 UpdateActions();
+                             }
+                         });
 }
 
 TKvRichEdit* TfrmMetaScriptEditor::NewEditor(QWidget* AParent, bool ASqlPage)
@@ -580,6 +592,17 @@ void TfrmMetaScriptEditor::OnCurrentItemChanged(QTreeWidgetItem* ACurrent, QTree
         FSwitching = true;
         trvMetaScript->setCurrentItem(APrevious);
         FSwitching = false;
+        // A mouse press selects the clicked row after it has made it current: the kept script is
+        // selected again once the press is over, so the tree shows the script the editor holds.
+        const QString kept = APrevious ? APrevious->text(0) : QString();
+        QTimer::singleShot(0, this, [this, kept] {
+            const QList<QTreeWidgetItem*> found = trvMetaScript->findItems(kept, Qt::MatchFixedString);
+            if (found.isEmpty() || kept.compare(FShownScript, Qt::CaseInsensitive) != 0)
+                return;
+            FSwitching = true;
+            trvMetaScript->setCurrentItem(found.first());
+            FSwitching = false;
+        });
         return;
     }
     if (!ACurrent) {

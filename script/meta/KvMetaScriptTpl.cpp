@@ -3,6 +3,7 @@
 
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/TableFit.h"
 #include "script/meta/KvScriptHighlighter.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -44,6 +46,8 @@ TfrmTemplates::TfrmTemplates(QWidget* AParent) : QDialog(AParent)
     tlbLinks = new QToolBar(this);
     left->addWidget(tlbLinks);
     ListBox = new QListWidget(this);
+    // The list of names stays narrow beside the template's text or the link's parameters.
+    ListBox->setFixedWidth(160);
     left->addWidget(ListBox, 1);
 
     pages = new QStackedWidget(this);
@@ -73,17 +77,22 @@ TfrmTemplates::TfrmTemplates(QWidget* AParent) : QDialog(AParent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto linkAction = [this](const char* name, const QString& caption, void (TfrmTemplates::*slot)()) {
-        auto* a = new QAction(caption, this);
+    // The link commands are picture buttons (caption as hint), so that all four stand above the
+    // narrow list.
+    auto linkAction = [this](const char* name, const QString& caption, const char* picture,
+                             void (TfrmTemplates::*slot)()) {
+        auto* a = new QAction(QIcon::fromTheme(QString::fromLatin1(picture)), caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(caption);
         connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         tlbLinks->addAction(a);
     };
-    linkAction("actAddLink", QStringLiteral("Добавить связь"), &TfrmTemplates::AddLink);
-    linkAction("actRenameLink", QStringLiteral("Переименовать связь"), &TfrmTemplates::RenameLink);
-    linkAction("actDeleteLink", QStringLiteral("Удалить связь"), &TfrmTemplates::DeleteLink);
-    linkAction("actEditLink", QStringLiteral("Редактировать связь"), &TfrmTemplates::EditLink);
+    tlbLinks->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tlbLinks->setIconSize(QSize(16, 16));
+    linkAction("actAddLink", QStringLiteral("Добавить связь"), "list-add", &TfrmTemplates::AddLink);
+    linkAction("actRenameLink", QStringLiteral("Переименовать связь"), "edit-rename", &TfrmTemplates::RenameLink);
+    linkAction("actDeleteLink", QStringLiteral("Удалить связь"), "edit-delete", &TfrmTemplates::DeleteLink);
+    linkAction("actEditLink", QStringLiteral("Редактировать связь"), "document-edit", &TfrmTemplates::EditLink);
 
     connect(cbxLang, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FillTemplates(); });
     connect(ListBox, &QListWidget::currentRowChanged, this, [this] { ShowCurrent(); });
@@ -145,6 +154,9 @@ void TfrmTemplates::PrepareLinks()
     if (ListBox->count())
         ListBox->setCurrentRow(0);
     ShowCurrent();
+    // Without a link the grid is empty, and still its titles show whole.
+    grdLinks->resizeColumnsToContents();
+    KvWidenToShowColumns(this, grdLinks);
 }
 
 int TfrmTemplates::ShowLinks()
@@ -189,6 +201,10 @@ void TfrmTemplates::ShowCurrent()
     }
     if (!params.isEmpty())
         grdLinks->setCurrentCell(0, colName);
+    // Each column as wide as its title and values; the form widens for them, as far as the screen allows.
+    grdLinks->resizeColumnsToContents();
+    if (isVisible())
+        KvWidenToShowColumns(this, grdLinks);
     UpdateLinkActions();
 }
 

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -669,7 +670,9 @@ private slots:
 
     // The link editors open wide enough for their grids on a workstation's screen: with parameters
     // in them (their row markers shown) every column's title lies whole within the grid, the wide
-    // "Переключатели" the last, and the editor within the screen.
+    // "Переключатели" the last, and the editor within the screen. On a screen too narrow for all the
+    // columns (the plain offscreen screen is 800 pixels wide) the editor takes the screen's width and
+    // the grid scrolls to its last column, shown whole.
     void linkEditorsShowEveryColumn()
     {
         TKvExtraLink link;
@@ -690,9 +693,19 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(grid->DataSet()->RecordCount(), 2);
             QVERIFY(!grid->verticalHeader()->isHidden());
+            const int screenWidth = form->screen()->availableGeometry().width();
             const QStringList cut = KvColumnTitlesNotShown(grid);
-            QVERIFY2(cut.isEmpty(), qPrintable(form->objectName() + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
-            QVERIFY(form->frameGeometry().width() <= form->screen()->availableGeometry().width());
+            const QString last = grid->model()->headerData(grid->model()->columnCount() - 1, Qt::Horizontal).toString();
+            if (!cut.isEmpty()) {
+                QVERIFY2(form->frameGeometry().width() >= screenWidth - 16,
+                         qPrintable(form->objectName() + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+                grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+                QCoreApplication::processEvents();
+                const QStringList after = KvColumnTitlesNotShown(grid);
+                QVERIFY2(!after.join(QLatin1Char(' ')).contains(last),
+                         qPrintable(form->objectName() + QStringLiteral(": ") + after.join(QStringLiteral("; "))));
+            }
+            QVERIFY(form->frameGeometry().width() <= screenWidth);
             form->hide();
         }
     }

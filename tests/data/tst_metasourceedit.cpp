@@ -11,6 +11,7 @@
 #include "foundation/search/KvCoolDBGrid.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/TextFile.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -132,6 +134,7 @@ private slots:
     void toggleSwitch_data();
     void toggleSwitch();
     void switchListInTheForm();
+    void gridColumnsInPixels();
     void exportAndImport();
     void greyedByTypeAndTechnology();
     void sharedKeysRunTheFirstEnabledAction();
@@ -386,6 +389,42 @@ void TMetaSourceEditTest::toggleSwitch()
     QFETCH(QString, value);
     QFETCH(QString, expected);
     QCOMPARE(TTfrmMetaSourceColumn::ToggleSwitch(text, word, value), expected);
+}
+
+// The columns of the fields and tables grids are as wide as their pixel widths times the screen's
+// factor (width / 1024, held between 1 and 1.6), not that many characters: opened, the fields page
+// shows "Поле", "Метка", "Ширина" and "Порядок" side by side.
+void TMetaSourceEditTest::gridColumnsInPixels()
+{
+    TKvMetaSource ms;
+    ms.MetaFields().AddMetaField("ID", "Номер", "KEY", "", "");
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsFields"));
+    QCoreApplication::processEvents();
+    const double factor = qBound(1.0, QGuiApplication::primaryScreen()->geometry().width() / 1024.0, 1.6);
+    const struct {
+        const char* Grid;
+        QList<int> Widths;
+    } grids[] = {{"grdFields", {120, 120, 45, 45, 300}}, {"grdTables", {100, 100, 100, 80, 250}}};
+    for (const auto& g : grids) {
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, g.Grid);
+        const int slack = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 4;
+        QCOMPARE(grid->horizontalHeader()->count(), g.Widths.size());
+        for (int c = 0; c < g.Widths.size(); ++c) {
+            const int wanted = int(g.Widths.at(c) * factor);
+            const int shown = grid->columnWidth(c);
+            const int title = grid->horizontalHeader()->sectionSizeHint(c);
+            QVERIFY2(shown >= wanted - slack && shown <= qMax(wanted + slack, title),
+                     qPrintable(QStringLiteral("%1 column %2: %3 pixels, wanted %4").arg(g.Grid).arg(c).arg(shown).arg(wanted)));
+        }
+    }
+    auto* fields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
+    const QStringList cut = KvColumnTitlesNotShown(fields);
+    QVERIFY2(!cut.join(' ').contains(QStringLiteral("Порядок")), qPrintable(cut.join("; ")));
 }
 
 void TMetaSourceEditTest::switchListInTheForm()

@@ -10,6 +10,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
@@ -769,6 +770,100 @@ private slots:
         QCOMPARE(m.Script(0)->TabCount(), 0);
     }
 
+    // "Вставить переменную" answered with Cancel leaves the script unchanged: leaving it asks nothing;
+    // a variable chosen is an edit of the text.
+    void editorVariableChoiceCancelled()
+    {
+        TFakeEnvironment env;
+        TKvMetaScript m;
+        m.SetEnvironment(&env);
+        m.AddScript(script("A", "X := 1;"));
+        m.AddScript(script("B", "Y := 2;"));
+        InstallIconTheme();
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        QCoreApplication::processEvents();
+        QVERIFY(!ed.Changed());
+        QVERIFY(commandButton(ed.ScriptEditor(), "RICHEDIT_VARIABLE"));
+        dialogs->ExpectModal("KvStringsDialog", [](QDialog*) { return int(mrCancel); });
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_VARIABLE"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!ed.Changed());
+        QVERIFY(!ed.Action("actSaveScript")->isEnabled());
+        // Neither is colouring again nor writing the text to a file.
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_REPAINT"), Qt::LeftButton);
+        QTemporaryDir dir;
+        dialogs->ExpectFile(dir.filePath("a.pas"));
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_SAVE"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(QFile::exists(dir.filePath("a.pas")));
+        QVERIFY(!ed.Changed());
+        ed.Tree()->setCurrentItem(ed.Tree()->findItems("B", Qt::MatchExactly).value(0));
+        QCOMPARE(ed.SelectedScriptName(), QString("B"));
+        dialogs->VerifyAllUsed();
+
+        // A variable chosen goes in at the caret and counts as an edit.
+        dialogs->ExpectModal("KvStringsDialog", [](QDialog* d) {
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            tree->setCurrentItem(tree->topLevelItem(1));
+            tree->topLevelItem(1)->setSelected(true);
+            return int(mrOk);
+        });
+        QTest::mouseClick(commandButton(ed.ScriptEditor(), "RICHEDIT_VARIABLE"), Qt::LeftButton);
+        QVERIFY(ed.ScriptText()->toPlainText().contains("[CITY]"));
+        QVERIFY(ed.Changed());
+        QVERIFY(ed.Action("actSaveScript")->isEnabled());
+        dialogs->VerifyAllUsed();
+    }
+
+    // Leaving an edited script by a click on another one in the tree asks; Cancel keeps the edited
+    // script selected in the tree too (not only its text), No shows the clicked one and drops the edits.
+    void editorClickAwayFromEditedScript()
+    {
+        TKvMetaScript m;
+        m.AddScript(script("A", "X := 1;"));
+        m.AddScript(script("B", "Y := 2;"));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        QTreeWidget* tree = ed.Tree();
+        QTextEdit* text = ed.ScriptText();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text, " Z := 3;");
+        QVERIFY(ed.Changed());
+        auto clickOn = [&](const char* AName) {
+            QTreeWidgetItem* it = tree->findItems(AName, Qt::MatchExactly).value(0);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(it).center());
+            QCoreApplication::processEvents();
+        };
+        auto selected = [&] {
+            QStringList names;
+            for (QTreeWidgetItem* it : tree->selectedItems())
+                names << it->text(0);
+            return names.join(',');
+        };
+        dialogs->ExpectMessage(QString::fromUtf8("Сохранить изменения в скрипте 'A'?"), mrCancel);
+        clickOn("B");
+        QCOMPARE(ed.SelectedScriptName(), QString("A"));
+        QCOMPARE(selected(), QString("A"));
+        QCOMPARE(text->toPlainText(), QString("X := 1; Z := 3;"));
+        QVERIFY(ed.Changed());
+
+        dialogs->ExpectMessage(QString::fromUtf8("Сохранить изменения в скрипте 'A'?"), mrNo);
+        clickOn("B");
+        QCOMPARE(ed.SelectedScriptName(), QString("B"));
+        QCOMPARE(selected(), QString("B"));
+        QCOMPARE(text->toPlainText(), QString("Y := 2;"));
+        QCOMPARE(m.GetScriptByName("A")->Text(), QString("X := 1;"));
+        dialogs->VerifyAllUsed();
+    }
+
     // "Выполнить" on an SQL page runs its query, macros replaced, on the bound window's connection,
     // and shows the rows in the meta source's data view under the data-set prefix "DS" + run count.
     void editorRunsSqlTab()
@@ -1124,6 +1219,37 @@ private slots:
         t.DeleteLink();
         QCOMPARE(m.LinkCount(), 0);
         QCOMPARE(t.Grid()->rowCount(), 0);
+    }
+
+    // The links chooser shows its list of links beside the parameters' grid: each of the four link
+    // commands has its button on the tool bar (none folded away), the list stays narrower than the
+    // grid, and every column title of the grid shows whole.
+    void chooserLinksLayout()
+    {
+        InstallIconTheme();
+        for (const bool withLink : {false, true}) {
+            TKvMetaScript m;
+            m.SetLinkFactory([] { return std::unique_ptr<IKvScriptLink>(new TFakeDetailedLink); });
+            if (withLink)
+                m.AddLink("Prices");
+            TfrmTemplates t;
+            t.SetMetaScript(&m);
+            t.PrepareLinks();
+            t.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&t));
+            QCoreApplication::processEvents();
+            auto* bar = t.findChild<QToolBar*>();
+            QVERIFY(bar);
+            for (const char* name : {"actAddLink", "actRenameLink", "actDeleteLink", "actEditLink"}) {
+                QWidget* button = bar->widgetForAction(t.findChild<QAction*>(name));
+                QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()), name);
+            }
+            auto* list = t.findChild<QListWidget*>();
+            QVERIFY2(list->width() < t.Grid()->width(),
+                     qPrintable(QString("%1 / %2").arg(list->width()).arg(t.Grid()->width())));
+            const QStringList cut = KvColumnTitlesNotShown(t.Grid());
+            QVERIFY2(cut.isEmpty(), qPrintable(QString("%1: %2").arg(withLink).arg(cut.join("; "))));
+        }
     }
 
     void editComponentWorksOnACopy()
