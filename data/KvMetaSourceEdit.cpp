@@ -9,6 +9,7 @@
 #include "data/KvCDSSession.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
@@ -1160,7 +1161,7 @@ void TTfrmMetaSourceColumn::AddTableRow()
 
 void TTfrmMetaSourceColumn::DeleteGridRow(TKvCoolDBGrid* AGrid)
 {
-    if (!Dialogs().YesNo(QStringLiteral("Удалить строку?")))
+    if (!YesNo(QStringLiteral("Удалить строку?")))
         return;
     TClientDataSet* ds = AGrid->DataSet();
     PostIfEditing(ds);
@@ -1196,7 +1197,7 @@ void TTfrmMetaSourceColumn::PutField()
 
 void TTfrmMetaSourceColumn::ClearTables()
 {
-    if (!Dialogs().YesNo(QStringLiteral("Очистить список таблиц?")))
+    if (!YesNo(QStringLiteral("Очистить список таблиц?")))
         return;
     Apply();
     FMetaSource->MetaTables().Clear();
@@ -1213,7 +1214,7 @@ void TTfrmMetaSourceColumn::SetTableAliases()
 
 void TTfrmMetaSourceColumn::ClearTableAliases()
 {
-    if (!Dialogs().YesNo(QStringLiteral("Очистить алиасы у таблиц?")))
+    if (!YesNo(QStringLiteral("Очистить алиасы у таблиц?")))
         return;
     ChangeEveryRow(FUi.grdTables, "TABLEDATABASENAME", [](TField* f) { f->Clear(); });
 }
@@ -1275,7 +1276,7 @@ void TTfrmMetaSourceColumn::TryOpen()
 
 void TTfrmMetaSourceColumn::CollectSQL()
 {
-    if (!Dialogs().YesNo(QStringLiteral("Собрать текст запроса из связей таблиц")))
+    if (!YesNo(QStringLiteral("Собрать текст запроса из связей таблиц")))
         return;
     Apply();
     ConnectAlias();
@@ -1448,7 +1449,7 @@ void TTfrmMetaSourceColumn::FillFields()
 
 void TTfrmMetaSourceColumn::ClearFields()
 {
-    if (!Dialogs().YesNo(QStringLiteral("Удалить поля?")))
+    if (!YesNo(QStringLiteral("Удалить поля?")))
         return;
     Apply();
     FMetaSource->MetaFields().Clear();
@@ -1534,7 +1535,7 @@ bool TTfrmMetaSourceColumn::AskOpenSource()
 {
     if (FTestDialog)
         return true;
-    if (!Dialogs().YesNo(QStringLiteral("Открыть источник?")))
+    if (!YesNo(QStringLiteral("Открыть источник?")))
         return false;
     ShowData();
     return FTestDialog != nullptr;

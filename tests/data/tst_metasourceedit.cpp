@@ -9,6 +9,7 @@
 #include "data/KvSQLEditor.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/search/KvCoolDBGrid.h"
+#include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/ScreenInk.h"
@@ -242,12 +243,15 @@ void TMetaSourceEditTest::rowsAndChoicesOnWriting()
     grdFields2->DataSet()->Edit();
     grdFields2->DataSet()->Fields(0)->SetAsString(QStringLiteral("ID"));
     grdFields2->DataSet()->Post();
-    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrNo);
+    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrCancel);
     form2.DeleteFieldRow();
     QCOMPARE(grdFields2->DataSet()->Fields(0)->AsString(), QStringLiteral("ID"));
-    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrYes);
+    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrOk);
     form2.DeleteFieldRow();
     QCOMPARE(grdFields2->DataSet()->RecordCount(), 1);
+    // The system's question: OK and Cancel under the application's title.
+    QCOMPARE(dialogs.Shown().filter(QStringLiteral("Удалить строку?")),
+             QStringList(2, Application()->Title() + QStringLiteral(": Удалить строку?")));
     QVERIFY(grdFields2->DataSet()->Fields(0)->IsNull());
     dialogs.VerifyAllUsed();
 }
@@ -636,7 +640,7 @@ void TMetaSourceEditTest::collectSqlText()
     form.Prepare();
     memSQL->setPlainText(QStringLiteral("old text"));
     TTestDialogService dialogs;
-    dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrNo);
+    dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrCancel);
     form.ActionByCaption("Собрать текст запроса")->trigger();
     QCOMPARE(memSQL->toPlainText(), QStringLiteral("old text"));
     QVERIFY(connected.isEmpty());
@@ -646,7 +650,7 @@ void TMetaSourceEditTest::collectSqlText()
     grdTables->DataSet()->Edit();
     grdTables->DataSet()->FieldByName("TABLERELATION")->SetAsString(QStringLiteral("CUST_ID-CUST"));
     grdTables->DataSet()->Post();
-    dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrYes);
+    dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrOk);
     KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsSQL"));
     form.ActionByCaption("Вставить тэг")->setEnabled(false);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
@@ -790,7 +794,7 @@ void TMetaSourceEditTest::showDataAndTry()
     TTestDialogService dialogs;
 
     // Without a test dialog the try asks to open the source first.
-    dialogs.ExpectMessage(QStringLiteral("Открыть источник?"), mrNo);
+    dialogs.ExpectMessage(QStringLiteral("Открыть источник?"), mrCancel);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F2")));
     QVERIFY(log.Calls.isEmpty());
 
