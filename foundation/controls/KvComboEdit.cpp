@@ -135,6 +135,8 @@ QString TKvComboEdit::Text() const
 void TKvComboEdit::SetText(const QString& AValue)
 {
     FEdit->setText(AValue);
+    // A text put in by the program shows from its start; Qt's line edit would show its end.
+    FEdit->setCursorPosition(0);
 }
 
 QString TKvComboEdit::Caption() const

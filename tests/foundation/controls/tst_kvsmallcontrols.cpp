@@ -368,6 +368,17 @@ void TestKvSmallControls::comboEditKeysAndEnabling()
     edit.OnChange = [&changes](QObject*) { ++changes; };
     edit.SetText(QStringLiteral("x"));
     QCOMPARE(changes, 1);
+    // A text longer than the box shows from its start, as a menu row's long parameters do when the
+    // row is chosen; what the user types goes on where the caret is.
+    edit.resize(120, 21);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText(QStringLiteral("DATEBEGIN=[PERIOD_BEGIN];DATEEND=[PERIOD_END];REGION=[REGION];MANAGER=[MANAGER]"));
+    QCOMPARE(edit.Edit()->cursorPosition(), 0);
+    edit.Edit()->setFocus();
+    QTest::keyClick(edit.Edit(), Qt::Key_End);
+    QTest::keyClicks(edit.Edit(), QStringLiteral(";X=1"));
+    QVERIFY(edit.Text().endsWith(QStringLiteral("MANAGER=[MANAGER];X=1")));
     edit.SetEnabled(false);
     QVERIFY(!edit.Edit()->isEnabled());
     QVERIFY(!edit.Button()->isEnabled());
