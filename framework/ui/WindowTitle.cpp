@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 
@@ -52,6 +54,26 @@ void KvFitWindowToTitle(QWidget* AWindow)
     int need = KvTitleBarWidth(AWindow->windowTitle());
     if (const QScreen* screen = AWindow->screen())
         need = qMin(need, screen->availableGeometry().width());
+    // A message box gives itself a fixed size from its layout as it is shown, after this, and
+    // reckons its title in the plain font without the frame's buttons: a strip as wide as the
+    // title needs goes into its layout instead.
+    if (auto* box = qobject_cast<QMessageBox*>(AWindow)) {
+        auto* grid = qobject_cast<QGridLayout*>(box->layout());
+        if (!grid)
+            return;
+        const QMargins margins = grid->contentsMargins();
+        const int strip = need - margins.left() - margins.right();
+        auto* spacer = static_cast<QSpacerItem*>(box->property("kvTitleStrip").value<void*>());
+        if (!spacer) {
+            spacer = new QSpacerItem(strip, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            grid->addItem(spacer, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
+            box->setProperty("kvTitleStrip", QVariant::fromValue(static_cast<void*>(spacer)));
+        } else {
+            spacer->changeSize(strip, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            grid->invalidate();
+        }
+        return;
+    }
     if (AWindow->width() >= need)
         return;
     if (AWindow->maximumWidth() < need)

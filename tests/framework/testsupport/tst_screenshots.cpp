@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -268,6 +269,20 @@ private slots:
         input.show();
         QVERIFY(QTest::qWaitForWindowExposed(&input));
         QVERIFY2(KvShots::CutTexts(&input).isEmpty(), qPrintable(KvShots::CutTexts(&input).join(QLatin1Char('\n'))));
+
+        // A message box sets its own fixed size as it is shown; it takes its title's width too
+        // (a question captioned with the application's long title was cut by the frame).
+        QMessageBox box;
+        const QString appTitle = QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0");
+        box.setWindowTitle(appTitle);
+        box.setText(QStringLiteral("Удалить?"));
+        box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(box.frameGeometry().width() >= KvTitleBarWidth(appTitle),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box.frameGeometry().width()).arg(KvTitleBarWidth(appTitle))));
+        QVERIFY2(KvShots::CutTexts(&box).isEmpty(), qPrintable(KvShots::CutTexts(&box).join(QLatin1Char('\n'))));
 
         QWidget narrow;
         narrow.setWindowTitle(title);
