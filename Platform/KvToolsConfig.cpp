@@ -291,6 +291,13 @@ void TKvToolsConfig::PrepareInterface()
         FMainDescriptionField->viewport()->installEventFilter(this);
         client->addWidget(FMainDescriptionField, 1);
         FSplitter->addWidget(FClientPanel);
+        // The tree keeps its width, 200 pixels until the user drags the splitter; the option fields
+        // and the description take what is left and give way first, cut at the right when the
+        // editor is narrower than the tree and the option fields together (the master-detail
+        // window's two editors share one panel).
+        FClientPanel->setMinimumWidth(1);
+        FSplitter->setStretchFactor(0, 0);
+        FSplitter->setStretchFactor(1, 1);
         FSplitter->setSizes({200, 600});
         for (QWidget* w : QList<QWidget*>{FMainTree, FMainToolBar, FCaptionLabel, FMainDescriptionField,
                                            FMainOptionPanel})

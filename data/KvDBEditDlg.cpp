@@ -403,7 +403,10 @@ int TKvDBTabSheet::SheetHeight() const
 TKvEditDlgWindow::TKvEditDlgWindow(TKvDBEditDlg* ADialog, QWidget* AParent) : QDialog(AParent), FDialog(ADialog)
 {
     setObjectName(QStringLiteral("EditDlg"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
+    // A dialog without a minimize button; it can grow to most of the screen, so its frame keeps the
+    // maximize button. Qt's own dialog hints ask for neither button, so the hints are named here.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
 void TKvEditDlgWindow::showEvent(QShowEvent* AEvent)

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -356,6 +357,39 @@ private slots:
         QTest::newRow("top level swap") << "B" << "C" << true
                                        << QStringList{"A", "  a1", "  a2", "  a3", "C", "B", "  b1"};
     }
+    // The tree stands 200 pixels wide at the left whatever room the panel has: the master-detail
+    // window gives each of its two editors 441 pixels or less, and there the option fields and the
+    // description give way (the tree squeezed to a strip showed no button names at all).
+    void treeKeepsItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1000;
+        QTest::newRow("master-detail editor") << 441;
+        QTest::newRow("narrower than tree and options") << 380;
+    }
+    void treeKeepsItsWidth()
+    {
+        QFETCH(int, width);
+        QWidget host;
+        host.resize(width, 200);
+        auto* layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        TTwoLevelEditor editor;
+        editor.SetParent(&host);
+        layout->addWidget(&editor);
+        editor.InsertNode(nullptr, -1, QStringLiteral("A"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(editor.MainTree()->width(), 200);
+        // The window made wider and narrower again: the tree keeps its width.
+        host.resize(width + 300, 200);
+        QTRY_COMPARE(editor.width(), width + 300);
+        QCOMPARE(editor.MainTree()->width(), 200);
+        host.resize(width, 200);
+        QTRY_COMPARE(editor.width(), width);
+        QCOMPARE(editor.MainTree()->width(), 200);
+    }
+
     // The tree's rules by the mouse: the dragged node is pressed (and so selected), moved over the
     // target and released; a refused drop changes nothing, and no node is lost.
     void panelDragging()

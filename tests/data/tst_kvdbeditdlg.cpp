@@ -1333,6 +1333,19 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // The dialog's frame offers no minimize button, and, as a window that can grow to most of the
+    // screen, a maximize button and the close button; the flags are what the window manager gets.
+    void frameButtons()
+    {
+        TKvDBEditDlg dlg;
+        const Qt::WindowFlags flags = dlg.EditDlg()->windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+    }
+
     // The copy of a record's file: one name component per value, inside the target folder.
     void fileCopy()
     {

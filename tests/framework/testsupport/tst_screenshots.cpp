@@ -263,20 +263,26 @@ private slots:
                  qPrintable(QStringLiteral("%1 < %2").arg(dialog.frameGeometry().width()).arg(KvTitleBarWidth(title))));
         QVERIFY2(KvShots::CutTexts(&dialog).isEmpty(), qPrintable(KvShots::CutTexts(&dialog).join(QLatin1Char('\n'))));
 
-        // A message box sizes itself to its text as it is shown: a short message under a long
-        // title (the configuration's caption) still shows the title whole.
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Канцтовары: учёт заказов [РЕГИОН]"),
-                        QStringLiteral("Готово"), QMessageBox::Ok);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QVERIFY2(KvShots::CutTexts(&box).isEmpty(), qPrintable(KvShots::CutTexts(&box).join(QLatin1Char('\n'))));
-
         QInputDialog input;
         input.setWindowTitle(QStringLiteral("Новый справочник источников"));
         input.setLabelText(QStringLiteral("Имя"));
         input.show();
         QVERIFY(QTest::qWaitForWindowExposed(&input));
         QVERIFY2(KvShots::CutTexts(&input).isEmpty(), qPrintable(KvShots::CutTexts(&input).join(QLatin1Char('\n'))));
+
+        // A message box sets its own fixed size as it is shown; it takes its title's width too
+        // (a question captioned with the application's long title was cut by the frame).
+        QMessageBox box;
+        const QString appTitle = QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0");
+        box.setWindowTitle(appTitle);
+        box.setText(QStringLiteral("Удалить?"));
+        box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(box.frameGeometry().width() >= KvTitleBarWidth(appTitle),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box.frameGeometry().width()).arg(KvTitleBarWidth(appTitle))));
+        QVERIFY2(KvShots::CutTexts(&box).isEmpty(), qPrintable(KvShots::CutTexts(&box).join(QLatin1Char('\n'))));
 
         QWidget narrow;
         narrow.setWindowTitle(title);
