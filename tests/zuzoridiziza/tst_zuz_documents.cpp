@@ -148,6 +148,14 @@ void ExpectPrintDialog(TTestDialogService& ADialogs)
 }
 } // namespace
 
+// The information window's size: 825 x 519, on a screen too small for it as much as its frame
+// leaves.
+QSize ZuzInfoSize()
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    return QSize(825, 519).boundedTo(QSize(room.width() - 8, room.height() - 60));
+}
+
 class TestZuzDocuments : public QObject {
     Q_OBJECT
 
@@ -877,6 +885,7 @@ private slots:
         TfrmInfo info(form);
         TTestDialogService dialogs;
         QStringList cells;
+        QSize size;
         auto read = [&](QTableWidget* g) {
             QStringList r;
             for (int row = 0; row < g->rowCount(); ++row) {
@@ -887,11 +896,14 @@ private slots:
             }
             return r;
         };
-        dialogs.ExpectModal("frmInfo", [&](QDialog*) {
+        dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
             cells = read(KvChild<QTableWidget>(&info, "RolesGrid"));
+            size = d->size();
             return int(QDialog::Accepted);
         });
         info.ShowRolesAndUsers();
+        // The window's own size, however small the grid (within a smaller screen).
+        QCOMPARE(size, ZuzInfoSize());
         // Roles and users in the order of the tree (by name).
         QCOMPARE(cells, QStringList({"|alpha|beta|gamma", "Гость|+||+", "Менеджер|+|+|"}));
         auto* grid = KvChild<QTableWidget>(&info, "RolesGrid");
@@ -980,14 +992,18 @@ private slots:
         TTestDialogService dialogs;
         QString caption;
         int rows = -1;
+        QSize size;
         dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
             caption = d->windowTitle();
             rows = KvChild<TClientDataSet>(d, "cdsInfo")->RecordCount();
+            size = d->size();
             return int(QDialog::Accepted);
         });
         KvChild<QAction>(form, "actAvailableActions")->trigger();
         QCOMPARE(caption, QStringLiteral("Действия для переменных, доступные в системе"));
         QCOMPARE(rows, 1);
+        // A table narrower than the window leaves the window its own size.
+        QCOMPARE(size, ZuzInfoSize());
     }
 };
 
