@@ -41,6 +41,8 @@ TfrmKvMessageSender::TfrmKvMessageSender(QWidget* AParent)
     FUi.mmMessage = new QPlainTextEdit(this);
     FUi.mmMessage->setObjectName(QStringLiteral("mmMessage"));
     FUi.mmMessage->installEventFilter(this);
+    // Tab goes on to the next field; the message holds no tab characters.
+    FUi.mmMessage->setTabChangesFocus(true);
     FUi.edtLink = new QLineEdit(this);
     FUi.edtLink->setObjectName(QStringLiteral("edtLink"));
     FUi.edtLink->setMaxLength(240);

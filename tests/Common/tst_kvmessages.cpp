@@ -719,6 +719,14 @@ private slots:
         QCOMPARE(dlg.MessageText(), QStringLiteral("Строка 1\r\nСтрока 2\r\n"));
         text->setPlainText(QString(300, QLatin1Char('a')));
         QCOMPARE(text->toPlainText().size(), 255);
+        // Tab in the message goes on to the link, as in the other fields, and leaves the text as
+        // it was.
+        text->setPlainText(QStringLiteral("Текст"));
+        text->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), KvChild<QLineEdit>(&dlg, "edtLink"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("Текст"));
         messageType->setCurrentIndex(types - 1);
         QCOMPARE(dlg.MessageType(), types);
         QCOMPARE(KvChild<QLineEdit>(&dlg, "edtLink")->maxLength(), 240);
