@@ -1,6 +1,7 @@
 // The documentation program's profiles, its system and roles documents (written and read back),
 // a stopped document run and the information window.
 #include "ZuzFixture.h"
+#include "framework/ui/KvApplication.h"
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
@@ -26,7 +27,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
@@ -239,6 +242,8 @@ private slots:
 
     void profileEditor()
     {
+        // The programs' icon theme, as they start.
+        InstallIconTheme();
         TZuzWindow w;
         WriteRolesFolder(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
@@ -246,6 +251,19 @@ private slots:
         TfrmProfileListEdit editor(form);
         editor.SetProfileList(&list);
         QCOMPARE(editor.windowTitle(), QStringLiteral("Security."));
+        // The profile's and the trees' commands are pictures with their captions as hints, so the
+        // form keeps its own width, 489, unless its page tabs need more.
+        for (QToolBar* bar : editor.findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator()) {
+                    QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+                    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                    QVERIFY(button);
+                    QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                    QVERIFY(!button->toolTip().isEmpty());
+                }
+        const int tabs = KvChild<QTabWidget>(&editor, "pgcProfile")->tabBar()->sizeHint().width() + 24;
+        QCOMPARE(editor.size(), QSize(std::max(489, tabs), 496));
         QCOMPARE(editor.SystemNodeCount(), 31);
         QCOMPARE(editor.RolesNodeCount(), 12);
         list.LoadFromFile(w.Folders.Root() + "p.ini", "PROFILES", 31, 12);
