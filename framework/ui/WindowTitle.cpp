@@ -4,8 +4,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +56,19 @@ void KvFitWindowToTitle(QWidget* AWindow)
     int need = KvTitleBarWidth(AWindow->windowTitle());
     if (const QScreen* screen = AWindow->screen())
         need = qMin(need, screen->availableGeometry().width());
+    // A message box sizes itself to its layout as it is shown, over any width given before: an
+    // empty item as wide as the title in its layout keeps the room.
+    if (auto* box = qobject_cast<QMessageBox*>(AWindow)) {
+        auto* grid = qobject_cast<QGridLayout*>(box->layout());
+        if (grid && !box->property("kvTitleRoom").toBool()) {
+            box->setProperty("kvTitleRoom", true);
+            const QMargins margins = grid->contentsMargins();
+            grid->addItem(new QSpacerItem(need - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
+                                          QSizePolicy::Minimum),
+                          0, 0, 1, std::max(1, grid->columnCount()));
+        }
+        return;
+    }
     if (AWindow->width() >= need)
         return;
     if (AWindow->maximumWidth() < need)

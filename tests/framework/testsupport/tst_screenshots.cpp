@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -261,6 +262,17 @@ private slots:
         QVERIFY2(dialog.frameGeometry().width() >= KvTitleBarWidth(title),
                  qPrintable(QStringLiteral("%1 < %2").arg(dialog.frameGeometry().width()).arg(KvTitleBarWidth(title))));
         QVERIFY2(KvShots::CutTexts(&dialog).isEmpty(), qPrintable(KvShots::CutTexts(&dialog).join(QLatin1Char('\n'))));
+
+        // A message box with a short text, as wide as its title too.
+        QMessageBox box;
+        box.setWindowTitle(QStringLiteral("Документация по системе"));
+        box.setText(QStringLiteral("Имя не задано."));
+        box.setIcon(QMessageBox::Information);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(box.frameGeometry().width() >= KvTitleBarWidth(box.windowTitle()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box.frameGeometry().width()).arg(KvTitleBarWidth(box.windowTitle()))));
+        QVERIFY2(KvShots::CutTexts(&box).isEmpty(), qPrintable(KvShots::CutTexts(&box).join(QLatin1Char('\n'))));
 
         QInputDialog input;
         input.setWindowTitle(QStringLiteral("Новый справочник источников"));
