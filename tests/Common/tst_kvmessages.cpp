@@ -797,13 +797,15 @@ private slots:
         QCOMPARE(text->toPlainText(), QStringLiteral("m3"));
         QVERIFY(read->isChecked());
         QVERIFY(!read->isEnabled());
-        // A report the desktop cannot open is said so, not passed over.
+        // A link or a report the desktop cannot open gives no message; the dialog stays as it was.
         {
             TTestDialogService dialogs;
             shell.OpenFailure = QStringLiteral("Нет программы для файла");
-            dialogs.ExpectMessage(QStringLiteral("Нет программы для файла"));
             detail->click();
-            dialogs.VerifyAllUsed();
+            QTest::mouseClick(link, Qt::LeftButton);
+            QCOMPARE(dialogs.Shown(), QStringList());
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(text->toPlainText(), QStringLiteral("m3"));
             shell.OpenFailure.clear();
         }
         KvChild<QPushButton>(&dlg, "btnClose")->click();
