@@ -2,9 +2,8 @@
 
 #include "Common/KvMessageAdapter.h"
 #include "foundation/controls/KvComPanel.h"
-#include "framework/core/Application.h"
-#include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Shell.h"
@@ -41,6 +40,8 @@ TfrmKvMessageSender::TfrmKvMessageSender(QWidget* AParent)
     FUi.mmMessage = new QPlainTextEdit(this);
     FUi.mmMessage->setObjectName(QStringLiteral("mmMessage"));
     FUi.mmMessage->installEventFilter(this);
+    // Tab goes on to the next field; the message holds no tab characters.
+    FUi.mmMessage->setTabChangesFocus(true);
     FUi.edtLink = new QLineEdit(this);
     FUi.edtLink->setObjectName(QStringLiteral("edtLink"));
     FUi.edtLink->setMaxLength(240);
@@ -256,7 +257,8 @@ void TfrmKvReadMessage::OpenLink()
         else
             Shell().OpenDocument(link);
     } catch (...) {
-        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
+        // A link that cannot be opened gives no message, so reading goes on; the log keeps why.
+        qCWarning(lcKvCommon) << "message link not opened:" << link << CurrentExceptionMessage();
     }
 }
 
@@ -269,7 +271,8 @@ void TfrmKvReadMessage::OpenReport()
     try {
         Shell().OpenDocument(file);
     } catch (...) {
-        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
+        // Likewise a report file that cannot be opened.
+        qCWarning(lcKvCommon) << "message report not opened:" << file << CurrentExceptionMessage();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -112,12 +113,30 @@ public:
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
-        if (AEvent->type() == QEvent::Resize && FView && AWatched == FView->viewport())
-            Fit();
+        if (FView && AWatched == FView->viewport()) {
+            if (AEvent->type() == QEvent::Resize)
+                Fit();
+            // A table prepared while its page was hidden learns its final width only once the
+            // page is laid out after showing (its row headers and scroll bars placed): fitted
+            // again when that is done.
+            if (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Show)
+                FitLater();
+        }
         return QObject::eventFilter(AWatched, AEvent);
     }
 
 private:
+    void FitLater()
+    {
+        if (FFitPending)
+            return;
+        FFitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            FFitPending = false;
+            Fit();
+        });
+    }
+
     void FitOnce()
     {
         const QList<int> shown = ShownColumns(FView);
@@ -161,6 +180,7 @@ private:
     QPointer<QTableView> FView;
     TFitColumns FHow;
     bool FFitting = false;
+    bool FFitPending = false;
 };
 } // namespace
 

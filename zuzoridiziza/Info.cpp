@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
@@ -64,11 +65,25 @@ public:
 };
 } // namespace
 
+namespace {
+// The window's client area, 825 x 519, within a smaller screen with the window manager's frame.
+QSize OwnSize(QWidget* AWindow)
+{
+    QSize size(825, 519);
+    if (const QScreen* shown = AWindow->screen() ? AWindow->screen() : QGuiApplication::primaryScreen()) {
+        const int frame = std::max(AWindow->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, AWindow), 4);
+        const QRect room = shown->availableGeometry();
+        size = size.boundedTo(QSize(room.width() - 2 * frame, room.height() - 60));
+    }
+    return size;
+}
+} // namespace
+
 TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner)
 {
     setObjectName(QStringLiteral("frmInfo"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(1100, 600);
+    resize(825, 519);
     auto* layout = new QVBoxLayout(this);
     FUi.pgcInfo = new QStackedWidget(this);
     layout->addWidget(FUi.pgcInfo, 1);
@@ -124,13 +139,11 @@ int TfrmInfo::ShowTable(const QString& ACaption)
     FUi.grdInfo->FormButtons();
     FUi.grdInfo->Prepare();
     KvFitColumns(FUi.grdInfo);
-    // The window as wide as the table's columns, within the screen; what is still too long for
-    // the screen wraps in the last column.
+    // The window's own size; wider where the table's columns need it, within the screen, so
+    // that no column is cut; what is still too long for the screen wraps in the last column.
     QTableView* table = FUi.grdInfo->DBGrid;
-    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    const int tall = shown ? shown->availableGeometry().height() : 800;
-    resize(std::max(480, KvWindowWidthForColumns(this, table, KvNaturalColumnsWidth(table))),
-           std::min(600, std::max(320, tall - 60)));
+    const QSize own = OwnSize(this);
+    resize(std::max(own.width(), KvWindowWidthForColumns(this, table, KvNaturalColumnsWidth(table))), own.height());
     Q_UNUSED(ACaption);
     return Dialogs().ExecModal(this);
 }
@@ -206,12 +219,7 @@ int TfrmInfo::ShowRolesAndUsers()
         for (int r : GetUserRoleRows(TfrmMetaDataTree::NodeData(usersNode->child(j))->FCode))
             set(r + 1, j + 1, QStringLiteral("+"));
     }
-    // The window as large as the grid either way round, within the size of the tables' window.
-    const int users = usersNode->childCount();
-    const int roles = rolesNode->childCount();
-    const int gridWidth = std::max(150 + 22 * users, 120 + 22 * roles);
-    const int gridHeight = std::max(120 + 20 * roles, 150 + 20 * users);
-    resize(std::clamp(gridWidth + 60, 420, 1100), std::clamp(gridHeight + 140, 320, 600));
+    resize(OwnSize(this));
     return Dialogs().ExecModal(this);
 }
 

@@ -79,7 +79,9 @@ QString GoAfterInsertText(TKvGoAfterInsert AValue)
     return QString();
 }
 
-// A stored password is never shown: only whether there is one.
+// A stored password is never shown, only whether there is one: any user may log in to this
+// program, login passwords are kept as hashes that decode to nothing readable, and a connection's
+// password would be handed to whoever reads the window.
 QString MaskedPassword(const QString& AStored)
 {
     return AStored.isEmpty() ? QString() : QStringLiteral("********");

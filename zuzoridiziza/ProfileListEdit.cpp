@@ -11,6 +11,7 @@
 #include "reports/KvRTFExport.h"
 #include "zuzoridiziza/MetaDataTree.h"
 
+#include <QIcon>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -202,6 +203,10 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
     FUi.actAddProfile->setObjectName(QStringLiteral("actAddProfile"));
     FUi.actEditProfile->setObjectName(QStringLiteral("actEditProfile"));
     FUi.actDelProfile->setObjectName(QStringLiteral("actDelProfile"));
+    // The commands are pictures, their captions the hints.
+    FUi.actAddProfile->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    FUi.actEditProfile->setIcon(QIcon::fromTheme(QStringLiteral("edit-rename")));
+    FUi.actDelProfile->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
     top->addWidget(FUi.tlbProfiles);
     layout->addLayout(top);
     connect(FUi.cbxProfiles, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxProfilesChange(); });
@@ -245,6 +250,9 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
         QAction* exclude =
             bar->addAction(QStringLiteral("Выключить выделенные"), this, [this, tree] { SetSelectedState(tree, 1); });
         FUi.TreeActions << toggle << include << exclude;
+        toggle->setIcon(QIcon::fromTheme(QStringLiteral("checkbox")));
+        include->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
+        exclude->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-none")));
         auto* menu = new QMenu(tree);
         menu->setObjectName(AName + QStringLiteral("Menu"));
         if (AKind >= 0) {
@@ -256,9 +264,12 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
                     tree->topLevelItem(0)->setExpanded(true);
             });
             collapse->setShortcut(Qt::Key_F8);
+            expand->setIcon(QIcon::fromTheme(QStringLiteral("expand-all")));
+            collapse->setIcon(QIcon::fromTheme(QStringLiteral("collapse-all")));
             bar->addSeparator();
             QAction* document = bar->addAction(ADocCaption, this, [this, AKind] { AskForDocument(AKind); });
             document->setObjectName(AName + QStringLiteral("Document"));
+            document->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
             if (AKind == 0)
                 document->setToolTip(QStringLiteral("Подготовить Документация по настройке системы"));
             // The document settings (F12) and the document itself (F5) have keys but no place on

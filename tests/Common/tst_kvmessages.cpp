@@ -719,6 +719,14 @@ private slots:
         QCOMPARE(dlg.MessageText(), QStringLiteral("Строка 1\r\nСтрока 2\r\n"));
         text->setPlainText(QString(300, QLatin1Char('a')));
         QCOMPARE(text->toPlainText().size(), 255);
+        // Tab in the message goes on to the link, as in the other fields, and leaves the text as
+        // it was.
+        text->setPlainText(QStringLiteral("Текст"));
+        text->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), KvChild<QLineEdit>(&dlg, "edtLink"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("Текст"));
         messageType->setCurrentIndex(types - 1);
         QCOMPARE(dlg.MessageType(), types);
         QCOMPARE(KvChild<QLineEdit>(&dlg, "edtLink")->maxLength(), 240);
@@ -789,13 +797,15 @@ private slots:
         QCOMPARE(text->toPlainText(), QStringLiteral("m3"));
         QVERIFY(read->isChecked());
         QVERIFY(!read->isEnabled());
-        // A report the desktop cannot open is said so, not passed over.
+        // A link or a report the desktop cannot open gives no message; the dialog stays as it was.
         {
             TTestDialogService dialogs;
             shell.OpenFailure = QStringLiteral("Нет программы для файла");
-            dialogs.ExpectMessage(QStringLiteral("Нет программы для файла"));
             detail->click();
-            dialogs.VerifyAllUsed();
+            QTest::mouseClick(link, Qt::LeftButton);
+            QCOMPARE(dialogs.Shown(), QStringList());
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(text->toPlainText(), QStringLiteral("m3"));
             shell.OpenFailure.clear();
         }
         KvChild<QPushButton>(&dlg, "btnClose")->click();

@@ -1,6 +1,7 @@
 // The documentation program's profiles, its system and roles documents (written and read back),
 // a stopped document run and the information window.
 #include "ZuzFixture.h"
+#include "framework/ui/KvApplication.h"
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
@@ -26,7 +27,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
@@ -148,6 +151,14 @@ void ExpectPrintDialog(TTestDialogService& ADialogs)
 }
 } // namespace
 
+// The information window's size: 825 x 519, on a screen too small for it as much as its frame
+// leaves.
+QSize ZuzInfoSize()
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    return QSize(825, 519).boundedTo(QSize(room.width() - 8, room.height() - 60));
+}
+
 class TestZuzDocuments : public QObject {
     Q_OBJECT
 
@@ -231,6 +242,8 @@ private slots:
 
     void profileEditor()
     {
+        // The programs' icon theme, as they start.
+        InstallIconTheme();
         TZuzWindow w;
         WriteRolesFolder(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
@@ -238,6 +251,19 @@ private slots:
         TfrmProfileListEdit editor(form);
         editor.SetProfileList(&list);
         QCOMPARE(editor.windowTitle(), QStringLiteral("Security."));
+        // The profile's and the trees' commands are pictures with their captions as hints, so the
+        // form keeps its own width, 489, unless its page tabs need more.
+        for (QToolBar* bar : editor.findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator()) {
+                    QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+                    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                    QVERIFY(button);
+                    QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+                    QVERIFY(!button->toolTip().isEmpty());
+                }
+        const int tabs = KvChild<QTabWidget>(&editor, "pgcProfile")->tabBar()->sizeHint().width() + 24;
+        QCOMPARE(editor.size(), QSize(std::max(489, tabs), 496));
         QCOMPARE(editor.SystemNodeCount(), 31);
         QCOMPARE(editor.RolesNodeCount(), 12);
         list.LoadFromFile(w.Folders.Root() + "p.ini", "PROFILES", 31, 12);
@@ -877,6 +903,7 @@ private slots:
         TfrmInfo info(form);
         TTestDialogService dialogs;
         QStringList cells;
+        QSize size;
         auto read = [&](QTableWidget* g) {
             QStringList r;
             for (int row = 0; row < g->rowCount(); ++row) {
@@ -887,11 +914,14 @@ private slots:
             }
             return r;
         };
-        dialogs.ExpectModal("frmInfo", [&](QDialog*) {
+        dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
             cells = read(KvChild<QTableWidget>(&info, "RolesGrid"));
+            size = d->size();
             return int(QDialog::Accepted);
         });
         info.ShowRolesAndUsers();
+        // The window's own size, however small the grid (within a smaller screen).
+        QCOMPARE(size, ZuzInfoSize());
         // Roles and users in the order of the tree (by name).
         QCOMPARE(cells, QStringList({"|alpha|beta|gamma", "Гость|+||+", "Менеджер|+|+|"}));
         auto* grid = KvChild<QTableWidget>(&info, "RolesGrid");
@@ -980,14 +1010,18 @@ private slots:
         TTestDialogService dialogs;
         QString caption;
         int rows = -1;
+        QSize size;
         dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
             caption = d->windowTitle();
             rows = KvChild<TClientDataSet>(d, "cdsInfo")->RecordCount();
+            size = d->size();
             return int(QDialog::Accepted);
         });
         KvChild<QAction>(form, "actAvailableActions")->trigger();
         QCOMPARE(caption, QStringLiteral("Действия для переменных, доступные в системе"));
         QCOMPARE(rows, 1);
+        // A table narrower than the window leaves the window its own size.
+        QCOMPARE(size, ZuzInfoSize());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/controls/KvCommandPictures.h"
 #include "framework/ui/KvApplication.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -832,6 +833,37 @@ private slots:
         QCoreApplication::processEvents();
         const QString hidden = ZuzTableHides(form.findChild<QTableView*>(QStringLiteral("grdActions")));
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+    }
+
+    // The link editor of a window's button, on the first page with properties the user opens (so
+    // laid out only when it shows, as in the maximised window at start): its columns fill the
+    // grid's width, with no scroll bar sideways; the same after the window changes its size.
+    void linkGridFillsItsWidth()
+    {
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        TfrmMetaDataTree& form = demo.Form();
+        QVERIFY(demo.Show(1280, 1000));
+        QTreeWidget* tree = ZuzTree(&form);
+        QTreeWidgetItem* button = ZuzNode(&form, "МЕНЮ/Справочники/Прайс-лист/Кнопки/Журнал изменений");
+        QVERIFY(button);
+        for (QTreeWidgetItem* p = button->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(button);
+        const QRect row = tree->visualItemRect(button);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+        QCOMPARE(tree->currentItem(), button);
+        auto* params = form.findChild<QTableView*>(QStringLiteral("grdParams"));
+        QVERIFY(params);
+        QTRY_VERIFY(params->isVisible());
+        const QHeaderView* header = params->horizontalHeader();
+        for (int width : {1280, 1150, 1280}) {
+            form.resize(width, 1000);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(ZuzTableHides(params), QString());
+            QCOMPARE(header->length(), params->viewport()->width());
+        }
     }
 
     // Nodes without a picture of their own line up with their siblings: their texts start at the
