@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 
@@ -52,6 +54,23 @@ void KvFitWindowToTitle(QWidget* AWindow)
     int need = KvTitleBarWidth(AWindow->windowTitle());
     if (const QScreen* screen = AWindow->screen())
         need = qMin(need, screen->availableGeometry().width());
+    if (auto* box = qobject_cast<QMessageBox*>(AWindow)) {
+        // A message box gives itself a fixed size from its layout as it is shown, and only a
+        // little room for a title in the plain font: a strut in its layout makes that size
+        // wide enough. Qt keeps a message box within the screen less 480 pixels (at most 1000;
+        // the whole width of a screen up to 1024 pixels wide), so the strut stays within that.
+        auto* grid = qobject_cast<QGridLayout*>(box->layout());
+        if (!grid || box->property("kvTitleStrut").toBool())
+            return;
+        if (const QScreen* screen = box->screen()) {
+            const int width = screen->availableGeometry().width();
+            need = qMin(need, width <= 1024 ? width : qMin(width - 480, 1000));
+        }
+        box->setProperty("kvTitleStrut", true);
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+        return;
+    }
     if (AWindow->width() >= need)
         return;
     if (AWindow->maximumWidth() < need)

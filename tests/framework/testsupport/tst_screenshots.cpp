@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -268,6 +269,19 @@ private slots:
         input.show();
         QVERIFY(QTest::qWaitForWindowExposed(&input));
         QVERIFY2(KvShots::CutTexts(&input).isEmpty(), qPrintable(KvShots::CutTexts(&input).join(QLatin1Char('\n'))));
+
+        // A message box sizes itself to its text when it is shown: a short message under a long
+        // application title still shows the title whole.
+        QMessageBox box;
+        box.setWindowTitle(QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+        box.setIcon(QMessageBox::Information);
+        box.setText(QStringLiteral("Не указано поле: Товар"));
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY2(box.frameGeometry().width() >= KvTitleBarWidth(box.windowTitle()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box.frameGeometry().width()).arg(KvTitleBarWidth(box.windowTitle()))));
+        QVERIFY2(KvShots::CutTexts(&box).isEmpty(), qPrintable(KvShots::CutTexts(&box).join(QLatin1Char('\n'))));
 
         QWidget narrow;
         narrow.setWindowTitle(title);
