@@ -291,6 +291,11 @@ void TKvToolsConfig::PrepareInterface()
         FMainDescriptionField->viewport()->installEventFilter(this);
         client->addWidget(FMainDescriptionField, 1);
         FSplitter->addWidget(FClientPanel);
+        // The tree keeps its width and the panel beside it takes what is left: when the editor is
+        // narrower than both, the panel is cut at the right rather than the tree squeezed away.
+        FClientPanel->setMinimumWidth(1);
+        FSplitter->setStretchFactor(0, 0);
+        FSplitter->setStretchFactor(1, 1);
         FSplitter->setSizes({200, 600});
         for (QWidget* w : QList<QWidget*>{FMainTree, FMainToolBar, FCaptionLabel, FMainDescriptionField,
                                            FMainOptionPanel})
