@@ -239,6 +239,13 @@ private slots:
         // In admin mode the editor is active over the component's buttons.
         if (admin)
             QVERIFY(window->KvButtonsConfig1->Active());
+        // Whoever may open an analysis window has its commands on its bar (or behind its
+        // extension arrow): the cube's chart and saved views, the chart's type.
+        for (int button : code == 21 ? QList<int>{6, 9} : code == 20 ? QList<int>{11} : QList<int>{}) {
+            const TKvBillItem* item = component->Bill.FindByCodeButton(button);
+            QVERIFY2(item && !item->ButtonHide && item->ToolBarItem && item->ToolBarItem->isVisible(),
+                     qPrintable(QStringLiteral("button %1").arg(button)));
+        }
         QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 

@@ -12,6 +12,7 @@
 #include "Platform/GridForm.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
+#include "Platform/KvButtonsConfig.h"
 #include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
 #include "Platform/KvDataWindow.h"
@@ -871,6 +872,41 @@ private slots:
         TKvIniFile user(f->UserCopyFile());
         QCOMPARE(user.ReadString("COMPONENT", "WND_ADV__IDENT_GRIDS_LAYOUT", ""), QStringLiteral("GRIDS_VERTICAL"));
         QVERIFY(user.SectionExists("COMPONENT_DETAIL"));
+    }
+
+    // In administrator mode each grid has its button editor under it, the two side by side: each
+    // editor's list of buttons keeps its 200 pixels beside the set-up panel, which gives up room
+    // first, so the administrator sees the buttons he edits.
+    void buttonEditorsShowTheirLists()
+    {
+        Start();
+        {
+            TKvIniFile standard(FFx->Config + QStringLiteral("standard_buttons.ini"));
+            standard.WriteString("BUTTONSCONFIG_SECTION", "STANDARD_BUTTONS_TKVDBGRID_Lines", "1");
+            standard.WriteString("BUTTONSCONFIG_SECTION", "STANDARD_BUTTONS_TKVDBGRID", "");
+            standard.WriteString("BUTTONSCONFIG_SECTION", "STANDARD_BUTTONS_TKVDBGRID_Line_0",
+                                 "Справочник=F5 | Обновить | | | Inner.ReloadWindow | ");
+            standard.UpdateFile();
+        }
+        FFx->Form->SetAdminMode(true);
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        f->resize(880, 605);
+        QCoreApplication::processEvents();
+        for (const char* name : {"ButtonsConfigComponent", "ButtonsConfigDetailData"}) {
+            auto* editor = KvChild<TKvButtonsConfig>(f, name);
+            QVERIFY(editor);
+            QVERIFY(editor->isVisible());
+            QVERIFY2(editor->width() < 470, qPrintable(QString::number(editor->width())));
+            QCOMPARE(editor->MainTree()->width(), 200);
+        }
+        // Wider and narrower again: the list stays as wide.
+        f->resize(1200, 605);
+        QCoreApplication::processEvents();
+        f->resize(700, 605);
+        QCoreApplication::processEvents();
+        for (const char* name : {"ButtonsConfigComponent", "ButtonsConfigDetailData"})
+            QCOMPARE(KvChild<TKvButtonsConfig>(f, name)->MainTree()->width(), 200);
     }
 
     // The splitter between the grids dragged with the mouse: the master takes the new width, and
