@@ -131,7 +131,14 @@ public:
     {
         if (AEvent->type() == QEvent::MouseButtonPress && FMenu) {
             auto* mouse = static_cast<QMouseEvent*>(AEvent);
-            if (mouse->buttons() & Qt::RightButton) {
+            // A press inside a window reaches the area too when the window lets it go (the chart
+            // does, its own menu coming up on the click): it is the window's, not the free area's.
+            auto* area = qobject_cast<QWidget*>(AObject);
+            QWidget* under = area ? area->childAt(mouse->position().toPoint()) : nullptr;
+            while (under && under != area && !qobject_cast<QMdiSubWindow*>(under))
+                under = under->parentWidget();
+            const bool onWindow = under && under != area;
+            if ((mouse->buttons() & Qt::RightButton) && !onWindow) {
                 FMenu->popup(mouse->globalPosition().toPoint());
                 return true;
             }

@@ -292,7 +292,9 @@ void TCubeGridHeader::DrawCell(QPainter* APainter, const QRect& ARect, int ACol,
     if (showText && !cell.HeaderString.isEmpty()) {
         APainter->setPen(Qt::black);
         APainter->setFont(font());
-        APainter->drawText(QRect(textAt, QPoint(box.right() - 1, ARect.bottom())), Qt::AlignLeft | Qt::AlignTop,
+        // Up to the cell's last pixel: each cell of a band paints its whole share of the title, so
+        // the title reads whole across the columns' edges.
+        APainter->drawText(QRect(textAt, QPoint(box.right(), ARect.bottom())), Qt::AlignLeft | Qt::AlignTop,
                            cell.HeaderString);
     }
     if (cell.IconIndex >= 0 && cell.IconIndex < HeaderIcons().size())

@@ -30,6 +30,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -168,11 +169,39 @@ void TKvDBChart::SetGraphType(TGraphType AType)
 {
     FGraphType = AType;
     BuildGraph();
+    CheckTypeLists();
+}
+
+// The type and marks lists (the tool button's and the pop-up menu's) carry their check mark on
+// the type and marks in force, whoever set them: the window file, the user's copy, or a choice
+// from either list.
+void TKvDBChart::CheckTypeLists()
+{
+    for (int i = 0; i < Bill.Count(); ++i) {
+        const TKvBillItem* item = Bill.Items(i);
+        if (!item->DropDown)
+            continue;
+        const QString& proc = item->ButtonProcedureName;
+        QString name;
+        if (proc == QLatin1String("RunGraphType") || proc == QLatin1String("Component.RunGraphType"))
+            name = GraphTypeName(FGraphType);
+        else if (proc == QLatin1String("RunMarkType") || proc == QLatin1String("Component.RunMarkType"))
+            name = MarkTypeName(FMarkType);
+        else
+            continue;
+        for (QMenu* menu : {item->ToolButton ? item->ToolButton->menu() : nullptr,
+                            item->MenuItem ? item->MenuItem->menu() : nullptr})
+            if (menu)
+                for (QAction* entry : menu->actions())
+                    if (entry->isCheckable() && KvChangeWord(entry->text(), QStringLiteral("&"), QString()) == name)
+                        entry->setChecked(true);
+    }
 }
 
 void TKvDBChart::SetMarkType(TMarkType AType)
 {
     FMarkType = AType;
+    CheckTypeLists();
     for (int i = 0; i < FDBChart->SeriesCount(); ++i) {
         TKvChartSeries* s = FDBChart->Series(i);
         s->MarksVisible = AType != mtNone;
@@ -357,6 +386,7 @@ void TKvDBChart::Prepare()
     BuildGraph();
     if (IsGuntt())
         SetGraphType(gtGantt);
+    CheckTypeLists();
     FDBChart->installEventFilter(this);
 }
 
@@ -670,6 +700,7 @@ void TKvDBChart::LoadUserTuneFromIni(TKvIniFile* AIniFile, const QString& ASecti
         FDBChart->SetColor(clWhite);
     FGraphType = TGraphType(qBound(0, AIniFile->ReadInteger(ASection, QStringLiteral("TYPE"), 1), 7));
     FMarkType = TMarkType(qBound(0, AIniFile->ReadInteger(ASection, QStringLiteral("MARK"), 1), 3));
+    CheckTypeLists();
     SetScaleX(AIniFile->ReadBool(ASection, QStringLiteral("SCALEX"), false));
     SetScaleY(AIniFile->ReadBool(ASection, QStringLiteral("SCALEY"), false));
 }

@@ -112,6 +112,7 @@ protected:
 
 private:
     void CommonBuild();
+    void CheckTypeLists();
     void GanttBuild();
     TKvMetaField* LastFieldWith(const QString& ASwitch) const;
     QString RangeValue(const QString& AFieldName, double AValue) const;

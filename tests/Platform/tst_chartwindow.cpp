@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -188,6 +190,100 @@ private slots:
             QVERIFY2(copy.ReadBool("COMPONENT", key, false), key);
         for (const char* key : {"LEGEND", "SCALEX", "SCALEY"})
             QVERIFY2(!copy.ReadBool("COMPONENT", key, true), key);
+    }
+
+    // The check marks of the type and marks lists follow the type and marks in force: the window
+    // file's (over the user's copy) when the window opens, then each one the user chooses, from
+    // the button's list or from the pop-up menu.
+    void typeListsFollowTheTypeInForce()
+    {
+        TChartWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Тип", "CHART_TYPE", "Ctrl+T", "Component.RunGraphType", "", "1"},
+                                   {"Метки", "CHART_MARK", "Ctrl+M", "Component.RunMarkType", "", "2"}});
+            ini.WriteString("COMPONENT", "GRAPHTYPE", QStringLiteral("Блок"));
+            ini.WriteString("COMPONENT", "MARKTYPE", QStringLiteral("Значение"));
+            ini.UpdateFile();
+            QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath());
+            TKvIniFile copy(fx.UserCopy());
+            copy.WriteInteger("COMPONENT", "TYPE", int(gtPie));
+            copy.WriteInteger("COMPONENT", "MARK", int(mtPercent));
+            copy.UpdateFile();
+        }
+        auto form = fx.Open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->Component->GraphType(), gtBar);
+        QCOMPARE(form->Component->MarkType(), mtValue);
+        TKvBillItem* type = form->Component->Bill.FindByCodeButton(1);
+        TKvBillItem* marks = form->Component->Bill.FindByCodeButton(2);
+        QVERIFY(type && type->ToolButton && marks && marks->ToolButton);
+        auto checkedIn = [](QMenu* AMenu) {
+            QStringList checked;
+            for (QAction* a : AMenu->actions())
+                if (a->isChecked())
+                    checked << a->text().remove(QLatin1Char('&'));
+            return checked.join(u',');
+        };
+        // Opens the button's list with the mouse on its arrow, reads the checked entry and
+        // chooses AChoose (or closes the list with Esc).
+        auto dropDown = [&](QToolButton* AButton, const QString& AChoose) {
+            QString checked = QStringLiteral("<not opened>");
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                checked = checkedIn(menu);
+                for (QAction* a : menu->actions())
+                    if (!AChoose.isEmpty() && a->text().remove(QLatin1Char('&')) == AChoose) {
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                        return;
+                    }
+                QTest::keyClick(menu, Qt::Key_Escape);
+            });
+            QTest::mouseClick(AButton, Qt::LeftButton, {}, QPoint(AButton->width() - 3, AButton->height() / 2));
+            QApplication::processEvents();
+            return checked;
+        };
+        QCOMPARE(dropDown(type->ToolButton, QString()), QStringLiteral("Блок"));
+        QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Блок"));
+        QCOMPARE(dropDown(marks->ToolButton, QString()), QStringLiteral("Значение"));
+        QCOMPARE(checkedIn(marks->MenuItem->menu()), QStringLiteral("Значение"));
+
+        // Chosen from the button's list: the chart and both lists show the new type.
+        dropDown(type->ToolButton, QStringLiteral("Область"));
+        QCOMPARE(form->Component->GraphType(), gtArea);
+        QCOMPARE(dropDown(type->ToolButton, QString()), QStringLiteral("Область"));
+        QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Область"));
+        // Chosen from the pop-up menu: the button's list follows too.
+        for (QAction* a : type->MenuItem->menu()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Точка"))
+                a->trigger();
+        QCOMPARE(form->Component->GraphType(), gtPoint);
+        QCOMPARE(dropDown(type->ToolButton, QString()), QStringLiteral("Точка"));
+        QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Точка"));
+        dropDown(marks->ToolButton, QStringLiteral("Без меток"));
+        QCOMPARE(form->Component->MarkType(), mtNone);
+        QCOMPARE(checkedIn(marks->MenuItem->menu()), QStringLiteral("Без меток"));
+
+        // The user's copy alone (a window file without a type) leaves the window file's default
+        // in force, and the list says so.
+        form.reset();
+        QCOMPARE(TKvIniFile(fx.File).ReadString("COMPONENT", "GRAPHTYPE", ""), QStringLiteral("Точка"));
+        QCOMPARE(TKvIniFile(fx.UserCopy()).ReadInteger("COMPONENT", "TYPE", -1), int(gtPoint));
+        {
+            TKvIniFile ini(fx.File);
+            ini.DeleteKey("COMPONENT", "GRAPHTYPE");
+            ini.UpdateFile();
+        }
+        form = fx.Open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->Component->GraphType(), gtLine);
+        type = form->Component->Bill.FindByCodeButton(1);
+        QCOMPARE(dropDown(type->ToolButton, QString()), QStringLiteral("Полоса"));
+        QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Полоса"));
     }
 
     void settingsSavedAndTypeFromWindowFileWins()

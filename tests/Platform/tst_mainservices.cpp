@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QCheckBox>
 #include <QDialog>
@@ -75,7 +76,11 @@ private slots:
         TMainForm* form = fx.Start();
         QVERIFY(form);
         QWidget* area = form->MdiArea()->viewport();
-        const QPoint at(20, 20);
+        // The orders window opens at the area's top left: the free area is right of it.
+        for (QMdiSubWindow* w : form->MdiArea()->subWindowList())
+            w->setGeometry(0, 0, 200, 150);
+        const QPoint at(260, 200);
+        QVERIFY(!area->childAt(at));
         QTest::mousePress(area, Qt::RightButton, {}, at);
         QTRY_VERIFY(form->popMain->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), form->popMain);
@@ -84,6 +89,30 @@ private slots:
         QTest::mouseRelease(area, Qt::RightButton, {}, at);
         QTest::mouseClick(area, Qt::LeftButton, {}, at);
         QVERIFY(!form->popMain->isVisible());
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A right button pressed inside a window is the window's, also when the window does nothing
+    // with it (a chart with its own menu lets the press go on): the main window's menu stays shut.
+    void rightButtonInAWindowLeavesTheMenuShut()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        auto* inner = new QWidget;
+        QMdiSubWindow* frame = form->MdiArea()->addSubWindow(inner);
+        frame->setGeometry(0, 0, 300, 200);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QPoint at = inner->rect().center();
+        QTest::mousePress(inner, Qt::RightButton, {}, at);
+        QTest::qWait(50);
+        QVERIFY(!form->popMain->isVisible());
+        QTest::mouseRelease(inner, Qt::RightButton, {}, at);
+        frame->close();
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

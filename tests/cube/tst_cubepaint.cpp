@@ -20,6 +20,7 @@
 #include <QChart>
 #include <QDir>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
@@ -160,6 +161,56 @@ private slots:
         QVERIFY2(Count(scrolled, QRect(cont.left(), cont.top() + 2, 16, 16), QColor(0x40, 0x40, 0x40), 20) > 10,
                  "continued icon");
         QVERIFY(InkSpan(scrolled, QRect(cont.left() + 16, cont.top() + 3, cont.width() - 17, rowH - 6)).first >= 0);
+    }
+
+    // A group title that spans several columns is written whole over them: where it crosses a
+    // column edge no letter is cut by a gap ("мастерск и е" for "мастерские"). Each column of the
+    // band shows the ink the title leaves there when it is written once over the joined band.
+    void groupTitleIsWholeOverItsColumns_data()
+    {
+        QTest::addColumn<int>("colWidth");
+        QTest::newRow("default width") << 60;
+        QTest::newRow("narrow columns") << 23;
+        QTest::newRow("odd widths") << 37;
+    }
+    void groupTitleIsWholeOverItsColumns()
+    {
+        QFETCH(int, colWidth);
+        TPaintCube cube;
+        TCubeGridHeader* h = cube.Grid.ColHeaders();
+        for (int c = 0; c < h->ColCount(); ++c)
+            h->setColumnWidth(c, colWidth + c % 3);
+        QApplication::processEvents();
+        const QImage image = Grab(h, QStringLiteral("col-headers-title-%1").arg(colWidth));
+        // Row 0: "Центральный склад" over columns 0..5.
+        const int rowH = h->rowHeight(0);
+        const int left = h->columnViewportPosition(0), top = h->rowViewportPosition(0);
+        const int right = h->columnViewportPosition(5) + h->columnWidth(5) - 1;
+        QImage once(image.size(), QImage::Format_RGB32);
+        once.fill(Qt::white);
+        {
+            QPainter p(&once);
+            p.setFont(h->font());
+            p.setPen(Qt::black);
+            p.setClipRect(QRect(QPoint(left, top), QPoint(right - 1, top + rowH - 1)));
+            p.drawText(QRect(QPoint(left + 16, top + 4), QPoint(right - 1, top + rowH - 1)), Qt::AlignLeft | Qt::AlignTop,
+                       QStringLiteral("Центральный склад"));
+        }
+        auto ink = [&](const QImage& im, int x) {
+            for (int y = top + 1; y < top + rowH - 1; ++y)
+                if (Dark(im.pixel(x, y)))
+                    return true;
+            return false;
+        };
+        QStringList cut;
+        int inked = 0;
+        for (int x = left + 16; x < right - 1; ++x) {
+            inked += ink(once, x);
+            if (ink(once, x) != ink(image, x))
+                cut << QString::number(x);
+        }
+        QVERIFY(inked > 40);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("columns of the title differ at x = ") + cut.join(u' ')));
     }
 
     // Row headers: the group continued from above shows the "continued" icon and its title on the
