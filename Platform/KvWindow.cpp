@@ -50,7 +50,11 @@ private:
 TKvWindow::TKvWindow(QObject* AOwner, int AId) : QWidget(nullptr), FOwner(AOwner), FTag(AId)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab, never by a click: a click on a part of the window that takes no keyboard (a
+    // tool button, an option field's button, a label) leaves the keyboard with the control that
+    // had it, which also gets it back after a dialog that button opens. Taking it by the click
+    // would leave it with the window itself, where no command key of its controls reaches.
+    setFocusPolicy(Qt::TabFocus);
     // The owner frees its windows it did not free before.
     if (AOwner)
         connect(AOwner, &QObject::destroyed, this, [this] {

@@ -4,6 +4,7 @@
 // "WINDOW_ID" with the link; the other set-ups and the catalogue of "method_names.ini".
 #include "WindowFixture.h"
 
+#include "DialogKeys.h"
 #include "FbTestDatabase.h"
 #include "Platform/ConfigInnerProcForm.h"
 #include "Platform/FormStoredProcConfig.h"
@@ -22,6 +23,7 @@
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -485,6 +489,92 @@ private slots:
         QVERIFY(KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1")->isHidden());
         QVERIFY(!KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1")->Active());
         QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Bill.Count(), 3);
+        FDialogs->VerifyAllUsed();
+    }
+
+    // The keyboard stays with the button editor of an MDI window when the administrator clicks the
+    // button of an option field: after the procedure chooser, answered by keys, F2 renames the
+    // button in place, and the close question writes both edits.
+    void editorKeepsTheKeyboardAfterTheProcedureChooser()
+    {
+        TMainForm* main = FFx->Form;
+        main->SetAdminMode(true);
+        main->SetSaveChanges(true);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TKvButtonsConfig* editor = KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1");
+        QTreeWidget* tree = editor->MainTree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        QCOMPARE(QApplication::focusWidget(), tree);
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+
+        QString offered;
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&offered](QDialog* d) {
+            // The real chooser, run modally and answered by the keys the user presses in its list.
+            QTimer::singleShot(0, d, [d, &offered] {
+                const bool active = QTest::qWaitFor([d] {
+                    return QApplication::focusWidget() && QApplication::focusWidget()->window() == d;
+                });
+                auto* list = qobject_cast<QTreeWidget*>(QApplication::focusWidget());
+                if (!active || !list || list->window() != d) {
+                    offered = QStringLiteral("active %1, keyboard at %2")
+                                  .arg(active)
+                                  .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                   : QStringLiteral("none"));
+                    d->reject();
+                    return;
+                }
+                QTest::keyClick(list, Qt::Key_Home);
+                for (int i = 0; i < list->topLevelItemCount() && list->currentItem() &&
+                                list->currentItem()->text(0) != QStringLiteral("Обновить");
+                     ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                offered = list->currentItem() ? list->currentItem()->text(0) : QString();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (d->isVisible()) {
+                    offered += QStringLiteral(", still open after Return");
+                    d->reject();
+                }
+            });
+            return d->exec();
+        });
+        QToolButton* choose = KvChild<QToolButton>(editor->FOptionProcedure, "Button");
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(offered, QStringLiteral("Обновить"));
+        QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Обновить"));
+        // The main window takes the keyboard back once the chooser is gone (the window manager
+        // activates it again; the offscreen platform has none that would).
+        if (!QApplication::activeWindow())
+            main->activateWindow();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QVERIFY2(editor->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget()->objectName()));
+
+        // F2 starts the in-place edit of the caption; the typed name is taken on Return.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(edit && tree->isAncestorOf(edit));
+        edit->selectAll();
+        TypeText(edit, QStringLiteral("Обновить всё"));
+        QCOMPARE(edit->text(), QStringLiteral("Обновить всё"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Обновить всё"));
+        QTRY_COMPARE(QApplication::focusWidget(), tree);
+
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrYes);
+        f->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!main->FindWindow(2));
+        const TKvIniFile ini(FGoods);
+        QCOMPARE(ini.ReadString("BUTTONS", "RecordCount", QString()), QStringLiteral("2"));
+        QCOMPARE(ini.ReadString("BUTTONS_0", "Caption", QString()), QStringLiteral("Обновить всё"));
+        QCOMPARE(ini.ReadString("BUTTONS_0", "ProcName", QString()), QStringLiteral("Inner.ReloadWindow"));
+        QCOMPARE(ini.ReadString("BUTTONS_0", "Code", QString()), QStringLiteral("4"));
+        QCOMPARE(ini.ReadString("BUTTONS_1", "Caption", QString()), QStringLiteral("Журнал"));
+        QCOMPARE(ini.ReadString("BUTTONS_1", "ProcName", QString()), QStringLiteral("Inner.GridWindow"));
         FDialogs->VerifyAllUsed();
     }
 
