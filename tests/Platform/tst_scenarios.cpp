@@ -629,6 +629,9 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [](QDialog* d) {
             auto* dlg = static_cast<TfrmLocateDlg*>(d);
             d->show();
+            // The dialog takes the keyboard as a modal window does on the desktop: the keys typed
+            // below are its, not the grid's under it (Enter there would edit the record).
+            QApplication::setActiveWindow(d);
             const int city = KvChild<QComboBox>(dlg, "cbxFieldList")->findText(QStringLiteral("Город"));
             QLineEdit* text = KvChild<QComboBox>(dlg, "cbxSearchList")->lineEdit();
             if (city < 0 || !text)
