@@ -1,5 +1,4 @@
 #include "Common/KvSpyDrillDown.h"
-#include "foundation/controls/KvUtilsUi.h"
 
 #include "Common/KvSpyLog.h"
 #include "Common/KvSpyLogDB.h"

@@ -399,6 +399,12 @@ bool IsEditClosing(const TKvLogEvent* AEvent)
 {
     return AEvent->RunName == QLatin1String("Dialog.Execute") && AEvent->ActionName == QStringLiteral("Завершить редактирование");
 }
+// The edit dialog opened by event AIndex was opened by a button: the event before it, which
+// begins the edit's block.
+bool OpenedByButton(const TKvLogEvents& AEvents, int AIndex)
+{
+    return AIndex > 0 && AEvents.KvLogEvent(AIndex - 1)->RunName != QLatin1String("Dialog.Execute");
+}
 } // namespace
 
 void TKvSpyLog::SaveEventList()
@@ -429,7 +435,7 @@ void TKvSpyLog::SaveEventList()
                 if (IsEditClosing(event))
                     break;
                 if (IsEditOpening(event)) {
-                    taken = i > 0 && log->FLogEvents.KvLogEvent(i - 1)->RunName != QLatin1String("Dialog.Execute") ? i - 1 : i;
+                    taken = OpenedByButton(log->FLogEvents, i) ? i - 1 : i;
                     break;
                 }
             }
@@ -442,8 +448,8 @@ void TKvSpyLog::SaveEventList()
             TKvLogEvent* event = log->FLogEvents.KvLogEvent(i);
             quint64 block = event->Sequence;
             if (IsEditOpening(event)) {
-                if (i > 0 && log->FLogEvents.KvLogEvent(i - 1)->RunName != QLatin1String("Dialog.Execute"))
-                    block = events.back().Block; // the button that opened the dialog
+                if (OpenedByButton(log->FLogEvents, i))
+                    block = events.back().Block;
                 openBlock = block;
             } else if (IsEditClosing(event) && openBlock != 0) {
                 block = openBlock;
