@@ -173,15 +173,34 @@ int TDataSetPrivate::FetchPacket(int count)
     if (FAllFetched || !FStore)
         return 0;
     const int before = FStore->Count();
-    const int got = q->InternalFetch(count);
+    int got = 0;
+    try {
+        got = q->InternalFetch(count);
+    } catch (...) {
+        // The rows that came before the failing one are shown all the same: the next packet
+        // starts after them.
+        if (FState != dsOpening && FStore) {
+            try {
+                ViewFetchedRows(before);
+            } catch (...) {
+                // The fetch's own error follows; one of the view's filter would hide it.
+            }
+        }
+        throw;
+    }
     if (count < 0 || got < count || got <= 0)
         FAllFetched = true;
+    if (FState == dsOpening)
+        return std::max(0, FStore->Count() - before); // the view is built after the first packet
+    return ViewFetchedRows(before);
+}
+
+int TDataSetPrivate::ViewFetchedRows(int before)
+{
     const auto& order = FStore->Order();
     const int added = int(order.size()) - before;
     if (added <= 0)
         return 0;
-    if (FState == dsOpening)
-        return added; // the view is built after the first packet
     const size_t viewBefore = FView.size();
     for (size_t i = size_t(before); i < order.size(); ++i)
         if (!(FRangeActive || FFiltered) || RecordPasses(order[i]))

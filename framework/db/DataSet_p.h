@@ -46,6 +46,7 @@ public:
     int SortedPosition(TRecordId id) const; // insertion point in the sorted view
     int FetchRows(int count);  // view rows added; a filtered view reads on until one is added
     int FetchPacket(int count); // one packet from the back end
+    int ViewFetchedRows(int before); // puts the records fetched after the first `before` in the view
     // The size of the packets read while moving: PacketRecords, or 100 when all come at Open.
     int MovePacket() const { return FPacketRecords > 0 ? FPacketRecords : 100; }
     bool ViewHidesRows() const;

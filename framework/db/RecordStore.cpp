@@ -490,6 +490,18 @@ void TRecordStore::EndRow(TRecordId id, TRecordStoreListener* origin)
     NotifyInserted(id, origin);
 }
 
+int TRecordStore::EndHeldRows(int count, TRecordStoreListener* origin)
+{
+    int ended = 0;
+    while (!FHeld.empty() && (count < 0 || ended < count)) {
+        const TRecordId id = FHeld.front();
+        FHeld.pop_front();
+        EndRow(id, origin);
+        ++ended;
+    }
+    return ended;
+}
+
 void TRecordStore::ReleaseSlot(TRecordId id)
 {
     for (auto& cp : FColumns) {
@@ -572,6 +584,7 @@ void TRecordStore::Clear(TRecordStoreListener* origin)
     FStatus.shrink_to_fit();
     FOrder.clear();
     FOrder.shrink_to_fit();
+    FHeld.clear();
     FLog.clear();
     NotifyReset(origin);
 }
@@ -865,7 +878,7 @@ void TRecordStore::MaybeCompact()
 size_t TRecordStore::MemoryUsage() const
 {
     size_t s = sizeof(*this) + FArena->Bytes() + FSlots.capacity() + FStatus.capacity()
-               + FOrder.capacity() * sizeof(TRecordId);
+               + (FOrder.capacity() + FHeld.size()) * sizeof(TRecordId);
     for (const auto& c : FColumns)
         s += sizeof(Column) + c->bytes();
     for (const LogEntry& e : FLog)

@@ -10,6 +10,7 @@
 
 #include <QVector>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
     void SetValue(TRecordId id, int col, const QVariant& converted);
     void EndRow(TRecordId id, TRecordStoreListener* origin = nullptr);
     void AbandonRow(TRecordId id) { ReleaseSlot(id); }
+    // Rows read ahead of their reader: filled as fetched rows are (BeginRow and the Set calls),
+    // then held outside the natural order (HoldRow) until EndHeldRows puts the oldest of them at
+    // its end, as EndRow does; count < 0 ends them all. Clear drops the rows held.
+    void HoldRow(TRecordId id) { FHeld.push_back(id); }
+    int HeldCount() const { return int(FHeld.size()); }
+    int EndHeldRows(int count, TRecordStoreListener* origin = nullptr);
 
     bool IsLive(TRecordId id) const;
     int Count() const { return int(FOrder.size()); }
@@ -145,6 +152,7 @@ private:
     std::vector<quint8> FSlots;         // SlotState per id
     std::vector<quint8> FStatus;        // TUpdateStatus per id
     std::vector<TRecordId> FOrder;
+    std::deque<TRecordId> FHeld;        // rows read ahead, oldest first
     std::vector<LogEntry> FLog;
     bool FLogChanges = false;
     std::vector<TRecordStoreListener*> FListeners;

@@ -1,6 +1,8 @@
 #include "framework/db/qtsql/QtSqlConnection.h"
 
+#include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/qtsql/SqliteJournal.h"
 #include "framework/db/sql/SqlDecimal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlParamParser.h"
@@ -31,6 +33,9 @@
 
 
 namespace {
+
+// How long a statement waits for another connection's lock before it says the database is locked.
+constexpr int kSqliteBusyTimeoutMs = 5000;
 
 QAtomicInt gConnectionCounter;
 
@@ -676,7 +681,7 @@ void TQtSqlConnection::Open()
         QUrl url = QUrl::fromLocalFile(QFileInfo(FDatabase).absoluteFilePath());
         url.setQuery(FCreate ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
         FDb.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        FDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        FDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
     } else {
         FDb = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FConnectionName);
         QString conn = FDatabase.trimmed();
@@ -722,6 +727,7 @@ void TQtSqlConnection::Open()
     if (FKind == skSQLite) {
         ExecDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
         RegisterSqliteFunctions();
+        UseWriteAheadLog();
     } else if (FDb.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
         // A change waits for another workstation's transaction at most this long, then says so.
         QSqlQuery q(FDb);
@@ -750,6 +756,21 @@ void* TQtSqlConnection::SqliteHandle() const
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+void TQtSqlConnection::UseWriteAheadLog()
+{
+    auto* db = static_cast<sqlite3*>(SqliteHandle());
+    if (!db || !SqliteJournal::MayUseWriteAheadLog(FDatabase))
+        return;
+    // The switch waits for no one: while another connection is inside a transaction the file
+    // keeps its journal until a later open.
+    sqlite3_busy_timeout(db, 0);
+    char* error = nullptr;
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error) != SQLITE_OK)
+        qCDebug(lcQtSql).noquote() << "The write-ahead log is not taken for" << FDatabase << "now:" << error;
+    sqlite3_free(error);
+    sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
 }
 
 void TQtSqlConnection::RegisterSqliteFunctions()

@@ -200,50 +200,66 @@ bool ChangesSchema(const QString& sql)
     return words.match(sql).hasMatch();
 }
 
+// The statement's own text, without the ";" and blanks that may follow it.
+QString OwnText(sqlite3_stmt* st)
+{
+    QString text = QString::fromUtf8(sqlite3_sql(st)).trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return text;
+}
+
+// The lines of a statement's query plan as SQLite words them ("SCAN T", "SEARCH T USING ..."),
+// each line's detail alone; empty when the text has no plan.
+QStringList QueryPlan(sqlite3* db, const QString& sql)
+{
+    QStringList lines;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && st)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return lines;
+}
+
 } // namespace
 
-// An unfinished read keeps SQLite's shared lock on the file, and with it every other
-// connection from committing ("database is locked"), for as long as a grid waits to be scrolled.
-// So between packets (Pause) the cursor reads ahead as many rows as it has read so far (at least
-// kReadAhead), keeps them, and resets the statement. Once they are used up it runs the statement
-// again and steps past the rows it had read: the row it stopped on must be there again, else
-// (another workstation changed the rows before it) the newest of the rows it read ahead that is
-// still in the result, as it was or changed in place (its first column the same), marks where to
-// go on. The read-ahead doubles, so the steps past add up to no more than the rows read.
+// An unfinished read holds the database: in rollback-journal mode its shared lock keeps every
+// other connection from committing ("database is locked") for as long as a grid waits to be
+// scrolled, and in write-ahead-log mode it keeps the reader on a snapshot that never shows what
+// others saved since. So between packets (Pause) the cursor resets the statement, and runs it
+// again when the reader reads on:
+// - a statement that reads one table in the order of its integer key (SeekColumn) runs in its
+//   seek form, the statement's rows after the last key read, and starts there;
+// - any other steps past the rows it had read: the row it stopped on must be there again, else
+//   (another workstation changed the rows before it) the newest of the last rows it read that is
+//   still in the result, as it was or changed in place (its first column the same), marks where
+//   to go on. Before each pause but the first the reader reads on as many rows as it has read
+//   (ReadAhead) and keeps them, so the steps past add up to no more than the rows read.
+// The first pause asks for nothing ahead: a window that shows its first page reads that page.
 class TSqliteCursor : public ISqlCursor {
 public:
-    TSqliteCursor(TSqliteStatement* owner, TSqlColumns columns, bool hasRow, bool utf8)
-        : FOwner(owner), FColumns(std::move(columns)), FPending(hasRow), FAtEnd(!hasRow), FUtf8(utf8) {}
+    TSqliteCursor(TSqliteStatement* owner, TSqlColumns columns, bool hasRow, bool utf8, QVariantList values)
+        : FOwner(owner), FSt(owner->Handle()), FColumns(std::move(columns)), FValues(std::move(values)),
+          FPending(hasRow), FAtEnd(!hasRow), FUtf8(utf8) {}
     ~TSqliteCursor() override { Close(); }
     const TSqlColumns& Columns() const override { return FColumns; }
     bool Fetch(QVariantList& row) override
     {
-        if (!FAhead.empty()) {
-            row = std::move(FAhead.front());
-            FAhead.pop_front();
-            return true;
-        }
         if (!Advance())
             return false;
-        sqlite3_stmt* st = FOwner->Handle();
         const int n = FColumns.size();
         row.resize(n);
         for (int i = 0; i < n; ++i)
-            row[i] = ColumnValue(st, i, FColumns[i].DataType);
+            row[i] = ColumnValue(FSt, i, FColumns[i].DataType);
         return true;
     }
     bool FetchInto(ISqlRowSink& sink) override
     {
-        if (!FAhead.empty()) {
-            const QVariantList row = std::move(FAhead.front());
-            FAhead.pop_front();
-            for (int i = 0; i < row.size(); ++i)
-                sink.SetValue(i, row[i]);
-            return true;
-        }
         if (!Advance())
             return false;
-        sqlite3_stmt* st = FOwner->Handle();
+        sqlite3_stmt* st = FSt;
         const int n = FColumns.size();
         for (int i = 0; i < n; ++i) {
             const TFieldType t = FColumns[i].DataType;
@@ -300,41 +316,55 @@ public:
     }
     void Close() override
     {
-        FAhead.clear();
         if (FOwner) {
             TSqliteStatement* owner = FOwner;
             FOwner = nullptr;
+            FSt = nullptr;
             owner->CursorClosed(this);
         }
+    }
+    int ReadAhead() override
+    {
+        if (!FOwner || FAtEnd || FPaused || FPending)
+            return 0;
+        ChooseResume();
+        const qint64 ahead = FPauses == 0 ? 0 : FSeekDirection != 0 ? std::min(FRead, kSeekAhead) : FRead;
+        if (FSeekDirection == 0) {
+            // The last rows before the pause are remembered, to find the place again.
+            FPrints.clear();
+            FPrintFrom = FRead + ahead - kPrints + 1;
+        }
+        return int(std::min<qint64>(ahead, std::numeric_limits<int>::max()));
     }
     void Pause() override
     {
         if (!FOwner || FAtEnd || FPaused)
             return;
-        const qint64 count = std::max<qint64>(FRead, kReadAhead);
-        sqlite3_stmt* st = FOwner->Handle();
-        const int n = FColumns.size();
-        FPrints.clear();
-        for (qint64 k = 0; k < count; ++k) {
-            if (!Advance())
-                return; // the end: the statement is reset already
-            QVariantList row(n);
-            for (int i = 0; i < n; ++i)
-                row[i] = ColumnValue(st, i, FColumns[i].DataType);
-            FAhead.push_back(std::move(row));
-            FPrints.push_back(Print());
+        FPrintFrom = kNever;
+        if (FPending) {
+            FPending = false; // the first row is stepped to again
+        } else {
+            ChooseResume();
+            if (FSeekDirection == 0 && (FPrints.empty() || FPrints.back().Pos != FRead)) {
+                FPrints.clear();
+                FPrints.push_back({FRead, Print()});
+            }
         }
         FPaused = true;
-        sqlite3_reset(st);
+        ++FPauses;
+        sqlite3_reset(FSt);
     }
     void Detach()
     {
         FOwner = nullptr;
-        FAtEnd = true; // what was read ahead is still handed out
+        FSt = nullptr;
+        FAtEnd = true;
     }
 
 private:
-    static constexpr qint64 kReadAhead = 64;
+    static constexpr qint64 kSeekAhead = 4096; // a run that seeks costs about as much as a few rows
+    static constexpr qint64 kPrints = 16;
+    static constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 
     // A row as SQLite keeps it, in two prints: of the whole row, and of its first column, which
     // stays when the row is changed in place (a key, a number, a name).
@@ -342,6 +372,10 @@ private:
         size_t Whole = 0;
         size_t First = 0;
         bool operator==(const TRowPrint& o) const { return Whole == o.Whole && First == o.First; }
+    };
+    struct TPrintAt {
+        qint64 Pos; // the row's place in the result, from 1
+        TRowPrint Print;
     };
 
     // Puts the statement on the next row of the result; false at its end.
@@ -354,41 +388,93 @@ private:
             FPending = false;
             row = true;
         } else if (FPaused) {
+            row = FSeekDirection != 0 ? ResumeBySeek() : ResumeByStepping(); // tried again after an error
             FPaused = false;
-            row = Resume();
         } else {
-            row = FOwner->Step();
+            try {
+                row = FOwner->Step(FSt);
+            } catch (...) {
+                // The statement was reset: reading on starts after the last row read, not anew.
+                FPaused = true;
+                FPrints.clear();
+                throw;
+            }
         }
         if (!row) {
             FAtEnd = true;
-            sqlite3_reset(FOwner->Handle()); // a finished read holds no lock
+            sqlite3_reset(FSt); // a finished read holds no lock
             return false;
         }
-        ++FRead;
+        if (++FRead == 1)
+            NoteFirstRow();
+        else if (FSeekDirection != 0)
+            FSeekKey = sqlite3_column_int64(FSt, FSeekColumn);
+        else if (FRead >= FPrintFrom)
+            FPrints.push_back({FRead, Print()});
         return true;
+    }
+
+    // The integer values of the first row: with the last row's at a pause they tell which way a
+    // key runs.
+    void NoteFirstRow()
+    {
+        const int n = FColumns.size();
+        FFirstInts.assign(size_t(n), 0);
+        FFirstIsInt.assign(size_t(n), false);
+        for (int i = 0; i < n; ++i)
+            if (sqlite3_column_type(FSt, i) == SQLITE_INTEGER) {
+                FFirstIsInt[size_t(i)] = true;
+                FFirstInts[size_t(i)] = sqlite3_column_int64(FSt, i);
+            }
+    }
+
+    // Whether reading on seeks: once the statement can seek and the rows read so far show which
+    // way its key runs (the first row's key and the current one's differ), for good.
+    void ChooseResume()
+    {
+        if (FSeekDirection != 0 || FRead < 2)
+            return;
+        const int col = FOwner->SeekColumn();
+        if (col < 0 || size_t(col) >= FFirstIsInt.size() || !FFirstIsInt[size_t(col)]
+            || sqlite3_column_type(FSt, col) != SQLITE_INTEGER)
+            return;
+        const qint64 first = FFirstInts[size_t(col)], last = sqlite3_column_int64(FSt, col);
+        if (first == last || !FOwner->SeekStatement(last < first))
+            return;
+        FSeekColumn = col;
+        FSeekDirection = last > first ? 1 : -1;
+        FSeekKey = last;
+    }
+
+    // Runs the seek form of the statement (its values bound again) from the last key read.
+    bool ResumeBySeek()
+    {
+        sqlite3_stmt* seek = FOwner->SeekStatement(FSeekDirection < 0);
+        FOwner->BindSeek(seek, FValues, FSeekKey);
+        FSt = seek;
+        return FOwner->Step(FSt);
     }
 
     // Runs the statement again (its values stay bound) and puts it on the row after the last one
     // read; false when there is none.
-    bool Resume()
+    bool ResumeByStepping()
     {
         qint64 k = 0;
-        bool row = true;
-        while (k < FRead && (row = FOwner->Step()))
+        while (k < FRead && FOwner->Step(FSt))
             ++k;
-        if (k == FRead && (FRead == 0 || FPrints.empty() || Print() == FPrints.back()))
-            return FOwner->Step(); // the usual case: the rows before are as they were
-        // The rows before changed: go on after the newest row read ahead that is still there, as
+        if (k == FRead && (FRead == 0 || FPrints.empty() || Print() == FPrints.back().Print))
+            return FOwner->Step(FSt); // the usual case: the rows before are as they were
+        // The rows before changed: go on after the newest row remembered that is still there, as
         // it was or else changed in place. Of several such rows, the one nearest to where it was.
         QSet<size_t> wholes, firsts;
-        for (const TRowPrint& p : FPrints) {
-            wholes.insert(p.Whole);
-            firsts.insert(p.First);
+        for (const TPrintAt& p : FPrints) {
+            wholes.insert(p.Print.Whole);
+            firsts.insert(p.Print.First);
         }
         QMultiHash<size_t, qint64> wholeAt, firstAt; // the positions of those rows now
-        sqlite3_reset(FOwner->Handle());
+        sqlite3_reset(FSt);
         qint64 pos = 0;
-        while (FOwner->Step()) {
+        while (FOwner->Step(FSt)) {
             ++pos;
             const TRowPrint p = Print();
             if (wholes.contains(p.Whole))
@@ -396,28 +482,27 @@ private:
             if (firsts.contains(p.First))
                 firstAt.insert(p.First, pos);
         }
-        sqlite3_reset(FOwner->Handle());
-        const qint64 before = FRead - qint64(FPrints.size()); // rows read before the read-ahead
+        sqlite3_reset(FSt);
         qint64 after = -1;
         for (qint64 t = qint64(FPrints.size()) - 1; t >= 0 && after < 0; --t) {
-            QList<qint64> found = wholeAt.values(FPrints[t].Whole);
+            QList<qint64> found = wholeAt.values(FPrints[size_t(t)].Print.Whole);
             if (found.isEmpty())
-                found = firstAt.values(FPrints[t].First);
-            const qint64 was = before + t + 1;
+                found = firstAt.values(FPrints[size_t(t)].Print.First);
+            const qint64 was = FPrints[size_t(t)].Pos;
             for (const qint64 at : found)
                 if (after < 0 || std::abs(at - was) < std::abs(after - was))
                     after = at;
         }
         FRead = after >= 0 ? after : FRead;
         for (k = 0; k < FRead; ++k)
-            if (!FOwner->Step())
+            if (!FOwner->Step(FSt))
                 return false;
-        return FOwner->Step();
+        return FOwner->Step(FSt);
     }
 
     TRowPrint Print() const
     {
-        sqlite3_stmt* st = FOwner->Handle();
+        sqlite3_stmt* st = FSt;
         TRowPrint print;
         for (int i = 0; i < FColumns.size(); ++i) {
             const int type = sqlite3_column_type(st, i);
@@ -441,14 +526,22 @@ private:
     }
 
     TSqliteStatement* FOwner;
+    sqlite3_stmt* FSt;     // the statement the rows come from: the owner's, or its seek form
     TSqlColumns FColumns;
+    QVariantList FValues;  // the values the statement runs with
     bool FPending;  // the first row was stepped to when the statement ran
     bool FAtEnd;
     bool FUtf8;     // the database keeps its texts in UTF-8
-    bool FPaused = false;       // reset between packets: Resume before the next step
+    bool FPaused = false;       // reset between packets: resumes before the next step
+    qint64 FPauses = 0;
     qint64 FRead = 0;           // rows of the result read (handed out or ahead)
-    std::deque<QVariantList> FAhead; // rows read ahead at the last pause
-    std::vector<TRowPrint> FPrints; // the rows read ahead at the last pause
+    std::vector<qint64> FFirstInts; // the first row's integers
+    std::vector<bool> FFirstIsInt;
+    int FSeekColumn = -1;
+    int FSeekDirection = 0;     // 1: the key rises, -1: it falls, 0: the cursor steps past instead
+    qint64 FSeekKey = 0;        // the key of the last row read, once seeking
+    qint64 FPrintFrom = kNever; // rows from this place on are remembered before a pause
+    std::vector<TPrintAt> FPrints;
 };
 
 TSqliteStatement::TSqliteStatement(TQtSqlConnection* connection) : FConnection(connection)
@@ -486,12 +579,26 @@ void TSqliteStatement::DetachCursor()
     if (FCursor)
         FCursor->Detach();
     FCursor = nullptr;
+    ResetSeeks();
+}
+
+void TSqliteStatement::ResetSeeks()
+{
+    for (sqlite3_stmt* seek : FSeek)
+        if (seek)
+            sqlite3_reset(seek);
 }
 
 void TSqliteStatement::Release()
 {
     FDescribed = false;
     DetachCursor();
+    for (int k = 0; k < 2; ++k) {
+        sqlite3_finalize(FSeek[k]);
+        FSeek[k] = nullptr;
+        FSeekTried[k] = false;
+    }
+    FSeekColumn = -2;
     if (FStmt) {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
@@ -511,6 +618,7 @@ void TSqliteStatement::CursorClosed(TSqliteCursor* cursor)
     FCursor = nullptr;
     if (FStmt)
         sqlite3_reset(FStmt); // a finished read holds no lock
+    ResetSeeks();
 }
 
 void TSqliteStatement::Prepare(const QString& sql)
@@ -620,16 +728,16 @@ void TSqliteStatement::Bind(const QVariantList& values)
         Fail(rc);
 }
 
-bool TSqliteStatement::Step()
+bool TSqliteStatement::Step(sqlite3_stmt* st)
 {
-    const int rc = sqlite3_step(FStmt);
+    const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     const int code = sqlite3_extended_errcode(Db());
     QString text = QString::fromUtf8(sqlite3_errmsg(Db()));
-    sqlite3_reset(FStmt);
+    sqlite3_reset(st);
     if (text.isEmpty())
         text = QString::fromUtf8(sqlite3_errstr(rc));
     throw EDatabaseError(RefusalMessage(code, text), FSql, text);
@@ -644,7 +752,7 @@ bool TSqliteStatement::Run(const QVariantList& values)
     sqlite3_reset(FStmt);
     sqlite3_clear_bindings(FStmt);
     Bind(values);
-    const bool row = Step();
+    const bool row = Step(FStmt);
     if (FChangesSchema)
         FConnection->ForgetSchema();
     return row;
@@ -670,7 +778,7 @@ std::unique_ptr<ISqlCursor> TSqliteStatement::Open(const QVariantList& values)
         }
         sqlite3_finalize(enc);
     }
-    auto cursor = std::make_unique<TSqliteCursor>(this, std::move(columns), row, FUtf8Text == 1);
+    auto cursor = std::make_unique<TSqliteCursor>(this, std::move(columns), row, FUtf8Text == 1, values);
     FCursor = cursor.get();
     return cursor;
 }
@@ -692,6 +800,98 @@ qint64 TSqliteStatement::Execute(const QVariantList& values, QVariantList* outpu
     return affected;
 }
 
+int TSqliteStatement::SeekColumn()
+{
+    if (FSeekColumn != -2)
+        return FSeekColumn;
+    FSeekColumn = -1;
+    sqlite3* db = Db();
+    if (!FStmt || !db || !sqlite3_stmt_readonly(FStmt))
+        return -1;
+    // A column of the result that is a table's integer key (its rowid)...
+    const int n = sqlite3_column_count(FStmt);
+    int key = -1;
+    for (int i = 0; i < n && key < 0; ++i) {
+        const char* base = sqlite3_column_database_name(FStmt, i);
+        const char* table = sqlite3_column_table_name(FStmt, i);
+        const char* origin = sqlite3_column_origin_name(FStmt, i);
+        const char* type = nullptr;
+        const char* collation = nullptr;
+        int notNull = 0, primary = 0, autoIncrement = 0;
+        if (base && table && origin
+            && sqlite3_table_column_metadata(db, base, table, origin, &type, &collation, &notNull, &primary,
+                                             &autoIncrement) == SQLITE_OK
+            && primary && type && sqlite3_stricmp(type, "INTEGER") == 0)
+            key = i;
+    }
+    if (key < 0)
+        return -1;
+    // ... named by no other column ...
+    for (int i = 0; i < n; ++i)
+        if (i != key && sqlite3_stricmp(sqlite3_column_name(FStmt, i), sqlite3_column_name(FStmt, key)) == 0)
+            return -1;
+    // ... and a plan that reads that one table in the key's order: its whole length, or a range
+    // of its key; one result row per table row, no sorting, no index, no second table.
+    const QStringList plan = QueryPlan(db, OwnText(FStmt));
+    if (plan.size() != 1)
+        return -1;
+    const QString& line = plan.first();
+    const bool scan = line.startsWith(QLatin1String("SCAN ")) && !line.contains(QLatin1String(" USING "))
+                      && !line.contains(QLatin1String("VIRTUAL TABLE")) && line != QLatin1String("SCAN CONSTANT ROW");
+    const bool range = line.startsWith(QLatin1String("SEARCH "))
+                       && (line.contains(QLatin1String(" USING INTEGER PRIMARY KEY (rowid>"))
+                           || line.contains(QLatin1String(" USING INTEGER PRIMARY KEY (rowid<")));
+    if (scan || range)
+        FSeekColumn = key;
+    return FSeekColumn;
+}
+
+sqlite3_stmt* TSqliteStatement::SeekStatement(bool descending)
+{
+    const int k = descending ? 1 : 0;
+    if (FSeekTried[k])
+        return FSeek[k];
+    FSeekTried[k] = true;
+    const int key = SeekColumn();
+    sqlite3* db = Db();
+    if (key < 0 || !db)
+        return nullptr;
+    // The rows of the statement past a key, in the key's order: the same rows in the same order
+    // as stepping past, since the statement's rows run by that key. Only a plan that seeks in the
+    // table's key is taken.
+    QString name = QString::fromUtf8(sqlite3_column_name(FStmt, key));
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    const QString text = QStringLiteral("SELECT * FROM (%1\n) WHERE \"%2\" %3 ? ORDER BY \"%2\"%4")
+                             .arg(OwnText(FStmt), name, descending ? QStringLiteral("<") : QStringLiteral(">"),
+                                  descending ? QStringLiteral(" DESC") : QString());
+    const QStringList plan = QueryPlan(db, text);
+    if (plan.size() != 1 || !plan.first().startsWith(QLatin1String("SEARCH "))
+        || !plan.first().contains(QLatin1String(" USING INTEGER PRIMARY KEY ("))
+        || !plan.first().contains(descending ? QLatin1String("rowid<?") : QLatin1String("rowid>?")))
+        return nullptr;
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK || !st
+        || sqlite3_column_count(st) != sqlite3_column_count(FStmt)
+        || sqlite3_bind_parameter_count(st) != sqlite3_bind_parameter_count(FStmt) + 1) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    FSeek[k] = st;
+    return st;
+}
+
+void TSqliteStatement::BindSeek(sqlite3_stmt* seek, const QVariantList& values, qint64 key)
+{
+    sqlite3_reset(seek);
+    sqlite3_clear_bindings(seek);
+    int rc = BindValues(seek, values);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(seek, sqlite3_bind_parameter_count(seek), key);
+    if (rc != SQLITE_OK)
+        Fail(rc);
+}
+
 void TSqliteStatement::TypeUndeclaredColumns(TSqlColumns& columns, const QVariantList& values)
 {
     // Only columns whose first value may not hold the later ones: an integer or a Null.
@@ -707,10 +907,7 @@ void TSqliteStatement::TypeUndeclaredColumns(TSqlColumns& columns, const QVarian
     // A statement that writes is never run twice.
     if (undeclared.isEmpty() || !sqlite3_stmt_readonly(FStmt))
         return;
-    // The statement's own text, without the ";" and blanks that may follow it.
-    QString text = QString::fromUtf8(sqlite3_sql(FStmt)).trimmed();
-    while (text.endsWith(QLatin1Char(';')))
-        text.chop(1);
+    const QString text = OwnText(FStmt);
     QStringList names, ranks;
     for (int i = 0; i < columns.size(); ++i)
         names << QStringLiteral("c%1").arg(i);

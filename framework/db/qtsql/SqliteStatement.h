@@ -30,9 +30,18 @@ public:
 
     // Used by the cursor.
     void CursorClosed(TSqliteCursor* cursor);
-    // Steps to the next row; false at the end; an error throws.
-    bool Step();
+    // Steps the statement or its seek form to the next row; false at the end; an error throws.
+    bool Step(sqlite3_stmt* st);
     sqlite3_stmt* Handle() const { return FStmt; }
+    // The result column by which a run can start past a row: a column that is the integer key
+    // (rowid) of the one table the statement reads, in that key's order; -1 when there is none.
+    // Worked out once per preparation.
+    int SeekColumn();
+    // The statement's rows past a key of that column (before it, descending) as a statement of
+    // their own, which SQLite runs by seeking in the key; null when it would not.
+    sqlite3_stmt* SeekStatement(bool descending);
+    // Binds the statement's values and the key to its seek form; an error throws.
+    void BindSeek(sqlite3_stmt* seek, const QVariantList& values, qint64 key);
 
 private:
     sqlite3* Db() const;
@@ -44,6 +53,7 @@ private:
     void TypeUndeclaredColumns(TSqlColumns& columns, const QVariantList& values);
     [[noreturn]] void Fail(int rc) const;
     void DetachCursor();
+    void ResetSeeks();
 
     TQtSqlConnection* FConnection;
     sqlite3_stmt* FStmt = nullptr;
@@ -58,4 +68,8 @@ private:
     quint64 FDescribedSchema = 0;
     // Whether the database keeps texts in UTF-8 (-1: not asked yet).
     int FUtf8Text = -1;
+    // The seek forms, rising and falling key, and the key column (-2: not worked out yet).
+    sqlite3_stmt* FSeek[2] = {nullptr, nullptr};
+    bool FSeekTried[2] = {false, false};
+    int FSeekColumn = -2;
 };

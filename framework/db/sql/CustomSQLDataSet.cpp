@@ -3,8 +3,10 @@
 #include "framework/db/RecordStore.h"
 
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSource.h"
@@ -387,11 +389,16 @@ private:
 
 int TCustomSQLDataSet::InternalFetch(int count)
 {
-    if (!FCursor || !Store())
+    if (!Store())
         return 0;
+    // The rows read ahead at the last pause come first: they lie in the store already.
+    int fetched = Store()->EndHeldRows(count, this);
+    if ((count >= 0 && fetched >= count) || (!FCursor && !FAheadError))
+        return fetched;
+    if (FAheadError) // a row read ahead failed: told where the reader reaches it
+        std::rethrow_exception(std::exchange(FAheadError, nullptr));
     TStoreRowSink sink(*Store(), FieldDefs(),
                        [](const QVariant& v, TFieldType t, const QString& name) { return StoredValue(v, t, name); });
-    int fetched = 0;
     try {
         while (count < 0 || fetched < count) {
             if (!FCursor->FetchInto(sink)) {
@@ -402,18 +409,39 @@ int TCustomSQLDataSet::InternalFetch(int count)
             Store()->EndRow(sink.Take(), this);
             ++fetched;
         }
-        if (FCursor)
-            FCursor->Pause(); // the rest is read when asked for, holding nothing until then
     } catch (...) {
         sink.Abandon();
+        if (FCursor)
+            FCursor->Pause(); // a row that failed holds nothing either
         throw;
     }
+    if (!FCursor)
+        return fetched;
+    // The rest is read when asked for, holding nothing until then; the rows the cursor wants read
+    // first wait in the store.
+    const int ahead = FCursor->ReadAhead();
+    try {
+        for (int held = 0; held < ahead; ++held) {
+            if (!FCursor->FetchInto(sink)) {
+                sink.Abandon();
+                FCursor.reset();
+                break;
+            }
+            Store()->HoldRow(sink.Take());
+        }
+    } catch (...) {
+        sink.Abandon();
+        FAheadError = std::current_exception();
+    }
+    if (FCursor)
+        FCursor->Pause();
     return fetched;
 }
 
 void TCustomSQLDataSet::InternalClose()
 {
     FCursor.reset();
+    FAheadError = nullptr;
 }
 
 void TCustomSQLDataSet::InternalRefresh()
@@ -424,6 +452,7 @@ void TCustomSQLDataSet::InternalRefresh()
     ISqlStatement* st = PreparedStatement();
     std::unique_ptr<ISqlCursor> cursor = st->Open(BindValuesFor(FParsed));
     ClearRecords();
+    FAheadError = nullptr;
     FCursor = std::move(cursor);
     FColumns = FCursor->Columns();
 }

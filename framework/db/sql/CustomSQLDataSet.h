@@ -12,6 +12,7 @@
 #include "framework/text/StringList.h"
 
 #include <QHash>
+#include <exception>
 #include <memory>
 
 class TDataSource;
@@ -102,6 +103,7 @@ private:
     quint64 FConnectionSerial = 0;
     std::unique_ptr<ISqlStatement> FStatement;
     std::unique_ptr<ISqlCursor> FCursor;
+    std::exception_ptr FAheadError; // a row read ahead failed; thrown when the reader reaches it
     QHash<QString, std::shared_ptr<ISqlStatement>> FCache;
     TSqlColumns FColumns;
     qint64 FRowsAffected = -1;

@@ -56,6 +56,10 @@ public:
     // The reader has what it needs for now and reads on later (a grid's next packet): a cursor
     // whose unfinished read would hold the database meanwhile lets it go here.
     virtual void Pause() {}
+    // Asked just before Pause: how many more rows the reader should read now and keep for later.
+    // A cursor that finds its place again at a cost when it reads on asks for rows enough to
+    // keep that cost small beside the rows read.
+    virtual int ReadAhead() { return 0; }
 
 private:
     QVariantList FRow;

@@ -1,13 +1,37 @@
 // SQLite statements on the sqlite3 library: one statement per text, schema changes seen by
-// later statements, values in and out with their types, a cursor that lets go of its lock.
+// later statements, values in and out with their types, a cursor that lets go of its lock and
+// finds its place again, the journal a database file takes.
 #include "framework/db/DatabaseError.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/db/qtsql/SqliteJournal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
 
 #include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr qint64 kNfs = 0x6969; // the statfs type of an NFS share
+
+// The journal a database file keeps, as another program opening it finds it.
+QString JournalMode(const QString& file)
+{
+    sqlite3* db = nullptr;
+    QString mode;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return mode;
+}
+
+} // namespace
 
 // What a column of the record store keeps of a cursor's value: converted to the field's type
 // when it can be, else taken as the column's kind takes it.
@@ -41,7 +65,11 @@ private slots:
         FDb->Open();
         FDb->ExecDirect(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), D DATE, X DOUBLE)"));
     }
-    void cleanup() { FDb.reset(); }
+    void cleanup()
+    {
+        FDb.reset();
+        SqliteJournal::SetFileSystemProbe({});
+    }
 
     void oneStatementPerText_data()
     {
@@ -334,42 +362,67 @@ private slots:
 
     // A window reads its rows in packets, and between them holds nothing: another workstation
     // saves at once, without waiting. The rows read on are each the table's once, those shown
-    // stay as they were, and what the other connection did past them is seen.
+    // stay as they were, and what the other connection did past them is seen. So it is whether
+    // the statement starts again after the last key read or steps past the rows it had, on a
+    // local disk (the write-ahead log) and on a network share (the rollback journal).
     void unfinishedReadLetsOthersWrite_data()
     {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<bool>("network");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QList<int>>("gone");  // IDs the window no longer gets
         QTest::addColumn<QList<int>>("added"); // IDs it gets besides 1..310
-        QTest::newRow("nothing") << QString() << QList<int>{} << QList<int>{};
-        QTest::newRow("added and deleted at the end")
-            << "INSERT INTO T (ID, NAME) VALUES (1000, 'n'); DELETE FROM T WHERE ID = 300" << QList<int>{300}
-            << QList<int>{1000};
-        QTest::newRow("shown rows deleted") << "DELETE FROM T WHERE ID <= 20" << QList<int>{} << QList<int>{};
-        QTest::newRow("a row added before the shown")
-            << "INSERT INTO T (ID, NAME) VALUES (0, 'n')" << QList<int>{} << QList<int>{};
-        QTest::newRow("every row renamed") << "UPDATE T SET NAME = 'x'" << QList<int>{} << QList<int>{};
-        // None of the rows read last is left as it was read, and the rows before them moved.
-        QTest::newRow("every row renamed, a shown row deleted")
-            << "UPDATE T SET NAME = 'x'; DELETE FROM T WHERE ID = 5" << QList<int>{} << QList<int>{};
-        QTest::newRow("every row renamed, a row added before the shown")
-            << "UPDATE T SET NAME = 'x'; INSERT INTO T (ID, NAME) VALUES (0, 'n')" << QList<int>{} << QList<int>{};
-        QTest::newRow("every row renamed, two shown rows deleted")
-            << "UPDATE T SET NAME = 'x'; DELETE FROM T WHERE ID IN (2, 3)" << QList<int>{} << QList<int>{};
+        struct TChange {
+            const char* name;
+            QString sql;
+            QList<int> gone, added;
+        };
+        const QList<TChange> changes{
+            {"nothing", QString(), {}, {}},
+            {"added and deleted at the end",
+             "INSERT INTO T (ID, NAME) VALUES (1000, 'n'); DELETE FROM T WHERE ID = 300", {300}, {1000}},
+            {"shown rows deleted", "DELETE FROM T WHERE ID <= 20", {}, {}},
+            {"a row added before the shown", "INSERT INTO T (ID, NAME) VALUES (0, 'n')", {}, {}},
+            {"every row renamed", "UPDATE T SET NAME = 'x'", {}, {}},
+            // None of the rows read last is left as it was read, and the rows before them moved.
+            {"every row renamed, a shown row deleted", "UPDATE T SET NAME = 'x'; DELETE FROM T WHERE ID = 5", {}, {}},
+            {"every row renamed, a row added before the shown",
+             "UPDATE T SET NAME = 'x'; INSERT INTO T (ID, NAME) VALUES (0, 'n')", {}, {}},
+            {"every row renamed, two shown rows deleted",
+             "UPDATE T SET NAME = 'x'; DELETE FROM T WHERE ID IN (2, 3)", {}, {}},
+        };
+        const QList<QPair<QString, QString>> selects{
+            {QStringLiteral("by key"), QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID")},
+            {QStringLiteral("sorted"), QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID + 0")},
+        };
+        for (const auto& select : selects)
+            for (const bool network : {false, true})
+                for (const TChange& c : changes)
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                                 .arg(select.first, network ? QStringLiteral("network share")
+                                                                            : QStringLiteral("local disk"),
+                                                      QString::fromLatin1(c.name))))
+                        << select.second << network << c.sql << c.gone << c.added;
     }
     void unfinishedReadLetsOthersWrite()
     {
+        QFETCH(QString, select);
+        QFETCH(bool, network);
         QFETCH(QString, change);
         QFETCH(QList<int>, gone);
         QFETCH(QList<int>, added);
+        if (network)
+            SqliteJournal::SetFileSystemProbe([](const QString&) { return kNfs; });
         FDb->ExecDirect(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 310) "
                                        "INSERT INTO T (ID, NAME) SELECT I, 'n' || I FROM N"));
         TDatabase db;
         db.SetDriverName(QStringLiteral("STANDARD"));
         db.Params().Add(QStringLiteral("PATH=") + FFile);
         db.Open();
+        QCOMPARE(JournalMode(FFile), network ? QStringLiteral("delete") : QStringLiteral("wal"));
         TQuery q;
         q.SetDatabase(&db);
-        q.SQL().SetText(QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID"));
+        q.SQL().SetText(select);
         q.Open();
         QVERIFY(!q.AllFetched());
         const int shown = q.RecordCount();
@@ -402,7 +455,9 @@ private slots:
                 TQtSqlConnection other(TQtSqlConnection::skSQLite, FFile);
                 other.Open();
                 other.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
+                other.ExecDirect(QStringLiteral("BEGIN EXCLUSIVE"));
                 other.ExecDirect(QStringLiteral("UPDATE T SET X = %1 WHERE ID = 1").arg(packets));
+                other.ExecDirect(QStringLiteral("COMMIT"));
             }
         }
         QCOMPARE(ids, expected);
@@ -415,9 +470,259 @@ private slots:
         TQtSqlConnection other(TQtSqlConnection::skSQLite, FFile);
         other.Open();
         other.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
+        other.ExecDirect(QStringLiteral("BEGIN EXCLUSIVE"));
         other.ExecDirect(QStringLiteral("DELETE FROM T"));
+        other.ExecDirect(QStringLiteral("COMMIT"));
     }
 
+    // Reading on after a pause, a statement that reads a table in the order of its integer key
+    // starts after the last key read: SQLite gives each row once, however many packets. Any
+    // other statement still gives the right rows.
+    void readingOnStartsAfterTheLastKey_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("from"); // the value of "?", if any
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("once"); // each row comes from SQLite once
+        QTest::newRow("key rising") << "SELECT ID, NAME, KV_SEEN(ID) AS SEEN FROM T ORDER BY ID" << QVariant() << 1
+                                    << 700 << true;
+        QTest::newRow("key falling") << "SELECT ID, NAME, KV_SEEN(ID) AS SEEN FROM T ORDER BY ID DESC" << QVariant()
+                                     << 700 << 1 << true;
+        QTest::newRow("the table's own order, the key renamed")
+            << "SELECT NAME, ID AS K, KV_SEEN(ID) FROM T" << QVariant() << 1 << 700 << true;
+        QTest::newRow("a bound range of the key")
+            << "SELECT ID, NAME, KV_SEEN(ID) FROM T WHERE ID > ? ORDER BY ID -- from a value" << QVariant(100) << 101
+            << 700 << true;
+        QTest::newRow("a bound range, key falling")
+            << "SELECT ID, NAME, KV_SEEN(ID) FROM T WHERE ID <= ? ORDER BY ID DESC;" << QVariant(650) << 650 << 1
+            << true;
+        QTest::newRow("sorted by an expression")
+            << "SELECT ID, NAME, KV_SEEN(ID) FROM T ORDER BY -ID" << QVariant() << 700 << 1 << false;
+        QTest::newRow("two tables") << "SELECT T.ID, U.NAME, KV_SEEN(T.ID) FROM T JOIN T AS U ON U.ID = T.ID ORDER BY T.ID"
+                                    << QVariant() << 1 << 700 << false;
+        QTest::newRow("the key named twice")
+            << "SELECT ID, X AS ID, KV_SEEN(ID) FROM T ORDER BY 1" << QVariant() << 1 << 700 << false;
+    }
+    void readingOnStartsAfterTheLastKey()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, from);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(bool, once);
+        FDb->ExecDirect(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 700) "
+                                       "INSERT INTO T (ID, NAME, X) SELECT I, 'n' || I, I FROM N"));
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        auto* connection = dynamic_cast<TQtSqlConnection*>(db.SqlConnection());
+        QVERIFY(connection);
+        QList<qint64> seen; // the keys of the rows SQLite made, in order
+        sqlite3_create_function_v2(
+            static_cast<sqlite3*>(connection->SqliteHandle()), "KV_SEEN", 1, SQLITE_UTF8, &seen,
+            [](sqlite3_context* c, int, sqlite3_value** v) {
+                static_cast<QList<qint64>*>(sqlite3_user_data(c))->append(sqlite3_value_int64(v[0]));
+                sqlite3_result_text(c, "seen", -1, SQLITE_STATIC); // a text: no look at the whole result for its type
+            },
+            nullptr, nullptr, nullptr);
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL().SetText(sql);
+        if (from.isValid())
+            q.Params().Items(0).SetValue(from);
+        q.Open();
+        QList<qint64> ids, expected;
+        for (int id = first; id != last + (last > first ? 1 : -1); id += last > first ? 1 : -1)
+            expected << id;
+        // A packet at a time, another workstation saving now and then between them.
+        TField* key = q.Fields(sql.contains(QLatin1String("SELECT NAME")) ? 1 : 0);
+        for (; !q.Eof(); q.Next()) {
+            ids << key->AsLargeInt();
+            if (ids.size() % 120 == 0) {
+                TQtSqlConnection other(TQtSqlConnection::skSQLite, FFile);
+                other.Open();
+                other.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
+                other.ExecDirect(QStringLiteral("UPDATE T SET X = X + 1 WHERE ID = 1"));
+            }
+        }
+        QCOMPARE(ids, expected);
+        if (once)
+            QCOMPARE(seen, expected);
+        else
+            QVERIFY(seen.size() > expected.size()); // read again past the rows it had
+    }
+
+    // A refresh while rows read ahead wait drops them with the rows read: the table comes back
+    // as it is now, each row once, and the window stays on its row.
+    void refreshDropsTheRowsReadAhead()
+    {
+        FDb->ExecDirect(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 700) "
+                                       "INSERT INTO T (ID, NAME) SELECT I, 'n' || I FROM N"));
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        TTable t;
+        t.SetDatabase(&db);
+        t.SetTableName(QStringLiteral("T"));
+        t.SetIndexFieldNames(QStringLiteral("ID"));
+        t.Open();
+        while (t.FieldByName(QStringLiteral("ID"))->AsInteger() < 120)
+            t.Next();
+        FDb->ExecDirect(QStringLiteral("DELETE FROM T WHERE ID IN (5, 130)"));
+        FDb->ExecDirect(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (701, 'n701')"));
+        t.Refresh();
+        QCOMPARE(t.FieldByName(QStringLiteral("ID"))->AsInteger(), 120);
+        QList<int> ids, expected;
+        for (t.First(); !t.Eof(); t.Next())
+            ids << t.FieldByName(QStringLiteral("ID"))->AsInteger();
+        for (int id = 1; id <= 701; ++id)
+            if (id != 5 && id != 130)
+                expected << id;
+        QCOMPARE(ids, expected);
+        QCOMPARE(t.RecordCount(), expected.size());
+    }
+
+    // A value that its field cannot hold, met among the rows read ahead, is told when the reader
+    // comes to it: the rows before it are all shown, and reading on goes on after it.
+    void valueOutOfRangeAheadIsToldWhereItStands()
+    {
+        FDb->ExecDirect(QStringLiteral("CREATE TABLE N (K INTEGER PRIMARY KEY, S SMALLINT)"));
+        FDb->ExecDirect(QStringLiteral("WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R WHERE I < 200) "
+                                       "INSERT INTO N SELECT I, CASE I WHEN 120 THEN 5000000000 ELSE I END FROM R"));
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL().SetText(QStringLiteral("SELECT K, S FROM N ORDER BY K"));
+        q.Open();
+        QList<int> ids{q.Fields(0)->AsInteger()};
+        QStringList errors;
+        while (errors.size() < 3) {
+            try {
+                q.Next();
+            } catch (const EDatabaseError& e) {
+                errors << e.Message();
+                continue;
+            }
+            if (q.Eof())
+                break;
+            ids << q.Fields(0)->AsInteger();
+            QCOMPARE(q.Fields(1)->AsInteger(), ids.last());
+        }
+        QList<int> expected;
+        for (int k = 1; k <= 200; ++k)
+            if (k != 120)
+                expected << k;
+        QCOMPARE(ids, expected);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("Значение 5000000000 вне допустимого диапазона поля 'S'")),
+                 qPrintable(errors.first()));
+    }
+
+    // A database on a disk of this machine takes SQLite's write-ahead log; one on a network share
+    // (where SQLite forbids it), on a file system not known, or with another program's rollback
+    // journal beside it keeps its journal, and that journal stays as it was.
+    void journalByFileSystem_data()
+    {
+        QTest::addColumn<qint64>("fileSystem");
+        QTest::addColumn<bool>("journalBeside");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("ext4") << qint64(0xEF53) << false << "wal";
+        QTest::newRow("xfs") << qint64(0x58465342) << false << "wal";
+        QTest::newRow("tmpfs") << qint64(0x01021994) << false << "wal";
+        QTest::newRow("nfs") << kNfs << false << "delete";
+        QTest::newRow("cifs") << qint64(0xFF534D42) << false << "delete";
+        QTest::newRow("smb2") << qint64(0xFE534D42) << false << "delete";
+        QTest::newRow("fuse (sshfs, desktop shares)") << qint64(0x65735546) << false << "delete";
+        QTest::newRow("not known") << qint64(0x12345678) << false << "delete";
+        QTest::newRow("ext4, a rollback journal beside") << qint64(0xEF53) << true << "delete";
+    }
+    void journalByFileSystem()
+    {
+        QFETCH(qint64, fileSystem);
+        QFETCH(bool, journalBeside);
+        QFETCH(QString, mode);
+        FDb->ExecDirect(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'a')"));
+        QCOMPARE(JournalMode(FFile), QStringLiteral("delete")); // a new file waits for its next open
+        QStringList folders;
+        SqliteJournal::SetFileSystemProbe([&](const QString& folder) {
+            folders << folder;
+            return fileSystem;
+        });
+        const QString journal = FFile + QStringLiteral("-journal");
+        const QByteArray kept(512, '\0'); // what a persistent journal keeps between transactions
+        if (journalBeside) {
+            QFile f(journal);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kept);
+        }
+        TQtSqlConnection c(TQtSqlConnection::skSQLite, FFile);
+        c.Open();
+        // The file system asked about is the one the file lies on (none when the journal decides).
+        QCOMPARE(folders, journalBeside ? QStringList() : QStringList{QFileInfo(FFile).canonicalPath()});
+        QCOMPARE(JournalMode(FFile), mode);
+        auto st = c.CreateStatement();
+        st->Prepare(QStringLiteral("SELECT NAME FROM T"));
+        auto cur = st->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        QCOMPARE(row.value(0).toString(), QStringLiteral("a"));
+        if (journalBeside) {
+            QFile f(journal);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), kept);
+        }
+        QCOMPARE(QFileInfo::exists(FFile + QStringLiteral("-wal")), mode == QLatin1String("wal"));
+    }
+
+    // On a local disk a reader in the middle of its rows holds no writer up: the writer commits
+    // at once and the reader reads on to the end of what it started with. In a rollback journal
+    // (a network share) the writer would wait for it: the cursor lets go between packets.
+    void writerNotHeldUpByAnOpenReader_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("local disk") << false;
+        QTest::newRow("network share") << true;
+    }
+    void writerNotHeldUpByAnOpenReader()
+    {
+        QFETCH(bool, network);
+        if (network)
+            SqliteJournal::SetFileSystemProbe([](const QString&) { return kNfs; });
+        FDb->ExecDirect(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 100) "
+                                       "INSERT INTO T (ID, NAME) SELECT I, 'n' || I FROM N"));
+        TQtSqlConnection reader(TQtSqlConnection::skSQLite, FFile);
+        reader.Open();
+        auto st = reader.CreateStatement();
+        st->Prepare(QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID"));
+        auto cur = st->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        TQtSqlConnection writer(TQtSqlConnection::skSQLite, FFile);
+        writer.Open();
+        writer.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
+        bool saved = true;
+        try {
+            writer.ExecDirect(QStringLiteral("UPDATE T SET NAME = 'w'"));
+        } catch (const EDatabaseError& e) {
+            saved = false;
+            QVERIFY2(e.Message().contains(QLatin1String("locked")), qPrintable(e.Message()));
+        }
+        QCOMPARE(saved, !network);
+        int rows = 1;
+        while (cur->Fetch(row)) {
+            ++rows;
+            QCOMPARE(row.value(1).toString(), QStringLiteral("n%1").arg(rows));
+        }
+        QCOMPARE(rows, 100);
+        cur->Close();
+        writer.ExecDirect(QStringLiteral("UPDATE T SET NAME = 'v'")); // read to its end, the reader holds nothing
+    }
     void errorsNameTheServerText()
     {
         auto st = FDb->CreateStatement();
