@@ -711,6 +711,44 @@ private slots:
         QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), all);
     }
 
+    // The large orders (a query with GROUP BY) filtered by a date typed in the user filter: the
+    // database compares it as a date, the order of that day stays, and "Снять фильтр" brings the
+    // others back.
+    void userFilterByDateOfAQuery()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
+            d->show();
+            bool typed = false;
+            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                if (c->Caption() == QStringLiteral("Дата")) {
+                    QLineEdit* e = c->ComboEdit()->DBEdit();
+                    e->setFocus();
+                    TypeText(e, QStringLiteral("11.02.2025"));
+                    typed = true;
+                }
+            return typed ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_L, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0002")));
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Снять фильтр")), Qt::LeftButton);
+        Settle();
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 3);
+    }
+
     // The customers' named filters drop down with a separator before the last one; choosing one
     // leaves the customers it names.
     void namedFilter()
