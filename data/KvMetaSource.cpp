@@ -647,7 +647,9 @@ void TKvMetaSource::BuildFields()
     }
     if (ed)
         PlaceReferenceFields(ed);
-    if (DataType() == dtQueryTable && ed)
+    // The edit data set learns its table's properties (required columns, server defaults for a
+    // new record) whichever kind of source edits through it.
+    if (ed)
         GetInternalDataTechnology()->SetTableFieldProperties(ed);
     MakeCaclFieldsRequired();
 }
