@@ -1054,6 +1054,40 @@ private slots:
         QVERIFY(PaintedInGrid(master, QStringLiteral("Номер"), QStringLiteral("З-0100")));
     }
 
+    // A new order without its customer: OK names the field by the caption the dialog shows for
+    // it, "Клиент", and the dialog stays; cancelled, nothing is saved.
+    void newOrderWithoutACustomerNamesTheCustomer()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QToolButton* add = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Добавить"));
+        QVERIFY(add);
+        QStringList labels;
+        bool stayed = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->isVisibleTo(d))
+                    labels << l->text();
+            if (!TypeInto(d, "NUM", QStringLiteral("З-0101")) || !TypeInto(d, "ORDER_DATE", QStringLiteral("17.06.2025")))
+                return int(mrAbort);
+            FDialogs->ExpectMessage(QStringLiteral("Не указано поле: Клиент"));
+            ClickOk(d);
+            stayed = d->isVisible();
+            QTest::mouseClick(KvChild<QPushButton>(d->findChild<TKvComPanel*>(), "btnCancel"), Qt::LeftButton);
+            return d->result();
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(stayed);
+        QVERIFY2(labels.contains(QStringLiteral("Клиент")), qPrintable(labels.join(QLatin1Char('|'))));
+        QCOMPARE(Rows(QStringLiteral("SELECT NUM FROM ORDERS WHERE NUM = 'З-0101'")), QStringList());
+    }
+
     // Ctrl+F in a grid opens the search for that grid's columns: in a table window and in
     // either grid of the master-detail window.
     void ctrlFOpensTheSearch()
