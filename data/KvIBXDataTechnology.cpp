@@ -346,19 +346,24 @@ TIBSQL* TKvIBXDataTechnology::DefaultQuery(TDataSet* ADataSet) const
 
 void TKvIBXDataTechnology::SetTableFieldProperties(TDataSet* ADataSet)
 {
-    auto* table = qobject_cast<TIBTable*>(ADataSet);
-    if (!table)
+    // A table set names its table; the editable set of a QUERYTABLE source edits the source's
+    // main table, the last one configured.
+    QString tableName;
+    auto* table = qobject_cast<TCustomSQLDataSet*>(ADataSet);
+    if (auto* t = qobject_cast<TIBTable*>(ADataSet))
+        tableName = t->TableName();
+    else if (qobject_cast<TIBDataSet*>(ADataSet) && MetaData() && !MetaData()->TechnologyTables().isEmpty())
+        tableName = MetaData()->TechnologyTables().last().TableName;
+    if (!table || tableName.trimmed().isEmpty())
         return;
     QStringList defaults;
-    for (const TFieldInfoRow& r : ReadFieldInfo(table->TableName())) {
+    for (const TFieldInfoRow& r : ReadFieldInfo(tableName.trimmed())) {
+        // Only the fields the window has: a column it does not show is left out of the record
+        // (and of the dialog's required fields), and a table's insert leaves it to the server's
+        // default.
         TField* field = table->FindField(r.FieldName);
-        if (!field) {
-            // A column the set does not select has no definition either: nothing to describe.
-            if (table->FieldDefs().IndexOf(r.FieldName) < 0)
-                continue;
-            field = table->FieldDefs().Find(r.FieldName)->CreateField(table);
-            field->SetVisible(false);
-        }
+        if (!field)
+            continue;
         if (r.HasDefault) {
             field->SetDefaultExpression(r.DefaultExpr);
             if (!r.DefaultExprNull && !r.DefaultExpr.isEmpty())

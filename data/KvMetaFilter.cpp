@@ -9,6 +9,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/text/FormatSettings.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -51,6 +52,27 @@ bool IsQuotedType(TFieldType t)
 bool IsFloatType(TFieldType t)
 {
     return t == ftFloat || t == ftCurrency;
+}
+
+// The value of a filter field as a parameter takes it.
+QVariant BoundValue(const TField* f)
+{
+    switch (f->DataType()) {
+    case ftDate:
+        return DateTimeToQDateTime(f->AsDateTime()).date();
+    case ftTime:
+        return DateTimeToQDateTime(f->AsDateTime()).time();
+    case ftDateTime: case ftTimeStamp:
+        return DateTimeToQDateTime(f->AsDateTime());
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        return QVariant(qlonglong(f->AsLargeInt()));
+    case ftFloat: case ftCurrency:
+        return f->AsFloat();
+    case ftBoolean:
+        return f->AsBoolean();
+    default:
+        return f->AsString();
+    }
 }
 
 // "ALIAS.FIELD" stands in the data sets as ALIAS + FIELD; the alias is the part before the dot.
@@ -388,8 +410,10 @@ bool TKvMetaFilter::SetFilter()
     return InsertFilterIntoSQL();
 }
 
-QString TKvMetaFilter::FormFilter() const
+QString TKvMetaFilter::FormFilter(TKvBoundValues* AValues) const
 {
+    if (AValues)
+        AValues->clear();
     if (!FMetaSource || !FFilterDataSet.Active())
         return QString();
     const bool query = IsQuery();
@@ -405,6 +429,15 @@ QString TKvMetaFilter::FormFilter() const
         if (query ? (tag == KvFilterTagNotFilterable || tag == KvFilterTagComputedColumn)
                   : (tag == KvFilterTagCalculated || tag == KvFilterTagLookup || tag == KvFilterTagNotFilterable))
             continue;
+        if (query) {
+            // A query compares its column with a parameter of the field's type: the back end
+            // gets a date, a number or a text as it stores them, whatever the field shows.
+            const QString param = KvUserFilterParam + QString::number(i);
+            parts.append(FieldExpression(f->FieldName(), sql) + QStringLiteral(" = :") + param);
+            if (AValues)
+                AValues->append({param, f->DataType(), BoundValue(f)});
+            continue;
+        }
         // The value comes from a typed field: a number stays a number, text and dates are quoted.
         QString value = f->AsString();
         if (IsFloatType(f->DataType()))
@@ -412,15 +445,15 @@ QString TKvMetaFilter::FormFilter() const
         value.replace(QLatin1Char('\''), QStringLiteral("''"));
         if (IsQuotedType(f->DataType()))
             value = QLatin1Char('\'') + value + QLatin1Char('\'');
-        const QString name = query ? FieldExpression(f->FieldName(), sql) : f->FieldName();
-        parts.append(name + QLatin1Char('=') + value);
+        parts.append(f->FieldName() + QLatin1Char('=') + value);
     }
     return parts.join(QStringLiteral(" AND "));
 }
 
 bool TKvMetaFilter::InsertFilterIntoSQL()
 {
-    QString condition = FormFilter();
+    TKvBoundValues values;
+    QString condition = FormFilter(&values);
     if (!condition.isEmpty())
         condition = QStringLiteral("AND ") + condition + QLatin1Char(' ');
     QString sql;
@@ -431,7 +464,7 @@ bool TKvMetaFilter::InsertFilterIntoSQL()
                                              + KvUserFilterEnd + QLatin1Char(' '));
     else
         sql = KvReplaceStringByTags(sql, condition.trimmed(), KvUserFilterBegin, KvUserFilterEnd);
-    FMetaSource->SetFilterSQL(sql);
+    FMetaSource->SetFilterSQL(sql, values);
     return true;
 }
 
@@ -444,7 +477,7 @@ bool TKvMetaFilter::DeleteFilterFromSQL()
         sql = KvReplaceStringByTags(sql, QString(), KvUserFilterBegin, KvUserFilterEnd);
     else
         Dialogs().ShowMessage(QStringLiteral("Не найдены теги вставки фильтров в SQL-запрос"));
-    FMetaSource->SetFilterSQL(sql);
+    FMetaSource->SetFilterSQL(sql, {});
     return true;
 }
 

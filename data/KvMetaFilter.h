@@ -5,6 +5,7 @@
 // query's SQL for QUERY and QUERYTABLE sources.
 //
 // The filter reaches its source through IKvMetaFilterSource, which the meta source implements.
+#include "data/KvBoundValue.h"
 #include "foundation/KvConst.h"
 #include "framework/core/Component.h"
 #include "framework/core/Graphics.h"
@@ -34,6 +35,8 @@ enum : int {
 
 const QString KvUserFilterBegin = QStringLiteral("/* INSERT USERFILTER BEGIN */");
 const QString KvUserFilterEnd = QStringLiteral("/* INSERT USERFILTER END */");
+// The user filter's parameters in a query: this prefix and the number of the field.
+const QString KvUserFilterParam = QStringLiteral("KV_USERFILTER_");
 
 // A reference table's relation to the main data set.
 struct TKvFilterRelation {
@@ -58,7 +61,9 @@ public:
     virtual void SetFilterUserFilter(const QString& AFilter) = 0;
     // The main data set's live SQL; false for technologies without one.
     virtual bool GetFilterSQL(QString& AText) const = 0;
-    virtual void SetFilterSQL(const QString& AText) = 0;
+    // The new text and the values of its user-filter parameters, which the query keeps taking
+    // each time it is opened again.
+    virtual void SetFilterSQL(const QString& AText, const TKvBoundValues& AValues) = 0;
     // The relation of a reference table; raises "Не найдена связь для таблицы: " without one.
     virtual TKvFilterRelation FilterRelation(const QString& AAlias) const = 0;
     // The choice list of a reference table: true with the chosen code and field value.
@@ -98,7 +103,10 @@ public:
     bool SetFilter();
     bool SetFilterByField(TField* AField);
     void UnsetFilter();
-    QString FormFilter() const;
+    // The condition of the entered values. A TABLE source's is a filter text with the values as
+    // literals; a query's compares each expression with a parameter, whose typed value goes to
+    // AValues (when given).
+    QString FormFilter(TKvBoundValues* AValues = nullptr) const;
     bool InsertFilterIntoSQL();
     bool DeleteFilterFromSQL();
     bool CheckField(TField* AField) const;

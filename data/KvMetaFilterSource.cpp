@@ -56,10 +56,12 @@ bool TKvMetaFilterSource::GetFilterSQL(QString& AText) const
     return true;
 }
 
-void TKvMetaFilterSource::SetFilterSQL(const QString& AText)
+void TKvMetaFilterSource::SetFilterSQL(const QString& AText, const TKvBoundValues& AValues)
 {
-    if (FSource && FSource->DataSet())
-        FSource->GetInternalDataTechnology()->SetQuerySQL(FSource->DataSet(), AText);
+    if (!FSource || !FSource->DataSet())
+        return;
+    FSource->GetInternalDataTechnology()->SetQuerySQL(FSource->DataSet(), AText);
+    FSource->SetUserFilterValues(AValues);
 }
 
 TKvFilterRelation TKvMetaFilterSource::FilterRelation(const QString& AAlias) const

@@ -24,7 +24,7 @@ public:
     void SetFilterUserFilter(const QString& AFilter) override;
     // BDE, ADO and IBX queries have a live text; the other technologies none.
     bool GetFilterSQL(QString& AText) const override;
-    void SetFilterSQL(const QString& AText) override;
+    void SetFilterSQL(const QString& AText, const TKvBoundValues& AValues) override;
     TKvFilterRelation FilterRelation(const QString& AAlias) const override;
     // The reference table of the field's alias in the source's choice list, unfiltered and
     // positioned on the current code; its filter and state are restored afterwards.

@@ -647,7 +647,9 @@ void TKvMetaSource::BuildFields()
     }
     if (ed)
         PlaceReferenceFields(ed);
-    if (DataType() == dtQueryTable && ed)
+    // The edit data set learns its table's properties (required columns, server defaults for a
+    // new record) whichever kind of source edits through it.
+    if (ed)
         GetInternalDataTechnology()->SetTableFieldProperties(ed);
     MakeCaclFieldsRequired();
 }
@@ -1050,11 +1052,41 @@ void TKvMetaSource::InternalFillQueryParamNames()
         FillQueryParamNames(&FParameterNames);
 }
 
+void TKvMetaSource::SetUserFilterValues(const TKvBoundValues& AValues)
+{
+    FUserFilterValues = AValues;
+    ApplyUserFilterValues();
+}
+
+bool TKvMetaSource::IsUserFilterParam(const QString& AName) const
+{
+    for (const TKvBoundValue& v : FUserFilterValues)
+        if (TKvMetaSourceSQL::SameName(v.Name, AName))
+            return true;
+    return false;
+}
+
+void TKvMetaSource::ApplyUserFilterValues()
+{
+    // Every SQL library's query keeps its parameters by name; a parameter the text no longer
+    // has is left alone.
+    auto* query = qobject_cast<TCustomSQLDataSet*>(DataSet());
+    if (!query || DataType() == dtTable)
+        return;
+    for (const TKvBoundValue& v : FUserFilterValues)
+        if (TParam* p = query->Params().FindParam(v.Name)) {
+            p->SetDataType(v.DataType);
+            p->SetValue(v.Value);
+        }
+}
+
 void TKvMetaSource::AskParameters(TDataSet* ADataSet, bool AFindParam)
 {
     Q_UNUSED(ADataSet);
     for (int i = 0; i < FParameterNames.Count(); ++i) {
         const QString name = FParameterNames.Strings(i);
+        if (IsUserFilterParam(name))
+            continue;
         const bool isFind = !FFindParamName.isEmpty() && TKvMetaSourceSQL::SameName(name, FFindParamName);
         if (isFind)
             SetQueryParamByNameString(name, FFindParamValue, true);
@@ -1067,6 +1099,7 @@ void TKvMetaSource::AskParameters(TDataSet* ADataSet, bool AFindParam)
                 SetQueryParamByNameString(name, value, nullIfEmpty);
         }
     }
+    ApplyUserFilterValues();
 }
 
 void TKvMetaSource::DoSetParameterValues()

@@ -18,6 +18,7 @@
 // (DoSQLTextReplace, DoWithReconnect, RunWithReconnect, DoSetParameterValues, BuildCaptions,
 // Commit, Rollback, RefreshDataSet, RefreshWithBookmark, ExecuteScript). Each part's header says
 // what it writes; neither touches the source's private state.
+#include "data/KvBoundValue.h"
 #include "data/KvDataTechnology.h"
 #include "data/KvMetaData.h"
 #include "data/KvSQLDictionary.h"
@@ -176,6 +177,10 @@ public:
     void SetFindParamName(const QString& AValue) { FFindParamName = AValue; }
     QString FindParamValue() const { return FFindParamValue; }
     void SetFindParamValue(const QString& AValue) { FFindParamValue = AValue; }
+    // The values of the user filter's parameters in the query's text: they are set, typed,
+    // wherever the query's parameters are set, and asked of no handler.
+    const TKvBoundValues& UserFilterValues() const { return FUserFilterValues; }
+    void SetUserFilterValues(const TKvBoundValues& AValues);
 
     // ---- Re-opening ----
     void RefreshDataSet();
@@ -267,6 +272,8 @@ private:
     void MakeSameField(TDataSet* ADataSetFrom, TDataSet* ADataSetTo, const QString& AFieldName,
                        const QString& ATableName);
     void AskParameters(TDataSet* ADataSet, bool AFindParam);
+    bool IsUserFilterParam(const QString& AName) const;
+    void ApplyUserFilterValues();
     void ClearReferenceCache() { FReferenceCache.clear(); }
 
     TKvMetaData* FMetaData = nullptr;
@@ -277,6 +284,7 @@ private:
     TKvDataTechnology* FCustomDataTechnology = nullptr;
     TStringList FParameterNames;
     QString FFindParamName, FFindParamValue;
+    TKvBoundValues FUserFilterValues;
     TKvMetaTableRelations FMetaTableRelations;
     QPointer<TKvMetaSource> FDetailSource;
     QString FFilter;

@@ -83,8 +83,14 @@ void TKvMetaSourceEditing::OpenEditDataSet(bool AOnCurrentRecord)
             SetKeyParams(ed, main);
     }
     FSource.DoWithReconnect(ed, rtActiveTrue);
-    if (AOnCurrentRecord)
+    if (AOnCurrentRecord) {
         FSource.SQLPart().SetFilterToTable();
+    } else if (main) {
+        // A new record is judged by the filter of the rows the window shows (CHECKFILTER): a
+        // record outside them would vanish from the window as it is saved.
+        ed->SetFilter(main->Filter());
+        ed->SetFiltered(main->Filtered() && !main->Filter().trimmed().isEmpty());
+    }
 }
 
 // ---- The lifecycle ----

@@ -323,6 +323,28 @@ void TKvMetaSourceSQL::CollectFieldNamesForMainTable(QStringList& AFieldNames) c
     SortUnique(AFieldNames);
 }
 
+namespace {
+
+// The switches by which the edit dialog writes a value on OK, on edit and insert alike.
+bool SystemFillsOnOk(const TKvMetaField* AField)
+{
+    for (const char* s : {"AFTEROK", "BEFOREOK", "ASKOK"})
+        if (AField->SwitchOn(QLatin1String(s)))
+            return true;
+    return false;
+}
+
+// The switches by which a new record's field gets its value from the system.
+bool SystemFillsOnInsert(const TKvMetaField* AField)
+{
+    for (const char* s : {"NEXTSEQ", "AUTOCODE", "AUTONUMBER", "AUTOTODAY", "AUTOZERO", "DEFAULT", "IFEMPTY"})
+        if (AField->SwitchOn(QLatin1String(s)))
+            return true;
+    return SystemFillsOnOk(AField);
+}
+
+} // namespace
+
 TKvEditSQLTexts TKvMetaSourceSQL::CollectEditSQLTexts()
 {
     TKvDataTechnology* tech = FSource.GetInternalDataTechnology();
@@ -353,21 +375,26 @@ TKvEditSQLTexts TKvMetaSourceSQL::CollectEditSQLTexts()
                 mf = fields.GetMetaField(k);
         if (!candidate || !mf)
             continue;
-        const bool writable = !c->IsComputed && !mf->SwitchOn(QStringLiteral("READONLY"))
-                              && !mf->SwitchOn(QStringLiteral("CALCULATED"));
+        const bool stored = !c->IsComputed && !mf->SwitchOn(QStringLiteral("CALCULATED"));
+        const bool writable = stored && !mf->SwitchOn(QStringLiteral("READONLY"));
+        // A read-only field is the user's to read, not the system's: the values the system puts
+        // into it (a sequence's next key, an automatic code or number, a default, the values of
+        // OK) are written with the record.
+        const bool insertable = writable || (stored && SystemFillsOnInsert(mf));
+        const bool updatable = writable || (stored && SystemFillsOnOk(mf));
         const bool key = mf->SwitchOn(QStringLiteral("KEY"));
         for (auto* b : {select.get(), refresh.get()}) {
             b->AddSelectField(alias + QLatin1Char('.') + name);
             if (key)
                 b->AddWhereCondition(alias + QLatin1Char('.') + name + QStringLiteral(" = :") + name);
         }
-        if (writable)
+        if (insertable)
             insert->AddInsertColumnAndValue(name, QLatin1Char(':') + name);
         if (key) {
             anyKey = true;
             update->AddWhereCondition(name + QStringLiteral(" = :") + name);
             remove->AddWhereCondition(name + QStringLiteral(" = :") + name);
-        } else if (writable) {
+        } else if (updatable) {
             update->AddSetItem(name, QLatin1Char(':') + name);
         }
     }

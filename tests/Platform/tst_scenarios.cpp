@@ -711,6 +711,44 @@ private slots:
         QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), all);
     }
 
+    // The large orders (a query with GROUP BY) filtered by a date typed in the user filter: the
+    // database compares it as a date, the order of that day stays, and "Снять фильтр" brings the
+    // others back.
+    void userFilterByDateOfAQuery()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
+            d->show();
+            bool typed = false;
+            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                if (c->Caption() == QStringLiteral("Дата")) {
+                    QLineEdit* e = c->ComboEdit()->DBEdit();
+                    e->setFocus();
+                    TypeText(e, QStringLiteral("11.02.2025"));
+                    typed = true;
+                }
+            return typed ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_L, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0002")));
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Снять фильтр")), Qt::LeftButton);
+        Settle();
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 3);
+    }
+
     // The customers' named filters drop down with a separator before the last one; choosing one
     // leaves the customers it names.
     void namedFilter()
@@ -1014,6 +1052,40 @@ private slots:
         const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0100"));
         QVERIFY(row >= 0);
         QVERIFY(PaintedInGrid(master, QStringLiteral("Номер"), QStringLiteral("З-0100")));
+    }
+
+    // A new order without its customer: OK names the field by the caption the dialog shows for
+    // it, "Клиент", and the dialog stays; cancelled, nothing is saved.
+    void newOrderWithoutACustomerNamesTheCustomer()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QToolButton* add = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Добавить"));
+        QVERIFY(add);
+        QStringList labels;
+        bool stayed = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (l->isVisibleTo(d))
+                    labels << l->text();
+            if (!TypeInto(d, "NUM", QStringLiteral("З-0101")) || !TypeInto(d, "ORDER_DATE", QStringLiteral("17.06.2025")))
+                return int(mrAbort);
+            FDialogs->ExpectMessage(QStringLiteral("Не указано поле: Клиент"));
+            ClickOk(d);
+            stayed = d->isVisible();
+            QTest::mouseClick(KvChild<QPushButton>(d->findChild<TKvComPanel*>(), "btnCancel"), Qt::LeftButton);
+            return d->result();
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(stayed);
+        QVERIFY2(labels.contains(QStringLiteral("Клиент")), qPrintable(labels.join(QLatin1Char('|'))));
+        QCOMPARE(Rows(QStringLiteral("SELECT NUM FROM ORDERS WHERE NUM = 'З-0101'")), QStringList());
     }
 
     // Ctrl+F in a grid opens the search for that grid's columns: in a table window and in

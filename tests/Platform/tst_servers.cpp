@@ -21,6 +21,9 @@
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/MasterDetailForm.h"
+#include "data/KvMetaFilter.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
@@ -754,6 +757,40 @@ private slots:
         QVERIFY2(html.contains(QStringLiteral("<td>Школа № 17</td>")) && html.contains(QStringLiteral("0003"))
                      && !html.contains(QStringLiteral("[MainQuery.")),
                  qPrintable(html.left(2000)));
+    }
+
+    // The large orders filtered by a date typed in the user filter: the server compares it as a
+    // date (PostgreSQL refuses a text of the form "11.02.2025" for one).
+    void userFilterByDateOfAQuery()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QCOMPARE(grid->model()->rowCount(), 3);
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
+            d->show();
+            bool typed = false;
+            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                if (c->Caption() == QStringLiteral("Дата")) {
+                    QLineEdit* e = c->ComboEdit()->DBEdit();
+                    e->setFocus();
+                    TypeText(e, QStringLiteral("11.02.2025"));
+                    typed = true;
+                }
+            return typed ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_L, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0002")));
     }
 
     // A button that runs a stored procedure works in a window left open while the server restarted.

@@ -61,13 +61,20 @@ public:
         AText = SQL;
         return DataType != QLatin1String("TABLE");
     }
-    void SetFilterSQL(const QString& AText) override { SQL = AText; }
+    void SetFilterSQL(const QString& AText, const TKvBoundValues& AValues) override
+    {
+        SQL = AText;
+        Values.clear();
+        for (const TKvBoundValue& v : AValues)
+            Values.insert(v.Name, v.Value);
+    }
     TKvFilterRelation FilterRelation(const QString&) const override { return {}; }
     bool ChooseFilterReference(const QString&, const QVariant&, QVariant&, QVariant&) override { return false; }
 
     QString DataType = QStringLiteral("TABLE");
     QString SQL;
     QStringList UserFilters;
+    QMap<QString, QVariant> Values; // the query's parameters by name
     TClientDataSet Main;
 };
 
@@ -105,7 +112,7 @@ private slots:
     void queryConditionBetweenTags();
     void cancelChangesNothing();
     void filterByField();
-    void timesAreQuoted();
+    void timesAreBound();
     void withoutSource();
     void plainFieldsGetAPlainEdit();
 };
@@ -272,22 +279,28 @@ void TMetaFilterTest::queryConditionBetweenTags()
                                    mrOk));
     QVERIFY(filter.SetFilter());
     QCOMPARE(src.SQL, QStringLiteral("SELECT G.QTY AS QTY, G.NAME AS NAME, G.PRICE AS PRICE, G.WHEN AS WHEN, "
-                                     "G.QTY * G.PRICE AS TOTAL FROM GOODS G WHERE G.ID > 0 /* INSERT USERFILTER BEGIN */ AND G.NAME='O''Neil' AND "
-                                     "G.PRICE=1.5 AND G.WHEN='08.03.2026'  /* INSERT USERFILTER END */ "
-                                     "GROUP BY G.QTY, G.NAME, G.PRICE, G.WHEN ORDER BY G.NAME"));
+                                     "G.QTY * G.PRICE AS TOTAL FROM GOODS G WHERE G.ID > 0 /* INSERT USERFILTER BEGIN */ "
+                                     "AND G.NAME = :KV_USERFILTER_1 AND G.PRICE = :KV_USERFILTER_2 AND G.WHEN = :KV_USERFILTER_3  "
+                                     "/* INSERT USERFILTER END */ GROUP BY G.QTY, G.NAME, G.PRICE, G.WHEN ORDER BY G.NAME"));
+    // The values go with it, typed as their fields: a text, a number and a date.
+    QCOMPARE(src.Values.value(QStringLiteral("KV_USERFILTER_1")), QVariant(QStringLiteral("O'Neil")));
+    QCOMPARE(src.Values.value(QStringLiteral("KV_USERFILTER_2")), QVariant(1.5));
+    QCOMPARE(src.Values.value(QStringLiteral("KV_USERFILTER_3")), QVariant(QDate(2026, 3, 8)));
     // A second filter replaces the condition between the tags.
     dialogs.ExpectModal(Form, Type({{QStringLiteral("NAME"), QString()}, {QStringLiteral("PRICE"), QString()},
                                     {QStringLiteral("WHEN"), QString()}, {QStringLiteral("Количество"), QStringLiteral("5")}},
                                    mrOk));
     QVERIFY(filter.SetFilter());
-    QVERIFY2(src.SQL.contains(QStringLiteral("/* INSERT USERFILTER BEGIN */ AND G.QTY=5 /* INSERT USERFILTER END */ GROUP BY")),
+    QVERIFY2(src.SQL.contains(QStringLiteral("/* INSERT USERFILTER BEGIN */ AND G.QTY = :KV_USERFILTER_0 /* INSERT USERFILTER END */ GROUP BY")),
              qPrintable(src.SQL));
+    QCOMPARE(src.Values, (QMap<QString, QVariant>{{QStringLiteral("KV_USERFILTER_0"), QVariant(qlonglong(5))}}));
     QCOMPARE(src.SQL.count(QStringLiteral("USERFILTER BEGIN")), 1);
     // Unsetting leaves the tags with nothing between them.
     filter.UnsetFilter();
     QVERIFY2(src.SQL.contains(QStringLiteral("G.ID > 0 /* INSERT USERFILTER BEGIN */ /* INSERT USERFILTER END */ GROUP BY")),
              qPrintable(src.SQL));
     QVERIFY(filter.FilterDataSet()->FieldByName(QStringLiteral("QTY"))->IsNull());
+    QVERIFY(src.Values.isEmpty());
 
     // Without tags the unset only says so.
     src.SQL = QStringLiteral("SELECT QTY FROM GOODS");
@@ -333,11 +346,14 @@ void TMetaFilterTest::filterByField()
     QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("QTY"))));
     QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("NAME"))));
     QCOMPARE(src.SQL, QStringLiteral("SELECT QTY, NAME, QTY * PRICE AS TOTAL FROM GOODS WHERE 1=1"
-                                     "/* INSERT USERFILTER BEGIN */ AND QTY=3 AND NAME='Гвозди' /* INSERT USERFILTER END */ "));
+                                     "/* INSERT USERFILTER BEGIN */ AND QTY = :KV_USERFILTER_0 AND NAME = :KV_USERFILTER_1 "
+                                     "/* INSERT USERFILTER END */ "));
+    QCOMPARE(src.Values, (QMap<QString, QVariant>{{QStringLiteral("KV_USERFILTER_0"), QVariant(qlonglong(3))},
+                                                  {QStringLiteral("KV_USERFILTER_1"), QVariant(QStringLiteral("Гвозди"))}}));
 }
 
-// Times and time stamps go into the condition as quoted literals like dates and texts.
-void TMetaFilterTest::timesAreQuoted()
+// Times and time stamps go to the query as a time and a date-time, like dates and numbers.
+void TMetaFilterTest::timesAreBound()
 {
     TFakeSource src(true);
     src.DataType = QStringLiteral("QUERY");
@@ -351,10 +367,9 @@ void TMetaFilterTest::timesAreQuoted()
     filter.Prepare();
     QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("AT"))));
     QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("STAMP"))));
-    const QString at = src.Main.FieldByName(QStringLiteral("AT"))->AsString();
-    const QString stamp = src.Main.FieldByName(QStringLiteral("STAMP"))->AsString();
-    QVERIFY(!at.isEmpty() && !stamp.isEmpty());
-    QVERIFY2(src.SQL.contains(QStringLiteral("AND AT='%1' AND STAMP='%2' ").arg(at, stamp)), qPrintable(src.SQL));
+    QVERIFY2(src.SQL.contains(QStringLiteral("AND AT = :KV_USERFILTER_9 AND STAMP = :KV_USERFILTER_10 ")), qPrintable(src.SQL));
+    QCOMPARE(src.Values.value(QStringLiteral("KV_USERFILTER_9")).toTime(), QTime(10, 30));
+    QCOMPARE(src.Values.value(QStringLiteral("KV_USERFILTER_10")).toDateTime(), QDateTime(QDate(2026, 3, 8), QTime(9, 15, 5), Qt::UTC));
 }
 
 void TMetaFilterTest::withoutSource()

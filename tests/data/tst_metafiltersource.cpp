@@ -220,10 +220,13 @@ void TMetaFilterSourceTest::queryConditionBeforeGroupBy()
     QVERIFY(filter.SetFilter());
     QVERIFY(!captions.contains(QStringLiteral("CNT")));
     const QString sql = ms->SQLPart().GetQuerySQL(ms->DataSet());
-    QVERIFY2(sql.contains(QStringLiteral("/* INSERT USERFILTER BEGIN */ AND O.QTY=5 AND O.NAME='O''Neil'  "
-                                         "/* INSERT USERFILTER END */ GROUP BY")),
+    QVERIFY2(sql.contains(QStringLiteral("/* INSERT USERFILTER BEGIN */ AND O.QTY = :KV_USERFILTER_1 "
+                                         "AND O.NAME = :KV_USERFILTER_2  /* INSERT USERFILTER END */ GROUP BY")),
              qPrintable(sql));
     ms->DataSet()->Open();
+    QCOMPARE(Column(ms->DataSet(), QStringLiteral("ID")), (QStringList{"1", "4"}));
+    // The values stay with the query when it is read again.
+    ms->RefreshWithBookmark();
     QCOMPARE(Column(ms->DataSet(), QStringLiteral("ID")), (QStringList{"1", "4"}));
 
     // A cancelled window leaves the text as it was.
