@@ -274,6 +274,60 @@ private slots:
         QCOMPARE(cube.Grid.ColHeaders()->columnWidth(0), cases->columnWidth(0));
     }
 
+    // A value too wide for its cell is not shortened to "12 345…": it starts at the cell's left edge
+    // and is cut at its right one, so its first digits read as written. Each column of the cell
+    // shows the ink the whole text leaves there when it is written from the same place.
+    void wideValuesAreClippedAtTheEdge()
+    {
+        TPaintCube cube(12345678.25);
+        TCubeGridCases* cases = cube.Grid.Cases();
+        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+        // The cube opens with the column wide enough; the user drags its border to the left.
+        const int whole = cases->fontMetrics().horizontalAdvance(cases->Model()->CellText(0, cases->RowCount() - 1));
+        QVERIFY(cases->columnWidth(0) > whole);
+        TCubeGridHeader* heads = cube.Grid.ColHeaders();
+        QWidget* vp = heads->viewport();
+        const QPoint at(heads->columnWidth(0) - 1, vp->height() - 8);
+        const QPoint to(at.x() - (cases->columnWidth(0) - whole / 2), at.y());
+        QTest::mousePress(vp, Qt::LeftButton, {}, at);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        QCOMPARE(cases->columnWidth(0), whole / 2);
+        const QImage image = Grab(cases, QStringLiteral("cases-clipped"));
+        for (const QPoint& cell : {QPoint(0, 1), QPoint(0, cases->RowCount() - 1)}) {
+            const QString text = cases->Model()->CellText(cell.x(), cell.y());
+            const QRect r(cases->columnViewportPosition(cell.x()), cases->rowViewportPosition(cell.y()),
+                          cases->columnWidth(cell.x()), cases->rowHeight(cell.y()));
+            QVERIFY2(cases->fontMetrics().horizontalAdvance(text) > r.width(), qPrintable(text));
+            const QRect inside = r.adjusted(1, 1, -2, -1);
+            const int first = InkSpan(image, inside).first;
+            QVERIFY2(first >= r.left() && first <= r.left() + 6, qPrintable(QStringLiteral("%1 starts at %2 in %3")
+                                                                                  .arg(text).arg(first).arg(r.left())));
+            // The whole text written once, its first ink where the cell's is.
+            QImage whole(r.width() + 400, r.height(), QImage::Format_RGB32);
+            whole.fill(Qt::white);
+            {
+                QPainter p(&whole);
+                p.setFont(cases->font());
+                p.setPen(Qt::black);
+                p.drawText(QRect(20, 0, whole.width() - 20, whole.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+            }
+            const int wholeFirst = InkSpan(whole, whole.rect()).first;
+            auto ink = [](const QImage& im, int x, int top, int bottom) {
+                for (int y = top; y <= bottom; ++y)
+                    if (Dark(im.pixel(x, y)))
+                        return true;
+                return false;
+            };
+            QStringList differ;
+            for (int x = first; x <= inside.right(); ++x)
+                if (ink(image, x, inside.top(), inside.bottom()) != ink(whole, wholeFirst + x - first, 0, whole.height() - 1))
+                    differ << QString::number(x - r.left());
+            QVERIFY2(differ.size() <= 1, qPrintable(text + QStringLiteral(": the cell's columns differ from the text at ")
+                                                    + differ.join(u' ')));
+        }
+    }
+
     // The cube component: the grid takes all the room under the tool bar, nothing grey above it.
     void cubeFillsItsComponent()
     {
