@@ -19,6 +19,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -473,6 +475,67 @@ private slots:
         chart.SetView3D(false);
         chart.SetChartType(ctBars);
         QVERIFY(!chart.View3D());
+    }
+
+    // Customer names too long for their place along the bottom axis are not cut with "…" while
+    // their words fit on lines of their own: each name is drawn whole, in lines; a name turned
+    // upright by "Ррасположение подписи" stands on one line.
+    void axisNamesWrapInsteadOfBeingCut_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("bars") << int(ctBars);
+        QTest::newRow("lines") << int(ctLines);
+    }
+    void axisNamesWrapInsteadOfBeingCut()
+    {
+        QFETCH(int, type);
+        const QStringList names{"АО «Уральские машины»", "ООО «Северная звезда»", "ИП Кузнецов & сыновья",
+                                "ЗАО «Волжский трубный завод»", "ООО «Бумага и книги»", "АО «Тульские самовары»",
+                                "ООО «Канцелярский мир»", "ПАО «Дальневосточный порт»"};
+        QList<QVariantList> rows;
+        for (int r = 0; r < names.size(); ++r)
+            rows << QVariantList{names.at(r), QStringLiteral("2025"), double(100 * (r + 1))};
+        auto data = MakeCubeDataSet({{"R", ftString}, {"M", ftString}, {"V", ftFloat}}, rows);
+        TCubeSource source;
+        source.SetDataSet(data.get());
+        source.Fields().AddField("R", cftDimension, "Клиент");
+        source.Fields().AddField("M", cftDimension, "Год");
+        source.Fields().AddField("V", cftCase, "Сумма");
+        TCubeEngine engine;
+        engine.SetCubeSource(&source);
+        engine.Cases().AddCase("V");
+        engine.Rows().AddName("R");
+        engine.Cols().AddName("M");
+        engine.SetActive(true);
+        TCubeChart chart;
+        chart.resize(1400, 700);
+        chart.SetChartType(TCubeChartType(type));
+        chart.SetCubeEngine(&engine);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        // The texts drawn under the plot area, as one line each.
+        auto axisTexts = [&chart] {
+            QApplication::processEvents();
+            QStringList out;
+            const QRectF plot = chart.chart()->mapToScene(chart.chart()->plotArea()).boundingRect();
+            for (QGraphicsItem* item : chart.scene()->items()) {
+                auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+                if (t && t->isVisible() && t->sceneBoundingRect().top() >= plot.bottom() - 1
+                    && !t->toPlainText().trimmed().isEmpty())
+                    out << t->toPlainText().replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                               .remove(QChar(0x200B)).simplified();
+            }
+            return out;
+        };
+        const QStringList shown = axisTexts();
+        for (const QString& name : names)
+            QVERIFY2(shown.contains(name), qPrintable(name + QStringLiteral(" not among ") + shown.join(QStringLiteral(" | "))));
+        Grab(&chart, QStringLiteral("axis-names-%1").arg(type));
+        chart.SetBottomLabelsAngle(90);
+        QApplication::processEvents();
+        const QStringList turned = axisTexts();
+        for (const QString& name : names)
+            QVERIFY2(turned.contains(name), qPrintable(name + QStringLiteral(" turned: ") + turned.join(QStringLiteral(" | "))));
     }
 };
 
