@@ -111,9 +111,12 @@ void TChartForm::LoadParameters()
     }
     // The user's view first, then the window file's settings: its chart type and marks win.
     try {
-        // A user without a copy of his own gets the view's defaults (3D, axes, vertical labels).
-        if (!user.isEmpty())
+        // A user without a copy of his own gets the view the window file gives (the legend of
+        // the demo's chart), else the view's defaults (3D, axes, vertical labels).
+        if (!user.isEmpty() && QFile::exists(user))
             Component->LoadUserTuneFromFile(user, kComponent);
+        else
+            Component->LoadUserTuneFromFile(IniFilePath(), kComponent);
         Component->LoadFromFile(IniFilePath(), kComponent);
         Component->DBChart()->SetTitle(KvExtraLink->GetCaptionString());
     } catch (const std::exception& e) {

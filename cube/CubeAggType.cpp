@@ -45,6 +45,7 @@ QIcon CubeAggregationIcon(TAggregationType AType)
 TfrmCubeAggType::TfrmCubeAggType(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("frmCubeAggType"));
+    CubeSetHelpTopic(this, hcCubeAggType);
     setWindowTitle(QStringLiteral("Рассчитанные факты"));
     resize(400, 292);
     setMinimumSize(400, 220);

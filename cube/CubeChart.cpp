@@ -18,6 +18,8 @@ void TCubeChartDataLink::Refresh()
 
 TCubeChart::TCubeChart(QWidget* AOwner) : TKvChartView(AOwner), FDataLink(std::make_unique<TCubeChartDataLink>(this))
 {
+    // A business chart starts with its volume shown, as the command "Объем" starts checked.
+    SetView3D(true);
 }
 
 TCubeChart::~TCubeChart()

@@ -1,9 +1,14 @@
 #include "cube/CubeCommon.h"
 
+#include "Common/UlvoApplication.h"
 #include "foundation/TsIniFile.h"
+#include "framework/core/Application.h"
+#include "framework/platform/Shell.h"
 #include "framework/core/LongOperation.h"
 #include "framework/text/TextCompare.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -196,4 +201,36 @@ const QString& CubeSourceNotSetText()
 {
     static const QString text = QStringLiteral("Не указан источник.");
     return text;
+}
+
+QString CubeHelpDocument(int ATopic)
+{
+    if (!gUlvoApp || gUlvoApp->HelpFile().isEmpty())
+        return QString();
+    const QString folder = gUlvoApp->RemotePath() + QStringLiteral("help/");
+    const QFileInfo file(folder + gUlvoApp->HelpFile());
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    const QString topic = folder + file.completeBaseName() + QLatin1Char('_') + QString::number(ATopic) + suffix;
+    if (QFileInfo::exists(topic))
+        return topic;
+    return file.exists() ? file.filePath() : QString();
+}
+
+void CubeSetHelpTopic(QWidget* AForm, int ATopic)
+{
+    auto* help = new QAction(AForm);
+    help->setObjectName(QStringLiteral("actHelp"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    AForm->addAction(help);
+    QObject::connect(help, &QAction::triggered, AForm, [ATopic] {
+        const QString document = CubeHelpDocument(ATopic);
+        if (document.isEmpty())
+            return;
+        try {
+            Shell().OpenDocument(document);
+        } catch (const std::exception& e) {
+            Application()->HandleException(e);
+        }
+    });
 }

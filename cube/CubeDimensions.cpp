@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,20 +22,79 @@ namespace {
 QPointer<TfrmCubeSelectDimList> xForm;
 QString xFieldName;
 
-// Milliseconds since the program started, wrapping like a tick count.
-quint32 TickCount()
-{
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return quint32(timer.elapsed());
-}
-
 int RoundEven(double v) { return int(std::nearbyint(v)); }
 
 } // namespace
 
 QString CubeDimensionMimeType() { return QStringLiteral("application/x-kv-cube-dimension"); }
+
+namespace {
+
+// The pointer of a drag over a bar: an arrow whose tip is the picture's centre (the hot spot of
+// a drag cursor), and beside it where the dimension lands: between two sections ("|" with an
+// arrow at its left for before the section, at its right for after it) or in place of the
+// section (two arrows crossing).
+QPixmap DrawDimensionCursor(int ACursor)
+{
+    QPixmap pix(32, 32);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPolygon arrow({QPoint(16, 16), QPoint(16, 30), QPoint(19, 27), QPoint(22, 31), QPoint(24, 30),
+                          QPoint(21, 26), QPoint(26, 26)});
+    p.setPen(Qt::white);
+    p.setBrush(Qt::black);
+    p.drawPolygon(arrow);
+    p.setPen(QPen(Qt::black, 2));
+    switch (ACursor) {
+    case crLeftDim: // |<- : before the section
+        p.drawLine(3, 2, 3, 13);
+        p.drawLine(5, 7, 14, 7);
+        p.drawLine(5, 7, 8, 4);
+        p.drawLine(5, 7, 8, 10);
+        break;
+    case crRightDim: // ->| : after the section
+        p.drawLine(14, 2, 14, 13);
+        p.drawLine(3, 7, 12, 7);
+        p.drawLine(12, 7, 9, 4);
+        p.drawLine(12, 7, 9, 10);
+        break;
+    default: // <-> over <-> : swapped with the section
+        p.drawLine(2, 4, 14, 4);
+        p.drawLine(14, 4, 11, 1);
+        p.drawLine(2, 11, 14, 11);
+        p.drawLine(2, 11, 5, 14);
+        break;
+    }
+    return pix;
+}
+
+} // namespace
+
+QPixmap CubeDimensionCursorPicture(int ACursor)
+{
+    static const QPixmap swap = DrawDimensionCursor(crSwapDim);
+    static const QPixmap left = DrawDimensionCursor(crLeftDim);
+    static const QPixmap right = DrawDimensionCursor(crRightDim);
+    switch (ACursor) {
+    case crSwapDim:
+        return swap;
+    case crLeftDim:
+        return left;
+    case crRightDim:
+        return right;
+    default:
+        return QPixmap();
+    }
+}
+
+void TCubeDimensionBar::SetDragCursor(int v)
+{
+    FDragCursor = v;
+    // The drag under way shows it from the next move on (the framework's own for crDragDefault).
+    if (FDrag)
+        FDrag->setDragCursor(CubeDimensionCursorPicture(v), Qt::MoveAction);
+}
 
 TCubeDimensionBar::TCubeDimensionBar(QWidget* AParent) : QWidget(AParent)
 {
@@ -124,8 +183,11 @@ void TCubeDimensionBar::Refresh1()
     for (int i = 0; same && i < list->Count(); ++i)
         same = FSections.at(i).Text == list->Items(i)->DisplayLabel();
     FFields = list;
-    if (same)
+    if (same) {
+        // The sections stay; their filter buttons show the filters as they are now.
+        update();
         return;
+    }
     FSections.clear();
     for (int i = 0; i < list->Count(); ++i) {
         THeaderSection s;
@@ -459,13 +521,10 @@ void TCubeDimensionBar::PressAt(int X, int Y)
         return;
     const int sec = GetSectionNo(X, Y);
     if (FEnableFilter && IsButtonEnter(X, Y)) {
-        const quint32 t = TickCount();
-        if (quint32(t - FNow) > 10)
-            FVisibleWindow = false;
-        if (xForm && xForm->Index() != sec)
-            DoFiltration(sec);
-        else if (FVisibleWindow)
-            FVisibleWindow = false;
+        // The open list sees a press on its own button first and closes without passing it on;
+        // one that still arrives here while the list shows closes it, and opens nothing.
+        if (FVisibleWindow && xForm && xForm->isVisible() && xForm->parent() == this && xForm->Index() == sec)
+            xForm->Finish(mrCancel);
         else
             DoFiltration(sec);
         return;
@@ -494,6 +553,10 @@ void TCubeDimensionBar::DoFiltration(int FieldNo)
     delete xForm.data();
     xForm = new TfrmCubeSelectDimList(this);
     xForm->SetOnFinish([this] { CloseFiltrationWindow(); });
+    xForm->SetIsOwnButton([this, FieldNo](const QPoint& global) {
+        const QPoint p = mapFromGlobal(global);
+        return IsButtonEnter(p.x(), p.y()) && GetSectionNo(p.x(), p.y()) == FieldNo;
+    });
     const int w = qMax(150, s.Width);
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const int screenWidth = scr ? scr->geometry().width() : at.x() + w;
@@ -504,8 +567,8 @@ void TCubeDimensionBar::DoFiltration(int FieldNo)
     xForm->SetIndex(FieldNo);
     for (int i = 0; i < values.size(); ++i)
         xForm->SetChecked(i, accepted.contains(values.at(i), Qt::CaseInsensitive));
+    xForm->clbDimensions()->setFocus();
     xForm->show();
-    xForm->activateWindow();
     FVisibleWindow = true;
 }
 
@@ -528,7 +591,7 @@ void TCubeDimensionBar::CloseFiltrationWindow()
     }
     if (xForm)
         xForm->hide();
-    FNow = TickCount();
+    FVisibleWindow = false;
     update();
 }
 
@@ -550,6 +613,17 @@ void TCubeDimensionBar::ResizeSection(int no, int width)
         OnSectionResize(this);
 }
 
+int TCubeDimensionBar::SizingSection(int X, int Y) const
+{
+    // Only the row bar's sections take a width from the user; the others keep their own.
+    if (FDimensionType != cdtRows || !IsResizeZone(X, Y))
+        return -1;
+    int i = GetSectionNo(X, Y);
+    if (X < FSections.at(i).Left + 4)
+        --i;
+    return i;
+}
+
 void TCubeDimensionBar::mousePressEvent(QMouseEvent* e)
 {
     QWidget::mousePressEvent(e);
@@ -557,16 +631,11 @@ void TCubeDimensionBar::mousePressEvent(QMouseEvent* e)
         return;
     const QPoint p = e->position().toPoint();
     FDragCellNum = -1;
-    if (IsResizeZone(p.x(), p.y()) && FDimensionType == cdtRows) {
-        // The section whose right border is under the pointer.
-        int i = GetSectionNo(p.x(), p.y());
-        if (p.x() < FSections.at(i).Left + 4)
-            --i;
-        if (i >= 0) {
-            FSizing = i;
-            FSizingStart = p.x() - FSections.at(i).Width;
-            return;
-        }
+    const int i = SizingSection(p.x(), p.y());
+    if (i >= 0) {
+        FSizing = i;
+        FSizingStart = p.x() - FSections.at(i).Width;
+        return;
     }
     PressAt(p.x(), p.y());
 }
@@ -578,6 +647,13 @@ void TCubeDimensionBar::mouseMoveEvent(QMouseEvent* e)
     if (FSizing >= 0 && (e->buttons() & Qt::LeftButton)) {
         ResizeSection(FSizing, p.x() - FSizingStart);
         return;
+    }
+    // Over a border that sizes its section the pointer says so.
+    if (!(e->buttons() & Qt::LeftButton)) {
+        if (SizingSection(p.x(), p.y()) >= 0)
+            setCursor(Qt::SplitHCursor);
+        else
+            unsetCursor();
     }
     if ((e->buttons() & Qt::LeftButton) && FDragCellNum >= 0 && FDragCellNum < FieldCount()
         && (p - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
@@ -611,6 +687,8 @@ void TCubeDimensionBar::mouseReleaseEvent(QMouseEvent* e)
 void TCubeDimensionBar::leaveEvent(QEvent* e)
 {
     QWidget::leaveEvent(e);
+    if (FSizing < 0)
+        unsetCursor();
     FActiveButton = false;
     FActiveSection = -1;
     update();
@@ -630,7 +708,10 @@ void TCubeDimensionBar::StartDrag()
     auto* mime = new QMimeData;
     mime->setData(CubeDimensionMimeType(), QByteArray::number(FDragCellNum));
     drag->setMimeData(mime);
+    FDrag = drag;
+    FDragCursor = crDragDefault;
     drag->exec(Qt::MoveAction);
+    FDrag = nullptr;
     FDragCellNum = -1;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/core/Events.h"
 #include "framework/core/Graphics.h"
 
+#include <QDrag>
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +21,7 @@ class TCubeEngine;
 class TCubeSourceFields;
 class TCubeSourceField;
 class TfrmCubeSelectDimList;
+class QDrag;
 class QPixmap;
 
 // Cursor numbers shown while a dimension is dragged over a bar.
@@ -63,7 +65,7 @@ public:
     void SetDragSource(QObject* v) { FDragSource = v; }
     // The cursor a drag from this bar shows now (crSwapDim..crRightDim, crDragDefault).
     int DragCursor() const { return FDragCursor; }
-    void SetDragCursor(int v) { FDragCursor = v; }
+    void SetDragCursor(int v);
 
     QList<THeaderSection>& Sections() { return FSections; }
     const QList<THeaderSection>& Sections() const { return FSections; }
@@ -89,6 +91,8 @@ public:
     bool IsButtonEnter(int X, int Y) const;
     bool IsResizeZone(int X, int Y) const;
     TDropPosition GetDropPosition(int X, int Y) const;
+    // The section whose right border the user can drag at (X, Y), -1 when none.
+    int SizingSection(int X, int Y) const;
 
     // Drag and drop in client coordinates; Source is the widget the drag comes from.
     bool DragOver(QObject* Source, int X, int Y);
@@ -136,8 +140,8 @@ private:
     bool FAutoScale = false;
     const QList<QPixmap>* FIconImages = nullptr;
     TCubeEngine* FCubeEngine = nullptr;
-    quint32 FNow = 0;
     int FDragCursor = crDragDefault;
+    QPointer<QDrag> FDrag;
     QList<THeaderSection> FSections;
     QPoint FPressPos;
     int FSizing = -1;
@@ -146,3 +150,5 @@ private:
 
 // The mime type a dimension drag carries.
 QString CubeDimensionMimeType();
+// The picture of a drag cursor (crSwapDim, crLeftDim, crRightDim); null for any other.
+QPixmap CubeDimensionCursorPicture(int ACursor);

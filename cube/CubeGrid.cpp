@@ -254,6 +254,7 @@ void TCubeGrid::Refresh()
     FColHeaders->SetModyfyMode(false);
     FCases->SetModyfyMode(false);
     FCases->Refresh1();
+    FitColumnWidths();
     for (int i = 0; i < FColHeaders->ColCount() && i < FCases->ColCount(); ++i)
         FCases->setColumnWidth(i, FColHeaders->columnWidth(i));
     AlignHeadersWithValues();
@@ -262,6 +263,28 @@ void TCubeGrid::Refresh()
         AfterUpdate(this);
     DoResize();
     FRefreshing = false;
+}
+
+void TCubeGrid::FitColumnWidths()
+{
+    if (!CubeEngine() || !CubeEngine()->Active())
+        return;
+    // Every value column the user has not sized is as wide as its fact caption and its values
+    // need, never narrower than the default: the cube opens readable. The values are measured on
+    // the first rows and on the totals, the widest of a column as a rule.
+    constexpr int kMeasuredRows = 200;
+    const QFontMetrics fm(FCases->font());
+    const TCubeGridCasesModel* model = FCases->Model();
+    const int rows = FCases->RowCount();
+    for (int c = 0; c < FColHeaders->ColCount() && c < FCases->ColCount(); ++c) {
+        if (FColHeaders->UserSized(c))
+            continue;
+        int width = qMax(FDefaultColWidth, FColHeaders->CaptionWidth(c));
+        for (int r = 0; r < rows; r = r + 1 < kMeasuredRows ? r + 1 : qMax(r + 1, rows - 1))
+            width = qMax(width, fm.horizontalAdvance(model->CellText(c, r)) + 10);
+        if (FColHeaders->columnWidth(c) != width)
+            FColHeaders->setColumnWidth(c, width);
+    }
 }
 
 void TCubeGrid::RowHeaderWidths()
@@ -539,8 +562,16 @@ void TCubeGrid::DoCellDetail()
     FCellDetail->CreateDataSet();
     for (int i = 0; i < cache->DimensionCount(); ++i)
         FCellDetail->FieldByName(cache->DimensionNames().at(i))->SetDisplayLabel(cache->DimensionCol(i)->Caption());
-    for (int i = 0; i < cache->CaseCount(); ++i)
-        FCellDetail->FieldByName(cache->CaseNames().at(i))->SetDisplayLabel(cache->CaseCol(i)->Caption());
+    for (int i = 0; i < cache->CaseCount(); ++i) {
+        TField* field = FCellDetail->FieldByName(cache->CaseNames().at(i));
+        field->SetDisplayLabel(cache->CaseCol(i)->Caption());
+        // A fact's records read as the fact does in the grid: in the format of its first fact.
+        for (int k = 0; k < engine->Cases().Count(); ++k)
+            if (engine->Cases().Items(k)->FieldName().compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
+                field->SetDisplayFormat(engine->Cases().Items(k)->DisplayFormat());
+                break;
+            }
+    }
 
     const TCubeCell cell = engine->CubeGridCells().Cells(FCases->Col(), FCases->Row());
     if (cell.Element) {

@@ -115,6 +115,8 @@ protected:
 
 private:
     void RowHeaderWidths();
+    // Value columns as wide as their captions and values need (those the user sized keep theirs).
+    void FitColumnWidths();
     // The header grids end where the value grid's view ends (not under its scroll bars), so that
     // both scroll alike to the last column and row.
     void AlignHeadersWithValues();

@@ -5,9 +5,35 @@
 #include "framework/core/Graphics.h"
 #include "framework/text/FormatSettings.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Draws the values as the value grid writes them: never shortened with "…" nor wrapped; a value
+// too wide for its cell starts at the cell's left edge and is clipped at its right one, so that
+// its first digits stay readable whatever its alignment.
+class TCubeGridCasesDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideNone;
+        option->features &= ~QStyleOptionViewItem::WrapText;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+        if (option->fontMetrics.horizontalAdvance(option->text) > option->rect.width() - 2 * margin)
+            option->displayAlignment = (option->displayAlignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+    }
+};
+
+} // namespace
 
 TCubeGridCasesModel::TCubeGridCasesModel(TCubeGridCases* AOwner) : QAbstractTableModel(AOwner), FOwner(AOwner) {}
 
@@ -72,6 +98,9 @@ QVariant TCubeGridCasesModel::data(const QModelIndex& index, int role) const
 TCubeGridCases::TCubeGridCases(QWidget* AParent) : QTableView(AParent), FModel(new TCubeGridCasesModel(this))
 {
     setModel(FModel);
+    setItemDelegate(new TCubeGridCasesDelegate(this));
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
     setShowGrid(true);
     horizontalHeader()->hide();
     verticalHeader()->hide();

@@ -210,6 +210,15 @@ void TCubeGridHeader::Refresh1()
     FModyfyMode = false;
 }
 
+int TCubeGridHeader::CaptionWidth(int ACol) const
+{
+    if (!Active() || FLayot != chlHorizontal || FInfoRows <= 0 || ACol < 0 || ACol >= ColCount())
+        return 0;
+    const TCubeGridHeaderCell cell = FEngine->CubeGridHeaders().ColCell(ACol, FInfoRows - 1);
+    // The text starts after the icon's room and keeps a little room at the right border.
+    return 16 + fontMetrics().horizontalAdvance(cell.HeaderString) + 6;
+}
+
 QString TCubeGridHeader::CellText(int ACol, int ARow) const
 {
     if (!Active())
@@ -384,6 +393,7 @@ void TCubeGridHeader::mouseMoveEvent(QMouseEvent* e)
     if (FSizingCol >= 0) {
         if (e->buttons() & Qt::LeftButton) {
             const int width = qMax(1, x + FSizingOfs - columnViewportPosition(FSizingCol));
+            FUserSized.insert(FSizingCol);
             if (width != columnWidth(FSizingCol))
                 setColumnWidth(FSizingCol, width);
             e->accept();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QHeaderView>
+#include <QSet>
 #include <QTableView>
 
 class QPainter;
@@ -91,6 +92,10 @@ public:
     // their rows are header rows. The row headers take their widths from the row bar.
     int SizingColumnAt(int x) const;
     bool Sizing() const { return FSizingCol >= 0; }
+    // True once the user has dragged the border of the column: it keeps the width given.
+    bool UserSized(int ACol) const { return FUserSized.contains(ACol); }
+    // The width the column's caption in the last header row needs (its icon and its text).
+    int CaptionWidth(int ACol) const;
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
@@ -112,4 +117,5 @@ private:
     // pointer to that border when the press came.
     int FSizingCol = -1;
     int FSizingOfs = 0;
+    QSet<int> FUserSized;
 };

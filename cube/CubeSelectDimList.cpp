@@ -2,7 +2,11 @@
 
 #include "cube/CubeResizer.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -11,7 +15,7 @@
 #include <QVBoxLayout>
 
 TfrmCubeSelectDimList::TfrmCubeSelectDimList(QWidget* AOwner)
-    : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(AOwner, Qt::Popup | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmCubeSelectDimList"));
     resize(142, 189);
@@ -112,13 +116,46 @@ void TfrmCubeSelectDimList::Finish(TModalResult result)
     FClosing = false;
 }
 
-bool TfrmCubeSelectDimList::event(QEvent* e)
+void TfrmCubeSelectDimList::showEvent(QShowEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
-        FModalResult = mrCancel;
-    else if (e->type() == QEvent::WindowDeactivate && isVisible())
+    FModalResult = mrCancel;
+    setAttribute(Qt::WA_NoMouseReplay, false);
+    QWidget::showEvent(e);
+}
+
+void TfrmCubeSelectDimList::closeEvent(QCloseEvent* e)
+{
+    // Closed from outside (a press elsewhere): the list is done, as by its cancel button.
+    if (isVisible() && !FClosing)
         Finish(FModalResult);
-    return QWidget::event(e);
+    QWidget::closeEvent(e);
+}
+
+void TfrmCubeSelectDimList::mousePressEvent(QMouseEvent* e)
+{
+    if (rect().contains(e->position().toPoint())) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    // A press outside closes the list. It then reaches what it was made on, as if the list had
+    // not been there, except on the filter button that opened the list: there it only closes it
+    // (it would open the list again). The list passes the press on itself, the same way whatever
+    // the window system does with presses that close a pop-up.
+    e->accept();
+    const QPoint global = e->globalPosition().toPoint();
+    const bool ownButton = FIsOwnButton && FIsOwnButton(global);
+    setAttribute(Qt::WA_NoMouseReplay, true);
+    close();
+    if (ownButton)
+        return;
+    QWidget* under = QApplication::widgetAt(global);
+    QWindow* window = under && under->window() != this ? under->window()->windowHandle() : nullptr;
+    if (!window)
+        return;
+    const QPointF local = window->mapFromGlobal(global);
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, e->globalPosition(),
+                                                        e->button(), e->buttons(), e->modifiers(),
+                                                        e->pointingDevice()));
 }
 
 void TfrmCubeSelectDimList::keyPressEvent(QKeyEvent* e)

@@ -55,6 +55,7 @@ const QList<TCubeCaseFilterType>& FilterTypes()
 TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("frmCubeSelector"));
+    CubeSetHelpTopic(this, hcCubeSelector);
     setWindowTitle(QStringLiteral("Селектор"));
     resize(578, 354);
     setMinimumSize(565, 340);

@@ -1,5 +1,6 @@
 #include "cube/CubeSelectorDim.h"
 
+#include "cube/CubeCommon.h"
 #include "foundation/controls/KvDialogButtons.h"
 #include "foundation/TsReg.h"
 #include "foundation/search/TsSearch.h"
@@ -15,6 +16,7 @@
 TfrmCubeSelectorDim::TfrmCubeSelectorDim(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("frmCubeSelectorDim"));
+    CubeSetHelpTopic(this, hcCubeSelectorDim);
     setWindowTitle(QStringLiteral("Измерение"));
     resize(416, 166);
     FCaption = windowTitle();

@@ -8,6 +8,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
@@ -27,6 +28,31 @@ constexpr double kMsPerDay = 86400000.0;
 constexpr double kUnixEpochDays = 25569.0; // 01.01.1970 counted from 30.12.1899
 
 double ToChartX(const TKvChartSeries& s, double x) { return s.XDateTime ? (x - kUnixEpochDays) * kMsPerDay : x; }
+
+// A label laid out in lines no wider than AWidth where its words allow: the words joined by
+// blanks while they fit, each further word on a line of its own. A label that fits stays as it
+// is; a wrapped one is written as the axis takes several lines (rich text, its lines escaped).
+QString WrapLabel(const QString& ALabel, const QFontMetricsF& AMetrics, qreal AWidth)
+{
+    if (AMetrics.horizontalAdvance(ALabel) <= AWidth)
+        return ALabel;
+    const QStringList words = ALabel.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return ALabel;
+    QStringList lines;
+    QString line;
+    for (const QString& word : words) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || AMetrics.horizontalAdvance(longer) <= AWidth)
+            line = longer;
+        else {
+            lines << line.toHtmlEscaped();
+            line = word;
+        }
+    }
+    lines << line.toHtmlEscaped();
+    return lines.join(QStringLiteral("<br>"));
+}
 } // namespace
 
 void TKvChartSeries::Add(double y, const QString& label, TColor color)
@@ -145,6 +171,7 @@ void TKvChartView::SetBottomLabelsAngle(int v)
     FBottomLabelsAngle = v;
     if (FAxisX)
         FAxisX->setLabelsAngle(-v);
+    WrapBottomLabels();
 }
 
 void TKvChartView::SetAxisVisible(bool v)
@@ -493,6 +520,12 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
     FAxisX->setTitleText(FBottomTitle);
     FAxisY->setTitleText(FLeftTitle);
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
+    // Point names along the bottom take several lines where one is too long for its place.
+    FAlongLabels.clear();
+    if (!plan.horizontal && (qobject_cast<QBarCategoryAxis*>(along) || qobject_cast<QCategoryAxis*>(along))) {
+        FAlongLabels = AxisLabels(along);
+        connect(c, &QChart::plotAreaChanged, this, [this] { WrapBottomLabels(); });
+    }
     FAxisX->setVisible(FAxisVisible);
     FAxisY->setVisible(FAxisVisible);
     if (!FAutomatic) {
@@ -581,6 +614,40 @@ void TKvChartView::AddMarks(QChart* c, const TAdded& added)
     if (!FMarks.empty())
         connect(c, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
     PlaceMarks();
+}
+
+QStringList TKvChartView::AxisLabels(QAbstractAxis* AAxis)
+{
+    if (auto* bars = qobject_cast<QBarCategoryAxis*>(AAxis))
+        return bars->categories();
+    if (auto* places = qobject_cast<QCategoryAxis*>(AAxis))
+        return places->categoriesLabels();
+    return {};
+}
+
+void TKvChartView::WrapBottomLabels()
+{
+    QAbstractAxis* axis = FAxisX;
+    if (!axis || FAlongLabels.isEmpty() || !chart()->axes().contains(axis))
+        return;
+    const QStringList shown = AxisLabels(axis);
+    if (shown.size() != FAlongLabels.size())
+        return;
+    // Each name has the room the axis gives a label: the axis width over the number of its
+    // marks (one more than the names), less the margins around the text. Turned names keep
+    // their one line.
+    const qreal room = chart()->plotArea().width() / (FAlongLabels.size() + 1) - 20;
+    const QFontMetricsF metrics(axis->labelsFont());
+    for (int i = 0; i < FAlongLabels.size(); ++i) {
+        const QString wanted = FBottomLabelsAngle == 0 && room > 0 ? WrapLabel(FAlongLabels.at(i), metrics, room)
+                                                                    : FAlongLabels.at(i);
+        if (wanted == shown.at(i) || shown.contains(wanted))
+            continue;
+        if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
+            bars->replace(shown.at(i), wanted);
+        else if (auto* places = qobject_cast<QCategoryAxis*>(axis))
+            places->replaceLabel(shown.at(i), wanted);
+    }
 }
 
 void TKvChartView::PlaceMarks()

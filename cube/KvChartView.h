@@ -137,6 +137,10 @@ private:
     void AddMarks(QChart* c, const TAdded& added);
     // Puts each mark over its point; again whenever the plot area changes.
     void PlaceMarks();
+    // The point names along the bottom axis in lines that fit their places (when not turned);
+    // again whenever the plot area changes.
+    void WrapBottomLabels();
+    static QStringList AxisLabels(QAbstractAxis* AAxis);
 
     // A mark drawn on the chart: its box (a child of the chart, which frees it), the drawn series
     // of its point and the point in that series' values.
@@ -165,4 +169,6 @@ private:
     bool FHorizontal = false; // ... along the left axis
     QAbstractAxis* FAxisX = nullptr;
     QAbstractAxis* FAxisY = nullptr;
+    // The names of the points along the bottom axis, as given (before any wrapping).
+    QStringList FAlongLabels;
 };

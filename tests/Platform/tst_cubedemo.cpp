@@ -11,6 +11,9 @@
 #include "Common/UlvoSecurity.h"
 #include "cube/CubeEngine.h"
 #include "cube/CubeGrid.h"
+#include "cube/CubeGridCases.h"
+#include "cube/CubeGridHeaders.h"
+#include "cube/KvChartView.h"
 #include "cube/KvDBChart.h"
 #include "cube/KvDBCube.h"
 #include "foundation/controls/KvContainer.h"
@@ -31,6 +34,9 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QToolButton>
+#include <QChart>
+#include <QLegend>
 #include <QtTest>
 
 #include <cmath>
@@ -100,6 +106,41 @@ private slots:
 
     }
 
+    // As "Куб продаж" opens, its fact columns are wide enough for their captions and for every
+    // value they show: "Количество" and "7 204 000,00" whole, with no border dragged.
+    void factColumnsAreReadableAsTheCubeOpens()
+    {
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QAction* item = MenuItem(form, QStringLiteral("Куб продаж"));
+        QVERIFY(item);
+        item->trigger();
+        auto* cube = qobject_cast<TCubeForm*>(form->FindWindow(21));
+        QVERIFY(cube);
+        cube->BringToFront();
+        QApplication::processEvents();
+        TCubeGrid* grid = cube->Component->CubeGrid();
+        TCubeGridCases* cases = grid->Cases();
+        TCubeGridHeader* heads = grid->ColHeaders();
+        QVERIFY(cases->ColCount() >= 2);
+        QStringList cut;
+        for (int c = 0; c < cases->ColCount(); ++c) {
+            const int width = cases->columnWidth(c);
+            if (heads->columnWidth(c) != width)
+                cut << QStringLiteral("column %1: header %2, values %3").arg(c).arg(heads->columnWidth(c)).arg(width);
+            const QString caption = heads->CellText(c, heads->RowCount() - 2);
+            if (16 + heads->fontMetrics().horizontalAdvance(caption) + 4 > width)
+                cut << caption;
+            for (int r = 0; r < cases->RowCount(); ++r) {
+                const QString text = cases->Model()->CellText(c, r);
+                if (cases->fontMetrics().horizontalAdvance(text) + 6 > width)
+                    cut << text;
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
     // A record is picked from a grid, never from a cube or a plan: a call of such a menu row for a
     // key value says that the window gives no data source, and no window stays open.
     void keyFromACubeOrPlanIsRefused_data()
@@ -155,7 +196,25 @@ private slots:
         QCOMPARE(view->Series(0)->Kind, skBar);
         QCOMPARE(view->Series(0)->Y.value(0), 20 * 389.0 + 100 * 18.5);
         QCOMPARE(view->Series(1)->Y.value(0), 120.0);
-        QCOMPARE(chart->Component->Bill.Count(), 3);
+        QCOMPARE(chart->Component->Bill.Count(), 4);
+        // The two series are named in the legend as the window opens; the configured legend
+        // button takes it away and brings it back.
+        QVERIFY(view->LegendVisible());
+        QVERIFY(view->chart()->legend()->isVisible());
+        TKvBillItem* legend = chart->Component->Bill.FindByCodeButton(13);
+        QVERIFY(legend && legend->Action);
+        QCOMPARE(legend->Caption, QStringLiteral("Легенда"));
+        chart->BringToFront();
+        QApplication::processEvents();
+        QToolButton* press = nullptr;
+        for (QToolButton* b : chart->findChildren<QToolButton*>())
+            if (b->defaultAction() == legend->Action && b->isVisible())
+                press = b;
+        QVERIFY(press);
+        QTest::mouseClick(press, Qt::LeftButton);
+        QVERIFY(!view->chart()->legend()->isVisible());
+        QTest::mouseClick(press, Qt::LeftButton);
+        QVERIFY(view->chart()->legend()->isVisible());
         // The configured type list turns the bars into lines.
         TKvBillItem* type = chart->Component->Bill.FindByCodeButton(11);
         QVERIFY(type && type->DropDown);

@@ -14,7 +14,7 @@ kv_test(tst_cubegrid SOURCES ${KV_TEST_DIR}/tst_cubegrid.cpp ${KV_TEST_DIR}/Cube
 # Its drags by the mouse need a window system's drag: on a real X server (Xvfb), when it is installed.
 find_program(KV_XVFB_RUN xvfb-run)
 if(KV_XVFB_RUN)
-  add_test(NAME tst_cubegrid_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_cubegrid> dropsOnBarsByMouse)
+  add_test(NAME tst_cubegrid_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_cubegrid> dropsOnBarsByMouse dragCursorsShowWhereTheDimensionLands)
   set_tests_properties(tst_cubegrid_xvfb PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_cubegrid_xvfb" TIMEOUT 300)
 endif()

@@ -10,7 +10,10 @@
 #include "cube/CubeSource.h"
 #include "foundation/TsReg.h"
 #include "foundation/search/TsSearch.h"
+#include "Common/UlvoApplication.h"
+#include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
@@ -18,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
@@ -511,6 +516,59 @@ private slots:
         dlg.SetCubeEngine(&cube.Engine);
         QVERIFY(dlg.Execute());
         QCOMPARE(cube.GrandTotal(), 55.0 - 4);
+    }
+
+    // F1 in each dialog opens the configuration's help at the dialog's topic: the facts 2176, the
+    // selector 2175, the condition dialog 7030; a topic without a document of its own opens the
+    // help file itself, as F1 in the main window does.
+    void f1OpensTheDialogsHelpTopic()
+    {
+        QTemporaryDir config;
+        QDir(config.path()).mkpath(QStringLiteral("help"));
+        const QString help = config.path() + QStringLiteral("/help/");
+        for (const char* name : {"guide.html", "guide_2176.html", "guide_7030.html"}) {
+            QFile f(help + QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<html></html>");
+        }
+        gUlvoApp = new TKvUlvoApplication(Application());
+        gUlvoApp->SetRemotePath(config.path() + QLatin1Char('/'));
+        gUlvoApp->SetHelpFile(QStringLiteral("guide.html"));
+        TTestShell shell;
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        auto pressF1 = [](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            [&] { QVERIFY(QTest::qWaitForWindowActive(d)); }();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F1);
+        };
+        dialogs.ExpectModal("frmCubeAggType", Form([&](QDialog* d) {
+            pressF1(d);
+            d->reject();
+        }));
+        TCubeAggDialog facts;
+        facts.SetCubeEngine(&cube.Engine);
+        facts.Execute();
+        dialogs.ExpectModal("frmCubeSelector", Form([&](QDialog* d) {
+            pressF1(d);
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->SelectRow(1);
+            dialogs.ExpectModal("frmCubeSelectorDim", Form([&](QDialog* c) {
+                pressF1(c);
+                c->reject();
+            }));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
+            d->reject();
+        }));
+        TCubeSelectorDialog selector;
+        selector.SetCubeEngine(&cube.Engine);
+        selector.Execute();
+        QCOMPARE(dialogs.Pending(), 0);
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        QCOMPARE(shell.Calls, (QStringList{"document: " + help + "guide_2176.html", "document: " + help + "guide.html",
+                                           "document: " + help + "guide_7030.html"}));
     }
 };
 

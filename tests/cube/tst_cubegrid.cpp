@@ -9,11 +9,19 @@
 #include "cube/CubeGridCases.h"
 #include "cube/CubeGridHeaders.h"
 #include "cube/CubeSelectDimList.h"
+#include "cube/CubeSelector.h"
 #include "cube/CubeSource.h"
 #include "framework/core/Graphics.h"
 #include "framework/testsupport/MouseDrag.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
+#include <QDrag>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -125,6 +133,9 @@ private slots:
     void refusedRearrangementIsTakenBack();
     void valueFilter();
     void filterButtonPressesAndPictures();
+    void filterDialogRepaintsTheButtons();
+    void sectionBordersShowTheSizingCursor();
+    void dragCursorsShowWhereTheDimensionLands();
     void valueListStaysOnScreen();
     void autoScaleShrinksSections();
     void cellDetail();
@@ -471,30 +482,61 @@ void TstCubeGrid::valueFilter()
     QCOMPARE(cube.Engine.DimensionFilters().Count(), 0);
 }
 
+namespace {
+
+// A click of the left button as the window system delivers it: through the widget's window, so
+// that an open pop-up sees it first.
+void WindowClick(QWidget* AWidget, QPoint AAt)
+{
+    QWindow* window = AWidget->window()->windowHandle();
+    const QPoint at = window->mapFromGlobal(AWidget->mapToGlobal(AAt));
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+// The section whose value list shows, -1 when none does.
+int ShownList()
+{
+    TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+    return list && list->isVisible() ? list->Index() : -1;
+}
+
+} // namespace
+
+// A press on the filter button of the open list closes it and opens nothing, however long after
+// its opening it comes; the next press opens it again. Another section's button opens that
+// section's list; a press elsewhere closes the list and reaches what it was made on.
 void TstCubeGrid::filterButtonPressesAndPictures()
 {
     TGridCube cube({"A"}, {"B", "C"});
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
     TCubeDimensionBar* bar = cube.Grid.ColDimensions();
     const auto button = [&](int section) { return QPoint(bar->Sections().at(section).Right() - 12, 5); };
-    bar->PressAt(button(0).x(), button(0).y());
-    TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
-    QVERIFY(list && list->isVisible());
-    QCOMPARE(list->Index(), 0);
-
-    // Another section's button opens that section's list instead.
-    bar->PressAt(button(1).x(), button(1).y());
-    list = TCubeDimensionBar::FiltrationWindow();
-    QCOMPARE(list->Index(), 1);
-
-    // The press that took the activation from the open list closes it and opens nothing.
-    list->btnCancel()->click();
-    bar->PressAt(button(1).x(), button(1).y());
-    QVERIFY(!TCubeDimensionBar::FiltrationWindow()->isVisible());
-    // A later press opens it again.
-    QTest::qWait(20);
-    bar->PressAt(button(1).x(), button(1).y());
-    QVERIFY(TCubeDimensionBar::FiltrationWindow()->isVisible());
+    WindowClick(bar, button(0));
+    QCOMPARE(ShownList(), 0);
+    for (int i = 0; i < 3; ++i) {
+        WindowClick(bar, button(0));
+        QCOMPARE(ShownList(), -1);
+        WindowClick(bar, button(0));
+        QCOMPARE(ShownList(), 0);
+    }
+    WindowClick(bar, button(1));
+    QCOMPARE(ShownList(), 1);
+    // (The value cell below the first section, clear of the list.)
+    TCubeGridCases* cases = cube.Grid.Cases();
+    cases->setCurrentIndex(cases->Model()->index(0, 1));
+    WindowClick(cases->viewport(), QPoint(cases->columnViewportPosition(0) + 5, cases->rowViewportPosition(2) + 5));
+    QCOMPARE(ShownList(), -1);
+    QCOMPARE(cases->Col(), 0);
+    QCOMPARE(cases->Row(), 2);
+    QCOMPARE(cube.Engine.DimensionFilters().Count(), 0);
+    // A list closed by a press elsewhere opens with the next press on its button.
+    WindowClick(bar, button(1));
+    QCOMPARE(ShownList(), 1);
     TCubeDimensionBar::FiltrationWindow()->btnCancel()->click();
+    QCOMPARE(ShownList(), -1);
 
     // Hovering the button of a filtered dimension shows the filtered hover picture.
     cube.Engine.SetLimitByDimension("B", {"X"});
@@ -503,6 +545,129 @@ void TstCubeGrid::filterButtonPressesAndPictures()
     QCOMPARE(bar->ButtonImageIndex(0), 3);
     QCOMPARE(bar->ButtonImageIndex(1), 0);
     QCOMPARE(bar->toolTip(), QString("Товар (1 из 2)"));
+}
+
+// After OK in the filter dialog the filter buttons on the screen show the filters at once, not
+// once the pointer has passed over them: what the screen shows is what the bar paints now.
+void TstCubeGrid::filterDialogRepaintsTheButtons()
+{
+    TGridCube cube({"A"}, {"B"});
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    TCubeDimensionBar* bar = cube.Grid.ColDimensions();
+    const THeaderSection section = bar->Sections().at(0);
+    const QRect box(section.Right() - 21, 1, 19, bar->height() - 2);
+    auto onScreen = [&] {
+        QApplication::processEvents();
+        const QPoint at = bar->mapTo(bar->window(), box.topLeft());
+        return cube.Grid.screen()
+            ->grabWindow(bar->window()->winId(), at.x(), at.y(), box.width(), box.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto painted = [&] { return bar->grab(box).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = onScreen();
+    QVERIFY(!before.isNull());
+    QCOMPARE(before, painted());
+    TTestDialogService dialogs;
+    dialogs.ExpectModal("frmCubeSelector", [](QDialog* d) {
+        auto* f = static_cast<TfrmCubeSelector*>(d);
+        f->show();
+        if (!QTest::qWaitForWindowExposed(f))
+            return int(mrCancel);
+        // Товар, the second dimension: Space on its first value unticks it.
+        auto* rows = KvChild<QTreeWidget>(f, "ListView");
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->topLevelItem(2)).center());
+        QListWidget* values = f->CurrentCheckList();
+        values->setFocus();
+        values->setCurrentRow(0);
+        QTest::keyClick(values, Qt::Key_Space);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnOk"), Qt::LeftButton);
+        return d->result();
+    });
+    TCubeSelectorDialog dlg;
+    dlg.SetCubeEngine(&cube.Engine);
+    QVERIFY(dlg.Execute());
+    QCOMPARE(dialogs.Pending(), 0);
+    QCOMPARE(cube.Engine.DimensionFilters().Count(), 1);
+    QCOMPARE(bar->ButtonImageIndex(0), 2);
+    const QImage after = onScreen();
+    QVERIFY(after != before);
+    QCOMPARE(after, painted());
+}
+
+// The border of a row-bar section shows the sizing pointer and drags the section's width; inside
+// a section, and on the column bar whose sections keep their widths, the pointer stays plain.
+void TstCubeGrid::sectionBordersShowTheSizingCursor()
+{
+    TGridCube cube({"A", "C"}, {"B"});
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    TCubeDimensionBar* rows = cube.Grid.RowDimensions();
+    const THeaderSection first = rows->Sections().at(0);
+    QTest::mouseMove(rows, QPoint(first.Left + first.Width / 2, 10));
+    QVERIFY(rows->cursor().shape() != Qt::SplitHCursor);
+    const QPoint border(first.Right() - 2, 10);
+    QTest::mouseMove(rows, border);
+    QCOMPARE(rows->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(rows, Qt::LeftButton, {}, border);
+    QTest::mouseMove(rows, border + QPoint(12, 0));
+    QTest::mouseMove(rows, border + QPoint(25, 0));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, border + QPoint(25, 0));
+    QCOMPARE(rows->Sections().at(0).Width, first.Width + 25);
+    QTest::mouseMove(rows, QPoint(rows->Sections().at(1).Left + rows->Sections().at(1).Width / 2, 10));
+    QVERIFY(rows->cursor().shape() != Qt::SplitHCursor);
+    TCubeDimensionBar* cols = cube.Grid.ColDimensions();
+    QTest::mouseMove(cols, QPoint(cols->Sections().at(0).Right() - 2, 10));
+    QVERIFY(cols->cursor().shape() != Qt::SplitHCursor);
+}
+
+// While a dimension is dragged over a section the pointer shows where it lands: before the
+// section over its left third, in its place over the middle, after it over the right third.
+void TstCubeGrid::dragCursorsShowWhereTheDimensionLands()
+{
+    if (!KvPlatformDrags())
+        QSKIP("the platform carries no drags (run on Xvfb)");
+    TGridCube cube({"A"}, {"B", "C"});
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+    TCubeDimensionBar* rows = cube.Grid.RowDimensions();
+    TCubeDimensionBar* cols = cube.Grid.ColDimensions();
+    auto pointer = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        if (!c || c->pixmap().isNull())
+            return QStringLiteral("other");
+        const QImage shown = c->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (const auto& [cursor, name] : {std::pair{int(crLeftDim), "before"}, std::pair{int(crSwapDim), "swap"},
+                                           std::pair{int(crRightDim), "after"}})
+            if (shown == CubeDimensionCursorPicture(cursor).toImage().convertToFormat(QImage::Format_ARGB32))
+                return QString::fromLatin1(name);
+        return QStringLiteral("other");
+    };
+    const QPoint from = TGridCube::On(rows, 0, 1);
+    QStringList seen;
+    bool released = false;
+    std::function<void()> inside = [&] {
+        if (cube.Grid.findChildren<QDrag*>().isEmpty()) {
+            QTimer::singleShot(10, inside);
+            return;
+        }
+        for (int third : {0, 1, 2, 1}) {
+            const QPoint at = TGridCube::On(cols, 1, third);
+            QTest::mouseMove(cols, at + QPoint(0, 2));
+            QTest::mouseMove(cols, at);
+            seen << pointer();
+        }
+        // Released where the pointer says "swap", the dimension takes the section's place.
+        QTest::mouseRelease(cols, Qt::LeftButton, {}, TGridCube::On(cols, 1, 1));
+        released = true;
+    };
+    QTimer::singleShot(10, inside);
+    QTest::mousePress(rows, Qt::LeftButton, {}, from);
+    const int distance = QApplication::startDragDistance();
+    for (int i = 1; i <= 3 && !released; ++i)
+        QTest::mouseMove(rows, from + QPoint(0, distance / 2 * i + 1));
+    QTRY_VERIFY_WITH_TIMEOUT(released, 10000);
+    QCOMPARE(seen, (QStringList{"before", "swap", "after", "swap"}));
+    QCOMPARE(cube.Engine.Rows().Names(), QStringList{"C"});
+    QCOMPARE(cube.Engine.Cols().Names(), (QStringList{"B", "A"}));
 }
 
 void TstCubeGrid::valueListStaysOnScreen()

@@ -19,6 +19,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -274,6 +276,60 @@ private slots:
         QCOMPARE(cube.Grid.ColHeaders()->columnWidth(0), cases->columnWidth(0));
     }
 
+    // A value too wide for its cell is not shortened to "12 345…": it starts at the cell's left edge
+    // and is cut at its right one, so its first digits read as written. Each column of the cell
+    // shows the ink the whole text leaves there when it is written from the same place.
+    void wideValuesAreClippedAtTheEdge()
+    {
+        TPaintCube cube(12345678.25);
+        TCubeGridCases* cases = cube.Grid.Cases();
+        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+        // The cube opens with the column wide enough; the user drags its border to the left.
+        const int whole = cases->fontMetrics().horizontalAdvance(cases->Model()->CellText(0, cases->RowCount() - 1));
+        QVERIFY(cases->columnWidth(0) > whole);
+        TCubeGridHeader* heads = cube.Grid.ColHeaders();
+        QWidget* vp = heads->viewport();
+        const QPoint at(heads->columnWidth(0) - 1, vp->height() - 8);
+        const QPoint to(at.x() - (cases->columnWidth(0) - whole / 2), at.y());
+        QTest::mousePress(vp, Qt::LeftButton, {}, at);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        QCOMPARE(cases->columnWidth(0), whole / 2);
+        const QImage image = Grab(cases, QStringLiteral("cases-clipped"));
+        for (const QPoint& cell : {QPoint(0, 1), QPoint(0, cases->RowCount() - 1)}) {
+            const QString text = cases->Model()->CellText(cell.x(), cell.y());
+            const QRect r(cases->columnViewportPosition(cell.x()), cases->rowViewportPosition(cell.y()),
+                          cases->columnWidth(cell.x()), cases->rowHeight(cell.y()));
+            QVERIFY2(cases->fontMetrics().horizontalAdvance(text) > r.width(), qPrintable(text));
+            const QRect inside = r.adjusted(1, 1, -2, -1);
+            const int first = InkSpan(image, inside).first;
+            QVERIFY2(first >= r.left() && first <= r.left() + 6, qPrintable(QStringLiteral("%1 starts at %2 in %3")
+                                                                                  .arg(text).arg(first).arg(r.left())));
+            // The whole text written once, its first ink where the cell's is.
+            QImage whole(r.width() + 400, r.height(), QImage::Format_RGB32);
+            whole.fill(Qt::white);
+            {
+                QPainter p(&whole);
+                p.setFont(cases->font());
+                p.setPen(Qt::black);
+                p.drawText(QRect(20, 0, whole.width() - 20, whole.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+            }
+            const int wholeFirst = InkSpan(whole, whole.rect()).first;
+            auto ink = [](const QImage& im, int x, int top, int bottom) {
+                for (int y = top; y <= bottom; ++y)
+                    if (Dark(im.pixel(x, y)))
+                        return true;
+                return false;
+            };
+            QStringList differ;
+            for (int x = first; x <= inside.right(); ++x)
+                if (ink(image, x, inside.top(), inside.bottom()) != ink(whole, wholeFirst + x - first, 0, whole.height() - 1))
+                    differ << QString::number(x - r.left());
+            QVERIFY2(differ.size() <= 1, qPrintable(text + QStringLiteral(": the cell's columns differ from the text at ")
+                                                    + differ.join(u' ')));
+        }
+    }
+
     // The cube component: the grid takes all the room under the tool bar, nothing grey above it.
     void cubeFillsItsComponent()
     {
@@ -419,6 +475,67 @@ private slots:
         chart.SetView3D(false);
         chart.SetChartType(ctBars);
         QVERIFY(!chart.View3D());
+    }
+
+    // Customer names too long for their place along the bottom axis are not cut with "…" while
+    // their words fit on lines of their own: each name is drawn whole, in lines; a name turned
+    // upright by "Ррасположение подписи" stands on one line.
+    void axisNamesWrapInsteadOfBeingCut_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("bars") << int(ctBars);
+        QTest::newRow("lines") << int(ctLines);
+    }
+    void axisNamesWrapInsteadOfBeingCut()
+    {
+        QFETCH(int, type);
+        const QStringList names{"АО «Уральские машины»", "ООО «Северная звезда»", "ИП Кузнецов & сыновья",
+                                "ЗАО «Волжский трубный завод»", "ООО «Бумага и книги»", "АО «Тульские самовары»",
+                                "ООО «Канцелярский мир»", "ПАО «Дальневосточный порт»"};
+        QList<QVariantList> rows;
+        for (int r = 0; r < names.size(); ++r)
+            rows << QVariantList{names.at(r), QStringLiteral("2025"), double(100 * (r + 1))};
+        auto data = MakeCubeDataSet({{"R", ftString}, {"M", ftString}, {"V", ftFloat}}, rows);
+        TCubeSource source;
+        source.SetDataSet(data.get());
+        source.Fields().AddField("R", cftDimension, "Клиент");
+        source.Fields().AddField("M", cftDimension, "Год");
+        source.Fields().AddField("V", cftCase, "Сумма");
+        TCubeEngine engine;
+        engine.SetCubeSource(&source);
+        engine.Cases().AddCase("V");
+        engine.Rows().AddName("R");
+        engine.Cols().AddName("M");
+        engine.SetActive(true);
+        TCubeChart chart;
+        chart.resize(1400, 700);
+        chart.SetChartType(TCubeChartType(type));
+        chart.SetCubeEngine(&engine);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        // The texts drawn under the plot area, as one line each.
+        auto axisTexts = [&chart] {
+            QApplication::processEvents();
+            QStringList out;
+            const QRectF plot = chart.chart()->mapToScene(chart.chart()->plotArea()).boundingRect();
+            for (QGraphicsItem* item : chart.scene()->items()) {
+                auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+                if (t && t->isVisible() && t->sceneBoundingRect().top() >= plot.bottom() - 1
+                    && !t->toPlainText().trimmed().isEmpty())
+                    out << t->toPlainText().replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                               .remove(QChar(0x200B)).simplified();
+            }
+            return out;
+        };
+        const QStringList shown = axisTexts();
+        for (const QString& name : names)
+            QVERIFY2(shown.contains(name), qPrintable(name + QStringLiteral(" not among ") + shown.join(QStringLiteral(" | "))));
+        Grab(&chart, QStringLiteral("axis-names-%1").arg(type));
+        chart.SetBottomLabelsAngle(90);
+        QApplication::processEvents();
+        const QStringList turned = axisTexts();
+        for (const QString& name : names)
+            QVERIFY2(turned.contains(name), qPrintable(name + QStringLiteral(" turned: ") + turned.join(QStringLiteral(" | "))));
     }
 };
 

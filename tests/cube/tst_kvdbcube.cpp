@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -332,6 +333,35 @@ private slots:
         s.Cube->RunExportWord(nullptr);
     }
 
+    // Enter on a cell shows its records with the facts written as the cube writes them: the fact's
+    // own format ("0.0") and the default one (",0.00") where the meta field gives none.
+    void recordsOfACellTakeTheFactsFormats()
+    {
+        TSalesCube s;
+        s.Open();
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        QApplication::setActiveWindow(&s.Window);
+        s.Cube->CubeGrid()->setFocus();
+        s.Cube->CubeGrid()->SetRow(1); // Омск: Чай 4 of 2 pieces, Кофе 2 of 4
+        TTestDialogService dialogs;
+        QStringList shown;
+        dialogs.ExpectModal("frmKvMetaSourceShow", [&shown](QDialog* d) {
+            const QAbstractItemModel* m = d->findChild<QTableView*>("grdView")->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QString title = m->headerData(c, Qt::Horizontal).toString();
+                QStringList column{title};
+                for (int r = 0; r < m->rowCount(); ++r)
+                    column << m->index(r, c).data().toString();
+                shown << column.join(u' ');
+            }
+            return int(mrOk);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialogs.Pending(), 0);
+        QVERIFY2(shown.contains("Сумма 4,0 2,0") && shown.contains("Штук 2,00 4,00"), qPrintable(shown.join(" | ")));
+    }
+
     // The first export of a user whose documents folder does not exist yet, through the program's
     // own dialogs, started from the root folder: the save dialog proposes the file in the
     // documents folder of the folder service, and accepting it writes the file there.
@@ -438,6 +468,47 @@ private slots:
         });
         s.Cube->RunChart(nullptr);
         QCOMPARE(dialogs.Pending(), 0);
+    }
+
+    // "Объем" shows what the chart draws: checked while the chart is drawn in volume, and each
+    // press on its tool button turns both the volume and the mark.
+    void volumeMarkFollowsTheChart()
+    {
+        TSalesCube s;
+        s.Open();
+        TTestDialogService dialogs;
+        QStringList states;
+        dialogs.ExpectModal("frmCubeChart", [&states](QDialog* d) {
+            d->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
+            auto* comp = d->findChild<TKvDBCubeChart*>();
+            TCubeChart* chart = comp->CubeChart();
+            QAction* volume = nullptr;
+            for (int i = 0; i < comp->Bill.Count(); ++i)
+                if (comp->Bill.Items(i)->BitmapName == "CHART_3D")
+                    volume = comp->Bill.Items(i)->Action;
+            QToolButton* button = nullptr;
+            for (QToolButton* b : d->findChildren<QToolButton*>())
+                if (b->defaultAction() == volume && b->isVisible())
+                    button = b;
+            auto state = [&] {
+                return QStringLiteral("%1 %2 %3")
+                    .arg(volume->isChecked() ? "checked" : "unchecked", chart->View3D() ? "3D" : "flat",
+                         chart->chart()->isDropShadowEnabled() ? "shadow" : "no shadow");
+            };
+            states << state();
+            if (button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                states << state();
+                QTest::mouseClick(button, Qt::LeftButton);
+                states << state();
+            }
+            d->hide();
+            return int(mrOk);
+        });
+        s.Cube->RunChart(nullptr);
+        QCOMPARE(dialogs.Pending(), 0);
+        QCOMPARE(states, (QStringList{"checked 3D shadow", "unchecked flat no shadow", "checked 3D shadow"}));
     }
 
     // The marks chosen in "Метки" are drawn on bars, lines, areas and points alike: one text a
