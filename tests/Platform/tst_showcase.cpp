@@ -25,6 +25,7 @@
 #include "framework/testsupport/TestShell.h"
 #include "reports/KvDBGrid.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -385,9 +386,9 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS")), QStringList{QStringLiteral("4")});
     }
 
-    // The open list takes a kind typed in, the box cleared writes "Нет", the calculator's result
-    // goes into the discount, the date chooser's day into the contract date, and a time typed into
-    // the date-and-time field is kept.
+    // The open list takes a kind typed in, the box ticked writes "Да", the date dialog's day goes
+    // into the contract date, the calculator's result into the discount, and a time typed into the
+    // date-and-time field is kept.
     void cardControlsWriteTheirValues()
     {
         FForm = Start();
@@ -410,6 +411,24 @@ private slots:
             QTest::mouseClick(active, Qt::LeftButton, {}, QPoint(8, active->height() / 2));
             if (!TurnToPage(d, QStringLiteral("Договор")))
                 return int(mrAbort);
+            // The contract date from the date dialog: the day after the one shown, taken with Enter.
+            TKvDBComboEdit* date = Chooser(d, "CONTRACT_DATE");
+            if (!date)
+                return int(mrAbort);
+            FDialogs->ExpectModal(QStringLiteral("frmCalendar"), [](QDialog* c) {
+                c->show();
+                QApplication::setActiveWindow(c);
+                auto* calendar = c->findChild<QCalendarWidget*>(QStringLiteral("Calendar"));
+                if (!calendar)
+                    return int(mrAbort);
+                calendar->setFocus();
+                QWidget* days = calendar->focusProxy() ? calendar->focusProxy() : static_cast<QWidget*>(calendar);
+                QTest::keyClick(days, Qt::Key_Right);
+                QTest::keyClick(days, Qt::Key_Return);
+                return c->result();
+            });
+            QTest::mouseClick(date->Button(), Qt::LeftButton);
+            Settle();
             TKvDBComboEdit* discount = Chooser(d, "DISCOUNT");
             if (!discount)
                 return int(mrAbort);
@@ -434,9 +453,9 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QVERIFY2(calculated.startsWith(QStringLiteral("3")), qPrintable(calculated));
-        QCOMPARE(Rows(QStringLiteral("SELECT KIND || '|' || ACTIVE || '|' || CAST(DISCOUNT AS INTEGER) || '|' || LAST_CALL "
-                                     "FROM SUPPLIERS WHERE ID = 3")),
-                 QStringList{QStringLiteral("Агент|Да|3|2025-03-05 14:45:00")});
+        QCOMPARE(Rows(QStringLiteral("SELECT KIND || '|' || ACTIVE || '|' || CAST(DISCOUNT AS INTEGER) || '|' || LAST_CALL || '|' || "
+                                     "CONTRACT_DATE FROM SUPPLIERS WHERE ID = 3")),
+                 QStringList{QStringLiteral("Агент|Да|3|2025-03-05 14:45:00|2025-06-02")});
     }
 
     // The main goods are chosen from the reference in its choice window (the complex field's
@@ -1172,6 +1191,56 @@ private slots:
         SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("INSERT INTO PRICES VALUES (15, 5, '2025-12-01', 13.50)"));
         QTRY_COMPARE_WITH_TIMEOUT(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 15, 30000);
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Действует с"), QStringLiteral("01.12.2025")));
+    }
+
+    // The lower panel (Ctrl+P) shows the current supplier's notes; Ctrl+End and Ctrl+Home go to
+    // the last and the first supplier; marking all sums the ratings in the info panel.
+    void lowerPanelAndMoves()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Поставщик"), QStringLiteral("ООО «Бумажный двор»"));
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_P, Qt::ControlModifier);
+        Settle();
+        QVERIFY(panel->FastPanel() && panel->FastPanel()->isVisible());
+        QStringList texts;
+        for (QPlainTextEdit* e : panel->FastPanel()->findChildren<QPlainTextEdit*>())
+            texts << e->toPlainText();
+        for (QTextEdit* e : panel->FastPanel()->findChildren<QTextEdit*>())
+            texts << e->toPlainText();
+        QVERIFY2(texts.contains(QStringLiteral("Поставляет бумагу А4 и А3.")), qPrintable(texts.join(QLatin1Char('|'))));
+        QTest::keyClick(FocusGrid(panel), Qt::Key_End, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Офис-Техника»"));
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Home, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("АО «Пишущие принадлежности»"));
+    }
+
+    // The orders' drill-down buttons open the sales chart and the sales cube.
+    void chartAndCubeFromTheOrders()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы с выбором клиента")));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(OnRow(panel, QStringLiteral("Номер"), QStringLiteral("З-0004")));
+        QToolButton* chart = ToolButton(panel, QStringLiteral("Продажи клиента"));
+        QToolButton* cube = ToolButton(panel, QStringLiteral("Куб продаж"));
+        QVERIFY(chart && cube);
+        QTest::mouseClick(chart, Qt::LeftButton);
+        Settle();
+        QVERIFY(qobject_cast<TChartForm*>(FForm->FindWindow(20)));
+        f->BringToFront();
+        Settle();
+        QTest::mouseClick(cube, Qt::LeftButton);
+        Settle();
+        QVERIFY(qobject_cast<TCubeForm*>(FForm->FindWindow(21)));
     }
 };
 
