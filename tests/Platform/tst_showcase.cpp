@@ -574,7 +574,9 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Бумажный двор»"));
+        // The keyboard is the main window's again once the search dialog has gone.
         grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QVERIFY(QTest::qWaitForWindowActive(FForm));
         QTest::keyClick(grid, Qt::Key_F3);
         Settle();
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Офис-Техника»"));
