@@ -1181,7 +1181,8 @@ private slots:
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0002")});
     }
 
-    // The button timer presses "Обновить" by itself: a price added meanwhile shows.
+    // The button timer presses "Обновить" by itself: a price added meanwhile shows. The window's
+    // AUTO button was pressed once at its opening.
     void timerRefreshesThePrices()
     {
         FForm = Start();
@@ -1190,6 +1191,8 @@ private slots:
         QVERIFY(f);
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
         QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
+        // Its AUTO button went to the oldest prices when the window opened.
+        QCOMPARE(panel->DBGrid->currentIndex().row(), 13);
         SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("INSERT INTO PRICES VALUES (15, 5, '2025-12-01', 13.50)"));
         QTRY_COMPARE_WITH_TIMEOUT(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 15, 30000);
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Действует с"), QStringLiteral("01.12.2025")));
