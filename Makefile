@@ -10,7 +10,7 @@ export CCACHE_COMPRESS := 1
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps configure build programs test demo demo-reset shots bench fuzz asan clean
+.PHONY: deps configure build programs test demo demo-reset showcase showcase-reset shots bench fuzz asan clean
 
 deps:
 	@scripts/install-deps
@@ -34,6 +34,14 @@ demo: programs
 # A fresh copy of the demo's data and configuration (`make demo` keeps the user's copy between runs).
 demo-reset:
 	scripts/run-demo $(BUILD) --reset-only
+
+# The showcase: a second configuration over the demo's data whose windows reach every field switch,
+# grid command and control (demo/showcase/index.txt), kept like the demo's copy.
+showcase: programs
+	scripts/run-demo $(BUILD) --showcase
+
+showcase-reset:
+	scripts/run-demo $(BUILD) --showcase --reset-only
 
 # The screenshot gallery: every window of the programs on the demo, checked, as PNG files in $(BUILD)/shots.
 shots: build

@@ -23,10 +23,15 @@ TfrmCalculator::TfrmCalculator(QWidget* AOwner) : QDialog(AOwner, Qt::Popup | Qt
     display->setPalette(pal);
     FUi.lblSign = new QLabel(display);
     FUi.lblSign->setObjectName(QStringLiteral("lblSign"));
-    FUi.lblSign->setGeometry(2, 0, 9, 20);
+    // The sign is as wide as the widest of the signs in the display's font (9 pixels at the
+    // least), the number takes the rest.
+    int signWidth = 9;
+    for (const QChar sign : QStringLiteral("=+-*/"))
+        signWidth = qMax(signWidth, FUi.lblSign->fontMetrics().horizontalAdvance(sign) + 2);
+    FUi.lblSign->setGeometry(2, 0, signWidth, 20);
     FUi.lblNumber = new QLabel(display);
     FUi.lblNumber->setObjectName(QStringLiteral("lblNumber"));
-    FUi.lblNumber->setGeometry(12, 0, 134, 20);
+    FUi.lblNumber->setGeometry(3 + signWidth, 0, 143 - signWidth, 20);
     FUi.lblNumber->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     const int xs[] = {8, 38, 68, 98, 128};

@@ -181,3 +181,9 @@ kv_test(tst_chartwindow SOURCES ${KV_TEST_DIR}/tst_chartwindow.cpp LIBS kvplatfo
 # The runtime's session without its main window: start-up, variables, the exit's saving rules.
 kv_test(tst_session SOURCES ${KV_TEST_DIR}/tst_session.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+# The showcase configuration (demo/showcase) as a user works it: every field switch, grid command
+# and control its windows reach, driven by keys and clicks, read back from its tables.
+kv_test(tst_showcase SOURCES ${KV_TEST_DIR}/tst_showcase.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)
+target_compile_definitions(tst_showcase PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_test_timeout(tst_showcase 600)

@@ -7,6 +7,7 @@
 #include "DemoCopy.h"
 #include "PlatformFixture.h"
 #include "ShotDialogs.h"
+#include "ShowcaseCopy.h"
 
 #include "Common/KvSpyDrillDown.h"
 #include "Common/KvSpyLog.h"
@@ -23,6 +24,8 @@
 #include "Platform/MasterDetailForm.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -61,7 +65,8 @@ const QStringList kDialogProcedures = {
     QStringLiteral("Inner.Add"),          QStringLiteral("Inner.Edit"),         QStringLiteral("Inner.SetUserFilter"),
     QStringLiteral("Component.RunFind"),  QStringLiteral("Component.RunSort"),  QStringLiteral("Component.RunExport"),
     QStringLiteral("Component.RunNamedFilter"), QStringLiteral("Inner.RecordHistory"),
-    QStringLiteral("Inner.RecordDeleteHistory"),
+    QStringLiteral("Inner.RecordDeleteHistory"), QStringLiteral("Inner.AddMaket"), QStringLiteral("Component.RunColor"),
+    QStringLiteral("Component.RunAddFindFilter"),
     // The cube's selection, facts, chart and cell contents.
     QStringLiteral("Component.RunFilter"), QStringLiteral("Component.RunFacts"), QStringLiteral("Component.RunChart"),
     QStringLiteral("Component.RunDrillDown")};
@@ -88,6 +93,8 @@ class TestShots : public QObject {
     Q_OBJECT
     std::unique_ptr<TTestFolders> FFolders;
     QString FDemo;
+    // The showcase configuration's copy (demo/showcase), pictured by its administrator.
+    QString FShowcase;
     // Whether the button editor's own dialogs have been photographed in this gallery.
     bool FButtonEditorShown = false;
 
@@ -106,14 +113,14 @@ class TestShots : public QObject {
     // out: the audit log (the gallery writes and loads it), the runtime's state (the workstation's
     // and the users' settings, the window files' backups, the access check) and the roles store,
     // which Cancel in the roles dialogs writes back with the roles it read.
-    QMap<QString, QByteArray> DemoFiles() const
+    static QMap<QString, QByteArray> DemoFiles(const QString& ARoot)
     {
         static const QRegularExpression state(
             QStringLiteral("^(workstation/|config/shadow/|config/local/)|/log/|\\.~ini$|^config/roles\\.mdb$|\\.access$"),
             QRegularExpression::CaseInsensitiveOption);
         QMap<QString, QByteArray> files;
-        const QDir root(FDemo);
-        QDirIterator it(FDemo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        const QDir root(ARoot);
+        QDirIterator it(ARoot, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString name = root.relativeFilePath(path);
@@ -323,16 +330,18 @@ private slots:
     {
         FFolders = std::make_unique<TTestFolders>();
         QString error;
+        FShowcase = KvBuildShowcaseCopy(*FFolders, kSource, &error);
+        QVERIFY2(!FShowcase.isEmpty(), qPrintable(error));
         FDemo = KvBuildDemoCopy(*FFolders, kSource, &error);
         QVERIFY2(!FDemo.isEmpty(), qPrintable(error));
-        // The manager's day file: a customer's city changed and a customer deleted, for the
-        // history windows once their button loads it.
-        {
+        // The manager's day file, in the demo's copy and in the showcase's: a customer's city
+        // changed and a customer deleted, for the history windows once their button loads it.
+        for (const QString& copy : {FDemo, FShowcase}) {
             QWidget form;
             form.setWindowTitle(QStringLiteral("Справочники - Клиенты"));
             form.resize(200, 100);
             TKvSpyLog log;
-            log.SetLogFilePath(FDemo + QStringLiteral("/config/log/"));
+            log.SetLogFilePath(copy + QStringLiteral("/config/log/"));
             log.SetKeepImage(false);
             const QString user = QStringLiteral("manager");
             const QString before = QStringLiteral("ID|Код=3$FD$NAME|Клиент=АО «Уральские мастерские»$FD$CITY|Город=Пермь");
@@ -353,17 +362,25 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("administrator") << "administrator" << "admin";
-        QTest::newRow("manager") << "manager" << "manager";
-        QTest::newRow("viewer") << "viewer" << "viewer";
+        QTest::addColumn<bool>("showcase");
+        QTest::newRow("administrator") << "administrator" << "admin" << false;
+        QTest::newRow("manager") << "manager" << "manager" << false;
+        QTest::newRow("viewer") << "viewer" << "viewer" << false;
+        // The showcase's windows, which its administrator alone may open all of.
+        QTest::newRow("showcase") << "administrator" << "admin" << true;
     }
 
     void gallery()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
+        QFETCH(bool, showcase);
+        const QString copy = showcase ? FShowcase : FDemo;
+        for (const char* name : {"KV_COMMON_APPDATA", "KV_USER_APPDATA"})
+            FFolders->SetEnv(name, copy + QStringLiteral("/workstation"));
+        FFolders->SetEnv("KV_BDE_CONFIG", copy + QStringLiteral("/bde.ini"));
         TShotDialogs dialogs;
-        dialogs.Prefix = user;
+        dialogs.Prefix = showcase ? QStringLiteral("showcase") : user;
         dialogs.AnswerLogin(user, password);
         // A window's parameters asked at its opening: the proposed values are taken.
         dialogs.Handlers.insert(QStringLiteral("DataInputWindow"), [](QDialog* d) {
@@ -373,7 +390,31 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
             return d->result();
         });
-        const QMap<QString, QByteArray> demoBefore = DemoFiles();
+        // The showcase's record edit dialogs: every page, and what each chooser of a field opens (the
+        // choice windows, the date dialog, the calculator, the file dialog), all cancelled.
+        if (showcase)
+            dialogs.Handlers.insert(QStringLiteral("EditDlg"), [&dialogs](QDialog* d) {
+                d->show();
+                QCoreApplication::processEvents();
+                auto* pages = d->findChild<QTabWidget*>();
+                for (int i = 0; pages && i < pages->count(); ++i) {
+                    pages->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    if (i > 0)
+                        dialogs.Shoot(d, QStringLiteral("EditDlg-") + pages->tabText(i));
+                    for (TKvDBComboEdit* chooser : pages->widget(i)->findChildren<TKvDBComboEdit*>()) {
+                        if (!chooser->Button() || !chooser->Button()->isVisible() || !chooser->Button()->isEnabled() ||
+                            chooser->EditType() == TKvDBComboEdit::etScript)
+                            continue;
+                        const QList<QWidget*> before = TShotDialogs::TopWindows();
+                        QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+                        QCoreApplication::processEvents();
+                        dialogs.ShootNewWindows(before, chooser->objectName());
+                    }
+                }
+                return int(mrCancel);
+            });
+        const QMap<QString, QByteArray> demoBefore = DemoFiles(copy);
         delete gUlvoApp;
         gUlvoApp = nullptr;
         Session().Reload();
@@ -460,7 +501,7 @@ private slots:
 
         // Every dialog was cancelled: what the demo copy held is as it was (an administrator's
         // window writes its settings back on closing, so an ini file may gain entries).
-        const QMap<QString, QByteArray> demoAfter = DemoFiles();
+        const QMap<QString, QByteArray> demoAfter = DemoFiles(copy);
         for (auto it = demoBefore.cbegin(); it != demoBefore.cend(); ++it)
             if (!demoAfter.contains(it.key()))
                 dialogs.Faults << QStringLiteral("%1: the demo copy's %2 is gone").arg(user, it.key());
