@@ -143,8 +143,8 @@ void TKvBitmapsBin::LoadData(const QString& file)
 
 void TKvBitmapsBin::SaveData(const QString& file)
 {
-    if (Count() == 0)
-        return;
+    // An empty store is written too (no entries): the administrator who deleted every picture
+    // and saved gets what the editor showed.
     if (OnBeginSave)
         OnBeginSave(this);
     QByteArray out;

@@ -36,7 +36,7 @@ public:
     // EKvBitmapsBinError and leaves the store as it was.
     virtual void LoadData(const QString& file);
     void SaveToFile(const QString& fileName) { SaveData(fileName); }
-    // Writes the store; an empty store writes nothing and leaves an existing file as it is.
+    // Writes the store, an empty one as a file without entries.
     virtual void SaveData(const QString& file);
 
     // Draws source into dest scaled to 16 x 16 over silver. With request and a source of

@@ -73,9 +73,10 @@ void TCubeForm::LoadParameters()
         }
     }
     const QString user = UserCopyFile();
-    FHasUserCopy = !user.isEmpty() && QFile::exists(user);
-    if (FHasUserCopy)
+    if (!user.isEmpty() && QFile::exists(user))
         KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
+    // A copy with the input dialog's values alone holds no layout of the user's.
+    FHasUserCopy = CopyHoldsSection(user, kComponent);
     if (!TalkWindowLink(KvExtraLink, DataSource))
         return;
     try {

@@ -431,11 +431,7 @@ void TGridForm::LoadParameters()
         return;
     }
     try {
-        const QString user = UserCopyFile();
-        if (!AdminRight() && !user.isEmpty() && QFile::exists(user))
-            FUi.Component->LoadFromFile(user, kComponent);
-        else
-            LoadDefaultLocal(nullptr);
+        LoadLayout();
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Grid window %d: its column layout was not read: %s", Tag(), e.what());
     }
@@ -584,7 +580,7 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         meta->BuildCaptions();
         if (FUi.Editor)
             FUi.Editor->Prepare();
-        FPane->LoadLayout(UserCopyFile());
+        LoadLayout();
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Grid window %d: the rebuilt data's captions or layout were not taken: %s", Tag(), e.what());
     }
@@ -830,6 +826,16 @@ void TGridForm::UnMarkAll(QObject*)
 void TGridForm::SaveGrid(QObject*)
 {
     FPane->SaveLayout(UserCopyFile());
+}
+
+void TGridForm::LoadLayout()
+{
+    // A user's own layout when his copy holds one; an administrator's is the default copy.
+    const QString user = UserCopyFile();
+    if (!AdminRight() && CopyHoldsSection(user, kComponent))
+        FPane->LoadLayout(user);
+    else
+        LoadDefaultLocal(nullptr);
 }
 
 void TGridForm::LoadDefaultLocal(QObject*)

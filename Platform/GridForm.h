@@ -193,6 +193,9 @@ protected:
     void SaveSettings() override;
 
 private:
+    // The layout (columns and colour rules) a user reads: his copy's when it holds one, else the
+    // default copy's, which an administrator always reads.
+    void LoadLayout();
     void AuditButton(const TKvBillItem* AItem);
     QString GridValues() const;
     // The report kinds this build has no component for (the OpenOffice Calc export).

@@ -573,6 +573,11 @@ QString TKvDataWindow::DefaultCopyFileOf(const QString& ADefaultLocalDir, const 
     return IncludeTrailingPathDelimiter(ADefaultLocalDir) + ExtractFileName(AIniFile);
 }
 
+bool TKvDataWindow::CopyHoldsSection(const QString& AFile, const QString& ASection)
+{
+    return !AFile.isEmpty() && QFile::exists(AFile) && TKvIniFile(AFile).SectionExists(ASection);
+}
+
 bool TKvDataWindow::UserMayAdminister()
 {
     return gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->Allow_AdminMode();

@@ -214,6 +214,10 @@ public:
     // copy (in the configuration's "local" folder); empty when a folder or the file is unknown.
     static QString UserCopyFileOf(const QString& AUserLocalDir, const QString& AIniFile);
     static QString DefaultCopyFileOf(const QString& ADefaultLocalDir, const QString& AIniFile);
+    // The copy AFile exists and holds ASection. A user's copy that holds only other settings of
+    // the window (the input dialogs' last values, which every close writes, an administrator's
+    // too) has no layout of the user's: the default copy's stands for it.
+    static bool CopyHoldsSection(const QString& AFile, const QString& ASection);
     // The logged-in user may administer (layouts then go to the default copy).
     static bool UserMayAdminister();
     // A published method of AObject run for a button: an abort passes quietly, other errors are

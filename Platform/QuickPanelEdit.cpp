@@ -315,7 +315,8 @@ void TfrmQuickPanelEdit::ChoosePicture()
     QTreeWidgetItem* node = FUi.TreeView->currentItem();
     if (!node || !FBitmapsBin)
         return;
-    QString name = FBitmapsBin->GetName(NodePicture(node));
+    // A button without a picture starts the choice with no name.
+    QString name = FBitmapsBin->Name(NodePicture(node));
     if (FBitmapsBin->ChoosePicture(name))
         SetNodePicture(node, FBitmapsBin->GetIndexByName(name));
 }

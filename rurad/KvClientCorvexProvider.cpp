@@ -2,9 +2,15 @@
 
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
+#include "framework/platform/Library.h"
 #include "framework/text/StringList.h"
+#include "rurad/KvCorvexProviderLibrary.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QList>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
@@ -28,18 +34,6 @@ TCorvexClass* FindClass(const QString& AClassID)
         if (c.ClassID.compare(AClassID, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
-}
-
-TKvCorvexRemoteActivator& RemoteActivator()
-{
-    static TKvCorvexRemoteActivator activator;
-    return activator;
-}
-
-TKvCorvexRemoteRegistry& RemoteRegistry()
-{
-    static TKvCorvexRemoteRegistry registry;
-    return registry;
 }
 
 const QString kProgIDKey = QStringLiteral("PROGID");
@@ -86,22 +80,52 @@ void KvUnregisterCorvexProvider(const QString& AClassID)
         }
 }
 
-void KvSetCorvexRemoteActivator(TKvCorvexRemoteActivator AActivator)
+QString KvRemoteRegisteredProviders(const QString&, const QString&, const QString&, const QString&)
 {
-    RemoteActivator() = std::move(AActivator);
+    throw EKvException(KvCorvexMsg::NoRemote);
 }
 
-void KvSetCorvexRemoteRegistry(TKvCorvexRemoteRegistry ARegistry)
+QString KvCorvexProviderFolder()
 {
-    RemoteRegistry() = std::move(ARegistry);
+    return TLibrary::LibraryFolder() + QStringLiteral("providers/");
 }
 
-QString KvRemoteRegisteredProviders(const QString& AServer, const QString& AKey, const QString& AName,
-                                    const QString& AValue)
+namespace {
+
+const QString kLibrarySuffix = QStringLiteral(".so");
+
+// The provider libraries of the folder, by name: ProgID -> file.
+QList<std::pair<QString, QString>> ProviderLibraries()
 {
-    if (!RemoteRegistry())
-        throw EKvException(KvCorvexMsg::NoRemote);
-    return RemoteRegistry()(AServer, AKey, AName, AValue);
+    QList<std::pair<QString, QString>> found;
+    const QDir folder(KvCorvexProviderFolder());
+    for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*") + kLibrarySuffix}, QDir::Files, QDir::Name)) {
+        QString progId = info.fileName();
+        progId.chop(kLibrarySuffix.size());
+        if (!progId.isEmpty())
+            found.append({progId, info.absoluteFilePath()});
+    }
+    return found;
+}
+
+bool RegisteredInProgram(const QString& AProgID)
+{
+    for (const TCorvexClass& c : Classes())
+        if (ProgIDOf(c).compare(AProgID, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString KvFindCorvexProviderLibrary(const QString& AProgID)
+{
+    if (AProgID.trimmed().isEmpty())
+        return QString();
+    for (const auto& [progId, file] : ProviderLibraries())
+        if (progId.compare(AProgID.trimmed(), Qt::CaseInsensitive) == 0)
+            return file;
+    return QString();
 }
 
 void KvFindRegisteredProgIDs(TStringList* AList, const QString& AKey, const QString& AName, const QString& AValue)
@@ -121,7 +145,150 @@ void KvFindRegisteredProgIDs(TStringList* AList, const QString& AKey, const QStr
         else if (!ProgIDOf(c).isEmpty())
             AList->Add(ProgIDOf(c));
     }
+    // A library's class has two keys, each with its default value only.
+    if (!AName.isEmpty())
+        return;
+    const bool byProgId = AKey.compare(QLatin1String("ProgID"), Qt::CaseInsensitive) == 0;
+    const bool byFile = AKey.compare(QLatin1String("InprocServer32"), Qt::CaseInsensitive) == 0;
+    if (!byProgId && !byFile)
+        return;
+    for (const auto& [progId, file] : ProviderLibraries())
+        if (!RegisteredInProgram(progId) && (byProgId ? progId : file).contains(AValue, Qt::CaseInsensitive))
+            AList->Add(progId);
 }
+
+namespace {
+
+// A provider made by a library on the contract of KvCorvexProviderLibrary.h.
+class TKvLibraryCorvexProvider : public IKvCorvexProvider {
+public:
+    TKvLibraryCorvexProvider(void* AObject, const KvCorvexProviderCalls* ACalls) : FObject(AObject), FCalls(ACalls) {}
+    ~TKvLibraryCorvexProvider() override { FCalls->Release(FObject); }
+
+    QString Get_CurrentObject() override { return Text(kvcCurrentObject); }
+    void Set_CurrentObject(const QString& AValue) override { SetText(kvcCurrentObject, AValue); }
+    QString Get_CurrentTable() override { return Text(kvcCurrentTable); }
+    void Set_CurrentTable(const QString& AValue) override { SetText(kvcCurrentTable, AValue); }
+    QString Get_QueryText() override { return Text(kvcQueryText); }
+    void Set_QueryText(const QString& AValue) override { SetText(kvcQueryText, AValue); }
+    QString Get_Fields() override { return Text(kvcFields); }
+    QString Get_ConnectionString() override { return Text(kvcConnectionString); }
+    void Set_ConnectionString(const QString& AValue) override { SetText(kvcConnectionString, AValue); }
+    QString Get_Info() override { return Text(kvcInfo); }
+    void Connect() override { Check(FCalls->Connect(FObject)); }
+    void Disconnect() override { Check(FCalls->Disconnect(FObject)); }
+    QString Get_Data() override { return Text(kvcData); }
+    void Prepare() override { Check(FCalls->Prepare(FObject)); }
+    void ExecuteQuery(const QString& AQuery) override
+    {
+        const QByteArray query = AQuery.toUtf8();
+        Check(FCalls->ExecuteQuery(FObject, query.constData()));
+    }
+    void ApplyUpdate(const QString& AKind, const QString& ADelta, int AMaxErrors, int& AErrorCount) override
+    {
+        const QByteArray kind = AKind.toUtf8();
+        const QByteArray delta = ADelta.toUtf8();
+        int errors = 0;
+        Check(FCalls->ApplyUpdate(FObject, kind.constData(), delta.constData(), AMaxErrors, &errors));
+        AErrorCount = errors;
+    }
+    QString Get_Objects() override { return Text(kvcObjects); }
+    QString Get_Tables() override { return Text(kvcTables); }
+    QString Get_CurrentFields() override { return Text(kvcCurrentFields); }
+    void Set_CurrentFields(const QString& AValue) override { SetText(kvcCurrentFields, AValue); }
+    int Get_ProviderType() override
+    {
+        int value = 0;
+        Check(FCalls->GetProviderType(FObject, &value));
+        return value;
+    }
+    void Set_ProviderType(int AValue) override { Check(FCalls->SetProviderType(FObject, AValue)); }
+    QString Get_Parameters() override { return Text(kvcParameters); }
+    bool Get_Connected() override
+    {
+        int value = 0;
+        Check(FCalls->GetConnected(FObject, &value));
+        return value != 0;
+    }
+    void GotoRecord(const QString& ARecord) override
+    {
+        const QByteArray record = ARecord.toUtf8();
+        Check(FCalls->GotoRecord(FObject, record.constData()));
+    }
+
+private:
+    QString Text(int AWhat)
+    {
+        const char* value = nullptr;
+        Check(FCalls->GetText(FObject, AWhat, &value));
+        return value ? QString::fromUtf8(value) : QString();
+    }
+    void SetText(int AWhat, const QString& AValue)
+    {
+        const QByteArray value = AValue.toUtf8();
+        Check(FCalls->SetText(FObject, AWhat, value.constData()));
+    }
+    // A failed call raises with the provider's own reason.
+    void Check(int AResult)
+    {
+        if (AResult == 0)
+            return;
+        const char* reason = FCalls->LastError(FObject);
+        const QString text = reason && *reason ? QString::fromUtf8(reason)
+                                               : QStringLiteral("Провайдер сообщил об ошибке %1").arg(AResult);
+        throw EKvException(text);
+    }
+
+    void* FObject;
+    const KvCorvexProviderCalls* FCalls;
+};
+
+// The contract's calls are all there, in the version this program knows.
+bool WholeCalls(const KvCorvexProviderCalls* c)
+{
+    return c && c->Version == KV_CORVEX_CONTRACT_VERSION && c->Release && c->LastError && c->GetText && c->SetText
+           && c->GetProviderType && c->SetProviderType && c->GetConnected && c->Connect && c->Disconnect && c->Prepare
+           && c->ExecuteQuery && c->GotoRecord && c->ApplyUpdate;
+}
+
+// The provider object of the library AFile for AProgID; raises with the reason.
+IKvCorvexProvider* CreateFromLibrary(const QString& AFile, const QString& AProgID)
+{
+    static QMutex mutex;
+    static QHash<QString, QLibrary*> loaded; // provider libraries stay loaded, as the plug-ins do
+    KvCorvexCreateProviderFunction create = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        QLibrary* library = loaded.value(AFile);
+        if (!library) {
+            auto* candidate = new QLibrary(AFile);
+            if (!candidate->load()) {
+                const QString reason = candidate->errorString();
+                delete candidate;
+                throw EKvException(reason);
+            }
+            loaded.insert(AFile, candidate);
+            library = candidate;
+        }
+        create = reinterpret_cast<KvCorvexCreateProviderFunction>(library->resolve("KvCorvexCreateProvider"));
+    }
+    if (!create)
+        throw EKvException(QStringLiteral("В библиотеке %1 нет функции KvCorvexCreateProvider").arg(AFile));
+    void* object = nullptr;
+    const KvCorvexProviderCalls* calls = nullptr;
+    const QByteArray progId = AProgID.toUtf8();
+    const int result = create(progId.constData(), &object, &calls);
+    if (result != 0 || !object)
+        throw EKvException(QStringLiteral("Библиотека %1 не создала провайдер %2").arg(AFile, AProgID));
+    if (!WholeCalls(calls)) {
+        if (calls && calls->Release)
+            calls->Release(object);
+        throw EKvException(QStringLiteral("Библиотека %1 не соответствует договору провайдеров этой версии программы").arg(AFile));
+    }
+    return new TKvLibraryCorvexProvider(object, calls);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -205,14 +372,9 @@ IKvCorvexProvider* TKvClientCorvexProvider::Provider() const
 void TKvClientCorvexProvider::LoadLibrary()
 {
     UnloadLibrary();
-    if (FRemote) {
-        if (!RemoteActivator())
-            throw EKvException(KvCorvexMsg::NoRemote);
-        FProvider.reset(RemoteActivator()(FServerName, FProgID));
-        if (!FProvider)
-            throw EKvException(KvCorvexMsg::BadProgID);
-        return;
-    }
+    if (FRemote)
+        throw EKvException(KvCorvexMsg::NoRemote);
+    QString reason;
     try {
         const TCorvexClass* found = nullptr;
         for (const TCorvexClass& c : Classes())
@@ -220,15 +382,20 @@ void TKvClientCorvexProvider::LoadLibrary()
                 found = &c;
                 break;
             }
-        if (!found || !found->Factory)
-            throw EKvException(KvCorvexMsg::BadProgID);
-        FProvider.reset(found->Factory());
-    } catch (const std::exception&) {
+        if (found && found->Factory) {
+            FProvider.reset(found->Factory());
+        } else if (!found) {
+            const QString file = KvFindCorvexProviderLibrary(FProgID);
+            if (!file.isEmpty())
+                FProvider.reset(CreateFromLibrary(file, FProgID));
+        }
+    } catch (const std::exception& e) {
         FProvider.reset();
-        throw EKvException(KvCorvexMsg::BadProgID);
+        reason = ExceptionMessage(e);
     }
     if (!FProvider)
-        throw EKvException(KvCorvexMsg::BadProgID);
+        // A library that is there but failed says why under the message.
+        throw EKvException(reason.isEmpty() ? KvCorvexMsg::BadProgID : KvCorvexMsg::BadProgID + QStringLiteral("\r\n") + reason);
 }
 
 void TKvClientCorvexProvider::UnloadLibrary()
@@ -378,8 +545,9 @@ void TKvClientCorvexProvider::DoAfterPostOrDelete(const QString& AKind, const QS
     try {
         const bool inserted = AKind == QLatin1String("update") && FDataSet->ChangeCount() > 0
                               && FDataSet->UpdateStatus() == usInserted;
-        if (AKind != QLatin1String("delete"))
-            p->GotoRecord(GetCurrentRecord());
+        // The provider goes to the record first, then takes the change: for a delete, the record
+        // that was deleted (the data set already stands on another).
+        p->GotoRecord(ARecord);
         int errors = 0;
         p->ApplyUpdate(inserted ? QStringLiteral("insert") : AKind, ARecord, -1, errors);
         FDataSet->MergeChangeLog();

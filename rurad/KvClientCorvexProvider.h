@@ -1,11 +1,14 @@
 #pragma once
-// The client of a "CORVEX" data provider: an outside component found by its ProgID in the class
-// registry (or made on another computer), handed a source definition (object, table, query,
-// fields), fetching its data into a client data set and taking the changes back.
+// The client of a "CORVEX" data provider: an outside component found by its ProgID, handed a
+// source definition (object, table, query, fields), fetching its data into a client data set and
+// taking the changes back.
 //
-// Providers register a class with KvRegisterCorvexProvider (a ProgID, a class identifier, keys
-// searched by KvFindRegisteredProgIDs, a factory). Remote providers come through an installed
-// activator; without one, a remote load raises.
+// On this system a provider is a shared library "<ProgID>.so" in the folder "providers/" of the
+// program's library folder, on the contract of rurad/KvCorvexProviderLibrary.h; the search for
+// installed providers lists those libraries as registered classes (key "ProgID": the ProgID, key
+// "InprocServer32": the library's file). A class can also be registered inside the program with
+// KvRegisterCorvexProvider. Remote creation needs a Windows service that this system does not
+// have: it raises KvCorvexMsg::NoRemote.
 #include "framework/core/Component.h"
 #include "framework/db/ClientDataSet.h"
 
@@ -57,26 +60,27 @@ using TKvCorvexFactory = std::function<IKvCorvexProvider*()>;
 void KvRegisterCorvexProvider(const QString& AClassID, const QString& AProgID, TKvCorvexFactory AFactory);
 void KvSetCorvexClassValue(const QString& AClassID, const QString& AKey, const QString& AName, const QString& AValue);
 void KvUnregisterCorvexProvider(const QString& AClassID);
-// Remote providers: the object AProgID made on the computer AServer (a failure raises).
-using TKvCorvexRemoteActivator = std::function<IKvCorvexProvider*(const QString& AServer, const QString& AProgID)>;
-void KvSetCorvexRemoteActivator(TKvCorvexRemoteActivator AActivator);
-// The remote registry service: the ProgIDs of AServer matching the criteria, joined by "|".
-using TKvCorvexRemoteRegistry = std::function<QString(const QString& AServer, const QString& AKey,
-                                                      const QString& AName, const QString& AValue)>;
-void KvSetCorvexRemoteRegistry(TKvCorvexRemoteRegistry ARegistry);
+// The folder provider libraries are found in, with a trailing "/".
+QString KvCorvexProviderFolder();
+// The library of the provider AProgID in that folder (its name matched without case); empty when
+// there is none.
+QString KvFindCorvexProviderLibrary(const QString& AProgID);
+// The remote registry service of AServer: not on this system, raises KvCorvexMsg::NoRemote.
 QString KvRemoteRegisteredProviders(const QString& AServer, const QString& AKey, const QString& AName,
                                     const QString& AValue);
 
-// The registered classes, in registration order: for each whose value AName (empty: the default)
-// of key AKey contains AValue (without case), its ProgID (the value itself for key "ProgID" and
-// the default value). The list is cleared first; null does nothing.
+// The registered classes, in registration order, then the provider libraries by name: for each
+// whose value AName (empty: the default) of key AKey contains AValue (without case), its ProgID
+// (the value itself for key "ProgID" and the default value). The list is cleared first; null does
+// nothing.
 void KvFindRegisteredProgIDs(TStringList* AList, const QString& AKey, const QString& AName, const QString& AValue);
 
 namespace KvCorvexMsg {
 inline const QString NotLoaded = QStringLiteral("Не загружена библиотека для провайдера");
 inline const QString BadProgID =
     QStringLiteral("Неверное имя идентификатора или библиотека не зарегистрирована в системе");
-inline const QString NoRemote = QStringLiteral("Удалённые провайдеры на этой рабочей станции не настроены");
+inline const QString NoRemote = QStringLiteral("Удалённые провайдеры недоступны: обращение к провайдерам другого "
+                                               "компьютера требует службы Windows, которой в Linux нет");
 } // namespace KvCorvexMsg
 
 // The fetched data: opening and refreshing fetch the data packet anew through OnFetch.

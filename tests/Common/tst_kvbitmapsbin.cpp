@@ -250,14 +250,21 @@ private slots:
         QCOMPARE(store.GetIndexByName(QStringLiteral("открыть")), 0);
     }
 
-    void savingEmptyStoreKeepsFile()
+    // A store whose pictures were all removed is written as it is: an empty store, which reads
+    // back empty.
+    void savingEmptyStoreWritesIt()
     {
+        QFile::remove(Path("empty.bin"));
+        QVERIFY(QFile::copy(Path("rt.bin"), Path("empty.bin")));
         TKvBitmapsBin store;
-        store.LoadFromFile(Path("rt.bin"));
+        store.LoadFromFile(Path("empty.bin"));
+        QVERIFY(store.Count() > 0);
         store.Clear();
-        store.SaveToFile(Path("rt.bin"));
-        store.LoadFromFile(Path("rt.bin"));
-        QCOMPARE(store.Count(), 2);
+        store.SaveToFile(Path("empty.bin"));
+        QCOMPARE(QFileInfo(Path("empty.bin")).size(), 4);
+        store.AddPicture(QStringLiteral("x"), QImage(16, 16, QImage::Format_RGB32));
+        store.LoadFromFile(Path("empty.bin"));
+        QCOMPARE(store.Count(), 0);
     }
 
     void nameUpToNul()

@@ -6,6 +6,7 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -224,6 +225,42 @@ private slots:
         dialogs.ExpectMessage(QStringLiteral("Удалить выделенные картинки из списка?"), mrYes);
         form.DeletePictures();
         QCOMPARE(store.Count(), 0);
+        dialogs.VerifyAllUsed();
+    }
+
+    // Every picture selected with Ctrl+A, deleted with Ctrl+Del after the question, saved with
+    // Ctrl+S: the file holds the empty store, and the save button greys because it was written.
+    void deleteEverythingAndSave()
+    {
+        TKvBitmapsBin store;
+        ThreeStore(store, P("all.bin"));
+        TBitmapsBinEdit form;
+        form.SetBitmapsBin(&store);
+        form.Init(cmEdit);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        form.List()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form.List());
+        QTest::keyClick(form.List(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(form.List()->selectedItems().size(), 3);
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Удалить выделенные картинки из списка?"), mrYes);
+        QTest::keyClick(form.List(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(form.List()->count(), 0);
+        QCOMPARE(form.CountLabel()->text(), QStringLiteral(" Всего картинок: 0 [16 x 16]"));
+        QVERIFY(Action(&form, "actSave")->isEnabled());
+        QTest::keyClick(form.List(), Qt::Key_S, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QVERIFY(!Action(&form, "actSave")->isEnabled());
+        QFile file(P("all.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(4, '\0'));
+        TKvBitmapsBin reread;
+        reread.LoadFromFile(P("all.bin"));
+        QCOMPARE(reread.Count(), 0);
+        // Closing asks nothing: the store is saved.
+        form.close();
         dialogs.VerifyAllUsed();
     }
 

@@ -113,6 +113,11 @@ kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/Plat
         LIBS kvplatform kvframework_testsupport)
 kv_test(tst_demostore SOURCES ${KV_TEST_DIR}/tst_demostore.cpp LIBS kvfoundation)
 target_compile_definitions(tst_demostore PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# One workstation shared by an administrator and a user: the administrator's layout and colour
+# rules reach the user through the default copy.
+kv_test(tst_sharedlayout SOURCES ${KV_TEST_DIR}/tst_sharedlayout.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)
+target_compile_definitions(tst_sharedlayout PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # The demo's windows as a user meets them: painted components, change of user, MDI sizes, the
 # window list, the environment panel and the login (screenshots checked).
 kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -177,6 +178,32 @@ private slots:
         }
         // The default copy was not touched by the user.
         QCOMPARE(TKvIniFile(defaultCopy).ReadString("COMPONENT", "REGION", ""), QStringLiteral("CUBE_VER"));
+    }
+
+    // An administrator and a user on one workstation share its copy of the window file: the
+    // administrator's close leaves the input dialog's values there, and the user, who has no
+    // layout of his own, still gets the default copy's.
+    void administratorsCloseLeavesTheUserTheDefault()
+    {
+        TCubeWindowFixture fx;
+        const QString shared = fx.Dir.filePath("shared/parameters/sales_cube.ini");
+        {
+            auto admin = fx.Open(true, "shared");
+            admin->show();
+            QVERIFY(QTest::qWaitForWindowExposed(admin.get()));
+            QToolButton* transpose = admin->Component->Bill.FindByCodeButton(1)->ToolButton;
+            QVERIFY(transpose);
+            QTest::mouseClick(transpose, Qt::LeftButton);
+            QCOMPARE(TCubeWindowFixture::Cols(*admin), QStringList{"REGION"});
+        }
+        QVERIFY(QFile::exists(shared));
+        QVERIFY(!TKvIniFile(shared).SectionExists("COMPONENT"));
+        {
+            auto user = fx.Open(false, "shared");
+            QCOMPARE(TCubeWindowFixture::Cols(*user), QStringList{"REGION"});
+            QVERIFY(TCubeWindowFixture::Rows(*user).isEmpty());
+        }
+        QCOMPARE(TKvIniFile(shared).ReadString("COMPONENT", "REGION", ""), QStringLiteral("CUBE_VER"));
     }
 
     // The button editor's set-up of a many-buttons button chooses its buttons in "Выбор действий";

@@ -4,6 +4,7 @@
 // and the bar of the running main window kept in the workstation file.
 #include "PlatformFixture.h"
 
+#include "Common/KvBitmapsBin.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoUserProfileEdit.h"
@@ -11,11 +12,15 @@
 #include "Platform/KvQuickPanel.h"
 #include "Platform/QuickPanelEdit.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/testsupport/MouseDrag.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QMainWindow>
@@ -23,6 +28,16 @@
 #include <QtTest>
 
 namespace {
+
+// Clicks the OK button of a dialog's common button panel; the dialog's result.
+int ClickPanelOk(QDialog* ADialog)
+{
+    auto* panel = ADialog->findChild<TKvComPanel*>();
+    if (!panel)
+        return mrAbort;
+    QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
+    return ADialog->result();
+}
 
 const QString kSection = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG1");
 
@@ -414,6 +429,82 @@ private slots:
         QCOMPARE(ini.ReadInteger(section, "ITEM_CODE_0", 0), 1);
         QCOMPARE(ini.ReadInteger(section, "ITEM_CODE_1", 0), -1);
         QCOMPARE(ini.ReadInteger(section, "COUNT", 0), 2 + 4);
+    }
+    // A button that has no picture gets one: "Настройка интерфейса" on the bar, "Настройка",
+    // the button clicked in the tree, F4, a picture clicked in the store and OK in every dialog;
+    // the bar shows the picture and the workstation file keeps its name.
+    void pictureForAButtonWithout()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        {
+            // Pictures in a silver frame: a stored picture's top-left pixel is its transparent colour.
+            TKvBitmapsBin store;
+            QImage red(16, 16, QImage::Format_RGB32);
+            red.fill(qRgb(0xC0, 0xC0, 0xC0));
+            QImage green = red;
+            for (int y = 2; y < 14; ++y)
+                for (int x = 2; x < 14; ++x) {
+                    red.setPixel(x, y, qRgb(255, 0, 0));
+                    green.setPixel(x, y, qRgb(0, 160, 0));
+                }
+            store.AddPicture(QStringLiteral("красная"), red);
+            store.AddPicture(QStringLiteral("зелёная"), green);
+            store.SaveToFile(fx.Config + QStringLiteral("bitmap.bin"));
+        }
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        TKvQuickPanel* bar = form->QuickPanel();
+        bar->ClearButtons();
+        bar->AddMenuButton(1, QStringLiteral("Справочники - Клиенты"), -1);
+        bar->Prepare();
+        bar->show();
+        QString chosen;
+        dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
+            d->show();
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnQuickPanel"), Qt::LeftButton);
+            return ClickPanelOk(d);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmQuickPanelEdit"), [](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            QApplication::setActiveWindow(d);
+            auto* tree = KvChild<TKvQuickPanelTree>(d, "TreeView");
+            // The button and the separator before the main window's commands.
+            if (tree->topLevelItemCount() != 2)
+                return int(mrAbort);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+            QTest::keyClick(tree, Qt::Key_F4);
+            return ClickPanelOk(d);
+        });
+        dialogs.ExpectModal(QStringLiteral("BitmapsBinEdit"), [&chosen](QDialog* d) {
+            d->show();
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("lvPictures"));
+            const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("зелёная"), Qt::MatchExactly);
+            if (d->windowTitle() != QStringLiteral("Выбор картинки") || items.isEmpty())
+                return int(mrAbort);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+            chosen = list->currentItem() ? list->currentItem()->text() : QString();
+            return ClickPanelOk(d);
+        });
+        QWidget* settings = bar->widgetForAction(form->actIntefaceDlg);
+        QVERIFY(settings);
+        QTest::mouseClick(settings, Qt::LeftButton);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(chosen, QStringLiteral("зелёная"));
+        QCOMPARE(Codes(*bar), QList<int>({1, -1}));
+        QCOMPARE(TKvQuickPanel::ButtonPicture(bar->Buttons().first()), 1);
+        const QImage shown = bar->Buttons().first()->icon().pixmap(16, 16).toImage();
+        QCOMPARE(QColor(shown.pixel(8, 8)), QColor(0, 160, 0));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+        const QString section = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG") + gUlvoApp->Security()->UserId();
+        TKvIniFile ini(gUlvoApp->PlatformLocalFile());
+        QCOMPARE(ini.ReadInteger(section, "ITEM_CODE_0", 0), 1);
+        QCOMPARE(ini.ReadString(section, "PIC_NAME_0", QString()), QStringLiteral("зелёная"));
     }
 };
 

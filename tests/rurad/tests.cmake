@@ -9,6 +9,15 @@ kv_test(tst_rurad_mail SOURCES ${KV_TEST_DIR}/tst_rurad_mail.cpp ${KV_TEST_DIR}/
         LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_corvex SOURCES ${KV_TEST_DIR}/tst_rurad_corvex.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kvframework_testsupport)
+# A data provider library built here, found, listed, chosen and used where the program looks for
+# providers.
+add_library(corvex_testprovider SHARED ${KV_TEST_DIR}/corvex_testprovider.cpp)
+target_link_libraries(corvex_testprovider PRIVATE Qt6::Core)
+target_include_directories(corvex_testprovider PRIVATE ${CMAKE_SOURCE_DIR})
+kv_test(tst_rurad_providerlibrary SOURCES ${KV_TEST_DIR}/tst_rurad_providerlibrary.cpp
+        LIBS kvrurad kvreports kvframework_testsupport)
+add_dependencies(tst_rurad_providerlibrary corvex_testprovider)
+target_compile_definitions(tst_rurad_providerlibrary PRIVATE KV_TEST_PROVIDER="$<TARGET_FILE:corvex_testprovider>")
 kv_test(tst_rurad_connectionsdialog SOURCES ${KV_TEST_DIR}/tst_rurad_connectionsdialog.cpp
         LIBS kvrurad kvreports kvframework_testsupport)
 # The configuration program: the update check, the administrator password and the migration of

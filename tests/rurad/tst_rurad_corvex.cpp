@@ -143,8 +143,9 @@ void TRuradCorvexTest::fetchAndWriteBack()
     ds->Post();
     ds->First();
     ds->Delete();
+    // Each change goes to its record first: a deleted one too.
     QCOMPARE(FLog, (QStringList{QStringLiteral("goto 2"), QStringLiteral("apply update Новое -1"),
-                                QStringLiteral("apply delete Запись 1 -1")}));
+                                QStringLiteral("goto 1"), QStringLiteral("apply delete Запись 1 -1")}));
     QCOMPARE(ds->ChangeCount(), 0);
     // Read-only data cannot be changed.
     client.SetReadOnly(true);
@@ -251,22 +252,9 @@ void TRuradCorvexTest::dropDownListsProviders()
     QCOMPARE(progId->count(), 2);
     QCOMPARE(progId->itemText(0), QStringLiteral("Broken.Provider.1"));
     QCOMPARE(progId->currentText(), QStringLiteral("typed"));
-    // Another computer asks its registry service.
-    QStringList asked;
-    KvSetCorvexRemoteRegistry([&asked](const QString& server, const QString& key, const QString& name, const QString& value) {
-        asked << server << key << name << value;
-        return QStringLiteral("X.Provider|A.Provider|");
-    });
+    // Another computer's registry service is not on this system: the list says so.
     KvChild<QLineEdit>(&form, "edtServerName")->setText(QStringLiteral("far"));
-    list.FindRegValue = QStringLiteral("prov");
-    form.cbxProgIDDropDown();
-    QCOMPARE(asked, (QStringList{QStringLiteral("far"), QStringLiteral("ProgID"), QString(), QStringLiteral("prov")}));
-    QCOMPARE(progId->count(), 2);
-    QCOMPARE(progId->itemText(0), QStringLiteral("A.Provider"));
-    KvSetCorvexRemoteRegistry([](const QString&, const QString&, const QString&, const QString&) -> QString {
-        throw EKvException(QStringLiteral("RPC server unavailable"));
-    });
-    KV_EXPECT_THROW(form.cbxProgIDDropDown(), Exception, QStringLiteral("RPC server unavailable"));
+    KV_EXPECT_THROW(form.cbxProgIDDropDown(), Exception, KvCorvexMsg::NoRemote);
     QCOMPARE(progId->currentText(), QStringLiteral("typed"));
     // Dropped down by the user: the error is shown and the list stays closed.
     QStringList shown;
@@ -275,9 +263,8 @@ void TRuradCorvexTest::dropDownListsProviders()
     };
     progId->showPopup();
     Application()->OnException = nullptr;
-    QCOMPARE(shown, QStringList{QStringLiteral("RPC server unavailable")});
+    QCOMPARE(shown, QStringList{KvCorvexMsg::NoRemote});
     QVERIFY(!progId->view()->isVisible());
-    KvSetCorvexRemoteRegistry(nullptr);
 }
 
 void TRuradCorvexTest::criteriaDialogChangesTheList()
