@@ -5,13 +5,27 @@
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Application.h"
 #include "framework/core/Graphics.h"
+#include "framework/core/LongOperationsAll.h"
 #include "framework/platform/Library.h"
 #include "framework/ui/KvApplication.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QIcon>
-
+#include <QPointer>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogin,
                           const std::function<void(TKvUlvoApplication*)>& ASetUp)
@@ -38,9 +52,145 @@ void KvInstallErrorWindow()
     };
 }
 
+namespace {
+
+// The signals that ask the program to end reach the interface thread through a pipe: the handler
+// only writes the signal's number into it.
+int gEndPipe[2] = {-1, -1};
+volatile sig_atomic_t gEndAsked = 0;
+
+extern "C" void KvEndSignalHandler(int ASignal)
+{
+    if (gEndAsked) {
+        // Asked again while the orderly end goes on: the signal's own action.
+        ::signal(ASignal, SIG_DFL);
+        ::raise(ASignal);
+        return;
+    }
+    gEndAsked = 1;
+    const int saved = errno;
+    const char code = char(ASignal);
+    [[maybe_unused]] const ssize_t n = ::write(gEndPipe[1], &code, 1);
+    errno = saved;
+}
+
+// The orderly end of the program: what stands in the way of its own exit (a long operation, a
+// menu, a modal dialog and the message loop it runs) is taken away step by step, each step once
+// the events of the one before were handled; then the program's exit runs.
+class TKvOrderlyEnd : public QObject {
+public:
+    explicit TKvOrderlyEnd(std::function<void(QWidget*)> AEnd) : FEnd(std::move(AEnd))
+    {
+        if (gEndPipe[0] < 0 && ::pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        FNotifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, this);
+        connect(FNotifier, &QSocketNotifier::activated, this, [this] {
+            char buf[16];
+            while (::read(gEndPipe[0], buf, sizeof buf) > 0) {
+            }
+            Request();
+        });
+        // Installed before any library that would take these signals for itself: the Firebird
+        // client, on its first attachment, puts in a handler of its own only where the program
+        // has none, and that handler leaves the process running.
+        struct sigaction action = {};
+        action.sa_handler = KvEndSignalHandler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction old = {};
+            // A signal the program was started to ignore (nohup) stays ignored.
+            if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+                continue;
+            ::sigaction(sig, &action, nullptr);
+        }
+#if QT_CONFIG(sessionmanager)
+        // The desktop session ends: the same end, without the program's questions.
+        connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Request(); });
+#endif
+    }
+
+    // The program's window exists (nullptr: the start-up made none); a request that came during
+    // the start-up goes on now.
+    void Started(QWidget* AForm)
+    {
+        FForm = AForm;
+        FStarted = true;
+        Step();
+    }
+    bool Ended() const { return FEnded; }
+
+    void Request()
+    {
+        FRequested = true;
+        Step();
+    }
+
+private:
+    void Later() { QTimer::singleShot(0, this, [this] { Step(); }); }
+
+    // Closes the open menu or the topmost modal window; false when there is none.
+    static bool DismissOne()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return true;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            // Hidden, not rejected: a dialog that asks before it closes ends as cancelled.
+            if (qobject_cast<QDialog*>(modal))
+                modal->hide();
+            else
+                modal->close();
+            return true;
+        }
+        return false;
+    }
+
+    void Step()
+    {
+        if (!FRequested || FEnded)
+            return;
+        KvInterruptLongOperations();
+        if (DismissOne()) {
+            Later();
+            return;
+        }
+        if (!FStarted)
+            return; // the start-up goes on to its end (a cancelled login ends it)
+        if (KvAnyLongOperationRunning() || QThread::currentThread()->loopLevel() > 1) {
+            Later();
+            return;
+        }
+        FEnded = true;
+        // A message the exit itself shows (a file that could not be written) has nobody to read
+        // it: it is closed as it comes (the error window has recorded it).
+        QTimer dismiss;
+        dismiss.setInterval(0);
+        connect(&dismiss, &QTimer::timeout, this, [] { DismissOne(); });
+        dismiss.start();
+        if (FEnd)
+            KvGuard([&] { FEnd(FForm); });
+        else
+            QApplication::closeAllWindows();
+        dismiss.stop();
+        QCoreApplication::quit();
+    }
+
+    std::function<void(QWidget*)> FEnd;
+    QSocketNotifier* FNotifier = nullptr;
+    QPointer<QWidget> FForm;
+    bool FStarted = false;
+    bool FRequested = false;
+    bool FEnded = false;
+};
+
+} // namespace
+
 int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock)
 {
     TKvApplication app(argc, argv);
+    TKvOrderlyEnd orderlyEnd(ABlock.End);
     if (ABlock.FontSubstitutes)
         InstallFontSubstitutes();
     if (ABlock.LibraryFolder)
@@ -58,9 +208,10 @@ int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock)
     if (!form)
         return 0;
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    const int code = app.exec();
+    orderlyEnd.Started(form);
+    const int code = orderlyEnd.Ended() ? 0 : app.exec();
     delete form;
     delete gUlvoApp;
     gUlvoApp = nullptr;
-    return code;
+    return orderlyEnd.Ended() ? 0 : code;
 }

@@ -31,9 +31,17 @@ struct TKvProgramBlock {
     bool LibraryFolder = false;    // plug-in libraries come from the program's own "dll" folder only
     std::function<QWidget*()> Start;   // the program's start-up; nullptr: the program ends at once
     std::function<void()> StartFailed; // clean-up after a start-up that raised
+    // The program's own exit without a user to answer its questions, for the window Start returned
+    // (nullptr: its windows are closed); then the message loop ends.
+    std::function<void(QWidget* AForm)> End;
 };
 
 // The whole program around ABlock.Start; the exit code: 1 when the start-up raised (the error is
-// shown), 0 when it returned no window, else the message loop's. The window and the application
-// object are freed at the end.
+// shown), 0 when it returned no window or ended on request, else the message loop's. The window
+// and the application object are freed at the end.
+//
+// SIGTERM, SIGINT and SIGHUP (and the end of the desktop session) end the program in order: the
+// running long operations are asked to stop, open menus and modal dialogs are closed as if
+// cancelled, and once the message loop is back at its top ABlock.End runs. A second such signal
+// while that goes on ends the process at once. A login dialog closed so cancels the login.
 int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock);

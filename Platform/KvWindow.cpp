@@ -316,9 +316,15 @@ void TKvWindow::LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection
             SetBounds(bounds);
         return;
     }
+    // Bounds set on a maximised frame would move it from the area's corner (it showed from the
+    // saved top down): they are the normal state's, set in that state.
+    const TWindowState current = WindowState();
+    if (current != wsNormal)
+        SetWindowState(wsNormal);
     SetBounds(bounds);
-    if (wanted != wsNormal)
-        SetWindowState(wanted);
+    const TWindowState final = wanted != wsNormal ? wanted : current;
+    if (final != wsNormal)
+        SetWindowState(final);
 }
 
 void TKvWindow::SaveLocationWindow(TKvIniFile* AIniFile, const QString& ASection)

@@ -1643,13 +1643,29 @@ bool TMainForm::FormClose()
     if (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Закрыть приложение?"), mbYes | mbNo,
                              mtConfirmation) != mrYes)
         return false;
+    CloseSteps();
+    return true;
+}
+
+void TMainForm::CloseSteps()
+{
     CloseChildren();
     SaveParameters();
     FSession->SaveOnExit();
     FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
     FSession->CloseConnections();
-    return true;
+}
+
+void TMainForm::CloseWithoutQuestion()
+{
+    if (FClosed || FClosing)
+        return;
+    FClosing = true;
+    KvGuard([&] { CloseSteps(); });
+    FClosing = false;
+    FClosed = true;
+    close();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -230,6 +230,10 @@ public:
 
     // The close question and the saving of the user's work; false when the user said No.
     bool FormClose();
+    // The program's end without the question (a signal to end, the end of the desktop session):
+    // the windows are freed as at the close, the user's work saved and the connections closed; the
+    // form then closes. Nothing when the form closed already.
+    void CloseWithoutQuestion();
 
     // Administration: the button catalogue (filled once from "method_names.ini" for users who
     // may administer), the role dialogs of the editors and the set-up of inner procedures.
@@ -261,6 +265,8 @@ private:
     void MainMenuSaveToFileProcess(int ACurrent, int ATotal);
     void ShowRangeInStatus();
     void CloseChildren();
+    // The close after the question: the windows freed, the user's work saved, connections closed.
+    void CloseSteps();
     void ShowPanelVariables();
     // After a change of user: the message reader and the panel read the new user's messages.
     void ChangeMessagesUser();

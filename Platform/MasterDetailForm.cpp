@@ -91,6 +91,8 @@ const QString kVertical = QStringLiteral("GRIDS_VERTICAL");
 // Detail button codes as the role system knows them.
 constexpr int kDetailCodeBase = 1000000;
 constexpr int kSplitterWidth = 3;
+// The least room the second grid keeps when the first one's saved size is applied.
+constexpr int kMinPane = 60;
 
 TKvDBGrid* NewGrid(QWidget* AParent, const QString& AName, TColor ASelected)
 {
@@ -670,6 +672,12 @@ void TMasterDetailForm::ApplyMasterSize()
     int master = FGridsLayout == loHorizontal ? FMasterWidth : FMasterHeight;
     if (master < 0)
         master = half;
+    // A master size that leaves the other grid no room in the window as it stands (a window
+    // loaded smaller than it was left) leaves it some: a grid given no room would stay collapsed
+    // when the window grows.
+    const int room = total - kSplitterWidth;
+    if (room > 1 && room - master < qMin(kMinPane, room / 2))
+        master = room - qMin(kMinPane, room / 2);
     FApplyingLayout = true;
     FUi.sptHalfWindow->setSizes({master, qMax(0, qMax(total, master + kSplitterWidth) - master - kSplitterWidth)});
     FApplyingLayout = false;

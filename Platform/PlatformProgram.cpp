@@ -142,12 +142,21 @@ void KvPlatformStartFailed()
     delete StartedMainForm().data();
 }
 
-int KvPlatformMain(int argc, char** argv)
+TKvProgramBlock KvPlatformBlock()
 {
     TKvProgramBlock block;
     block.FontSubstitutes = true;
     block.LibraryFolder = true;
     block.Start = [] { return KvStartPlatform(); };
     block.StartFailed = [] { KvPlatformStartFailed(); };
-    return KvRunProgram(argc, argv, block);
+    block.End = [](QWidget* AForm) {
+        if (auto* form = qobject_cast<TMainForm*>(AForm))
+            form->CloseWithoutQuestion();
+    };
+    return block;
+}
+
+int KvPlatformMain(int argc, char** argv)
+{
+    return KvRunProgram(argc, argv, KvPlatformBlock());
 }

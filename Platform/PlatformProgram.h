@@ -13,6 +13,9 @@ TKvLoginStep& KvPlatformLogin();
 TMainForm* KvStartPlatform();
 // Frees the main window of a start-up that raised (nothing when none was made).
 void KvPlatformStartFailed();
+// The program block of the runtime: its start-up, and on a request to end (a signal, the end of
+// the desktop session) the main window's close without its question.
+TKvProgramBlock KvPlatformBlock();
 // The whole program: the framework's application object, start-up, message loop; the exit code.
 int KvPlatformMain(int argc, char** argv);
 // Installs the grid windows' meta source (and record editor) factories of the program; done by

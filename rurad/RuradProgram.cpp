@@ -37,5 +37,9 @@ int KvRuradMain(int argc, char** argv)
     TKvProgramBlock block;
     block.FontSubstitutes = true;
     block.Start = [] { return KvStartRurad(); };
+    block.End = [](QWidget* AForm) {
+        if (auto* form = qobject_cast<TfrmUlvoConfiguration*>(AForm))
+            form->CloseWithoutSaving();
+    };
     return KvRunProgram(argc, argv, block);
 }

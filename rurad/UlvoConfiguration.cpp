@@ -985,6 +985,15 @@ void TfrmUlvoConfiguration::WriteSaveEntries()
     }
 }
 
+void TfrmUlvoConfiguration::CloseWithoutSaving()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    FormClose();
+    close();
+}
+
 void TfrmUlvoConfiguration::FormClose()
 {
     if (FPictureChanged && !FPictureFile.isEmpty())

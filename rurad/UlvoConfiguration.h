@@ -37,6 +37,9 @@ public:
     // The close question; false keeps the window open.
     bool FormCloseQuery();
     void FormClose();
+    // The close without the question (a signal to end, the end of the desktop session): nothing
+    // unconfirmed is saved, the configuration's files stay as they were.
+    void CloseWithoutSaving();
 
     // Handlers (bound to the controls of the same names).
     void edtProgrammNameChange();

@@ -68,6 +68,8 @@ public:
     void AskForDocument(int AKind);
     // The tree actions over one of the three trees.
     void ToggleSelected(QTreeWidget* ATree);
+    // Switches ANode (its check box clicked); the root, which has none, stays.
+    void ToggleNode(QTreeWidgetItem* ANode);
     void SetSelectedState(QTreeWidget* ATree, int AState);
 
     // The documents, for CurrentProfile.

@@ -1,4 +1,5 @@
 #include "framework/core/LongOperation.h"
+#include "framework/core/LongOperationsAll.h"
 
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
@@ -68,6 +69,14 @@ TLongOperation::~TLongOperation()
 }
 
 TLongOperation* TLongOperation::Running(QObject* window) { return RunningOps().value(window, nullptr); }
+
+bool KvAnyLongOperationRunning() { return !RunningOps().isEmpty(); }
+
+void KvInterruptLongOperations()
+{
+    for (TLongOperation* op : std::as_const(RunningOps()))
+        op->Interrupt();
+}
 
 bool TLongOperation::RequestStop(QObject* window)
 {

@@ -12,6 +12,7 @@
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/ui/DBGridModel.h"
+#include "framework/ui/WindowTitle.h"
 #include "reports/export/KvExportRun.h"
 
 #include <QButtonGroup>
@@ -736,6 +737,9 @@ void TfrmKvDataExport::UpdateCaption()
     if (FUi.chkRunViewer->isChecked())
         caption += QStringLiteral(" [просмотр]");
     setWindowTitle(caption);
+    // A title that grew while the wizard is open is shown whole too, as the one it opened with.
+    if (isVisible())
+        KvFitWindowToTitle(this);
 }
 
 // ---- Navigation ----

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <zip.h>
 
 namespace KvOffice {
 
@@ -295,6 +296,100 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
         QFile::remove(temp);
         throw EKvOfficeError(QStringLiteral("Не удалось записать файл %1").arg(ATarget));
     }
+}
+
+namespace {
+
+// The folders of an OpenDocument package that hold a document's macro libraries.
+bool IsMacroPart(const QString& AName)
+{
+    for (const char* folder : {"Basic/", "Dialogs/", "Scripts/"})
+        if (AName.startsWith(QLatin1String(folder), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString ZipErrorText(zip_t* AZip)
+{
+    return QString::fromLocal8Bit(zip_strerror(AZip));
+}
+
+} // namespace
+
+void RemovePackageMacros(const QString& AFile)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(AFile).constData(), 0, &code);
+    if (!zip) {
+        if (code == ZIP_ER_NOZIP)
+            return; // no package: nothing of this kind in it
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString why = QString::fromLocal8Bit(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw EKvOfficeError(QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(AFile), why));
+    }
+    const auto fail = [&](const QString& AWhy) {
+        zip_discard(zip);
+        throw EKvOfficeError(QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(AFile), AWhy));
+    };
+    const auto readPart = [&](const char* AName, QByteArray* ABytes) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, AName, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > 64u * 1024u * 1024u)
+            return false;
+        zip_file_t* f = zip_fopen(zip, AName, 0);
+        if (!f)
+            return false;
+        ABytes->resize(qsizetype(st.size));
+        const zip_int64_t n = zip_fread(f, ABytes->data(), st.size);
+        zip_fclose(f);
+        return n == zip_int64_t(st.size);
+    };
+    QByteArray mime;
+    if (!readPart("mimetype", &mime) || !mime.startsWith("application/vnd.oasis.opendocument.")) {
+        zip_discard(zip);
+        return;
+    }
+    bool changed = false;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
+        if (name && IsMacroPart(QString::fromUtf8(name))) {
+            if (zip_delete(zip, zip_uint64_t(i)) != 0)
+                fail(ZipErrorText(zip));
+            changed = true;
+        }
+    }
+    // The manifest's entries of those parts and folders, whichever form they take.
+    QByteArray manifest;
+    if (readPart("META-INF/manifest.xml", &manifest)) {
+        static const QRegularExpression entry(
+            QStringLiteral("<([A-Za-z_][\\w.-]*:)?file-entry\\b[^>]*?full-path=\"(?:Basic|Dialogs|Scripts)/[^\"]*\"[^>]*?"
+                           "(?:/>|>.*?</[\\w.:-]*file-entry\\s*>)\\s*"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        QString text = QString::fromUtf8(manifest);
+        const qsizetype before = text.size();
+        text.remove(entry);
+        if (text.size() != before) {
+            manifest = text.toUtf8();
+            zip_source_t* src = zip_source_buffer(zip, manifest.constData(), zip_uint64_t(manifest.size()), 0);
+            const zip_int64_t index = zip_name_locate(zip, "META-INF/manifest.xml", 0);
+            if (!src || index < 0 || zip_file_replace(zip, zip_uint64_t(index), src, ZIP_FL_ENC_UTF_8) != 0) {
+                if (src)
+                    zip_source_free(src);
+                fail(ZipErrorText(zip));
+            }
+            changed = true;
+        }
+    }
+    if (!changed) {
+        zip_discard(zip);
+        return;
+    }
+    // libzip writes the whole package into a new file beside it and renames that into place.
+    if (zip_close(zip) != 0)
+        fail(ZipErrorText(zip));
 }
 
 } // namespace KvOffice

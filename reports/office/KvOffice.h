@@ -249,4 +249,11 @@ void ConvertFile(const QString& ASource, const QString& ATarget);
 // scratch file). Returns otherwise, for the caller to pass the engine's error on.
 void StoreFailed(const QString& ATemp, const QString& ATarget);
 
+// Takes every macro library out of the OpenDocument package AFile: the parts under "Basic/",
+// "Dialogs/" and "Scripts/" and their entries in "META-INF/manifest.xml", whatever the manifest
+// lists for them (folder entries too). The package is rewritten whole and renamed into place; a
+// file that is no OpenDocument package, or one without such parts, stays as it is. Raises
+// EKvOfficeError when the package cannot be read or written.
+void RemovePackageMacros(const QString& AFile);
+
 } // namespace KvOffice

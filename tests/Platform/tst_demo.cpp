@@ -469,6 +469,132 @@ private slots:
         CloseForm(form);
     }
 
+    // The button editor shows each button's procedure by its caption from the demo's catalogue
+    // "method_names.ini" (the report buttons' "Inner.MakeBaseReport" among them): every button of
+    // every window the demo's menu opens, master and detail, is named there for the window's
+    // component, so that no "Процедура" field stays empty.
+    void everyButtonProcedureIsInTheCatalogue()
+    {
+        const QString config = FDemo + QStringLiteral("/config/");
+        TKvButtonsConfigItems components, switches, procedures;
+        KvLoadButtonsCatalogue(config + QStringLiteral("method_names.ini"), components, switches, procedures);
+        const QHash<QString, QString> componentOf{{QStringLiteral("GridWindow"), QStringLiteral("TKvDBGrid")},
+                                                  {QStringLiteral("MasterDetailWindow"), QStringLiteral("TKvDBGrid")},
+                                                  {QStringLiteral("CubeWindow"), QStringLiteral("TKvDBCube")},
+                                                  {QStringLiteral("ChartWindow"), QStringLiteral("TKvDBChart")},
+                                                  {QStringLiteral("PlanWindow"), QStringLiteral("TKvDBPlanGrid")}};
+        const TKvIniFile menu(config + QStringLiteral("menu.ini"));
+        QStringList missing;
+        int buttons = 0;
+        const int rows = menu.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0);
+        for (int i = 0; i < rows; ++i) {
+            const QString row = QStringLiteral("MAIN_MENU_%1").arg(i);
+            const QString component = componentOf.value(menu.ReadString(row, QStringLiteral("RunType"), QString()));
+            const QString file = menu.ReadString(row, QStringLiteral("File"), QString());
+            if (component.isEmpty() || file.isEmpty())
+                continue;
+            const TKvIniFile window(config + QStringLiteral("parameters/") + file);
+            for (const QString table : {QStringLiteral("BUTTONS"), QStringLiteral("BUTTONS_FOR_DETAIL")}) {
+                const int count = window.ReadInteger(table, QStringLiteral("RecordCount"), 0);
+                for (int b = 0; b < count; ++b) {
+                    const QString section = table + QStringLiteral("_%1").arg(b);
+                    const QString proc = window.ReadString(section, QStringLiteral("ProcName"), QString());
+                    ++buttons;
+                    if (procedures.FindShown(proc, component) < 0)
+                        missing << file + QStringLiteral(": ") + window.ReadString(section, QStringLiteral("Caption"), QString())
+                                       + QStringLiteral(" (") + proc + QLatin1Char(')');
+                }
+            }
+        }
+        QVERIFY(buttons > 50);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // The orders window comes back as it was left, whatever tiling it was closed in: tiled with the
+    // customers and the goods ("Окна" → "Горизонтально"), closed by "Закрыть все", the program
+    // left and started again, it opens in its strip with both panes shown, and maximised both
+    // still show; left maximised, after the next start it covers the whole area from its top.
+    void ordersWindowComesBackAsLeftAfterTiling()
+    {
+        const TKvLoginStep manager = [](TKvUlvoApplication* app) {
+            return app->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("manager"));
+        };
+        const auto runMenu = [](TMainForm* AForm, const QString& AGroup, const QString& AItem) {
+            for (QAction* group : AForm->menuBar()->actions())
+                if (group->menu() && group->text().remove(QLatin1Char('&')) == AGroup)
+                    for (QAction* item : group->menu()->actions())
+                        if (item->text().remove(QLatin1Char('&')) == AItem) {
+                            item->trigger();
+                            QCoreApplication::processEvents();
+                            return true;
+                        }
+            return false;
+        };
+        const auto orders = [](TMainForm* AForm) -> TMasterDetailForm* {
+            for (TKvWindow* w : AForm->MdiChildren())
+                if (auto* f = qobject_cast<TMasterDetailForm*>(w))
+                    return f;
+            return nullptr;
+        };
+        // Both panes have room in the window: the orders and their lines.
+        const auto bothPanes = [](TMasterDetailForm* AWindow) {
+            QCoreApplication::processEvents();
+            auto* master = AWindow->findChild<TKvDBGrid*>(QStringLiteral("Component"));
+            auto* lines = AWindow->findChild<TKvDBGrid*>(QStringLiteral("DetailDataView"));
+            const bool shown = master && lines && master->isVisible() && lines->isVisible() && master->height() > 40 &&
+                               lines->height() > 40;
+            if (!shown)
+                qWarning("orders %d, lines %d in a window of %d x %d", master ? master->height() : -1,
+                         lines ? lines->height() : -1, AWindow->width(), AWindow->height());
+            return shown;
+        };
+
+        TMainForm* form = StartWith(QStringLiteral("manager"), manager);
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(runMenu(form, QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
+        QVERIFY(runMenu(form, QStringLiteral("Справочники"), QStringLiteral("Товары")));
+        QCOMPARE(form->MdiChildren().size(), 3);
+        QVERIFY(runMenu(form, QStringLiteral("Окна"), QStringLiteral("Горизонтально")));
+        TMasterDetailForm* f = orders(form);
+        QVERIFY(f);
+        const QRect tiled = f->Bounds();
+        QVERIFY(tiled.height() < form->MdiArea()->viewport()->height() / 2);
+        QVERIFY(runMenu(form, QStringLiteral("Окна"), QStringLiteral("Закрыть все")));
+        QCOMPARE(form->MdiChildren().size(), 0);
+        CloseForm(form);
+
+        form = StartWith(QStringLiteral("manager"), manager);
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        f = orders(form);
+        QVERIFY(f);
+        QCOMPARE(f->WindowState(), wsNormal);
+        QVERIFY(bothPanes(f));
+        f->SetWindowState(wsMaximized);
+        QVERIFY(bothPanes(f));
+        CloseForm(form);
+
+        form = StartWith(QStringLiteral("manager"), manager);
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        f = orders(form);
+        QVERIFY(f);
+        QCOMPARE(f->WindowState(), wsMaximized);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->Bounds().topLeft(), QPoint(0, 0));
+        QVERIFY(bothPanes(f));
+        // Restored, it takes the strip it was left in.
+        f->SetWindowState(wsNormal);
+        QCoreApplication::processEvents();
+        QCOMPARE(f->Bounds().top(), tiled.top());
+        QVERIFY(bothPanes(f));
+        CloseForm(form);
+    }
+
     void screenshotShowsTheMenu()
     {
         TMainForm* form = StartAs(QStringLiteral("administrator"), QStringLiteral("admin"));

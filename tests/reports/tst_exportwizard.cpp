@@ -7,6 +7,7 @@
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/search/TsMessage.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/WindowTitle.h"
 #include "reports/export/KvExportWizard.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -149,6 +151,46 @@ private slots:
             QCOMPARE(KvChild<QStackedWidget>(f, "pcMain")->currentIndex(), 0);
             QVERIFY(!KvChild<QPushButton>(f, "btnBack")->isEnabled());
             seen = true;
+            }();
+            QTest::keyClick(f, Qt::Key_Escape);
+            return f->result();
+        });
+        QVERIFY(!w.Execute());
+        QVERIFY(seen);
+        x.Dialogs.VerifyAllUsed();
+    }
+
+    // The wizard is as wide as its title in the window's frame as it opens and whenever the title
+    // grows: another format, a longer file name.
+    void wizardIsAsWideAsItsTitle()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        w.SetFileName(QStringLiteral("Справочники - Клиенты"));
+        bool seen = false;
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            const auto fits = [f] {
+                int need = KvTitleBarWidth(f->windowTitle());
+                if (f->screen())
+                    need = qMin(need, f->screen()->availableGeometry().width());
+                return f->width() >= need;
+            };
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(f));
+                QVERIFY2(fits(), qPrintable(f->windowTitle()));
+                PickFormat(f, int(xfExcel2007));
+                QVERIFY(f->windowTitle().endsWith(QStringLiteral("Справочники - Клиенты.xlsx")));
+                QVERIFY2(fits(), qPrintable(QStringLiteral("%1: %2").arg(f->windowTitle()).arg(f->width())));
+                // A longer name, as the file chooser puts it in.
+                auto* file = KvChild<QLineEdit>(f, "edtFileName");
+                file->setText(x.Path(QStringLiteral("Справочники - Клиенты и поставщики за весь год.xlsx")));
+                QVERIFY2(f->windowTitle().contains(QStringLiteral("за весь год")), qPrintable(f->windowTitle()));
+                QVERIFY2(fits(), qPrintable(QStringLiteral("%1: %2").arg(f->windowTitle()).arg(f->width())));
+                seen = true;
             }();
             QTest::keyClick(f, Qt::Key_Escape);
             return f->result();

@@ -102,11 +102,14 @@ private:
 // An OpenDocument package of the given type with the given content.xml and further parts
 // (name, bytes), each listed in its manifest.
 bool WritePackage(const QString& APath, const QByteArray& AMime, const QByteArray& AContent,
-                  const QList<QPair<QByteArray, QByteArray>>& AParts = {})
+                  const QList<QPair<QByteArray, QByteArray>>& AParts = {}, const QList<QByteArray>& AFolders = {})
 {
     QByteArray entries;
     for (const auto& part : AParts)
         entries += "<manifest:file-entry manifest:full-path=\"" + part.first + "\" manifest:media-type=\"text/xml\"/>";
+    // Folder entries, as LibreOffice lists the folders of a document's Basic library.
+    for (const QByteArray& folder : AFolders)
+        entries += "<manifest:file-entry manifest:full-path=\"" + folder + "\" manifest:media-type=\"application/binary\"/>";
     const QByteArray manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest="
                                 "\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
                                 "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + AMime + "\"/>"
@@ -863,15 +866,22 @@ private slots:
     {
         QTest::addColumn<bool>("sheet");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("Word, odt") << false << false;
-        QTest::newRow("Calc, ods") << true << false;
-        QTest::newRow("Word, odt, shown") << false << true;
-        QTest::newRow("Calc, ods, shown") << true << true;
+        QTest::addColumn<bool>("folders");
+        QTest::newRow("Word, odt") << false << false << false;
+        QTest::newRow("Calc, ods") << true << false << false;
+        QTest::newRow("Word, odt, shown") << false << true << false;
+        QTest::newRow("Calc, ods, shown") << true << true << false;
+        // The manifest as LibreOffice writes it, with the library's folders listed.
+        QTest::newRow("Word, odt, folders listed") << false << false << true;
+        QTest::newRow("Calc, ods, folders listed") << true << false << true;
+        QTest::newRow("Word, odt, shown, folders listed") << false << true << true;
+        QTest::newRow("Calc, ods, shown, folders listed") << true << true << true;
     }
     void reportOutputsCarryNoMacros()
     {
         QFETCH(bool, sheet);
         QFETCH(bool, shown);
+        QFETCH(bool, folders);
         const QByteArray script = "vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document";
         const QByteArray events = "<office:scripts><office:event-listeners><script:event-listener "
                                   "script:language=\"ooo:script\" script:event-name=\"office:load-finished\" xlink:href=\""
@@ -904,7 +914,8 @@ private slots:
                              sheet ? "application/vnd.oasis.opendocument.spreadsheet" : "application/vnd.oasis.opendocument.text",
                              content,
                              {{"Basic/script-lc.xml", libraries}, {"Basic/Standard/script-lb.xml", library},
-                              {"Basic/Standard/Module1.xml", module}}));
+                              {"Basic/Standard/Module1.xml", module}},
+                             folders ? QList<QByteArray>{"Basic/Standard/", "Basic/"} : QList<QByteArray>{}));
         TReportFixture fx;
         TClientDataSet ds;
         ds.FieldDefs().Add(QStringLiteral("F"), ftString, 20);
@@ -931,6 +942,11 @@ private slots:
         for (const QString& part : parts)
             QVERIFY2(!part.startsWith(QLatin1String("Basic/")), qPrintable(parts.join(' ')));
         QVERIFY2(!filled.contains("event-listener"), filled.constData());
+        // Nor does its manifest name one.
+        QByteArray manifest;
+        PackageParts(out, "META-INF/manifest.xml", &manifest);
+        QVERIFY2(!manifest.isEmpty(), qPrintable(parts.join(' ')));
+        QVERIFY2(!manifest.contains("\"Basic/"), manifest.constData());
     }
 
     // The demo's Calc template of the large orders: every order gets its row and the row

@@ -390,6 +390,78 @@ private slots:
         QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, 6)), 0);
     }
 
+    // A node's check box (its state picture) answers as a check box does: a click on it switches
+    // that node, Space switches the current node, and a second click switches it back; a click on
+    // the node's text only selects it, and the root, which has no check box, stays as it is.
+    void profileEditorCheckBoxesAnswerClickAndSpace_data()
+    {
+        QTest::addColumn<QString>("treeName");
+        QTest::newRow("system") << QStringLiteral("trvSystem");
+        QTest::newRow("roles") << QStringLiteral("trvRoles");
+    }
+    void profileEditorCheckBoxesAnswerClickAndSpace()
+    {
+        QFETCH(QString, treeName);
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        TProfileList list;
+        list.LoadFromFile(QString(), "PROFILES", 31, 12);
+        TfrmProfileListEdit editor(form);
+        editor.SetProfileList(&list);
+        editor.PrepareForm();
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectInput("Имя профиля", "Свой");
+            KvChild<QAction>(&editor, "actAddProfile")->trigger();
+        }
+        auto* tree = KvChild<QTreeWidget>(&editor, qPrintable(treeName));
+        KvChild<QTabWidget>(&editor, "pgcProfile")->setCurrentWidget(tree->parentWidget());
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QTest::keyClick(tree, Qt::Key_F7);
+        // The check box is the picture in front of the node's text.
+        const int picture = tree->iconSize().isValid() ? tree->iconSize().width()
+                                                       : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        const auto boxOf = [&](QTreeWidgetItem* ANode) {
+            const QRect r = tree->visualItemRect(ANode);
+            return QPoint(r.left() + 3 + picture / 2, r.center().y());
+        };
+        const auto textOf = [&](QTreeWidgetItem* ANode) {
+            const QRect r = tree->visualItemRect(ANode);
+            return QPoint(r.left() + picture + 20, r.center().y());
+        };
+        QTreeWidgetItem* node = TfrmProfileListEdit::NodeByNumber(tree, 2);
+        QTreeWidgetItem* other = TfrmProfileListEdit::NodeByNumber(tree, 3);
+        const int before = TfrmProfileListEdit::NodeState(node);
+        QVERIFY(before >= 0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxOf(node));
+        QCOMPARE(TfrmProfileListEdit::NodeState(node), 1 - before);
+        QCOMPARE(tree->currentItem(), node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxOf(node));
+        QCOMPARE(TfrmProfileListEdit::NodeState(node), before);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(TfrmProfileListEdit::NodeState(node), 1 - before);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(TfrmProfileListEdit::NodeState(node), before);
+        // The text selects; Space then acts on the node selected.
+        const int otherBefore = TfrmProfileListEdit::NodeState(other);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, textOf(other));
+        QCOMPARE(tree->currentItem(), other);
+        QCOMPARE(TfrmProfileListEdit::NodeState(other), otherBefore);
+        QCOMPARE(TfrmProfileListEdit::NodeState(node), before);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(TfrmProfileListEdit::NodeState(other), 1 - otherBefore);
+        // The root has no check box.
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxOf(root));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QCOMPARE(TfrmProfileListEdit::NodeState(root), -1);
+    }
+
     // The editor as its user meets it: F12 on a section tree opens the document settings and keeps
     // them in the profile file, F5 asks for the document, the trees have their pop-up menus (the
     // two keyed commands are not shown there), the file edits choose their file, and a new

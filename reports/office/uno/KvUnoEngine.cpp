@@ -642,12 +642,13 @@ public:
     void StoreDoc(const QString& AFileName)
     {
         const TFilter filter = FilterFor(AFileName, FKind);
+        const bool output = !S->Visible() || !FTempCopy.isEmpty();
         Guard(S, [&] {
             // What a hidden session writes is an output, and so is a run's private copy of a
             // template filled in the visible session: it carries no macro and no binding of a
             // macro to an event of the template (a document made from a template does not). A
             // document the user opened himself keeps its own.
-            if (!S->Visible() || !FTempCopy.isEmpty())
+            if (output)
                 RemoveMacros();
             std::vector<css::beans::PropertyValue> props{
                 Prop("FilterName", Any(U(filter.Name))), Prop("Overwrite", Any(true))};
@@ -660,6 +661,11 @@ public:
             Reference<css::frame::XStorable>(FComponent, UNO_QUERY_THROW)
                 ->storeToURL(Url(AFileName), Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));
         });
+        // The office writes a template's Basic library into the output again when the template's
+        // manifest lists the library's folders, emptied library or not: the written package
+        // loses it here, whatever its manifest says.
+        if (output)
+            KvOffice::RemovePackageMacros(AFileName);
     }
     // Removes the document's Basic and dialog libraries and empties its event bindings.
     void RemoveMacros()

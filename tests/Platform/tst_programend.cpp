@@ -1,0 +1,104 @@
+// The runtime asked to end by a signal (SIGTERM as at the end of a desktop session or from a
+// service manager, SIGINT, SIGHUP): it ends as its own exit does, without a user to answer its
+// question: the open windows save their placement and the user's copy of their files, the
+// workstation file gets its exit entries, and the process ends by itself. Also after the Firebird
+// client library has been at work, and with a question of the program's open.
+#include "DemoCopy.h"
+
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/text/Cp1251.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+const QString kSource = QStringLiteral(KV_SOURCE_DIR);
+const QString kProgram = QStringLiteral(KV_SESSION_PROGRAM);
+} // namespace
+
+class TestProgramEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signalEndsTheProgramAsItsExit_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringList();
+        QTest::newRow("SIGTERM after the Firebird client") << int(SIGTERM) << QStringList{QStringLiteral("--firebird")};
+        QTest::newRow("SIGTERM with the close question open")
+            << int(SIGTERM) << QStringList{QStringLiteral("--firebird"), QStringLiteral("--ask")};
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringList();
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringList();
+    }
+    void signalEndsTheProgramAsItsExit()
+    {
+        QFETCH(int, signal);
+        QFETCH(QStringList, arguments);
+        TTestFolders folders;
+        QString error;
+        const QString demo = KvBuildDemoCopy(folders, kSource, &error);
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
+        const QString workstation = demo + QStringLiteral("/workstation/zentrel/platform.ini");
+        const QString placements = demo + QStringLiteral("/workstation/zentrel/DEMO_local/parameters/common.ini");
+        const QString userCopy = demo + QStringLiteral("/workstation/zentrel/DEMO_local/parameters/orders.ini");
+        QFile::remove(placements);
+        QFile::remove(userCopy);
+        {
+            TKvIniFile ini(workstation);
+            ini.DeleteKey(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"));
+            ini.UpdateFile();
+        }
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_TEST_LOGIN"), QStringLiteral("manager:manager"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(kProgram, arguments);
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QByteArray out;
+        while (!out.contains("started\n") && program.state() == QProcess::Running)
+            if (program.waitForReadyRead(120000))
+                out += program.readAllStandardOutput();
+        QVERIFY2(out.contains("started\n"), program.readAllStandardError().constData());
+
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        const bool ended = program.waitForFinished(120000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "the program went on running");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+
+        // The exit's own writing, whole.
+        const TKvIniFile ini(workstation);
+        QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
+        QCOMPARE(ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("ULVO Platform"), QString()),
+                 QStringLiteral("2.153"));
+        // The orders window the manager's start opens: its placement and its layout.
+        const TKvIniFile common(placements);
+        QCOMPARE(common.ReadString(QStringLiteral("WND__SECSION10"), QStringLiteral("WND__IDENT_STATE"), QString()),
+                 QStringLiteral("NORMAL"));
+        const TKvIniFile copy(userCopy);
+        QVERIFY(copy.SectionExists(QStringLiteral("COMPONENT")));
+        QVERIFY(copy.SectionExists(QStringLiteral("COMPONENT_DETAIL")));
+        // Its opening is in the audit log.
+        QString log;
+        const QDir logFolder(demo + QStringLiteral("/config/log"));
+        for (const QString& name : logFolder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile day(logFolder.filePath(name));
+            if (day.open(QIODevice::ReadOnly))
+                log += TCp1251::Decode(day.readAll());
+        }
+        QVERIFY2(log.contains(QStringLiteral("ShowWindow")), qPrintable(log));
+    }
+};
+
+QTEST_MAIN(TestProgramEnd)
+#include "tst_programend.moc"
