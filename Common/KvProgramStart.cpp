@@ -4,8 +4,10 @@
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
 #include "framework/core/Graphics.h"
 #include "framework/core/LongOperationsAll.h"
+#include "framework/db/FieldValueError.h"
 #include "framework/platform/Library.h"
 #include "framework/ui/KvApplication.h"
 
@@ -48,6 +50,12 @@ void KvSetProgramIcon(const QString& AThemeName)
 void KvInstallErrorWindow()
 {
     Application()->OnException = [](QObject*, const std::exception& e) {
+        // A value typed that its field cannot take is a message about that value; the user mends
+        // it where it was typed.
+        if (const auto* value = dynamic_cast<const EFieldValueError*>(&e)) {
+            Dialogs().ShowMessage(value->Message());
+            return;
+        }
         ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
     };
 }

@@ -23,7 +23,8 @@ bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogi
 void KvSetProgramIcon(const QString& AThemeName);
 
 // Every failure that reaches the framework's application object is shown in the error window
-// ("Ошибка при выполнении приложения.", its message), which records it into the audit log.
+// ("Ошибка при выполнении приложения.", its message), which records it into the audit log; a
+// value its field cannot take is told as a plain message about the value.
 void KvInstallErrorWindow();
 
 struct TKvProgramBlock {

@@ -1,4 +1,5 @@
 #include "framework/db/Field.h"
+#include "framework/db/FieldValueError.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/DataSet_p.h"
@@ -256,6 +257,8 @@ QVariant TField::OldValue() const
 
 bool TField::IsNull() const { return DbIsNull(Value()); }
 
+EFieldValueError::~EFieldValueError() = default;
+
 void TField::InvalidValue(const QString& text) const
 {
     throw EDatabaseError(msg::InvalidFieldValue.arg(text, DisplayName()));
@@ -282,7 +285,7 @@ void TField::CheckRange(const QVariant& v) const
         auto num = [this](double x) {
             return ValueKindOf(FDataType) == TValueKind::Float ? FloatToStr(x) : QString::number(qlonglong(x));
         };
-        throw EDatabaseError(msg::FieldOutOfRange.arg(num(d), DisplayName(), num(lo), num(hi)));
+        throw EFieldValueError(msg::FieldOutOfRange.arg(num(d), DisplayName(), num(lo), num(hi)));
     }
 }
 
@@ -296,10 +299,11 @@ QVariant TField::ConvertValue(const QVariant& v) const
             const qlonglong lo = ValueKindOf(FDataType) == TValueKind::Int32 ? std::numeric_limits<int>::min() : 0;
             const qlonglong hi = ValueKindOf(FDataType) == TValueKind::Int32 ? std::numeric_limits<int>::max() : 0;
             if (lo != hi)
-                throw EDatabaseError(msg::FieldOutOfRange.arg(v.toString(), DisplayName(), QString::number(lo),
-                                                              QString::number(hi)));
+                throw EFieldValueError(msg::FieldOutOfRange.arg(v.toString(), DisplayName(), QString::number(lo),
+                                                                QString::number(hi)));
         }
-        InvalidValue(v.typeId() == QMetaType::Double ? FloatToStr(v.toDouble()) : v.toString());
+        throw EFieldValueError(msg::InvalidFieldValue.arg(
+            v.typeId() == QMetaType::Double ? FloatToStr(v.toDouble()) : v.toString(), DisplayName()));
     }
     if (IsStringType(FDataType) && FSize > 0 && result.typeId() == QMetaType::QString) {
         const QString s = result.toString();

@@ -14,6 +14,7 @@
 #include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
 #include "Common/KvMessageDialogs.h"
+#include "Common/KvProgramStart.h"
 #include "framework/testsupport/ShotReading.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/KvEnvironmentPanel.h"
@@ -417,6 +418,7 @@ private slots:
 
     void cleanup()
     {
+        Application()->OnException = nullptr;
         if (FForm) {
             FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
             FForm->close();
@@ -1086,6 +1088,49 @@ private slots:
         QVERIFY(stayed);
         QVERIFY2(labels.contains(QStringLiteral("Клиент")), qPrintable(labels.join(QLatin1Char('|'))));
         QCOMPARE(Rows(QStringLiteral("SELECT NUM FROM ORDERS WHERE NUM = 'З-0101'")), QStringList());
+    }
+
+    // A date typed without its dots in a new order is refused as a message about the value (the
+    // program's own routing of errors), the dialog stays with what was typed, and the date typed
+    // again is saved.
+    void dateTypedWithoutDotsIsAMessage()
+    {
+        KvInstallErrorWindow();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QToolButton* add = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Добавить"));
+        QVERIFY(add);
+        bool stayed = false;
+        QString kept;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* customer = d->findChild<QComboBox*>(QStringLiteral("edtCUSTOMERSNAME"));
+            if (!customer)
+                return int(mrAbort);
+            QTest::mouseClick(customer, Qt::LeftButton);
+            if (!PickByName(customer, QStringLiteral("Школа № 17")) || !TypeInto(d, "NUM", QStringLiteral("З-0102"))
+                || !TypeInto(d, "ORDER_DATE", QStringLiteral("05122025")))
+                return int(mrAbort);
+            // Enter in the date's edit, as the user ends the typing.
+            FDialogs->ExpectMessage(QStringLiteral("'05122025' — недопустимое значение для поля 'Дата'"));
+            QTest::keyClick(FieldEdit(d, "ORDER_DATE"), Qt::Key_Return);
+            stayed = d->isVisible() && d->result() != mrOk;
+            kept = FieldEdit(d, "ORDER_DATE")->text();
+            TypeInto(d, "ORDER_DATE", QStringLiteral("05.12.2025"));
+            return ClickOk(d);
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        Settle();
+        Application()->OnException = nullptr;
+        FDialogs->VerifyAllUsed();
+        QVERIFY(stayed);
+        QCOMPARE(kept, QStringLiteral("05122025"));
+        QCOMPARE(Rows(QStringLiteral("SELECT ORDER_DATE FROM ORDERS WHERE NUM = 'З-0102'")).size(), 1);
+        QVERIFY(Rows(QStringLiteral("SELECT ORDER_DATE FROM ORDERS WHERE NUM = 'З-0102'")).first().startsWith(QStringLiteral("2025-12-05")));
     }
 
     // Ctrl+F in a grid opens the search for that grid's columns: in a table window and in
