@@ -12,7 +12,6 @@
 #include "framework/core/Graphics.h"
 #include "framework/platform/Paths.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,25 +54,6 @@ QString ListedFolder(const QString& path)
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
 }
-
-// A list that drops down under its field. On an X desktop the mapping of a frameless window's
-// widgets to the screen can leave out the window's own position, which would open the list as far
-// from its field as the window stands from the screen's corner: the list is moved by that error.
-class TDropUnderBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override
-    {
-        QComboBox::showPopup();
-        QWidget* popup = view() ? view()->window() : nullptr;
-        if (!popup || popup == window() || !popup->isVisible())
-            return;
-        const QPoint mapped = mapToGlobal(QPoint(0, 0));
-        const QPoint onScreen = window()->geometry().topLeft() + mapTo(window(), QPoint(0, 0));
-        if (mapped != onScreen)
-            popup->move(popup->pos() + onScreen - mapped);
-    }
-};
 
 } // namespace
 
@@ -135,7 +115,7 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     auto* grid = new QGridLayout;
     FUi.lblName = new QLabel(QStringLiteral("Имя"), FUi.pnlMain);
     FUi.lblName->setObjectName(QStringLiteral("lblName"));
-    FUi.cbUser = new TDropUnderBox(FUi.pnlMain);
+    FUi.cbUser = new QComboBox(FUi.pnlMain);
     FUi.cbUser->setObjectName(QStringLiteral("cbUser"));
     FUi.cbUser->setEditable(true);
     FUi.lblPassword = new QLabel(QStringLiteral("Пароль"), FUi.pnlMain);
@@ -145,11 +125,11 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     FUi.edtPassword->setEchoMode(QLineEdit::Password);
     FUi.chkRemember = new QCheckBox(QStringLiteral("Запомнить"), FUi.pnlMain);
     FUi.chkRemember->setObjectName(QStringLiteral("chkRemember"));
-    FUi.cbRemote = new TDropUnderBox(FUi.pnlMain);
+    FUi.cbRemote = new QComboBox(FUi.pnlMain);
     FUi.cbRemote->setObjectName(QStringLiteral("cbRemote"));
     FUi.btnRemote = new QToolButton(FUi.pnlMain);
     FUi.btnRemote->setObjectName(QStringLiteral("btnRemote"));
-    FUi.btnRemote->setText(QStringLiteral("..."));
+    FUi.btnRemote->setIcon(QIcon::fromTheme(QStringLiteral("document-open-folder")));
     FUi.btnRemote->setToolTip(FUi.actSetRemote->toolTip());
     FUi.btnRemote->setAutoRaise(true);
     grid->addWidget(FUi.lblName, 0, 0);
@@ -164,12 +144,15 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     auto* buttons = new QHBoxLayout;
     FUi.btnReport = new QToolButton(FUi.pnlMain);
     FUi.btnReport->setObjectName(QStringLiteral("btnReport"));
-    FUi.btnReport->setText(QStringLiteral("?"));
+    FUi.btnReport->setIcon(QIcon::fromTheme(QStringLiteral("office-report")));
     FUi.btnReport->setToolTip(FUi.actShowReport->toolTip());
     FUi.btnReport->setAutoRaise(true);
     FUi.btnLanguage = new QToolButton(FUi.pnlMain);
     FUi.btnLanguage->setObjectName(QStringLiteral("btnLanguage"));
     FUi.btnLanguage->setToolTip(QStringLiteral("Русский"));
+    // The keyboard's picture with the layout in force beside it.
+    FUi.btnLanguage->setIcon(QIcon::fromTheme(QStringLiteral("input-keyboard")));
+    FUi.btnLanguage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FUi.btnLanguage->setAutoRaise(true);
     FUi.btnOk = new QPushButton(QStringLiteral("ОК"), FUi.pnlMain);
     FUi.btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -497,11 +480,25 @@ void TfrmUlvoLogin::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+// The dialog stands in the middle of the screen from the moment it shows. Moved once shown, an X
+// desktop's window manager would place the frameless window while Qt still took it for standing
+// in the corner: the first drag would move it by that much more, and popup menus and lists would
+// open that far from the pointer.
+void TfrmUlvoLogin::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        ensurePolished();
+        if (layout())
+            layout()->activate();
+        if (QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QDialog::setVisible(visible);
+}
+
 void TfrmUlvoLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
     RefreshLanguage();
     FIdle->start();
 }

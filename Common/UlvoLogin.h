@@ -55,6 +55,8 @@ public:
     const QStringList& RemotePaths() const { return FPaths; }
     const QStringList& RemoteIds() const { return FIds; }
 
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

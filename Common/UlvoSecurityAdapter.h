@@ -114,8 +114,8 @@ public:
     // The form in which a password goes into a store (see the header comment); raises
     // EKvException for a value that is neither a hash nor a scrambled password.
     static QString PasswordForStore(const QString& AValue);
-    // Whether a typed password opens a stored one (a hash, or a legacy scrambled value). An empty
-    // stored password opens only an empty typed one.
+    // Whether a typed password opens a stored one (a hash, or a legacy scrambled value). A user
+    // whose stored password is empty is let in whatever is typed.
     static bool StoredPasswordMatches(const QString& AStored, const QString& ATyped);
     // "Пользователь %s не найден в системе".
     static QString UserNotFoundText(const QString& AUser);

@@ -229,10 +229,8 @@ void TAdminForm::KvMenuConfig1StartFormMenu(QObject*)
     IKvAdminHost* main = MainWindow();
     if (!main)
         return;
-    if (QLabel* panel = main->StatusPanel(1)) {
-        panel->setProperty("SavedText", panel->text());
+    if (QLabel* panel = main->StatusPanel(1))
         panel->setText(QStringLiteral(" Сохранение меню..."));
-    }
     main->StatusBar()->StartProcess();
     // The save's own caption from its first frame on (the bar shows the last load's until then).
     main->StatusBar()->ShowProgress(nullptr, 0, 1, QStringLiteral("Сохраннеие меню"));
@@ -244,8 +242,7 @@ void TAdminForm::KvMenuConfig1EndFormMenu(QObject*)
     IKvAdminHost* main = MainWindow();
     if (!main)
         return;
-    // The panel shows the working period again.
     if (QLabel* panel = main->StatusPanel(1))
-        panel->setText(panel->property("SavedText").toString());
+        panel->clear();
     main->StatusBar()->FinishProcess();
 }

@@ -127,7 +127,8 @@ void TKvButtonsConfig::PrepareMainImageList()
 void TKvButtonsConfig::PrepareActions()
 {
     TKvToolsConfig::PrepareActions();
-    // "Применить" carries F10 as "Настроить кнопку" does; the key runs the first of the two.
+    // "Применить" carries F10 as "Настроить кнопку" does; the key runs the first of the two that
+    // is enabled.
     static const TKvToolsActionDef<TKvButtonsConfig> defs[] = {
         {"ActionAddButton", "Новая кнопка", "Добавить новую кнопку или выбрать из стандартных", 1, "F3",
          &TKvButtonsConfig::ExecuteAddButton},
@@ -161,7 +162,7 @@ void TKvButtonsConfig::PrepareActions()
          &TKvButtonsConfig::ExecuteSetWindowRoles},
         {"ActionSetButtonRoles", "Роли для кнопок", "Указать роли для кнопки", 14, "Ctrl+F4",
          &TKvButtonsConfig::ExecuteSetButtonRoles},
-        {"ActionBuildButtons", "Применить", "Расположить собранные кнопки на компоненте", 8, "",
+        {"ActionBuildButtons", "Применить", "Расположить собранные кнопки на компоненте", 8, "F10",
          &TKvButtonsConfig::ApplyButtons},
     };
     AddActions(this, defs);
@@ -172,7 +173,6 @@ void TKvButtonsConfig::PrepareActions()
     FActionGrantWindowRoles = Action(QStringLiteral("ActionSetWindowRoles"));
     FActionGrantButtonRoles = Action(QStringLiteral("ActionSetButtonRoles"));
     FActionEditComponent = Action(QStringLiteral("ActionConfigComponent"));
-    FActionSave->setToolTip(FActionSave->toolTip() + QStringLiteral(" (F10)"));
     FActionSave->setEnabled(false);
     FActionGrantButtonRoles->setEnabled(false);
     FActionEditName->setEnabled(false);

@@ -164,7 +164,8 @@ void TKvMenuConfig::PrepareMainImageList()
 void TKvMenuConfig::PrepareActions()
 {
     TKvToolsConfig::PrepareActions();
-    // Ctrl+F9 and Ctrl+F10 each belong to two commands; the key runs the first of the two.
+    // Ctrl+F9 and Ctrl+F10 each belong to two commands; the key runs the first of the two that is
+    // enabled.
     static const TKvToolsActionDef<TKvMenuConfig> defs[] = {
         {"ActionEditName", "Редактировать", "Изменить имя пункта или раздела меню", 8, "F2",
          &TKvMenuConfig::ExecuteEditName},
@@ -188,17 +189,16 @@ void TKvMenuConfig::PrepareActions()
         {"ActionRunCopyFormIni", "Скопировать из файла", "Скопировать из файла настройки", 14, "Ctrl+F9",
          &TKvMenuConfig::ExecuteCopyFromIni},
         {"Delimiter3", "-", "", -1, "", nullptr},
-        {"ActionRunEnvironment", "Переменные окружения", "Вызвать редактор переменных окружения", 10, "",
+        {"ActionRunEnvironment", "Переменные окружения", "Вызвать редактор переменных окружения", 10, "Ctrl+F9",
          &TKvMenuConfig::ExecuteEnvironment},
-        {"ActionRunMetaScript", "Скрипты", "Вызвать редактор скриптов", 11, "", &TKvMenuConfig::ExecuteMetaScript},
+        {"ActionRunMetaScript", "Скрипты", "Вызвать редактор скриптов", 11, "Ctrl+F10",
+         &TKvMenuConfig::ExecuteMetaScript},
         {"Delimiter4", "-", "", -1, "", nullptr},
         {"ActionRunGrantWindowRoles", "Предоствление ролей", "Настроить роли для доступ к окну ", 13, "Ctrl+F4",
          &TKvMenuConfig::ExecuteGrantWindowRoles},
         {"ActionSave", "Сохранить", "Сохранить меню", 5, "F12", &TKvMenuConfig::SaveChanges},
     };
     AddActions(this, defs);
-    Action(QStringLiteral("ActionRunEnvironment"))->setToolTip(QStringLiteral("Вызвать редактор переменных окружения (Ctrl+F9)"));
-    Action(QStringLiteral("ActionRunMetaScript"))->setToolTip(QStringLiteral("Вызвать редактор скриптов (Ctrl+F10)"));
     FActionEditName = Action(QStringLiteral("ActionEditName"));
     FActionEditDescription = Action(QStringLiteral("ActionEditDescription"));
     FActionRunProcedure = Action(QStringLiteral("ActionRunProcedure"));

@@ -170,8 +170,7 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
         edit->Edit()->setReadOnly(true);
         edit->Edit()->setBackgroundRole(QPalette::Button);
         edit->Button()->setIcon(KvAdminPicture(QString::fromLatin1(f.Picture)));
-        // Room on the left for the longest caption's label ("Процедура") inside the panel.
-        edit->setGeometry(90, f.Top, 124, 21);
+        edit->setGeometry(74, f.Top, 140, 21);
         edit->setProperty("Tag", -1);
         auto choose = f.Choose;
         edit->OnExecute = [this, choose](QObject*) { (this->*choose)(); };

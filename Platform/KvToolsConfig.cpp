@@ -8,6 +8,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/ui/ShortcutDispatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,6 +138,8 @@ TKvToolsConfig::TKvToolsConfig(QWidget* AOwner) : QFrame(AOwner)
     FMainDescriptionField->setObjectName(QStringLiteral("MainDescriptionField"));
     FMainOptionPanel = new QFrame(this);
     FMainOptionPanel->setObjectName(QStringLiteral("MainOptionPanel"));
+    // Two commands may carry one key: it runs the first of them in the list that is enabled.
+    FKeys = new TShortcutDispatcher(this);
     FMainTree->hide();
     FMainToolBar->hide();
     FCaptionLabel->hide();
@@ -287,7 +290,10 @@ void TKvToolsConfig::PrepareInterface()
         client->addWidget(FOptionHolder);
         FMainDescriptionField->setParent(FClientPanel);
         FMainDescriptionField->setReadOnly(true);
-        FMainDescriptionField->setBackgroundRole(QPalette::Button);
+        // The text area paints with the base colour: the button face goes there.
+        QPalette face = FMainDescriptionField->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        FMainDescriptionField->setPalette(face);
         FMainDescriptionField->viewport()->installEventFilter(this);
         client->addWidget(FMainDescriptionField, 1);
         FSplitter->addWidget(FClientPanel);
@@ -347,6 +353,7 @@ QAction* TKvToolsConfig::AddAction(const QString& AName, const QString& ACaption
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
     FMainActionList.append(action);
+    FKeys->Add(action);
     return action;
 }
 

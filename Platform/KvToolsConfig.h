@@ -18,6 +18,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class TShortcutDispatcher;
 class QPlainTextEdit;
 class QSplitter;
 class QStyleOptionViewItem;
@@ -196,6 +197,7 @@ private:
     QLabel* FWarningLabel = nullptr;
     QSplitter* FSplitter = nullptr;
     QWidget* FClientPanel = nullptr;
+    TShortcutDispatcher* FKeys = nullptr;
     bool FLaidOut = false;
 };
 

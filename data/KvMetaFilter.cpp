@@ -114,8 +114,7 @@ TKvFilterCell::TKvFilterCell(QWidget* AParent) : QFrame(AParent)
 {
     setFixedHeight(50);
     FLabel = new QLabel(this);
-    // The caption is as wide as the value's box under it.
-    FLabel->setGeometry(5, 5, 360, 16);
+    FLabel->setGeometry(5, 5, 390, 16);
     FComboEdit = new TKvDBComboEdit(this);
     FComboEdit->setGeometry(5, 5 + 16 + 5, 360, 22);
 }

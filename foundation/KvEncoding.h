@@ -18,5 +18,5 @@ public:
 };
 
 // Strong: equal after trimming, with case. Weak (the login's form): case and keyboard layout do
-// not matter. An empty stored password matches only an empty typed one.
+// not matter, and an empty stored password matches whatever is typed.
 bool KVComparePassword(const QString& AModel, const QString& APassword, bool AStrongMatch);

@@ -223,12 +223,15 @@ void TTsRegistry::ParseParams(const QString& AString, QStringList* aStringList)
     aStringList->clear();
     const QString inner = AString.mid(1, AString.size() - 2);
     const qsizetype n = inner.size();
+    // Blanks (and control characters) outside quotes end an item as ";" does; blanks around an
+    // item make none of their own.
+    auto blank = [&inner](qsizetype at) { return inner.at(at) <= QLatin1Char(' '); };
     qsizetype i = 0;
-    while (i <= n) {
-        while (i < n && inner.at(i) == QLatin1Char(' '))
-            ++i;
+    while (i < n && blank(i))
+        ++i;
+    while (i < n) {
         QString item;
-        if (i < n && inner.at(i) == QLatin1Char('"')) {
+        if (inner.at(i) == QLatin1Char('"')) {
             ++i;
             while (i < n) {
                 if (inner.at(i) == QLatin1Char('"')) {
@@ -242,21 +245,21 @@ void TTsRegistry::ParseParams(const QString& AString, QStringList* aStringList)
                 }
                 item += inner.at(i++);
             }
-            while (i < n && inner.at(i) != QLatin1Char(';'))
-                ++i;
         } else {
-            while (i < n && inner.at(i) != QLatin1Char(';') && inner.at(i) != QLatin1Char(' '))
+            while (i < n && !blank(i) && inner.at(i) != QLatin1Char(';'))
                 item += inner.at(i++);
-            while (i < n && inner.at(i) != QLatin1Char(';'))
-                ++i;
         }
         aStringList->append(item);
-        if (i >= n)
-            break;
-        ++i; // the ";"
+        while (i < n && blank(i))
+            ++i;
+        if (i < n && inner.at(i) == QLatin1Char(';')) {
+            ++i;
+            if (i == n)
+                aStringList->append(QString()); // a ";" at the end closes an empty item
+            while (i < n && blank(i))
+                ++i;
+        }
     }
-    if (aStringList->size() == 1 && aStringList->first().isEmpty() && inner.trimmed().isEmpty())
-        aStringList->clear();
 }
 
 QString TTsRegistry::ApplicationByExt() const

@@ -141,7 +141,7 @@ QVariant TKvDBGridModel::data(const QModelIndex& index, int role) const
         if (f && CurrencyFieldNames.contains(f->FieldName(), Qt::CaseInsensitive) && DataSet()) {
             const QVariant v = DataSet()->RecordValue(index.row(), f);
             if (v.isValid() && !v.isNull())
-                return KvFormatFloatToString(v.toDouble(), 2).trimmed();
+                return KvFormatFloatToString(v.toDouble(), 2); // right-aligned in 15 characters
         }
     }
     return TDBGridModel::data(index, role);

@@ -201,24 +201,28 @@ int TErrorShowWindow::WrappedDetailLineCount() const
     return qMax(count, lines);
 }
 
+int TErrorShowWindow::TextsBottom() const
+{
+    const QLabel* last = FUi.lblReason->isHidden() ? FUi.Label1 : FUi.lblReason;
+    return last->geometry().bottom();
+}
+
 int TErrorShowWindow::MemoTop() const
 {
-    if (FUi.lblReason->isHidden())
-        return 63;
-    return qMax(63, FUi.lblReason->geometry().bottom() + 1 + 8);
+    return qMax(63, TextsBottom() + 1 + 8);
 }
 
 int TErrorShowWindow::CollapsedHeight() const
 {
-    if (FUi.lblReason->isHidden())
-        return 150;
-    return qMax(150, FUi.lblReason->geometry().bottom() + 1 + 10 + 41);
+    return qMax(150, TextsBottom() + 1 + 10 + 41);
 }
 
 void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext)
 {
     const QString main = ExtractMainErrorMessage(AAdvancedError, AError);
     FUi.Label1->setText(main);
+    // A main text longer than the label's two lines makes the label taller, never cut.
+    FUi.Label1->resize(FUi.Label1->width(), qMax(40, FUi.Label1->heightForWidth(FUi.Label1->width())));
     FDetailFlag = false;
     // The record of the error keeps all of it: the caller's text, the message and its context.
     FDetails = AError + CrLf + CrLf + UnmarkedText(AAdvancedError);

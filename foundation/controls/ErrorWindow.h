@@ -48,11 +48,13 @@ private:
         QPushButton* Button1 = nullptr;
         QPushButton* btnShowDetails = nullptr;
     };
-    // Where the details area starts: under the reason when one is shown.
+    // Where the details area starts: under the main text and the reason when one is shown.
     int MemoTop() const;
-    // How much the reason pushes the window's lower part down.
+    // How much a long main text and the reason push the window's lower part down.
     int ReasonExtra() const { return MemoTop() - 63; }
-    // The window's height without its details: 150, or more when the reason needs it.
+    // The bottom of the lowest text shown without a click.
+    int TextsBottom() const;
+    // The window's height without its details: 150, or more when its texts need it.
     int CollapsedHeight() const;
     // The lines the details take in the details area's width: a long line wraps onto several.
     int WrappedDetailLineCount() const;

@@ -183,7 +183,10 @@ void TKvComboEdit::PlaceLabel()
         FLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         break;
     case lpLeft:
-        FLabel->move(r.left() - w - FLabelSpacing, r.top() + 2);
+        // The caption ends at the edit; its room begins no further left than its parent's edge.
+        if (r.left() - w - FLabelSpacing < 0 && r.left() - FLabelSpacing > 0)
+            FLabel->resize(r.left() - FLabelSpacing, h);
+        FLabel->move(r.left() - FLabel->width() - FLabelSpacing, r.top() + 2);
         FLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
         break;
     case lpRight:

@@ -43,6 +43,8 @@ constexpr double kExactWhole = 9007199254740992.0; // 2^53
 const QString kFilterOverflow = QStringLiteral("переполнение при вычислении");
 const QString kFilterInexact = QStringLiteral("результат нельзя вычислить без округления");
 const QString kFilterDivisionByZero = QStringLiteral("деление на ноль");
+const QString kFilterLiteralTooLarge = QStringLiteral("значение '%1' слишком велико для поля '%2'");
+const QString kFilterLiteralTooSmall = QStringLiteral("значение '%1' слишком мало для поля '%2'");
 
 [[noreturn]] void ArithFail(int pos, const QString& reason) { throw EFilterError(pos, reason); }
 
@@ -104,6 +106,9 @@ QVariant Arith(ArithOp op, const QVariant& a, const QVariant& b, int pos)
         if (op != ArithOp::Div)
             return QVariant(qlonglong(r));
     }
+    // A zero divisor is said as such before anything else of the operands.
+    if (op == ArithOp::Div && b.toDouble() == 0)
+        ArithFail(pos, kFilterDivisionByZero);
     const double x = ExactDouble(a, pos), y = ExactDouble(b, pos);
     switch (op) {
     case ArithOp::Add:
@@ -162,6 +167,7 @@ struct TFilterExpression::Node {
     NodeKind kind = NodeKind::Const;
     int pos = 1;
     QVariant value;            // Const
+    QString text;              // Const: a number as typed; Field: the name as typed
     bool stringLiteral = false;
     bool nullLiteral = false;
     FieldRef field;            // Field
@@ -465,7 +471,7 @@ private:
             ++FListDepth;
             Advance();
             auto n = Make(NodeKind::In, pos);
-            const TFilterExpression::FieldRef* target = left->kind == NodeKind::Field ? &left->field : nullptr;
+            const Node* target = left->kind == NodeKind::Field ? left.get() : nullptr;
             n->kids.push_back(std::move(left));
             for (;;) {
                 NodePtr item = ParseSum();
@@ -503,9 +509,11 @@ private:
         return left;
     }
 
-    // A literal next to a field takes the field's type.
-    void ConvertLiteral(Node& lit, const TFilterExpression::FieldRef& field)
+    // A literal next to a field takes the field's type. One that cannot is refused as the user
+    // typed it: a number past a whole-number field's range as too large (or too small) for it.
+    void ConvertLiteral(Node& lit, const Node& fieldNode)
     {
+        const TFilterExpression::FieldRef& field = fieldNode.field;
         if (lit.kind != NodeKind::Const || lit.nullLiteral)
             return;
         if (IsStringType(field.type) || field.type == ftMemo || field.type == ftFmtMemo) {
@@ -525,8 +533,15 @@ private:
         } else if (!ConvertToFieldType(source, field.type, converted)) {
             converted = QVariant();
         }
-        if (!converted.isValid())
-            Fail(lit.pos, msg::FilterBadLiteral.arg(lit.value.toString(), FieldTypeName(field.type)));
+        if (!converted.isValid()) {
+            const QString typed = lit.text.isEmpty() ? lit.value.toString() : lit.text;
+            const TValueKind kind = ValueKindOf(field.type);
+            const bool number = IsWhole(source) || source.typeId() == QMetaType::Double;
+            if (number && (kind == TValueKind::Int32 || kind == TValueKind::Int64))
+                Fail(lit.pos, (source.toDouble() < 0 ? kFilterLiteralTooSmall : kFilterLiteralTooLarge)
+                                  .arg(typed, fieldNode.text));
+            Fail(lit.pos, msg::FilterBadLiteral.arg(typed, fieldNode.text));
+        }
         lit.value = converted;
         lit.stringLiteral = false;
     }
@@ -569,7 +584,7 @@ private:
                 lit.value = s;
                 prefix = true;
             }
-            ConvertLiteral(lit, field.field);
+            ConvertLiteral(lit, field);
         };
         bindSide(*left, *right);
         bindSide(*right, *left);
@@ -591,6 +606,10 @@ private:
             return n;
         auto c = Make(NodeKind::Const, n->pos);
         c->value = Arith(ArithKind(n->kind), n->kids[0]->value, n->kids[1]->value, n->pos);
+        if (!n->kids[0]->text.isEmpty() && !n->kids[1]->text.isEmpty()) {
+            static const char* const signs[] = {" + ", " - ", " * ", " / "};
+            c->text = n->kids[0]->text + QLatin1String(signs[int(ArithKind(n->kind))]) + n->kids[1]->text;
+        }
         return c;
     }
 
@@ -629,6 +648,7 @@ private:
                 // -9223372036854775808: the smallest 64-bit number, whose digits alone do not fit.
                 auto n = Make(NodeKind::Const, pos);
                 n->value = QVariant(qlonglong(std::numeric_limits<qint64>::min()));
+                n->text = QLatin1Char('-') + FTok.text;
                 Advance();
                 return n;
             }
@@ -636,6 +656,8 @@ private:
             if (inner->kind == NodeKind::Const && !inner->stringLiteral && !inner->nullLiteral) {
                 inner->value = Negated(NumericValue(inner->value), pos);
                 inner->pos = pos;
+                if (!inner->text.isEmpty())
+                    inner->text = QLatin1Char('-') + inner->text;
                 return inner;
             }
             auto n = Make(NodeKind::Neg, pos);
@@ -645,6 +667,7 @@ private:
         case Tok::Number: {
             auto n = Make(NodeKind::Const, pos);
             n->value = FTok.isInteger ? QVariant(qlonglong(FTok.integer)) : QVariant(FTok.number);
+            n->text = FTok.text;
             Advance();
             return n;
         }
@@ -701,6 +724,7 @@ private:
     NodePtr FieldNode(const QString& name, int pos)
     {
         auto n = Make(NodeKind::Field, pos);
+        n->text = name;
         const QString error = FResolver ? FResolver(name, n->field) : msg::FieldNotFound.arg(name);
         if (!error.isEmpty())
             Fail(pos, error);

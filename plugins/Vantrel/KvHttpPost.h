@@ -18,6 +18,8 @@ public:
     // an address that is not plain HTTP, an HTTP error status, a time-out or Abort.
     QByteArray Post(const QString& AUrl, const QByteArray& ABody, const QString& AHeaderFile = QString());
     void Abort();
+    // The last Post ended by Abort.
+    bool Aborted() const { return FAborted; }
 
     // (bytes sent, total) while the request goes out; (bytes received, content length or -1).
     std::function<void(qint64, qint64)> OnSendData;

@@ -327,7 +327,9 @@ bool TKvPHPMove::SendData()
         WriteFile(Path(kSendFile), body);
         FAnswer = FHttp.Post(Host, body, Path(kHeaderFile));
     } catch (const std::exception& e) {
-        Fail(caption, MaskSecrets(ExceptionMessage(e)));
+        const QString reason = MaskSecrets(ExceptionMessage(e));
+        qCWarning(lcKvPlugins).noquote() << "Exchange packet not sent:" << reason;
+        Fail(caption, reason);
         ok = false;
     }
     try {
@@ -335,8 +337,9 @@ bool TKvPHPMove::SendData()
     } catch (...) {
         qCWarning(lcKvPlugins).noquote() << "Answer file of the exchange not written:" << CurrentExceptionMessage();
     }
-    // A failed post keeps the client's own message.
-    if (ok && !FAnswer.startsWith("<?xml")) {
+    // Whatever came back that is not XML, also nothing after a failed post, is said as data that
+    // did not come, with its possible causes; a transfer the user stopped is said as stopped.
+    if (!FAnswer.startsWith("<?xml") && !FHttp.Aborted()) {
         Fail(QStringLiteral("Ошибка при получении данных."), kCause);
         ok = false;
     }

@@ -12,13 +12,20 @@ kv_test(tst_ulvosecuritymsaccess SOURCES ${KV_TEST_DIR}/tst_ulvosecuritymsaccess
   ${KV_TEST_DIR}/SecurityAdapterContract.cpp ${KV_TEST_DIR}/SecurityAdapterContract.h LIBS kvcommon kvframework_testsupport)
 target_compile_definitions(tst_ulvosecuritymsaccess PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 kv_test(tst_ulvosecurity SOURCES ${KV_TEST_DIR}/tst_ulvosecurity.cpp LIBS kvcommon kvframework_testsupport)
-kv_test(tst_ulvologin SOURCES ${KV_TEST_DIR}/tst_ulvologin.cpp LIBS kvcommon kvframework_testsupport)
-# Where the login's lists drop down and how its layout button switches the keyboard, on an X server
-# with a window manager.
+kv_test(tst_ulvologin SOURCES ${KV_TEST_DIR}/tst_ulvologin.cpp ${KV_TEST_DIR}/XPointer.h LIBS kvcommon
+  kvframework_testsupport)
+# The X server's own pointer (its XTEST extension) through the connection of Qt's xcb platform.
+pkg_check_modules(KV_XCB IMPORTED_TARGET xcb)
+if(KV_XCB_FOUND AND TARGET tst_ulvologin)
+  target_link_libraries(tst_ulvologin PRIVATE PkgConfig::KV_XCB)
+  target_compile_definitions(tst_ulvologin PRIVATE KV_HAVE_XCB)
+endif()
+# Where the login's lists drop down, where its popup menu opens, how it is dragged and how its
+# layout button switches the keyboard, on an X server with a window manager.
 if(KV_TESTS)
   add_test(NAME tst_ulvologin_display
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_ulvologin> listsDropDownAtTheirFields
-                   layoutButtonSwitchesTheKeyboard)
+                   layoutButtonSwitchesTheKeyboard popupAndDragFollowThePointer pictureButtonsShowPictures)
   set_tests_properties(tst_ulvologin_display PROPERTIES SKIP_RETURN_CODE 77
                        ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_ulvologin_display" TIMEOUT 120)
 endif()

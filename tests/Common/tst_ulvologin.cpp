@@ -14,6 +14,7 @@
 #include "framework/ui/QtDialogService.h"
 #include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "foundation/KvPasswordHash.h"
 #include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
@@ -21,7 +22,9 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KeyboardLayout.h"
+#include "framework/ui/KvApplication.h"
 #include "RealLoginWindows.h"
+#include "XPointer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,6 +35,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -288,6 +292,95 @@ private slots:
                                     .arg(field.height()).arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())));
             box->hidePopup();
         }
+    }
+
+    // The freshly shown dialog, on an X desktop with a window manager (the test's second run),
+    // under the server's own pointer, shown modally as the program shows it and shown as a plain
+    // window: a right click on the caption or the panel opens the popup menu at the pointer, and
+    // the first drag by the caption moves the dialog as far as the pointer went, as later drags do.
+    void popupAndDragFollowThePointer_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("modal") << true;
+        QTest::newRow("shown") << false;
+    }
+    void popupAndDragFollowThePointer()
+    {
+        QFETCH(bool, modal);
+        if (!KvXPointer::HasXTest())
+            QSKIP("the pointer of an X server with XTEST");
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        QStringList faults;
+        auto steps = [&] {
+            auto at = [&](QWidget* AWidget, QPoint APoint) {
+                return KvXPointer::ScreenPosition(dlg->winId()) + AWidget->mapTo(dlg.get(), APoint);
+            };
+            auto check = [&](bool AOk, const QString& AWhat) {
+                if (!AOk)
+                    faults << AWhat;
+            };
+            (void)QTest::qWaitForWindowExposed(dlg.get());
+            QTest::qWait(200); // the window manager's placement
+            auto* popup = dlg->findChild<QMenu*>();
+            for (const char* name : {"pnlCaption", "pnlMain"}) {
+                auto* w = KvChild<QWidget>(dlg.get(), name);
+                const QPoint pointer = at(w, QPoint(w->width() / 3, w->height() / 2));
+                KvXPointer::MoveTo(pointer);
+                KvXPointer::Press(3);
+                KvXPointer::Release(3);
+                QTest::qWait(200);
+                const QRect menu = popup->geometry();
+                check(popup->isVisible() && (menu.topLeft() - pointer).manhattanLength() <= 4,
+                      QStringLiteral("%1: pointer %2,%3, menu %4,%5").arg(QString::fromLatin1(name))
+                          .arg(pointer.x()).arg(pointer.y()).arg(menu.x()).arg(menu.y()));
+                popup->close();
+                QTest::qWait(100);
+            }
+            auto* caption = KvChild<QWidget>(dlg.get(), "pnlCaption");
+            for (const QPoint by : {QPoint(-100, 0), QPoint(60, 40)}) {
+                const QPoint before = KvXPointer::ScreenPosition(dlg->winId());
+                const QPoint from = at(caption, QPoint(caption->width() / 2, caption->height() / 2));
+                KvXPointer::Drag(from, from + by);
+                QTest::qWait(200);
+                const QPoint after = KvXPointer::ScreenPosition(dlg->winId());
+                check((after - before - by).manhattanLength() <= 2,
+                      QStringLiteral("drag by %1,%2: %3,%4 to %5,%6").arg(by.x()).arg(by.y()).arg(before.x())
+                          .arg(before.y()).arg(after.x()).arg(after.y()));
+            }
+            dlg->reject();
+        };
+        if (modal) {
+            QTimer::singleShot(0, dlg.get(), steps);
+            dlg->exec();
+        } else {
+            dlg->show();
+            steps();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The three picture buttons show pictures of the icon theme, the layout button its layout
+    // beside its picture.
+    void pictureButtonsShowPictures()
+    {
+        InstallIconTheme(); // as the programs do at their start
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        for (const char* name : {"btnRemote", "btnReport", "btnLanguage"}) {
+            auto* button = KvChild<QToolButton>(dlg.get(), name);
+            QVERIFY2(!button->icon().isNull(), name);
+            QVERIFY2(!button->icon().pixmap(16, 16).isNull(), name);
+            QVERIFY2(button->toolButtonStyle() != Qt::ToolButtonTextOnly, name);
+            QVERIFY2(!button->toolTip().isEmpty(), name);
+        }
+        QCOMPARE(KvChild<QToolButton>(dlg.get(), "btnRemote")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(KvChild<QToolButton>(dlg.get(), "btnReport")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        auto* layout = KvChild<QToolButton>(dlg.get(), "btnLanguage");
+        QCOMPARE(layout->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QCOMPARE(layout->text(), KvKeyboardLayoutName());
     }
 
     void loginThroughTheDialog()

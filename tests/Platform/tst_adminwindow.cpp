@@ -202,6 +202,32 @@ private slots:
         Toggle();
     }
 
+    // Saving the menu shows its caption in the status bar's second panel and clears the panel
+    // when it is done.
+    void savingClearsTheSecondPanel()
+    {
+        Start();
+        QLabel* panel = Main()->StatusPanel(1);
+        QVERIFY(panel);
+        QVERIFY(!panel->text().trimmed().isEmpty()); // the working period
+        Toggle();
+        TKvMenuConfig* editor = Admin()->KvMenuConfig1;
+        editor->MainTree()->setCurrentItem(Node(editor, QStringLiteral("Клиенты")));
+        editor->Action(QStringLiteral("ActionAddItem"))->trigger();
+        QStringList shown;
+        editor->StartFormMenu = [panel, &shown, start = editor->StartFormMenu](QObject* ASender) {
+            start(ASender);
+            shown << panel->text();
+        };
+        QWidget* save = editor->MainToolBar()->widgetForAction(editor->Action(QStringLiteral("ActionSave")));
+        QVERIFY(save && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(shown, QStringList{QStringLiteral(" Сохранение меню...")});
+        QCOMPARE(panel->text(), QString());
+        QVERIFY(!editor->Changed());
+        Toggle();
+    }
+
     // "Скопировать из пункта меню" asks the main window's item chooser, which offers the items of
     // the same procedure; the window file is found without regard to case.
     void copyFromAnotherItem()

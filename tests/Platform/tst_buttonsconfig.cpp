@@ -216,6 +216,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QStringList found = KvShots::Misplaced(&form);
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        // The five fields at the left 74, 140 wide, one under the other.
+        const char* names[] = {"edtName", "edtType", "edtPicture", "edtProcedure", "edtHotKey"};
+        const int tops[] = {22, 54, 86, 118, 150};
+        for (int i = 0; i < 5; ++i) {
+            auto* field = KvChild<TKvComboEdit>(&form, names[i]);
+            QCOMPARE(field->geometry(), QRect(74, tops[i], 140, field->height()));
+            QVERIFY(field->Label()->isVisible());
+        }
     }
 
     // ---- Catalogue ----
@@ -715,6 +723,100 @@ private slots:
         QCOMPARE(Captions(fx.Grid), QStringList({"Добавить", "Change", "-", "Скрытая"}));
         QVERIFY(!editor->Changed());
         QCOMPARE(Node(editor.get(), 1)->text(0), QStringLiteral("Change"));
+    }
+
+    // Every command carries its key and hint as listed, and the popup menu shows the key beside it
+    // ("Настроить компонент" hangs its editors under a submenu item of its own).
+    void commandsKeysAndHints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("hint");
+        const char* rows[][3] = {
+            {"ActionAddButton", "F3", "Добавить новую кнопку или выбрать из стандартных"},
+            {"ActionAddStandardButtons", "Shift+F3", "Добавить стандартный набор кнопок"},
+            {"ActionAddDelimiter", "Ctrl+F3", "Добавить разделитель"},
+            {"ActionDeleteButton", "F8", "Удалить выделенную кнопку"},
+            {"ActionDellAllButtons", "Ctrl+F8", "Удалить все кнопки компонента"},
+            {"ActionCopyToClipboard", "Ctrl+C", "Копировать кнопку в буфер"},
+            {"ActionPasteFromClipboard", "Ctrl+V", "Вставить кнопку из буфера"},
+            {"ActionCutToClipBoard", "Ctrl+X", "Вырезать кнопку"},
+            {"ActionEditButtonCaption", "F2", "Изменить название кнопки"},
+            {"ActionEditButtonDescription", "Ctrl+F2", "Изменить описание для кнопки"},
+            {"ActionFunctionConfig", "F10", "Вызвать редактор функции для кнопки"},
+            {"ActionSetWindowRoles", "F4", "Указать роли для этого окна"},
+            {"ActionSetButtonRoles", "Ctrl+F4", "Указать роли для кнопки"},
+            {"ActionBuildButtons", "F10", "Расположить собранные кнопки на компоненте"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]) << QString::fromUtf8(r[2]);
+    }
+    void commandsKeysAndHints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QFETCH(QString, hint);
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        QAction* action = editor->Action(name);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), QKeySequence(key));
+        QCOMPARE(action->toolTip(), hint);
+        QVERIFY(editor->MainPopupMenu()->actions().contains(action));
+        QVERIFY(action->isShortcutVisibleInContextMenu());
+    }
+
+    // "Настроить кнопку" and "Применить" both carry F10: pressed in the tree, the key runs the
+    // first of them that is enabled. On a changed button it sets the button up; on a new delimiter,
+    // which has nothing to set up, it applies the buttons.
+    void f10SetsUpOrApplies()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        QStringList requests;
+        editor->ParentRunMethod = [&](TKvContainer*, const QString& comp, const QString& method, int code) {
+            requests << QStringLiteral("%1 %2 %3").arg(comp, method).arg(code);
+            return true;
+        };
+        fx.Window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&fx.Window));
+        QTreeWidget* tree = editor->MainTree();
+        TTestDialogService dialogs;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(Node(editor.get(), 1)).center());
+        QCOMPARE(QApplication::focusWidget(), tree);
+        dialogs.ExpectModal(QStringLiteral("frmEditStrings"), [](QDialog* d) {
+            KvChild<QPlainTextEdit>(d, "Memo")->setPlainText(QStringLiteral("новое описание"));
+            return int(mrOk);
+        });
+        QTest::keyClick(tree, Qt::Key_F2, Qt::ControlModifier);
+        QVERIFY(editor->Changed());
+        QTest::keyClick(tree, Qt::Key_F10);
+        QCOMPARE(requests, QStringList{QStringLiteral("Inner Edit 7")});
+        QVERIFY(editor->Changed());
+
+        QTest::keyClick(tree, Qt::Key_F3, Qt::ControlModifier);
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("-"));
+        QTest::keyClick(tree, Qt::Key_F10);
+        QVERIFY(!editor->Changed());
+        QCOMPARE(Captions(fx.Grid), QStringList({"Добавить", "Изменить", "-", "-", "Скрытая"}));
+        QCOMPARE(fx.Grid->Bill.Items(1)->ButtonDescription, QStringLiteral("новое описание"));
+        QCOMPARE(requests.size(), 1);
+        dialogs.VerifyAllUsed();
+    }
+
+    // The description under the option fields has the face of a button, as the option fields do.
+    void descriptionHasTheButtonFace()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        fx.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QPlainTextEdit* memo = editor->MainDescriptionField();
+        QVERIFY(memo->isVisible() && memo->viewport()->width() > 10);
+        const QImage shot = memo->viewport()->grab().toImage();
+        const QColor face = fx.Window.palette().color(QPalette::Button);
+        QVERIFY(face != fx.Window.palette().color(QPalette::Base));
+        QCOMPARE(QColor(shot.pixel(shot.width() - 3, shot.height() - 3)), face);
     }
 
     void standardGroupAndSetUpRequests()

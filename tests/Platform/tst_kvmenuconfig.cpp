@@ -12,6 +12,7 @@
 #include "data/KvMenuDataSet.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
+#include "script/meta/KvMetaScript.h"
 #include "framework/core/Exception.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -19,11 +20,13 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
@@ -673,6 +676,85 @@ private slots:
         QVERIFY(fx.Editor->EnvironmentChanged());
         QVERIFY(fx.Editor->Changed());
         QCOMPARE(fx.Environment.Options, TKvEnvironmentOptions(eoListEdit));
+    }
+
+    // Every command carries its key and hint as listed, and the popup menu shows the key beside it.
+    void commandsKeysAndHints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("hint");
+        const char* rows[][3] = {
+            {"ActionEditName", "F2", "Изменить имя пункта или раздела меню"},
+            {"ActionEditDescription", "F3", "Изменить описание для пункта меню"},
+            {"ActionAddItem", "Ctrl+F2", "Добавиь пункт меню"},
+            {"ActionAddDelimiter", "Alt+F2", "Добавиь разделитель"},
+            {"ActionAddGroup", "Shift+F2", "Добавиь раздел меню"},
+            {"ActionAddStandardMenu", "Ctrl+Shift+F2", "Добавиь стандартные разделы"},
+            {"ActionDelete", "F8", "Удалить пункт или раздел меню"},
+            {"ActionRunProcedure", "F5", "Выполнить процедуру пункта меню"},
+            {"ActionRunProcedureDesign", "Ctrl+F8", "Вызвать в режиме настройки"},
+            {"ActionRunCopyFormMenuItem", "Ctrl+F10", "Скопировать из настройки пункта меню"},
+            {"ActionRunCopyFormIni", "Ctrl+F9", "Скопировать из файла настройки"},
+            {"ActionRunEnvironment", "Ctrl+F9", "Вызвать редактор переменных окружения"},
+            {"ActionRunMetaScript", "Ctrl+F10", "Вызвать редактор скриптов"},
+            {"ActionRunGrantWindowRoles", "Ctrl+F4", "Настроить роли для доступ к окну "},
+            {"ActionSave", "F12", "Сохранить меню"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r[0]) << QString::fromLatin1(r[0]) << QString::fromLatin1(r[1]) << QString::fromUtf8(r[2]);
+    }
+    void commandsKeysAndHints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QFETCH(QString, hint);
+        TEditorFixture fx(kMenu);
+        fx.Activate();
+        QAction* action = fx.Editor->Action(name);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), QKeySequence(key));
+        QCOMPARE(action->toolTip(), hint);
+        QVERIFY(fx.Editor->MainPopupMenu()->actions().contains(action));
+        QVERIFY(action->isShortcutVisibleInContextMenu());
+    }
+
+    // Ctrl+F9 and Ctrl+F10 each belong to two commands: pressed in the tree, the key runs the first
+    // of the two that is enabled; the copying commands need an item, so on a section the keys open
+    // the environment and the scripts.
+    void sharedKeysRunTheFirstEnabledCommand()
+    {
+        TEditorFixture fx(kMenu);
+        TKvMetaScript scripts;
+        fx.Editor->SetMetaScript(&scripts);
+        fx.Activate();
+        QStringList chosen;
+        fx.Editor->OnChooseMenuItem = [&chosen](QObject*, int&, const QString& AMethod) {
+            chosen << AMethod;
+            return false;
+        };
+        fx.Host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&fx.Host));
+        QTreeWidget* tree = fx.Editor->MainTree();
+        auto click = [tree](QTreeWidgetItem* ANode) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ANode).center());
+        };
+        TTestDialogService dialogs;
+        click(fx.Node(QStringLiteral("y")));
+        QCOMPARE(QApplication::focusWidget(), tree);
+        dialogs.ExpectFile(QString());
+        QTest::keyClick(tree, Qt::Key_F9, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QTest::keyClick(tree, Qt::Key_F10, Qt::ControlModifier);
+        QCOMPARE(chosen, QStringList{QStringLiteral("GridWindow")});
+
+        click(fx.Node(QStringLiteral("B")));
+        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog*) { return int(mrCancel); });
+        QTest::keyClick(tree, Qt::Key_F9, Qt::ControlModifier);
+        dialogs.ExpectModal(QStringLiteral("frmMetaScriptEditor"), [](QDialog*) { return int(mrCancel); });
+        QTest::keyClick(tree, Qt::Key_F10, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(chosen.size(), 1);
     }
 };
 

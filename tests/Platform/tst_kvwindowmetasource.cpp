@@ -87,7 +87,8 @@ private slots:
         fx.Grid.Prepare();
         QCOMPARE(resets.count(), 1);
         fx.CheckShown(4);
-        QCOMPARE(fx.Row(0), (QStringList{"1", "O'Neil", "1,50"}));
+        // A money field shows its value in the number format, padded to 15 characters.
+        QCOMPARE(fx.Row(0), (QStringList{"1", "O'Neil", QStringLiteral("1,50").rightJustified(15)}));
 
         // Marks and their sum over the money column.
         QString sums;
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(fx.Source.Prepare(QString()));
         QCOMPARE(resets.count(), 1);
         fx.CheckShown(4);
-        QCOMPARE(fx.Row(1), (QStringList{"2", "Smith", "2,00"}));
+        QCOMPARE(fx.Row(1), (QStringList{"2", "Smith", QStringLiteral("2,00").rightJustified(15)}));
         QVERIFY(fx.Grid.Marks->GetMarkRecordAt(0));
         QVERIFY(fx.Grid.Marks->GetMarkRecordAt(1));
         QVERIFY(!fx.Grid.Marks->GetMarkRecordAt(2));
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(fx.Grid.InsertLikeSQL(QStringLiteral("NAME"), QStringLiteral("NAME"), 1, 0, QStringLiteral("smi")));
         QCOMPARE(resets.count(), 1);
         fx.CheckShown(1);
-        QCOMPARE(fx.Row(0), (QStringList{"2", "Smith", "2,00"}));
+        QCOMPARE(fx.Row(0), (QStringList{"2", "Smith", QStringLiteral("2,00").rightJustified(15)}));
         QVERIFY(fx.Grid.InsertLikeSQL(QStringLiteral("NAME"), QStringLiteral("NAME"), 1, 0, QString()));
         fx.CheckShown(4);
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -115,6 +116,7 @@ private slots:
     void timesAreBound();
     void withoutSource();
     void plainFieldsGetAPlainEdit();
+    void cellsAsLaidOut();
 };
 
 void TMetaFilterTest::tagsAndCells_data()
@@ -413,4 +415,38 @@ void TMetaFilterTest::plainFieldsGetAPlainEdit()
     }
     QVERIFY(button.value(QStringLiteral("WHEN")));
     QVERIFY(!editFills.value(QStringLiteral("WHEN")));
+}
+
+// Each cell: its caption at 5, 5, 390 pixels wide, and the value's box 5 pixels under it at the
+// left 5, 360 pixels wide.
+void TMetaFilterTest::cellsAsLaidOut()
+{
+    TFakeSource src;
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    TTestDialogService dialogs;
+    QList<QRect> labels;
+    QList<QRect> edits;
+    QList<int> heights;
+    dialogs.ExpectModal(Form, [&](QDialog* form) {
+        form->show();
+        QCoreApplication::processEvents();
+        for (TKvFilterCell* cell : form->findChildren<TKvFilterCell*>()) {
+            heights << cell->height();
+            labels << cell->findChild<QLabel*>()->geometry();
+            edits << cell->ComboEdit()->geometry();
+        }
+        return int(mrCancel);
+    });
+    QVERIFY(!filter.SetFilter());
+    QVERIFY(!labels.isEmpty());
+    for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(heights.at(i), 50);
+        QCOMPARE(labels.at(i).topLeft(), QPoint(5, 5));
+        QCOMPARE(labels.at(i).width(), 390);
+        QCOMPARE(edits.at(i).left(), 5);
+        QCOMPARE(edits.at(i).top(), labels.at(i).bottom() + 1 + 5);
+        QCOMPARE(edits.at(i).width(), 360);
+    }
 }

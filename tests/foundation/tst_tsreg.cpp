@@ -127,9 +127,31 @@ private slots:
         QCOMPARE(l, QStringList(QStringLiteral("keep")));
         TTsRegistry::ParseParams(QString(), &l);
         QCOMPARE(l, QStringList(QStringLiteral("keep")));
-        TTsRegistry::ParseParams(QStringLiteral("(  a b;  c)"), &l);
-        QCOMPARE(l, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
         TTsRegistry::ParseParams(QStringLiteral("(x)"), nullptr);
+    }
+
+    // Outside quotes a blank ends an item as ";" does; blanks before an item, and between an
+    // item and its ";", make no item of their own.
+    void parseParamsBlanks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("blank between") << "(a b;c)" << QStringList({"a", "b", "c"});
+        QTest::newRow("leading blanks") << "(  a b;  c)" << QStringList({"a", "b", "c"});
+        QTest::newRow("blanks before the separator") << "(a  ;c)" << QStringList({"a", "c"});
+        QTest::newRow("unquoted face name") << "(MS Sans Serif;-16777208;204;8;3)"
+                                            << QStringList({"MS", "Sans", "Serif", "-16777208", "204", "8", "3"});
+        QTest::newRow("quoted item, then a word") << "(\"a b\" c;d)" << QStringList({"a b", "c", "d"});
+        QTest::newRow("empty between separators") << "(a;;c)" << QStringList({"a", "", "c"});
+        QTest::newRow("separator at the end") << "(a;)" << QStringList({"a", ""});
+        QTest::newRow("blanks only") << "(   )" << QStringList();
+    }
+    void parseParamsBlanks()
+    {
+        QFETCH(QString, text);
+        QStringList parsed{QStringLiteral("old")};
+        TTsRegistry::ParseParams(text, &parsed);
+        QTEST(parsed, "items");
     }
 
     void fonts()

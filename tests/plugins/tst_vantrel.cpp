@@ -263,8 +263,6 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("no query") << "db" << "" << "" << "Не определен запрос на получение данных с сервера.";
         QTest::newRow("no database") << "" << "SELECT 1" << "" << "Не определено имя базы данных на сервере.";
-        QTest::newRow("https refused") << "db" << "SELECT 1" << "https://x/kv_move.php" << "только http://";
-        QTest::newRow("nobody there") << "db" << "SELECT 1" << "http://127.0.0.1:1/x" << "";
     }
     void refusedBeforeSending()
     {
@@ -283,6 +281,30 @@ private slots:
         QVERIFY(!move.Import());
         QVERIFY2(move.ErrorText.contains(text), qPrintable(move.ErrorText));
         QCOMPARE(server.Bodies.size(), 0);
+    }
+
+    // A post that fails leaves no XML answer: the exchange says that no data came, with the
+    // possible causes, in place of the post's own failure.
+    void failedPostSaysNoDataCame_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("https refused") << "https://x/kv_move.php";
+        QTest::newRow("nobody there") << "http://127.0.0.1:1/x";
+    }
+    void failedPostSaysNoDataCame()
+    {
+        QFETCH(QString, host);
+        TClientDataSet target;
+        TKvPHPMove move;
+        move.Host = host;
+        move.ServerDatabase = "db";
+        move.Query = QStringList{"SELECT 1"};
+        move.ServerDataSet = &target;
+        QVERIFY(!move.Import());
+        QCOMPARE(move.ErrorName, QStringLiteral("Ошибка при получении данных."));
+        QCOMPARE(move.ErrorText, QStringLiteral("Возможные причины ошибки:\r1. Неверно указан адрес соединения.\r"
+                                                "2. Неверно указано имя скрипта в адресе соединения.\r"
+                                                "3. Произошла критическая ошибка на сервере."));
     }
 
     void exportPackets_data()

@@ -45,6 +45,8 @@ private slots:
     void reasonUnderTheMainText_data();
     void reasonUnderTheMainText();
     void longReasonFitsTheWindow();
+    void longMainTextShowsWhole_data();
+    void longMainTextShowsWhole();
     void detailsToggle();
     void longDetailsScroll();
     void wrappedDetailsShowWhole();
@@ -188,6 +190,51 @@ void TestErrorWindow::longReasonFitsTheWindow()
     w2.Fill(QStringLiteral("Главное"), many.join(QStringLiteral("\r\n")), nullptr);
     QCOMPARE(KvChild<QLabel>(&w2, "lblReason")->text(), QStringList(many.mid(0, 12)).join(QLatin1Char('\n')) + QStringLiteral("\n…"));
     QCOMPARE(KvChild<QPlainTextEdit>(&w2, "Memo1")->toPlainText(), many.join(QLatin1Char('\n')));
+}
+
+// A main text longer than two lines (a refused connection names its database and server) is
+// shown whole: its label takes the lines the text wraps onto, and the reason, the details and
+// the buttons start below it, with the details shown and without.
+void TestErrorWindow::longMainTextShowsWhole_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("advanced");
+    const QString refused = QStringLiteral(
+        "~Не удалось подключиться к базе данных 'orders' на сервере db-main.office.local/3051: неверное имя "
+        "пользователя или пароль~\r\nYour user name and password are not defined. Ask your database "
+        "administrator to set up a Firebird login.");
+    QTest::newRow("marked reason") << QStringLiteral("Ошибка при выполнении приложения.") << refused;
+    QTest::newRow("caller's text") << QStringLiteral(
+        "Не удалось выполнить процедуру пересчёта остатков по складу 'Центральный' за выбранный период: "
+        "данные периода заблокированы другим пользователем")
+                                   << QStringLiteral("lock conflict on no wait transaction");
+}
+
+void TestErrorWindow::longMainTextShowsWhole()
+{
+    QFETCH(QString, caller);
+    QFETCH(QString, advanced);
+    TErrorShowWindow w;
+    w.Fill(caller, advanced, nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* label = KvChild<QLabel>(&w, "Label1");
+    auto* reason = KvChild<QLabel>(&w, "lblReason");
+    auto* buttons = KvChild<QWidget>(&w, "pnlButtons");
+    auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
+    QVERIFY2(label->heightForWidth(label->width()) > 40, "the text takes more than two lines");
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(label->geometry().bottom() < buttons->y());
+    if (!reason->isHidden())
+        QVERIFY(reason->y() > label->geometry().bottom());
+    auto* details = KvChild<QPushButton>(&w, "btnShowDetails");
+    if (details->isHidden())
+        return; // the message stands whole under the main text
+    details->click();
+    QVERIFY(memo->y() > label->geometry().bottom());
+    QVERIFY(memo->geometry().bottom() < buttons->y());
+    details->click();
+    QVERIFY(label->geometry().bottom() < buttons->y());
 }
 
 void TestErrorWindow::detailsToggle()

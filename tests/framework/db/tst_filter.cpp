@@ -72,6 +72,14 @@ private slots:
         QTest::newRow("halved and doubled") << "ID / 2 * 2 = ID" << "ERROR: результат нельзя вычислить без округления";
         QTest::newRow("2^53 and a half") << "ID = 9007199254740992 + 0.5" << "ERROR: результат нельзя вычислить без округления";
         QTest::newRow("by zero") << "ID / (ID - ID) = 1" << "ERROR: деление на ноль";
+        QTest::newRow("by zero as a fraction") << "ID / 0.0 = 1" << "ERROR: деление на ноль";
+        QTest::newRow("past the largest key") << "ID = 9223372036854775808"
+                                              << "ERROR: значение '9223372036854775808' слишком велико для поля 'ID'";
+        QTest::newRow("past the smallest key") << "ID < -9223372036854775809"
+                                               << "ERROR: значение '-9223372036854775809' слишком мало для поля 'ID'";
+        QTest::newRow("far past the largest") << "ID >= 1e30"
+                                              << "ERROR: значение '1e30' слишком велико для поля 'ID'";
+        QTest::newRow("not a number") << "ID = 'abc'" << "ERROR: значение 'abc' нельзя привести к типу поля 'ID'";
         QTest::newRow("key in a list") << "ID IN (-9223372036854775808, 9007199254740993)"
                                        << "-9223372036854775808,9007199254740993";
     }
