@@ -545,6 +545,7 @@ bool TKvMetaFilter::SetFilterByField(TField* AField)
 
 TColor TKvMetaFilter::ColumnTitleColor(const QString& AFieldName, TColor ACommonColor, TColor AFilteredColor) const
 {
+    // A value emptied in the window filters nothing (the condition skips it), so it colours nothing.
     const TField* f = FFilterDataSet.Active() ? FFilterDataSet.FindField(AFieldName) : nullptr;
-    return f && !f->IsNull() ? AFilteredColor : ACommonColor;
+    return f && !f->IsNull() && !f->AsString().isEmpty() ? AFilteredColor : ACommonColor;
 }

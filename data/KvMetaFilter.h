@@ -110,7 +110,8 @@ public:
     bool InsertFilterIntoSQL();
     bool DeleteFilterFromSQL();
     bool CheckField(TField* AField) const;
-    // The title colour of a column: the filtered colour when the filter holds a value for it.
+    // The title colour of a column: the filtered colour when the filter holds a value for it (an
+    // empty text is none).
     TColor ColumnTitleColor(const QString& AFieldName, TColor ACommonColor, TColor AFilteredColor) const;
 
     // The window of the last SetFilter (kept until the next one or the filter's end).

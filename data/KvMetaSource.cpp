@@ -72,6 +72,26 @@ bool IsFormatType(TFieldType AType)
 
 } // namespace
 
+// ---- The edit data set's source ----
+
+TKvMetaEditSource::TKvMetaEditSource(TKvMetaSource* AMetaSource) : TDataSource(AMetaSource), FMetaSource(AMetaSource)
+{
+}
+
+QStringList TKvMetaEditSource::MetaFieldNames() const
+{
+    QStringList names;
+    const TKvMetaFields& fields = FMetaSource->MetaFields();
+    for (int i = 0; i < fields.Count(); ++i)
+        names << fields.GetMetaField(i)->FieldName;
+    return names;
+}
+
+QString TKvMetaEditSource::RelationFieldFrom(const QString& ATableName) const
+{
+    return FMetaSource->MetaTableRelations().RelationByTableName(ATableName)->FieldName_From;
+}
+
 // ---- Construction ----
 
 TKvMetaSource::TKvMetaSource(QObject* AOwner) : TDataSource(AOwner)
@@ -94,7 +114,7 @@ TKvMetaSource::TKvMetaSource(QObject* AOwner) : TDataSource(AOwner)
         t->SetDataSetOwner(dataSetOwner);
         t->SetMetaData(this);
     }
-    FEditSource = new TDataSource(this);
+    FEditSource = new TKvMetaEditSource(this);
     FillStandardConnectionList();
     OnDataChange = [this](QObject* Sender, TField* Field) { RunDetailFilter(Sender, Field); };
 }

@@ -23,6 +23,7 @@
 #include "data/KvMetaData.h"
 #include "data/KvSQLDictionary.h"
 #include "foundation/KvHostServices.h"
+#include "foundation/controls/KvLookupSource.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/StringList.h"
 
@@ -50,6 +51,26 @@ using TKvReplaceScriptTextEvent = std::function<QString(const QString& AText)>;
 // Supplies a query parameter's value: AValue and ANullIfEmpty in and out; true when answered.
 using TKvSetNamedParamStringValue =
     std::function<bool(QObject* Sender, const QString& AParamName, QString& AValue, bool& ANullIfEmpty)>;
+
+class TKvMetaSource;
+
+// The data source of a meta source's edit data set, which the record edit dialog's controls are
+// bound to: through it a reference cell's fast choice finds the meta fields and the relation that
+// take the chosen code.
+class TKvMetaEditSource : public TDataSource, public IKvLookupSource {
+    Q_OBJECT
+public:
+    explicit TKvMetaEditSource(TKvMetaSource* AMetaSource);
+    TKvMetaSource* MetaSource() const { return FMetaSource; }
+    // The configured names of the meta fields ("ALIAS.NAME"), in their order.
+    QStringList MetaFieldNames() const override;
+    // The main table's code field of the relation to table alias ATableName; raises "Не найдена
+    // связь для таблицы: " + the alias without one.
+    QString RelationFieldFrom(const QString& ATableName) const override;
+
+private:
+    TKvMetaSource* FMetaSource;
+};
 
 class TKvMetaSource : public TDataSource, public IKvTechnologyMetaData, public IKvScriptSource {
     Q_OBJECT
@@ -135,7 +156,7 @@ public:
     TKvMetaTable* TableOf(const TKvMetaField* AField) const;
     bool Prepared() const { return FPreparedFlag; }
     TDataSet* EditDataSet() const { return FEditDataSet; }
-    TDataSource* EditSource() const { return FEditSource; }
+    TKvMetaEditSource* EditSource() const { return FEditSource; }
     QString DataSetPrefix() const { return FDataSetPrefix; }
     void SetDataSetPrefix(const QString& APrefix) { FDataSetPrefix = APrefix; }
     TClientDataSet* ClientDataSet() const;
@@ -295,7 +316,7 @@ private:
     bool FUserFilterSet = false;
     QString FNamedFilterName;
     QPointer<TDataSet> FEditDataSet;
-    TDataSource* FEditSource = nullptr;
+    TKvMetaEditSource* FEditSource = nullptr;
     TStringList FVariablesList;
     bool FPreparedFlag = false;
     QString FDataSetPrefix;

@@ -143,7 +143,13 @@ void TKvMetaSourceSQL::OrderByFieldNumber(int AFieldNumber)
     if (FSource.DataType() == dtTable) {
         if (AFieldNumber < 0 || AFieldNumber >= main->FieldCount())
             return;
-        const QString name = main->Fields(AFieldNumber)->FieldName();
+        // The field the table reads at that place; the list of fields follows the grid's order
+        // once the user has moved a column.
+        TField* field = main->Fields(AFieldNumber);
+        for (int i = 0; i < main->FieldCount(); ++i)
+            if (main->Fields(i)->FieldNo() == AFieldNumber + 1)
+                field = main->Fields(i);
+        const QString name = field->FieldName();
         if (auto* cds = qobject_cast<TClientDataSet*>(main))
             cds->SetIndexFieldNames(name);
         tech->SetTableIndex(name, main);

@@ -985,6 +985,10 @@ QString TKvDBGrid::KnowIndexFieldCaptions() const
     IKvDBGridSource* meta = MetaSource();
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Fields(i);
+        // The grid's columns only: a hidden field would sort with no title turning bold, and the
+        // face of the sort button, stepping through the list, would land on it unseen.
+        if (!f->Visible())
+            continue;
         if (f->FieldKind() == fkData) {
             r += f->DisplayName() + QLatin1Char(';');
         } else if ((f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) && meta) {
@@ -994,6 +998,13 @@ QString TKvDBGrid::KnowIndexFieldCaptions() const
         }
     }
     return r;
+}
+
+int TKvDBGrid::SortFieldNumber(const TField* AField)
+{
+    // The field's place in what the data set reads (the query's select list), from 0: where the
+    // grid shows the column (after a move or a loaded layout) is no concern of the order.
+    return AField && AField->FieldNo() > 0 ? AField->FieldNo() - 1 : -1;
 }
 
 void TKvDBGrid::RunSort(QObject* Sender)
@@ -1029,7 +1040,7 @@ void TKvDBGrid::RunSort(QObject* Sender)
         SetIndexFieldName(f ? f->FieldName() : QString());
         if (f) {
             if (meta) {
-                const int number = f->Index();
+                const int number = SortFieldNumber(f);
                 if (number >= 0)
                     SetIndexFieldNumber(number);
             } else {
@@ -1183,8 +1194,9 @@ void TKvDBGrid::RunAddFindFilter(QObject*)
         return;
     }
     const QString sql = meta ? meta->QueryText() : query->SQLText();
+    // Only a plain column of the select list (a name, no expression) can take the condition.
     const QString expr = KvFindFieldFromSQL(sql, f->FieldName());
-    if (KvIsSQLFieldNotSimple(expr)) {
+    if (!KvIsSQLFieldNotSimple(expr)) {
         Dialogs().ShowMessage(QStringLiteral("Фильтрация по этому полю не предумотрена."));
         return;
     }
@@ -1195,8 +1207,8 @@ void TKvDBGrid::RunAddFindFilter(QObject*)
     if (ds && ds->Active()) {
         if (TField* sf = ds->FindField(fieldName)) {
             SetIndexFieldName(fieldName);
-            if (meta)
-                SetIndexFieldNumber(sf->Index());
+            if (meta && SortFieldNumber(sf) >= 0)
+                SetIndexFieldNumber(SortFieldNumber(sf));
         }
     }
     Refresh();

@@ -257,6 +257,9 @@ private:
     void RequireDataSet() const;
     bool DataSetOpen() const;
     QString ItemCaption(QObject* Sender) const;
+    // The number the meta source orders by for the field: its place in the data set's own
+    // fields from 0 (-1 for a field the data set does not read).
+    static int SortFieldNumber(const TField* AField);
 
     QString FKeyFields;
     QString FIndexFieldName;

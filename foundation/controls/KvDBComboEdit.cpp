@@ -248,10 +248,14 @@ bool TKvDBComboEdit::DropListTakeItem(int AIndex)
     const QString code = FDropListCodes->Strings(AIndex);
     for (const QString& metaName : source->MetaFieldNames()) {
         const int dot = metaName.indexOf(QLatin1Char('.'));
-        const QString solid = dot < 0 ? metaName : metaName.left(dot) + metaName.mid(dot + 1);
+        // A reference field names its table's alias before the dot; a field of the edited table
+        // itself has no relation that could take a code.
+        if (dot < 0)
+            continue;
+        const QString solid = metaName.left(dot) + metaName.mid(dot + 1);
         if (solid != DataField())
             continue;
-        const QString table = dot < 0 ? QString() : metaName.left(dot);
+        const QString table = metaName.left(dot);
         const QString codeField = source->RelationFieldFrom(table);
         if (!dataSet)
             continue;
@@ -259,6 +263,8 @@ bool TKvDBComboEdit::DropListTakeItem(int AIndex)
         if (!EnsureEditing())
             DataSource()->Edit();
         target->SetAsString(code);
+        // The edit shows the name that goes with the new code (its field is looked up by it).
+        FDBEdit->LoadValue();
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "foundation/KvConst.h"
 #include "foundation/controls/KvControlTypes.h"
 #include "foundation/controls/KvDBFieldControl.h"
+#include "foundation/controls/KvLookupSource.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/StringList.h"
 
@@ -16,16 +17,6 @@
 
 class QToolButton;
 class TfrmCalculator;
-
-// What the fast choice needs of the meta source behind a data source: the configured names of
-// its meta fields ("ALIAS.NAME") and, for a table alias, the code field of the data set that its
-// relation fills. The meta source raises "Не найдена связь для таблицы: " + alias when it has none.
-class IKvLookupSource {
-public:
-    virtual ~IKvLookupSource() = default;
-    virtual QStringList MetaFieldNames() const = 0;
-    virtual QString RelationFieldFrom(const QString& ATableName) const = 0;
-};
 
 // The fast-choose list: asks to be filled before it drops down.
 class TKvDropList : public QComboBox {

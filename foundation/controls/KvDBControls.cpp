@@ -5,7 +5,10 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 // ---- Memo ----
 
@@ -204,4 +207,18 @@ void TKvDBLookupComboBox::showPopup()
 {
     KvGuard([this] { FillItems(); }, this);
     QComboBox::showPopup();
+}
+
+void TKvDBLookupComboBox::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (!view()->isVisible())
+        KvGuard([this] { FillItems(); }, this);
+    QComboBox::keyPressEvent(AEvent);
+}
+
+void TKvDBLookupComboBox::wheelEvent(QWheelEvent* AEvent)
+{
+    if (!view()->isVisible())
+        KvGuard([this] { FillItems(); }, this);
+    QComboBox::wheelEvent(AEvent);
 }

@@ -64,4 +64,10 @@ public:
     void LoadValue() override;
     void showPopup() override;
     TNotifyEvent OnClick;
+
+protected:
+    // The arrow keys, a letter or the wheel choose in the closed list as well: the entries, each
+    // with its key, are read from the reference set first.
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void wheelEvent(QWheelEvent* AEvent) override;
 };

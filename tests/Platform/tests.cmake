@@ -162,6 +162,15 @@ foreach(backend SQLite Firebird)
   kv_test_part(tst_scenarios ${part} TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(?!recordHistory|adminMenuEditor)")
   kv_test_part(tst_scenarios ${part}_history TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(recordHistory|adminMenuEditor)")
 endforeach()
+# The grid's own commands in the demo (search with filtering, sorting after a moved column, the
+# sort button's face, the user filter's titles, closed look-up lists), over SQLite and Firebird.
+kv_test(tst_demo_gridcommands SOURCES ${KV_TEST_DIR}/tst_demo_gridcommands.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kv_fbtest kvframework_testsupport IN_PARTS)
+target_compile_definitions(tst_demo_gridcommands PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+foreach(backend SQLite Firebird)
+  string(TOLOWER ${backend} part)
+  kv_test_part(tst_demo_gridcommands ${part} TIMEOUT 600 ROWS ${backend})
+endforeach()
 # Their cases run on both back ends too: about two minutes each alone, more on a busy machine.
 kv_test_timeout(tst_gridwindow 600)
 kv_test_timeout(tst_gridwindow_search 600)

@@ -22,6 +22,8 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/FormatSettings.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +82,16 @@ TKvMetaSource* MakeClientSource(QObject* AOwner, const QList<TFieldLine>& AField
     if (!ms->Prepare())
         qFatal("the source did not prepare");
     return ms;
+}
+
+// Types text of any alphabet key by key into the focused control, as a keyboard does (QTest's
+// own typing knows Latin letters only).
+void TypeRussian(const QString& AText)
+{
+    for (const QChar c : AText) {
+        QTest::sendKeyEvent(QTest::Press, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 QStringList RowNames(TKvDBEditDlg& dlg, int APage)
@@ -1224,6 +1236,169 @@ private slots:
         QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 1); // cancelled
         QCOMPARE(be->Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 1"), QString("1"));
         dialogs.VerifyAllUsed();
+    }
+
+    // The fast choice of a reference cell (the profile's "Поиск с вводом в поле выбора"), typed
+    // and chosen as the user does, over a real source: a letter typed into "Клиент" opens the
+    // list, more letters narrow it, the entry taken from the dropped-down list is shown, and OK
+    // saves its code.
+    void fastChooseSavesTheChosenCode_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("type");
+        QTest::newRow("SQLite TABLE") << "SQLite" << int(dtTable);
+        QTest::newRow("SQLite QUERYTABLE") << "SQLite" << int(dtQueryTable);
+        QTest::newRow("Firebird QUERYTABLE") << "Firebird" << int(dtQueryTable);
+    }
+    void fastChooseSavesTheChosenCode()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, type);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        ms->MetaData()->MetaFields.GetMetaField(4)->FieldSwitch = "COMPLEX";
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.FastChoose = true;
+        dlg.Prepare();
+        QObject grid;
+        QVERIFY(ms->DataSet()->Locate("ID", 3)); // Петров's
+        QStringList offered;
+        QString shown;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                auto* chooser = qobject_cast<TKvDBComboEdit*>(d->findChild<QWidget*>("edtCUSTNAME"));
+                QVERIFY(chooser);
+                QComboBox* list = chooser->DropList();
+                QTest::mouseClick(chooser->DBEdit(), Qt::LeftButton);
+                TypeRussian("Иван");
+                QVERIFY(list->isVisible());
+                QCOMPARE(list->currentText(), QString("Иван"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+                QVERIFY(list->view()->isVisible());
+                for (int i = 0; i < list->count(); ++i)
+                    offered << list->itemText(i);
+                QTest::keyClick(list->view(), Qt::Key_Return);
+                QVERIFY(!list->isVisible());
+                shown = chooser->DBEdit()->text();
+            }();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit(&grid));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(offered, QStringList{"Иванов"});
+        QCOMPARE(shown, QString("Иванов"));
+        QCOMPARE(be->Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 3"), QString("1"));
+        QCOMPARE(ms->DataSet()->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
+    }
+
+    // The fast choice's keys and the rules of writing a code, on the edit of a reference field
+    // bound to the edit source of a real source: Alt+Enter takes the first entry found, an entry
+    // chosen takes its own, Shift+Enter leaves without a choice, leaving the list for another
+    // control takes the first entry of what was typed. A field no meta field names takes nothing;
+    // a plain data source is no look-up source; a reference without its relation is refused.
+    void fastChooseOnTheEditSource()
+    {
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtTable);
+        ms->MetaData()->MetaFields.GetMetaField(4)->FieldSwitch = "COMPLEX";
+        QVERIFY(ms->Prepare());
+        TDataSet* ed = ms->EditDataSet();
+        QVERIFY(ed->Locate("ID", 3));
+        QWidget form;
+        form.resize(400, 200);
+        auto* edit = new TKvDBComboEdit(&form);
+        edit->setGeometry(100, 50, 200, 22);
+        edit->SetEditType(TKvDBComboEdit::etComplex);
+        edit->SetDataSource(ms->EditSource());
+        edit->SetDataField("CUSTNAME");
+        edit->SetFastChoose(true);
+        edit->OnFillDropList = [ms](QObject* Sender, const QString& AFieldName, TStringList* ACodes) {
+            auto* box = qobject_cast<QComboBox*>(Sender);
+            QStringList items, keys;
+            ms->FillDropList(AFieldName, box->currentText(), items, keys);
+            box->addItems(items);
+            for (const QString& k : keys)
+                ACodes->Add(k);
+            return !items.isEmpty();
+        };
+        auto* other = new QLineEdit(&form);
+        other->move(0, 150);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QComboBox* list = edit->DropList();
+
+        // Alt+Enter: the first entry of what was typed.
+        edit->DBEdit()->setFocus();
+        TypeRussian("Ив");
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->lineEdit()->text(), QString("Ив"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::AltModifier);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 1);
+        // An entry chosen from the dropped-down list, the second: its own code.
+        edit->DBEdit()->setFocus();
+        TypeRussian("ов");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QVERIFY(list->view()->isVisible());
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QString("Петров"));
+        QTest::keyClick(list->view(), Qt::Key_Home);
+        QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 2);
+        QCOMPARE(ed->FieldByName("CUSTNAME")->AsString(), QString("Петров"));
+        // Shift+Enter: no choice.
+        edit->DBEdit()->setFocus();
+        TypeRussian("И");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 2);
+        // Leaving for another control: the first entry of what was typed.
+        edit->DBEdit()->setFocus();
+        TypeRussian("O'B");
+        QVERIFY(list->isVisible());
+        other->setFocus();
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 3);
+        ed->Cancel();
+
+        // Writing code i.
+        edit->DropListCodes().Clear();
+        edit->DropListCodes().Add("1");
+        QVERIFY(!edit->DropListTakeItem(1)); // no such code
+        QVERIFY(edit->DropListTakeItem(0));
+        QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 1);
+        ed->Cancel();
+        edit->SetDataField("NOTE"); // no reference: true, nothing written
+        QVERIFY(edit->DropListTakeItem(0));
+        QCOMPARE(ed->State(), dsBrowse);
+        TDataSource plain;
+        plain.SetDataSet(ed);
+        TKvDBComboEdit loose;
+        loose.SetDataSource(&plain);
+        loose.SetDataField("CUSTNAME");
+        loose.DropListCodes().Add("2");
+        QVERIFY(!loose.DropListTakeItem(0));
+        edit->SetDataField("CUSTNAME");
+        ms->MetaTableRelations().Clear();
+        KV_EXPECT_THROW(edit->DropListTakeItem(0), EKvException, "Не найдена связь для таблицы: CUST");
+        ed->Cancel();
+        QCOMPARE(be->Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 3"), QString("2"));
     }
 
     // Files, mail and sites named by field values go to the desktop's opener.

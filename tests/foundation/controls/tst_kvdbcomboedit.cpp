@@ -1,5 +1,6 @@
-// The data-aware edit with a button over a client data set: typing, the choosers, reset, and the
-// fast choice that writes a looked-up code into the code field.
+// The data-aware edit with a button over a client data set: typing, the choosers and reset. Its
+// fast choice, which needs a meta source behind the data source, is tested with the record edit
+// dialog over a real one (tests/data).
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/controls/KvDateDlg.h"
@@ -16,20 +17,6 @@
 
 namespace {
 
-// A data source over meta fields, as the meta source presents them to the fast choice.
-class TFakeMetaSource : public TDataSource, public IKvLookupSource {
-public:
-    QStringList Names = {QStringLiteral("ALIAS.NAME"), QStringLiteral("DOC.NUM")};
-    QMap<QString, QString> Relations = {{QStringLiteral("ALIAS"), QStringLiteral("CODE")}};
-    QStringList MetaFieldNames() const override { return Names; }
-    QString RelationFieldFrom(const QString& ATableName) const override
-    {
-        if (!Relations.contains(ATableName))
-            throw EKvException(QStringLiteral("Не найдена связь для таблицы: ") + ATableName);
-        return Relations.value(ATableName);
-    }
-};
-
 // Types text of any alphabet (QTest::keyClicks knows only ASCII).
 void TypeText(QWidget* AWidget, const QString& AText)
 {
@@ -43,7 +30,7 @@ void TypeText(QWidget* AWidget, const QString& AText)
 
 struct TFixture {
     TClientDataSet Data;
-    TFakeMetaSource Source;
+    TDataSource Source;
     QWidget Form;
     TKvDBComboEdit* Edit = nullptr;
     TFixture()
@@ -78,10 +65,6 @@ private slots:
     void resetClearsOrCallsHandler();
     void readOnlyIgnoresButtons();
     void onExecuteOverridesType();
-    void fastChooseWritesCode();
-    void fastChooseLeavingTakesFirstMatch();
-    void takeItemRules();
-    void missingRelationRaises();
 };
 
 void TestKvDBComboEdit::typingEditsTheField()
@@ -259,101 +242,6 @@ void TestKvDBComboEdit::onExecuteOverridesType()
     f.Edit->OnExecute = [&sender](QObject* s) { sender = s; };
     f.Edit->Button()->click();
     QCOMPARE(sender, f.Edit);
-}
-
-void TestKvDBComboEdit::fastChooseWritesCode()
-{
-    TFixture f;
-    f.Edit->SetDataField("ALIASNAME");
-    f.Edit->SetFastChoose(true);
-    QString askedField;
-    QString askedText;
-    f.Edit->OnFillDropList = [&](QObject* sender, const QString& field, TStringList* codes) {
-        auto* list = qobject_cast<QComboBox*>(sender);
-        askedField = field;
-        askedText = list->currentText();
-        list->addItems({QStringLiteral("Цех 1"), QStringLiteral("Цех 2")});
-        codes->Add("41");
-        codes->Add("42");
-        return true;
-    };
-    f.Form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
-    f.Edit->DBEdit()->setFocus();
-    TypeText(f.Edit->DBEdit(), QStringLiteral("Ц"));
-    QVERIFY(f.Edit->DropList()->isVisible());
-    QCOMPARE(f.Edit->DropList()->currentText(), QStringLiteral("Ц"));
-    QCOMPARE(f.Edit->DropList()->lineEdit()->cursorPosition(), 1);
-    TypeText(f.Edit->DropList()->lineEdit(), QStringLiteral("ех"));
-    QTest::keyClick(f.Edit->DropList()->lineEdit(), Qt::Key_Return, Qt::AltModifier);
-    QCOMPARE(askedField, QStringLiteral("ALIASNAME"));
-    QCOMPARE(askedText, QStringLiteral("Цех"));
-    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 41);
-    QVERIFY(!f.Edit->DropList()->isVisible());
-    // Choosing an entry writes its code.
-    f.Edit->OpenDropList("Ц");
-    f.Edit->FillDropList();
-    emit f.Edit->DropList()->activated(1);
-    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 42);
-    QVERIFY(!f.Edit->DropList()->isVisible());
-    // Shift+Enter closes without a choice.
-    f.Edit->OpenDropList("Ц");
-    QTest::keyClick(f.Edit->DropList()->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
-    QVERIFY(!f.Edit->DropList()->isVisible());
-    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 42);
-}
-
-void TestKvDBComboEdit::fastChooseLeavingTakesFirstMatch()
-{
-    TFixture f;
-    f.Edit->SetDataField("ALIASNAME");
-    f.Edit->SetFastChoose(true);
-    f.Edit->OnFillDropList = [](QObject* sender, const QString&, TStringList* codes) {
-        qobject_cast<QComboBox*>(sender)->addItem(QStringLiteral("Склад 7"));
-        codes->Add("7");
-        return true;
-    };
-    auto* other = new QLineEdit(&f.Form);
-    other->move(0, 150);
-    f.Form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
-    f.Edit->DBEdit()->setFocus();
-    TypeText(f.Edit->DBEdit(), QStringLiteral("С"));
-    QVERIFY(f.Edit->DropList()->isVisible());
-    other->setFocus();
-    QTRY_VERIFY(!f.Edit->DropList()->isVisible());
-    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 7);
-}
-
-void TestKvDBComboEdit::takeItemRules()
-{
-    TFixture f;
-    f.Edit->SetDataField("ALIASNAME");
-    f.Edit->DropListCodes().Add("9");
-    QVERIFY(!f.Edit->DropListTakeItem(1));       // no such code
-    QVERIFY(f.Edit->DropListTakeItem(0));
-    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 9);
-    f.Data.Post();
-    // No meta field of that dataset name: true and nothing written.
-    f.Edit->SetDataField("SUM");
-    QVERIFY(f.Edit->DropListTakeItem(0));
-    QCOMPARE(f.Data.State(), dsBrowse);
-    // A plain data source is no meta source.
-    TDataSource plain;
-    plain.SetDataSet(&f.Data);
-    TKvDBComboEdit edit;
-    edit.SetDataSource(&plain);
-    edit.SetDataField("ALIASNAME");
-    edit.DropListCodes().Add("5");
-    QVERIFY(!edit.DropListTakeItem(0));
-}
-
-void TestKvDBComboEdit::missingRelationRaises()
-{
-    TFixture f;
-    f.Edit->SetDataField("DOCNUM");
-    f.Edit->DropListCodes().Add("1");
-    KV_EXPECT_THROW(f.Edit->DropListTakeItem(0), EKvException, "Не найдена связь для таблицы: DOC");
 }
 
 QTEST_MAIN(TestKvDBComboEdit)
