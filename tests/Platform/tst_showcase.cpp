@@ -627,7 +627,6 @@ private slots:
         FDialogs->VerifyAllUsed();
         QCOMPARE(caption, QStringLiteral("Поиск с фильтрацией"));
         qInfo("shown: %s", qPrintable(FDialogs->Recorded.join(QLatin1Char('|'))));
-        QEXPECT_FAIL("", "Filter-by-value refuses every plain column, taking the check's 'plain, allowed' for a refusal", Abort);
         QCOMPARE(ColumnTexts(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Поставщик")),
                  QStringList({QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("ООО «Офис-Техника»")}));
     }
@@ -706,7 +705,6 @@ private slots:
         PickFromNextPopup(QStringLiteral("Город"));
         QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
         Settle();
-        QEXPECT_FAIL("", "After a column is moved the sort drop-down takes the display position for the field's number", Abort);
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Город")),
                  QStringList({QStringLiteral("Архангельск"), QStringLiteral("Казань"), QStringLiteral("Самара"),
                               QStringLiteral("Тверь")}));
@@ -917,7 +915,6 @@ private slots:
         QTest::keyClick(FocusGrid(panel), Qt::Key_Insert);
         Settle();
         FDialogs->VerifyAllUsed();
-        QEXPECT_FAIL("", "A new record of a query-and-table window is never checked against the shown filter", Abort);
         QVERIFY2(stayed && FDialogs->Recorded.join(QLatin1Char(' ')).contains(QStringLiteral("Не выполняется условие фильтрации")),
                  qPrintable(FDialogs->Recorded.join(QLatin1Char('|'))));
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS WHERE NAME = 'ИП Вне отбора'")), QStringList{QStringLiteral("0")});
@@ -1056,7 +1053,6 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Return);
         Settle();
         FDialogs->VerifyAllUsed();
-        QEXPECT_FAIL("", "The fast choose finds no entries: the edit dialog's data source offers no look-ups", Abort);
         QCOMPARE(shown, QStringLiteral("Школа № 17"));
         QCOMPARE(Rows(QStringLiteral("SELECT CUSTOMER_ID FROM ORDERS WHERE NUM = 'З-0002'")), QStringList{QStringLiteral("5")});
     }
@@ -1089,7 +1085,6 @@ private slots:
         FDialogs->VerifyAllUsed();
         QVERIFY(!shown.isEmpty());
         QVERIFY(shown != QStringLiteral("АО «Уральские мастерские»"));
-        QEXPECT_FAIL("", "A closed look-up list changes the text shown and not the key", Abort);
         QCOMPARE(Rows(QStringLiteral("SELECT C.NAME FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUSTOMER_ID WHERE O.NUM = 'З-0002'")),
                  QStringList{shown});
     }
@@ -1182,7 +1177,6 @@ private slots:
         QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
         Settle();
         FDialogs->VerifyAllUsed();
-        QEXPECT_FAIL("", "A date in the user filter goes into the SQL as its text and never matches on SQLite", Abort);
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0002")});
     }
 
