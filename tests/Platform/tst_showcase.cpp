@@ -1183,7 +1183,6 @@ private slots:
         QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
         Settle();
         FDialogs->VerifyAllUsed();
-        QEXPECT_FAIL("", "A date in the user filter goes into the SQL as its text and never matches on SQLite", Abort);
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0002")});
     }
 
