@@ -1409,6 +1409,10 @@ void TKvDBEditDlg::ResetValue(TKvDBCell* ACell)
         if (TField* own = ed->FindField(ACell->DataSetName()); own && own != f && !own->Lookup() && !own->Calculated())
             own->Clear();
     }
+    // A look-up name follows its key: the cell shows the name of the key just written (none
+    // after a clear), not the one it showed before.
+    if (TField* own = ed->FindField(ACell->DataSetName()); own && own != f && (own->Lookup() || own->Calculated()))
+        ed->DataEvent(deFieldChange, reinterpret_cast<qintptr>(own));
     if (QWidget* control = ACell->Control())
         control->setFocus();
 }

@@ -530,6 +530,7 @@ private slots:
         grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поставщик"), QStringLiteral("АО «Пишущие принадлежности»"));
         QVERIFY(grid);
         bool resetShown = false;
+        QString shownBefore, shownAfter;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
             TKvDBComboEdit* goods = Chooser(d, "GOODSNAME");
@@ -538,14 +539,19 @@ private slots:
             resetShown = goods->ResetButton() && goods->ResetButton()->isVisible();
             if (!resetShown)
                 return int(mrAbort);
+            shownBefore = goods->DBEdit()->text();
             QTest::mouseClick(goods->ResetButton(), Qt::LeftButton);
             Settle();
+            // The card shows what OK will write: no goods.
+            shownAfter = goods->DBEdit()->text();
             return ClickOk(d);
         });
         QTest::keyClick(grid, Qt::Key_Return);
         Settle();
         FDialogs->VerifyAllUsed();
         QVERIFY(resetShown);
+        QCOMPARE(shownBefore, QStringLiteral("Калькулятор настольный"));
+        QCOMPARE(shownAfter, QString());
         QCOMPARE(Rows(QStringLiteral("SELECT COALESCE(GOODS_ID, 'нет') FROM SUPPLIERS WHERE ID = 2")), QStringList{QStringLiteral("нет")});
     }
 
