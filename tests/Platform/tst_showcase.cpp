@@ -125,6 +125,11 @@ public:
     }
     int ExecModal(QDialog* ADialog) override
     {
+        // A form nobody expects (there is no expectation left) is recorded and cancelled too.
+        if (Recording && ADialog && ADialog->objectName() != QLatin1String("ErrorShowWindow") && Pending() == 0) {
+            Recorded << QStringLiteral("modal: ") + ADialog->objectName();
+            return mrCancel;
+        }
         if (!Recording || !ADialog || ADialog->objectName() != QLatin1String("ErrorShowWindow"))
             return TTestDialogService::ExecModal(ADialog);
         QString text;
@@ -1246,6 +1251,45 @@ private slots:
         QTest::mouseClick(cube, Qt::LeftButton);
         Settle();
         QVERIFY(qobject_cast<TCubeForm*>(FForm->FindWindow(21)));
+    }
+
+    // Enter in a pick window takes the record there, as the double click does.
+    void enterTakesThePickedRecord()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поставщик"), QStringLiteral("ИП Орлов К. С."));
+        QVERIFY(grid);
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            TKvDBComboEdit* city = Chooser(d, "CITY");
+            if (!city)
+                return int(mrAbort);
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [this](QDialog* c) {
+                c->show();
+                QApplication::setActiveWindow(c);
+                auto* pick = c->findChild<TGridForm*>();
+                TKvDBWeelGrid* g = pick ? OnRow(KvChild<TKvDBGrid>(pick, "Component"), QStringLiteral("Город"), QStringLiteral("Псков")) : nullptr;
+                if (!g)
+                    return int(mrAbort);
+                FDialogs->Recording = true;
+                QTest::keyClick(g, Qt::Key_Return);
+                FDialogs->Recording = false;
+                return c->result();
+            });
+            QTest::mouseClick(city->Button(), Qt::LeftButton);
+            Settle();
+            return ClickOk(d);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        qInfo("shown: %s", qPrintable(FDialogs->Recorded.join(QLatin1Char('|'))));
+        QEXPECT_FAIL("", "Enter in a pick window runs the window's default button (the edit dialog) instead of taking the record", Abort);
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM SUPPLIERS WHERE ID = 3")), QStringList{QStringLiteral("Псков")});
     }
 };
 
