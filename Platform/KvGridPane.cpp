@@ -15,6 +15,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/DataSource.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +203,47 @@ void TKvGridPane::SetFindColumnType(TFindColumnType AValue)
     Grid->LocateManager->FindColumnType = AValue;
 }
 
+namespace {
+
+// Enter and Escape without modifiers, the keypad's Enter included.
+bool IsPickKey(const QKeyEvent* AEvent)
+{
+    if ((AEvent->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int key = AEvent->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+// Keeps Enter and Escape for the pick grid while it has the keyboard: the picked window's
+// buttons may carry them as hot keys ("Изменить" on Enter), and a shortcut would otherwise run
+// before the grid sees the key.
+class TPickKeysClaim : public QObject {
+public:
+    explicit TPickKeysClaim(QWidget* AGrid) : QObject(AGrid), FGrid(AGrid)
+    {
+        setObjectName(QStringLiteral("PickKeysClaim"));
+        AGrid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched != FGrid || AEvent->type() != QEvent::ShortcutOverride || QApplication::focusWidget() != FGrid)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (!IsPickKey(key))
+            return false;
+        // Accepted: no shortcut runs, and the key comes to the grid as a key press.
+        key->accept();
+        return true;
+    }
+
+private:
+    QWidget* FGrid;
+};
+
+} // namespace
+
 void TKvGridPane::BindPick(const TNotifyEvent& AAccept)
 {
     QPointer<TKvDataWindow> window = FWindow;
@@ -209,9 +251,11 @@ void TKvGridPane::BindPick(const TNotifyEvent& AAccept)
         if (window)
             AAccept(s);
     };
+    if (!Grid->DBGrid->findChild<QObject*>(QStringLiteral("PickKeysClaim"), Qt::FindDirectChildrenOnly))
+        new TPickKeysClaim(Grid->DBGrid);
     auto gridKeys = Grid->DBGrid->OnKeyPressed;
     Grid->DBGrid->OnKeyPressed = [window, AAccept, gridKeys](QKeyEvent* e) {
-        if (window && e->modifiers() == Qt::NoModifier) {
+        if (window && IsPickKey(e)) {
             if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
                 AAccept(nullptr);
                 return true;

@@ -1253,9 +1253,23 @@ private slots:
         QVERIFY(qobject_cast<TCubeForm*>(FForm->FindWindow(21)));
     }
 
-    // Enter in a pick window takes the record there, as the double click does.
+    // Enter in a pick window takes the record there, as the double click does, although the
+    // picked window's "Изменить" carries Enter as its hot key; Escape leaves the field as it was.
+    void enterTakesThePickedRecord_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("city");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << QStringLiteral("Псков");
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringLiteral("Псков");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << QStringLiteral("Тверь");
+    }
+
     void enterTakesThePickedRecord()
     {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, city);
         FForm = Start();
         QVERIFY(FForm);
         TGridForm* f = OpenSuppliers();
@@ -1265,10 +1279,10 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
             QApplication::setActiveWindow(d);
-            TKvDBComboEdit* city = Chooser(d, "CITY");
-            if (!city)
+            TKvDBComboEdit* cityEdit = Chooser(d, "CITY");
+            if (!cityEdit)
                 return int(mrAbort);
-            FDialogs->ExpectModal(QStringLiteral("GridForm"), [this](QDialog* c) {
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* c) {
                 c->show();
                 QApplication::setActiveWindow(c);
                 auto* pick = c->findChild<TGridForm*>();
@@ -1276,20 +1290,20 @@ private slots:
                 if (!g)
                     return int(mrAbort);
                 FDialogs->Recording = true;
-                QTest::keyClick(g, Qt::Key_Return);
+                QTest::keyClick(g, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
                 FDialogs->Recording = false;
                 return c->result();
             });
-            QTest::mouseClick(city->Button(), Qt::LeftButton);
+            QTest::mouseClick(cityEdit->Button(), Qt::LeftButton);
             Settle();
             return ClickOk(d);
         });
         QTest::keyClick(grid, Qt::Key_Return);
         Settle();
         FDialogs->VerifyAllUsed();
-        qInfo("shown: %s", qPrintable(FDialogs->Recorded.join(QLatin1Char('|'))));
-        QEXPECT_FAIL("", "Enter in a pick window runs the window's default button (the edit dialog) instead of taking the record", Abort);
-        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM SUPPLIERS WHERE ID = 3")), QStringList{QStringLiteral("Псков")});
+        // The key opened nothing of the picked window's own.
+        QCOMPARE(FDialogs->Recorded, QStringList());
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM SUPPLIERS WHERE ID = 3")), QStringList{city});
     }
 };
 
