@@ -2,7 +2,6 @@
 
 #include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
-#include "framework/db/qtsql/SqliteJournal.h"
 #include "framework/db/sql/SqlDecimal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlParamParser.h"
@@ -727,7 +726,6 @@ void TQtSqlConnection::Open()
     if (FKind == skSQLite) {
         ExecDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
         RegisterSqliteFunctions();
-        UseWriteAheadLog();
     } else if (FDb.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
         // A change waits for another workstation's transaction at most this long, then says so.
         QSqlQuery q(FDb);
@@ -756,21 +754,6 @@ void* TQtSqlConnection::SqliteHandle() const
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
-}
-
-void TQtSqlConnection::UseWriteAheadLog()
-{
-    auto* db = static_cast<sqlite3*>(SqliteHandle());
-    if (!db || !SqliteJournal::MayUseWriteAheadLog(FDatabase))
-        return;
-    // The switch waits for no one: while another connection is inside a transaction the file
-    // keeps its journal until a later open.
-    sqlite3_busy_timeout(db, 0);
-    char* error = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error) != SQLITE_OK)
-        qCDebug(lcQtSql).noquote() << "The write-ahead log is not taken for" << FDatabase << "now:" << error;
-    sqlite3_free(error);
-    sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
 }
 
 void TQtSqlConnection::RegisterSqliteFunctions()

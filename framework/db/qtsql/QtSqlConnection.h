@@ -78,9 +78,6 @@ public:
 
 private:
     void RegisterSqliteFunctions();
-    // Takes SQLite's write-ahead log where the file allows it (SqliteJournal.h): readers never
-    // hold a writer up.
-    void UseWriteAheadLog();
 
     TKind FKind;
     QString FDatabase;

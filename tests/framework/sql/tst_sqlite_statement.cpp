@@ -5,7 +5,6 @@
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
-#include "framework/db/qtsql/SqliteJournal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
 
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr qint64 kNfs = 0x6969; // the statfs type of an NFS share
 
 // The journal a database file keeps, as another program opening it finds it.
 QString JournalMode(const QString& file)
@@ -68,7 +66,6 @@ private slots:
     void cleanup()
     {
         FDb.reset();
-        SqliteJournal::SetFileSystemProbe({});
     }
 
     void oneStatementPerText_data()
@@ -363,12 +360,10 @@ private slots:
     // A window reads its rows in packets, and between them holds nothing: another workstation
     // saves at once, without waiting. The rows read on are each the table's once, those shown
     // stay as they were, and what the other connection did past them is seen. So it is whether
-    // the statement starts again after the last key read or steps past the rows it had, on a
-    // local disk (the write-ahead log) and on a network share (the rollback journal).
+    // the statement starts again after the last key read or steps past the rows it had.
     void unfinishedReadLetsOthersWrite_data()
     {
         QTest::addColumn<QString>("select");
-        QTest::addColumn<bool>("network");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QList<int>>("gone");  // IDs the window no longer gets
         QTest::addColumn<QList<int>>("added"); // IDs it gets besides 1..310
@@ -396,30 +391,23 @@ private slots:
             {QStringLiteral("sorted"), QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID + 0")},
         };
         for (const auto& select : selects)
-            for (const bool network : {false, true})
-                for (const TChange& c : changes)
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
-                                                 .arg(select.first, network ? QStringLiteral("network share")
-                                                                            : QStringLiteral("local disk"),
-                                                      QString::fromLatin1(c.name))))
-                        << select.second << network << c.sql << c.gone << c.added;
+            for (const TChange& c : changes)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(select.first, QString::fromLatin1(c.name))))
+                    << select.second << c.sql << c.gone << c.added;
     }
     void unfinishedReadLetsOthersWrite()
     {
         QFETCH(QString, select);
-        QFETCH(bool, network);
         QFETCH(QString, change);
         QFETCH(QList<int>, gone);
         QFETCH(QList<int>, added);
-        if (network)
-            SqliteJournal::SetFileSystemProbe([](const QString&) { return kNfs; });
         FDb->ExecDirect(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 310) "
                                        "INSERT INTO T (ID, NAME) SELECT I, 'n' || I FROM N"));
         TDatabase db;
         db.SetDriverName(QStringLiteral("STANDARD"));
         db.Params().Add(QStringLiteral("PATH=") + FFile);
         db.Open();
-        QCOMPARE(JournalMode(FFile), network ? QStringLiteral("delete") : QStringLiteral("wal"));
+        QCOMPARE(JournalMode(FFile), QStringLiteral("delete")); // the file keeps the journal other programs expect
         TQuery q;
         q.SetDatabase(&db);
         q.SQL().SetText(select);
@@ -624,105 +612,6 @@ private slots:
                  qPrintable(errors.first()));
     }
 
-    // A database on a disk of this machine takes SQLite's write-ahead log; one on a network share
-    // (where SQLite forbids it), on a file system not known, or with another program's rollback
-    // journal beside it keeps its journal, and that journal stays as it was.
-    void journalByFileSystem_data()
-    {
-        QTest::addColumn<qint64>("fileSystem");
-        QTest::addColumn<bool>("journalBeside");
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("ext4") << qint64(0xEF53) << false << "wal";
-        QTest::newRow("xfs") << qint64(0x58465342) << false << "wal";
-        QTest::newRow("tmpfs") << qint64(0x01021994) << false << "wal";
-        QTest::newRow("nfs") << kNfs << false << "delete";
-        QTest::newRow("cifs") << qint64(0xFF534D42) << false << "delete";
-        QTest::newRow("smb2") << qint64(0xFE534D42) << false << "delete";
-        QTest::newRow("fuse (sshfs, desktop shares)") << qint64(0x65735546) << false << "delete";
-        QTest::newRow("not known") << qint64(0x12345678) << false << "delete";
-        QTest::newRow("ext4, a rollback journal beside") << qint64(0xEF53) << true << "delete";
-    }
-    void journalByFileSystem()
-    {
-        QFETCH(qint64, fileSystem);
-        QFETCH(bool, journalBeside);
-        QFETCH(QString, mode);
-        FDb->ExecDirect(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'a')"));
-        QCOMPARE(JournalMode(FFile), QStringLiteral("delete")); // a new file waits for its next open
-        QStringList folders;
-        SqliteJournal::SetFileSystemProbe([&](const QString& folder) {
-            folders << folder;
-            return fileSystem;
-        });
-        const QString journal = FFile + QStringLiteral("-journal");
-        const QByteArray kept(512, '\0'); // what a persistent journal keeps between transactions
-        if (journalBeside) {
-            QFile f(journal);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(kept);
-        }
-        TQtSqlConnection c(TQtSqlConnection::skSQLite, FFile);
-        c.Open();
-        // The file system asked about is the one the file lies on (none when the journal decides).
-        QCOMPARE(folders, journalBeside ? QStringList() : QStringList{QFileInfo(FFile).canonicalPath()});
-        QCOMPARE(JournalMode(FFile), mode);
-        auto st = c.CreateStatement();
-        st->Prepare(QStringLiteral("SELECT NAME FROM T"));
-        auto cur = st->Open({});
-        QVariantList row;
-        QVERIFY(cur->Fetch(row));
-        QCOMPARE(row.value(0).toString(), QStringLiteral("a"));
-        if (journalBeside) {
-            QFile f(journal);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), kept);
-        }
-        QCOMPARE(QFileInfo::exists(FFile + QStringLiteral("-wal")), mode == QLatin1String("wal"));
-    }
-
-    // On a local disk a reader in the middle of its rows holds no writer up: the writer commits
-    // at once and the reader reads on to the end of what it started with. In a rollback journal
-    // (a network share) the writer would wait for it: the cursor lets go between packets.
-    void writerNotHeldUpByAnOpenReader_data()
-    {
-        QTest::addColumn<bool>("network");
-        QTest::newRow("local disk") << false;
-        QTest::newRow("network share") << true;
-    }
-    void writerNotHeldUpByAnOpenReader()
-    {
-        QFETCH(bool, network);
-        if (network)
-            SqliteJournal::SetFileSystemProbe([](const QString&) { return kNfs; });
-        FDb->ExecDirect(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 100) "
-                                       "INSERT INTO T (ID, NAME) SELECT I, 'n' || I FROM N"));
-        TQtSqlConnection reader(TQtSqlConnection::skSQLite, FFile);
-        reader.Open();
-        auto st = reader.CreateStatement();
-        st->Prepare(QStringLiteral("SELECT ID, NAME FROM T ORDER BY ID"));
-        auto cur = st->Open({});
-        QVariantList row;
-        QVERIFY(cur->Fetch(row));
-        TQtSqlConnection writer(TQtSqlConnection::skSQLite, FFile);
-        writer.Open();
-        writer.ExecDirect(QStringLiteral("PRAGMA busy_timeout=0"));
-        bool saved = true;
-        try {
-            writer.ExecDirect(QStringLiteral("UPDATE T SET NAME = 'w'"));
-        } catch (const EDatabaseError& e) {
-            saved = false;
-            QVERIFY2(e.Message().contains(QLatin1String("locked")), qPrintable(e.Message()));
-        }
-        QCOMPARE(saved, !network);
-        int rows = 1;
-        while (cur->Fetch(row)) {
-            ++rows;
-            QCOMPARE(row.value(1).toString(), QStringLiteral("n%1").arg(rows));
-        }
-        QCOMPARE(rows, 100);
-        cur->Close();
-        writer.ExecDirect(QStringLiteral("UPDATE T SET NAME = 'v'")); // read to its end, the reader holds nothing
-    }
     void errorsNameTheServerText()
     {
         auto st = FDb->CreateStatement();
