@@ -5,6 +5,7 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
+#include "framework/text/FormatSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -299,6 +300,13 @@ QString TKvInputCell::CheckValue() const
         const bool empty = t == itDate ? value == EmptyDate : value.trimmed().isEmpty();
         if (empty)
             return QStringLiteral("Необходимо ввести поле ") + Caption();
+    }
+    // A date typed past the calendar ("99.12.2025") is refused here: it would reach the query as
+    // no date at all and select what the user never asked for.
+    if (t == itDate && value != EmptyDate) {
+        TDateTime date;
+        if (!TryStrToDate(value.trimmed(), date))
+            return QStringLiteral("'%1' — неверная дата").arg(value.trimmed());
     }
     if (t != itString && t != itMemo)
         return {};

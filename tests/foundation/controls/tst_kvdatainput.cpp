@@ -68,6 +68,7 @@ private slots:
     void counterShowsTheGivenValue_data();
     void counterShowsTheGivenValue();
     void windowCellWithoutHandlerSaysSo();
+    void dateTypedPastTheCalendarIsRefused();
 };
 
 void TestKvDataInput::cellTypes_data()
@@ -126,6 +127,9 @@ void TestKvDataInput::checks_data()
     QTest::newRow("window has no check") << "INPUT_WINDOW 1-A-B;NOTNULL" << "" << "";
     QTest::newRow("empty counter") << "INPUT_COUNTER 0-100;NOTNULL" << "" << need;
     QTest::newRow("counter beyond limits") << "INPUT_COUNTER 0-100;NOTNULL" << "150" << "";
+    QTest::newRow("date") << "INPUT_DATE" << "05.06.2024" << "";
+    QTest::newRow("date left empty") << "INPUT_DATE" << "" << "";
+    QTest::newRow("day past the month") << "INPUT_DATE" << "31.06.2024" << "'31.06.2024' — неверная дата";
 }
 
 void TestKvDataInput::checks()
@@ -488,6 +492,34 @@ void TestKvDataInput::windowCellWithoutHandlerSaysSo()
     TKvInputCell* cell = dlg.InputCells()->AddCell("Склад", "9", "INPUT_WINDOW 31-NAME-CODE");
     KvChild<TKvComboEdit>(cell, "Window")->Button()->click();
     QCOMPARE(cell->Value(), QStringLiteral("9"));
+}
+
+
+// A date typed past the calendar ("99.12.2025") is refused by OK with the system's date message and
+// the window stays; the date mended, OK takes it.
+void TestKvDataInput::dateTypedPastTheCalendarIsRefused()
+{
+    TTestDialogService dialogs;
+    TKvDataInputDlg dlg;
+    dlg.InputCells()->AddCell(QStringLiteral("По"), QStringLiteral("31.12.2025"), "INPUT_DATE");
+    dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&dlg, &dialogs](QDialog* form) {
+        dialogs.ExpectMessage(QStringLiteral("'99.12.2025' — неверная дата"));
+        QLineEdit* edit = KvChild<TKvComboEdit>(dlg.InputCells()->Items(0), "Date")->Edit();
+        edit->setFocus();
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, "99");
+        KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click(); // refused
+        if (form->result() != 0)
+            return form->result();
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, "30");
+        KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click();
+        return form->result();
+    });
+    dlg.Prepare();
+    QVERIFY(dlg.Execute());
+    QCOMPARE(dialogs.Pending(), 0);
+    QCOMPARE(dlg.InputCells()->Items(0)->Value(), QStringLiteral("30.12.2025"));
 }
 
 QTEST_MAIN(TestKvDataInput)
