@@ -6,6 +6,11 @@
 #include "Platform/MainForm.h"
 #include "Platform/PlatformProgram.h"
 #include "framework/db/bde/Session.h"
+#include "DialogKeys.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <QTest>
 
@@ -23,4 +28,41 @@ inline TMainForm* KvStartPlatformShown()
         (void)QTest::qWaitForWindowExposed(form);
     }
     return form;
+}
+
+// Chooses AItem from the main menu's group AGroup with the mouse, as a user does; the window it
+// opened (or brought to the front when it was open), nullptr when the group or item is missing or
+// the item is disabled.
+inline TKvWindow* KvChooseFromMenu(TMainForm* AForm, const QString& AGroup, const QString& AItem)
+{
+    QMenuBar* bar = AForm->menuBar();
+    QAction* group = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == AGroup)
+            group = a;
+    if (!group || !group->menu())
+        return nullptr;
+    AForm->activateWindow();
+    QApplication::setActiveWindow(AForm);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(group).center());
+    Settle();
+    QMenu* menu = group->menu();
+    if (!menu->isVisible())
+        return nullptr;
+    const QList<TKvWindow*> before = AForm->MdiChildren();
+    for (QAction* a : menu->actions())
+        if (a->text() == AItem) {
+            if (!a->isEnabled()) {
+                menu->close();
+                return nullptr;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            Settle();
+            for (TKvWindow* w : AForm->MdiChildren())
+                if (!w->Released() && (!before.contains(w) || w->InitialCaption().endsWith(AItem)))
+                    return w;
+            return nullptr;
+        }
+    menu->close();
+    return nullptr;
 }

@@ -151,36 +151,7 @@ class TestDemoGridCommands : public QObject {
         return KvStartPlatformShown();
     }
 
-    // Chooses AItem from the menu AGroup with the mouse; the window it opened, or nullptr.
-    TKvWindow* ChooseFromMenu(const QString& AGroup, const QString& AItem)
-    {
-        QMenuBar* bar = FForm->menuBar();
-        QAction* group = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == AGroup)
-                group = a;
-        if (!group || !group->menu())
-            return nullptr;
-        FForm->activateWindow();
-        QApplication::setActiveWindow(FForm);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(group).center());
-        Settle();
-        QMenu* menu = group->menu();
-        if (!menu->isVisible())
-            return nullptr;
-        const QList<TKvWindow*> before = FForm->MdiChildren();
-        for (QAction* a : menu->actions())
-            if (a->text() == AItem) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                Settle();
-                for (TKvWindow* w : FForm->MdiChildren())
-                    if (!w->Released() && (!before.contains(w) || w->InitialCaption().endsWith(AItem)))
-                        return w;
-                return nullptr;
-            }
-        menu->close();
-        return nullptr;
-    }
+    TKvWindow* ChooseFromMenu(const QString& AGroup, const QString& AItem) { return KvChooseFromMenu(FForm, AGroup, AItem); }
 
     TGridForm* OpenCustomers()
     {
