@@ -981,8 +981,19 @@ QString KvFindFieldFromSQL(const QString& AText, const QString& AFieldAlias)
             ++from;
         }
     }
-    if (found < 0)
-        return AFieldAlias;
+    if (found < 0) {
+        // A column taken from a joined table under its own name ("S.NAME") keeps its table
+        // alias: the bare name may belong to more than one table of the query.
+        const QRegularExpression fromWord(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch from = fromWord.match(AText);
+        const QString selectList = from.hasMatch() ? AText.left(from.capturedStart()) : AText;
+        const QRegularExpression qualified(
+            QStringLiteral("(?:^|[\\s,])([A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*\\.%1)\\s*(?:,|$)")
+                .arg(QRegularExpression::escape(AFieldAlias)),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = qualified.match(selectList);
+        return m.hasMatch() ? m.captured(1) : AFieldAlias;
+    }
     const QStringList pieces = AText.left(found).split(QLatin1Char(','));
     QString last = KvTrim(pieces.isEmpty() ? QString() : pieces.last());
     if (last.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))

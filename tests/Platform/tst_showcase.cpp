@@ -1030,8 +1030,8 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT CUSTOMER_ID FROM ORDERS WHERE NUM = 'З-0002'")), QStringList{QStringLiteral("5")});
     }
 
-    // The closed look-up list of the demo's orders: the arrow key in the customer's list changes
-    // the customer, and the order keeps the one shown.
+    // The closed look-up list of the demo's orders: the order's customer comes first by name, so Up
+    // keeps it; Down shows the next one, and the order keeps the one shown.
     void closedLookUpListTakesTheKey()
     {
         FForm = Start();
@@ -1050,6 +1050,12 @@ private slots:
             customer->setFocus();
             QTest::keyClick(customer, Qt::Key_Up);
             Settle();
+            if (customer->currentText() != QStringLiteral("АО «Уральские мастерские»"))
+                return int(mrAbort);
+            QTest::keyClick(customer, Qt::Key_Down);
+            Settle();
+            if (customer->view()->isVisible())
+                return int(mrAbort);
             shown = customer->currentText();
             return ClickOk(d);
         });

@@ -162,6 +162,11 @@ private slots:
         QTest::newRow("not aliased") << "SELECT ID FROM T" << "ID" << "ID";
         QTest::newRow("lower case") << "select c.name as cname, c.id from c" << "CNAME" << " c.name";
         QTest::newRow("alias prefix of another") << "SELECT A AS NAMES, B AS NAME FROM T" << "NAME" << "B";
+        QTest::newRow("joined column keeps its table") << "SELECT S.ID, S.NAME, G.NAME AS GOODSNAME FROM S JOIN G ON G.ID = S.G"
+                                                      << "NAME" << "S.NAME";
+        QTest::newRow("joined column last") << "SELECT S.ID, G.NAME AS GN, S.NAME\nFROM S JOIN G ON G.ID = S.G" << "NAME" << "S.NAME";
+        QTest::newRow("qualified name only in where") << "SELECT NAME FROM S WHERE S.NAME, 1" << "NAME" << "NAME";
+        QTest::newRow("longer name is another column") << "SELECT S.NAMES, S.NAME FROM S" << "NAME" << "S.NAME";
     }
     void findFieldFromSql()
     {
