@@ -3,6 +3,9 @@
 #include "data/KvMetaSource.h"
 #include "data/KvMetaSourceSQL.h"
 #include "data/KvQueryBuilder.h"
+#include "data/KvMetaData.h"
+#include "data/KvMetaFilter.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
@@ -12,6 +15,7 @@
 #include "framework/text/FormatSettings.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <limits>
 #include <memory>
@@ -88,9 +92,163 @@ void TKvMetaSourceEditing::OpenEditDataSet(bool AOnCurrentRecord)
     } else if (main) {
         // A new record is judged by the filter of the rows the window shows (CHECKFILTER): a
         // record outside them would vanish from the window as it is saved.
-        ed->SetFilter(main->Filter());
-        ed->SetFiltered(main->Filtered() && !main->Filter().trimmed().isEmpty());
+        const QString filter = ShownRowsFilter(ed, main);
+        ed->SetFilter(filter);
+        ed->SetFiltered(!filter.isEmpty());
     }
+}
+
+namespace {
+
+bool IsFilterWord(const QString& AWord)
+{
+    static const QStringList words{QStringLiteral("AND"),  QStringLiteral("OR"),   QStringLiteral("NOT"),
+                                   QStringLiteral("IS"),   QStringLiteral("NULL"), QStringLiteral("LIKE"),
+                                   QStringLiteral("IN"),   QStringLiteral("TRUE"), QStringLiteral("FALSE")};
+    return words.contains(AWord.toUpper());
+}
+
+// A literal of the filter language for a bound value: numbers and truth values as they are,
+// everything else quoted.
+QString FilterLiteral(const TKvBoundValue& AValue)
+{
+    if (AValue.Value.isNull())
+        return QStringLiteral("NULL");
+    switch (AValue.Value.typeId()) {
+    case QMetaType::Bool:
+        return AValue.Value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return AValue.Value.toString();
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + AValue.Value.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+    case QMetaType::QDateTime:
+        return QLatin1Char('\'') + AValue.Value.toDateTime().toString(Qt::ISODate) + QLatin1Char('\'');
+    default:
+        break;
+    }
+    QString text = AValue.Value.toString();
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString TKvMetaSourceEditing::SqlConditionAsFilter(TDataSet* AEdit, const QString& ACondition,
+                                                   const QStringList& AMainAliases) const
+{
+    // The condition of the query's text in the filter language of the edit data set: a column
+    // named with its table's alias becomes the edit data set's field, a parameter its value. A
+    // condition on anything the edit data set does not hold cannot be judged here and is left out.
+    QString text = ACondition.trimmed();
+    if (text.startsWith(QStringLiteral("AND "), Qt::CaseInsensitive) || text.compare(QStringLiteral("AND"), Qt::CaseInsensitive) == 0)
+        text = text.mid(3).trimmed();
+    if (text.isEmpty())
+        return QString();
+    QString result;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            if (j >= n)
+                return QString();
+            if (c == QLatin1Char('"'))
+                return QString();
+            result += text.mid(i, j - i + 1);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            qsizetype j = i + 1;
+            while (j < n && (text[j].isLetterOrNumber() || text[j] == QLatin1Char('_')))
+                ++j;
+            const QString name = text.mid(i + 1, j - i - 1);
+            bool found = false;
+            for (const TKvBoundValue& v : FSource.UserFilterValues())
+                if (TKvMetaSourceSQL::SameName(v.Name, name)) {
+                    result += FilterLiteral(v);
+                    found = true;
+                    break;
+                }
+            if (!found)
+                return QString();
+            i = j;
+            continue;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i;
+            while (j < n && (text[j].isLetterOrNumber() || text[j] == QLatin1Char('_') || text[j] == QLatin1Char('.')))
+                ++j;
+            const QString word = text.mid(i, j - i);
+            qsizetype k = j;
+            while (k < n && text[k].isSpace())
+                ++k;
+            if (k < n && text[k] == QLatin1Char('('))
+                return QString(); // a function of the server
+            if (IsFilterWord(word)) {
+                result += word;
+            } else {
+                const qsizetype dot = word.lastIndexOf(QLatin1Char('.'));
+                if (dot >= 0 && !AMainAliases.contains(word.left(dot).toUpper()))
+                    return QString(); // a column of another table
+                TField* f = AEdit->FindField(word.mid(dot + 1));
+                if (!f || f->FieldKind() != fkData)
+                    return QString();
+                result += QLatin1Char('[') + f->FieldName() + QLatin1Char(']');
+            }
+            i = j;
+            continue;
+        }
+        result += c;
+        ++i;
+    }
+    return result.trimmed();
+}
+
+QString TKvMetaSourceEditing::ShownRowsFilter(TDataSet* AEdit, TDataSet* AMain)
+{
+    QStringList parts;
+    if (AMain->Filtered() && !AMain->Filter().trimmed().isEmpty())
+        parts << QLatin1Char('(') + AMain->Filter().trimmed() + QLatin1Char(')');
+    // The named filter and the user filter of a query stand in its text between their tags.
+    if (qobject_cast<TCustomSQLDataSet*>(AMain)) {
+        const QString sql = FSource.SQLPart().GetQuerySQL(AMain);
+        const QString named = KvGetStringByTags(sql, QLatin1String(KvNamedFilterBeginTag), QLatin1String(KvNamedFilterEndTag));
+        const QString user = KvGetStringByTags(sql, KvUserFilterBegin, KvUserFilterEnd);
+        // The names by which the query's text calls the edited table.
+        QStringList aliases;
+        if (const TKvMetaTable* table = FSource.MetaTables().Count() > 0 ? FSource.MainTable() : nullptr) {
+            const QString name = table->TableName.trimmed().toUpper();
+            aliases << name << table->GetTableAliasName().trimmed().toUpper();
+            static const QRegularExpression from(QStringLiteral("\\b(?:FROM|JOIN)\\s+([A-Za-z_][\\w$]*)(?:\\s+(?:AS\\s+)?([A-Za-z_]\\w*))?"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            for (auto it = from.globalMatch(sql); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.captured(1).toUpper() == name && !m.captured(2).isEmpty())
+                    aliases << m.captured(2).toUpper();
+            }
+        }
+        for (const QString& condition : {named, user}) {
+            const QString filter = SqlConditionAsFilter(AEdit, condition, aliases);
+            if (!filter.isEmpty())
+                parts << QLatin1Char('(') + filter + QLatin1Char(')');
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
 }
 
 // ---- The lifecycle ----

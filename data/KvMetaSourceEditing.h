@@ -12,6 +12,7 @@
 // reference tables while a record is edited, and its own flag of a record being inserted. Commit,
 // rollback, re-reading and the configured scripts go through the source.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -44,6 +45,10 @@ public:
     // parameters of a query edit set, a key filter otherwise) or, with false, for a new record;
     // the reference lists of its lookup fields open with it.
     void OpenEditDataSet(bool AOnCurrentRecord);
+    // Every filter the rows shown are under (the data set's filter, the named filter and the
+    // user filter of a query) as a filter of the edit data set.
+    QString ShownRowsFilter(TDataSet* AEdit, TDataSet* AMain);
+    QString SqlConditionAsFilter(TDataSet* AEdit, const QString& ACondition, const QStringList& AMainAliases) const;
     // The record of the position fields' values made current ("Не найдено" when there is none).
     void GoInserted(const QString& APositionFields, const QVariant& APositionValues);
     qint64 NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);

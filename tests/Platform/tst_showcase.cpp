@@ -847,30 +847,45 @@ private slots:
         QCOMPARE(RowShowing(panel->DBGrid, QStringLiteral("Поставщик"), QStringLiteral("ООО «Офис-Техника 2»")), -1);
     }
 
-    // With the user filter on the makers, a new supplier of another kind is refused: the card
-    // stays open with the filter's message.
+    // With the makers shown, by the user filter or by the named filter, a new supplier of another
+    // kind is refused: the card stays open with the filter's message.
+    void newRecordCheckedAgainstTheFilter_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("user filter") << false;
+        QTest::newRow("named filter") << true;
+    }
     void newRecordCheckedAgainstTheFilter()
     {
+        QFETCH(bool, named);
         FForm = Start();
         QVERIFY(FForm);
         TGridForm* f = OpenSuppliers();
         QVERIFY(f);
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
-        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
-            d->show();
-            bool typed = false;
-            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
-                if (c->Caption() == QStringLiteral("Вид")) {
-                    QLineEdit* e = c->ComboEdit()->DBEdit();
-                    e->setFocus();
-                    TypeText(e, QStringLiteral("Производитель"));
-                    typed = true;
-                }
-            return typed ? ClickOk(d) : int(mrAbort);
-        });
-        QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
-        Settle();
-        FDialogs->VerifyAllUsed();
+        if (named) {
+            QToolButton* choice = ToolButton(panel, QStringLiteral("Отбор"));
+            QVERIFY(choice);
+            PickFromNextPopup(QStringLiteral("Производители"));
+            QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(choice->width() - 4, choice->height() / 2));
+            Settle();
+        } else {
+            FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
+                d->show();
+                bool typed = false;
+                for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                    if (c->Caption() == QStringLiteral("Вид")) {
+                        QLineEdit* e = c->ComboEdit()->DBEdit();
+                        e->setFocus();
+                        TypeText(e, QStringLiteral("Производитель"));
+                        typed = true;
+                    }
+                return typed ? ClickOk(d) : int(mrAbort);
+            });
+            QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
+            Settle();
+            FDialogs->VerifyAllUsed();
+        }
         QCOMPARE(panel->DBGrid->model()->rowCount(), 1);
         bool stayed = false;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
