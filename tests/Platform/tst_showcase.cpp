@@ -1143,6 +1143,44 @@ private slots:
         QCOMPARE(KvChild<TKvDBGrid>(lines, "Component")->DBGrid->model()->rowCount(), 3);
     }
 
+    // The query window's drill-downs into the other kinds of window, by their hot keys (the chart,
+    // cube and plan ones are hidden buttons): the order with its lines, the sales chart, the cube
+    // and the plan.
+    void queryWindowOpensEveryKind()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) { return ClickOk(d); });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
+        QVERIFY(f);
+        FDialogs->VerifyAllUsed();
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        // Hidden from the tool bar, offered in the window's menu with their hot keys.
+        QVERIFY(ToolButton(panel, QStringLiteral("Заказ")));
+        for (const QString& hidden : {QStringLiteral("Продажи по датам"), QStringLiteral("Куб продаж"), QStringLiteral("План закупок")})
+            QVERIFY2(!ToolButton(panel, hidden), qPrintable(hidden));
+        QVERIFY(OnRow(panel, QStringLiteral("Номер"), QStringLiteral("З-0004")));
+        QTest::keyClick(FocusGrid(panel), Qt::Key_1, Qt::ControlModifier);
+        Settle();
+        auto* order = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(62));
+        QVERIFY(order);
+        QCOMPARE(ColumnTexts(KvChild<TKvDBGrid>(order, "Component")->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0004")});
+        const struct {
+            Qt::Key Key;
+            int Code;
+        } kinds[] = {{Qt::Key_2, 20}, {Qt::Key_3, 21}, {Qt::Key_4, 22}};
+        for (const auto& kind : kinds) {
+            f->BringToFront();
+            Settle();
+            QTest::keyClick(FocusGrid(panel), kind.Key, Qt::ControlModifier);
+            Settle();
+            QVERIFY2(FForm->FindWindow(kind.Code), qPrintable(QString::number(kind.Code)));
+        }
+        QVERIFY(qobject_cast<TChartForm*>(FForm->FindWindow(20)));
+        QVERIFY(qobject_cast<TCubeForm*>(FForm->FindWindow(21)));
+        QVERIFY(qobject_cast<TPlanForm*>(FForm->FindWindow(22)));
+    }
+
     // The user filter of the query window by a date: the order of that day stays.
     void userFilterByADate()
     {
