@@ -351,6 +351,10 @@ void TFormStoredProcConfig::FillStoredProcs()
             FCurrentAlias = FUi.AliasNames->currentText();
         error = QStringLiteral("Ошибка BDE");
     } else if (mode == QLatin1String("ibx")) {
+        // The alias the button was saved with is connected on first need, as one chosen from the
+        // list is: the form shows it as defined.
+        if (!FCurrentAlias.isEmpty() && !FIBDatabase && OnIBXAliasChange)
+            OnIBXAliasChange(this);
         if (FCurrentAlias.isEmpty() || !FIBDatabase) {
             ShowError(QStringLiteral("Не определен алиас базы данных."), QString());
             return;
