@@ -417,8 +417,11 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form);
         QVERIFY(FForm->isEnabled());
-        // The window the set-up was opened from is the one in front again.
+        // The window the set-up was opened from is the one in front again, its button list keeping
+        // the focus for the main window's return.
         QCOMPARE(FForm->ActiveMdiChild(), static_cast<TKvWindow*>(f));
+        QVERIFY(FForm->focusWidget() &&
+                (FForm->focusWidget() == editor->MainTree() || editor->MainTree()->isAncestorOf(FForm->focusWidget())));
         {
             QFile in(file);
             QVERIFY(in.open(QIODevice::ReadOnly));
