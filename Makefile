@@ -10,7 +10,7 @@ export CCACHE_COMPRESS := 1
 export CCACHE_NOHASHDIR := 1
 CMAKE_COMMON := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps configure build programs test demo demo-reset showcase showcase-reset shots bench fuzz asan clean
+.PHONY: deps configure build programs test demo demo-reset showcase showcase-reset showcase-firebird showcase-firebird-reset shots bench fuzz asan clean
 
 deps:
 	@scripts/install-deps
@@ -42,6 +42,15 @@ showcase: programs
 
 showcase-reset:
 	scripts/run-demo $(BUILD) --showcase --reset-only
+
+# The showcase on a Firebird database, with the windows that need a server (sequence, server
+# defaults, stored procedures): KV_SHOWCASE_FIREBIRD=host/port:/path/showcase.fdb, ISC_USER and
+# ISC_PASSWORD in the environment; the database is made and loaded when it does not exist yet.
+showcase-firebird: programs
+	scripts/run-demo $(BUILD) --showcase-firebird
+
+showcase-firebird-reset:
+	scripts/run-demo $(BUILD) --showcase-firebird --reset-only
 
 # The screenshot gallery: every window of the programs on the demo, checked, as PNG files in $(BUILD)/shots.
 shots: build

@@ -178,14 +178,26 @@ TFormStoredProcConfig::TFormStoredProcConfig(QWidget* AOwner) : QWidget(AOwner, 
 
 TFormStoredProcConfig::~TFormStoredProcConfig()
 {
-    if (FDisabledOwner)
-        FDisabledOwner->setEnabled(true);
+    EnableOwner();
+}
+
+void TFormStoredProcConfig::EnableOwner()
+{
+    if (!FDisabledOwner)
+        return;
+    FDisabledOwner->setEnabled(true);
+    // Disabling the owner took its focus: given back, the window the set-up was opened from
+    // stays in front when the owner is active again, not the first window that takes a focus.
+    if (FOwnerFocus && FOwnerFocus->isEnabled())
+        FOwnerFocus->setFocus(Qt::OtherFocusReason);
+    FDisabledOwner = nullptr;
 }
 
 void TFormStoredProcConfig::Init()
 {
     if (QWidget* owner = parentWidget()) {
         FDisabledOwner = owner;
+        FOwnerFocus = owner->window()->focusWidget();
         owner->setEnabled(false);
         // The dialog itself stays usable although its owner is disabled.
         setEnabled(true);
@@ -196,9 +208,7 @@ void TFormStoredProcConfig::Init()
 
 void TFormStoredProcConfig::closeEvent(QCloseEvent* AEvent)
 {
-    if (FDisabledOwner)
-        FDisabledOwner->setEnabled(true);
-    FDisabledOwner = nullptr;
+    EnableOwner();
     QWidget::closeEvent(AEvent);
 }
 
@@ -351,6 +361,10 @@ void TFormStoredProcConfig::FillStoredProcs()
             FCurrentAlias = FUi.AliasNames->currentText();
         error = QStringLiteral("Ошибка BDE");
     } else if (mode == QLatin1String("ibx")) {
+        // The alias the button was saved with is connected on first need, as one chosen from the
+        // list is: the form shows it as defined.
+        if (!FCurrentAlias.isEmpty() && !FIBDatabase && OnIBXAliasChange)
+            OnIBXAliasChange(this);
         if (FCurrentAlias.isEmpty() || !FIBDatabase) {
             ShowError(QStringLiteral("Не определен алиас базы данных."), QString());
             return;

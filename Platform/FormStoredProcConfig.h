@@ -118,4 +118,7 @@ private:
     int FQueries = 0;
     int FDragRow = -1;
     QPointer<QWidget> FDisabledOwner;
+    // The owner's control that had the focus, given it back with the owner.
+    QPointer<QWidget> FOwnerFocus;
+    void EnableOwner();
 };

@@ -210,3 +210,9 @@ kv_test(tst_programend SOURCES ${KV_TEST_DIR}/tst_programend.cpp LIBS kvfoundati
 target_compile_definitions(tst_programend PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KV_SESSION_PROGRAM="$<TARGET_FILE:kv_platform_session>")
 add_dependencies(tst_programend kv_platform_session)
+# The showcase on a Firebird server of the test's own: the windows that need a server (a sequence,
+# server defaults, stored procedures and their set-up), built by the showcase's script.
+kv_test(tst_showcase_firebird SOURCES ${KV_TEST_DIR}/tst_showcase_firebird.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_showcase_firebird PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_test_timeout(tst_showcase_firebird 600)
