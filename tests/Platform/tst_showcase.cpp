@@ -1559,6 +1559,47 @@ private slots:
         QVERIFY(editable);
         QCOMPARE(Rows(QStringLiteral("SELECT NOTE FROM GOODS_ARCHIVE WHERE ID = 1")), QStringList{QStringLiteral("Изменено")});
     }
+
+    // The demo's script ORDER_TOTAL on the orders' note: its button in the card of a large order
+    // (the lines' sum over 10 000) writes "Крупный заказ", which OK saves; in the card of a small
+    // order it leaves the note as it was.
+    void orderTotalMarksALargeOrder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("large") << QStringLiteral("З-0003") << QStringLiteral("Крупный заказ");
+        QTest::newRow("small") << QStringLiteral("З-0002") << QStringLiteral("Доставка до склада");
+    }
+    void orderTotalMarksALargeOrder()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, remark);
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Номер"), order);
+        QVERIFY(master);
+        QString shown;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            TKvDBComboEdit* note = Chooser(d, "REMARK");
+            if (!note || !note->Button() || !note->Button()->isVisible())
+                return int(mrAbort);
+            FDialogs->Recording = true;
+            QTest::mouseClick(note->Button(), Qt::LeftButton);
+            Settle();
+            FDialogs->Recording = false;
+            shown = FieldEdit(d, "REMARK")->text();
+            return ClickOk(d);
+        });
+        QTest::keyClick(master, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FDialogs->Recorded, QStringList());
+        QCOMPARE(shown, remark);
+        QCOMPARE(Rows(QStringLiteral("SELECT REMARK FROM ORDERS WHERE NUM = '%1'").arg(order)), QStringList{remark});
+    }
 };
 
 QTEST_MAIN(TestShowcase)
