@@ -1431,7 +1431,9 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(shown, QStringLiteral("Ошибка импорта данных."));
-        QVERIFY2(details.contains(QStringLiteral("127.0.0.1")) || !details.trimmed().isEmpty(), qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("Ошибка при получении данных.")) &&
+                     details.contains(QStringLiteral("1. Неверно указан адрес соединения.")),
+                 qPrintable(details));
         QCOMPARE(Rows(all), kept);
 
         FDialogs->ExpectFile(QString());
