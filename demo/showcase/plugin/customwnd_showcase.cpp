@@ -6,6 +6,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/DataText.h"
 #include "plugins/contract/KvPluginContract.h"
 #include "plugins/contract/ValueListEditor.h"
 
@@ -44,23 +45,24 @@ QWidget* MakeParametersForm(const QString& AIniFile)
     auto* layout = new QVBoxLayout(form);
     auto* title = BoldLabel(QString(), form);
     title->setObjectName(QStringLiteral("lblTitle"));
-    title->setProperty("kvShownData", true); // the file's own title
+    KvMarkDataText(title); // the file's own title
     layout->addWidget(title);
     auto* fields = new QFormLayout;
     auto* file = new QLineEdit(AIniFile, form);
     file->setObjectName(QStringLiteral("edtFileName"));
     file->setReadOnly(true);
-    file->setProperty("kvShownData", true);
+    KvMarkDataText(file);
     fields->addRow(QStringLiteral("Файл параметров окна:"), file);
     auto* note = new QLabel(form);
     note->setObjectName(QStringLiteral("lblNote"));
     note->setWordWrap(true);
+    KvMarkDataText(note);
     fields->addRow(QStringLiteral("Заметка:"), note);
     layout->addLayout(fields);
     auto* tree = new QTreeWidget(form);
     tree->setObjectName(QStringLiteral("tvParameters"));
     tree->setHeaderLabels({QStringLiteral("Раздел и ключ"), QStringLiteral("Значение")});
-    tree->setProperty("kvShownData", true);
+    KvMarkDataText(tree);
     layout->addWidget(tree, 1);
 
     QString titleText = QStringLiteral("Окно библиотеки customwnd_showcase");
