@@ -5,8 +5,11 @@
 #include "framework/core/Logging.h"
 #include "framework/platform/Library.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,20 +34,38 @@ TCustomWindowForm::TCustomWindowForm(QObject* AOwner, int AId) : TKvWindow(AOwne
     FUi.AdminPanel = new QWidget(this);
     FUi.AdminPanel->setObjectName(QStringLiteral("AdminPanel"));
     FUi.AdminPanel->setFixedHeight(78);
+    // The caption over one row: the two buttons, then the note with its picture.
     auto* admin = new QVBoxLayout(FUi.AdminPanel);
+    admin->setContentsMargins(6, 3, 6, 3);
+    admin->setSpacing(2);
     auto* label = new QLabel(QStringLiteral("Режим администрирования"), FUi.AdminPanel);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
     label->setAlignment(Qt::AlignCenter);
     admin->addWidget(label);
+    auto* row = new QHBoxLayout;
     auto* config = new QPushButton(QStringLiteral("Настроить окно"), FUi.AdminPanel);
+    config->setObjectName(QStringLiteral("Button1"));
     auto* close = new QPushButton(QStringLiteral("Закрыть окно"), FUi.AdminPanel);
-    admin->addWidget(config);
-    admin->addWidget(close);
-    admin->addWidget(new QLabel(QStringLiteral("Все настройки, сделанные в режиме администрирования вступят в силу "
-                                               "только после перезагрузке окна"),
-                                FUi.AdminPanel));
+    close->setObjectName(QStringLiteral("Button2"));
+    row->addWidget(config, 0, Qt::AlignVCenter);
+    row->addWidget(close, 0, Qt::AlignVCenter);
+    auto* info = new QFrame(FUi.AdminPanel);
+    info->setObjectName(QStringLiteral("InfoBox"));
+    info->setFrameShape(QFrame::StyledPanel);
+    auto* infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(4, 2, 4, 2);
+    auto* picture = new QLabel(info);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+    infoRow->addWidget(picture, 0, Qt::AlignVCenter);
+    auto* note = new QLabel(QStringLiteral("Все настройки, сделанные в режиме администрирования вступят в силу "
+                                           "только после перезагрузке окна"),
+                            info);
+    note->setWordWrap(true);
+    infoRow->addWidget(note, 1);
+    row->addWidget(info, 1);
+    admin->addLayout(row, 1);
     connect(config, &QPushButton::clicked, this, [this] { ConfigWindow(); });
     connect(close, &QPushButton::clicked, this, [this] { Close(); });
     FUi.AdminPanel->hide();

@@ -148,7 +148,7 @@ endif()
 kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport LABELS shots DISPLAY ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
 target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-add_dependencies(tst_shots about inserting Quillet)
+add_dependencies(tst_shots about inserting Quillet customwnd_showcase)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvreports kv_fbtest kvframework_testsupport IN_PARTS)
@@ -197,9 +197,11 @@ kv_test(tst_session SOURCES ${KV_TEST_DIR}/tst_session.cpp ${KV_TEST_DIR}/Platfo
         LIBS kvplatform kvframework_testsupport)
 # The showcase configuration (demo/showcase) as a user works it: every field switch, grid command
 # and control its windows reach, driven by keys and clicks, read back from its tables.
+# Its window library and the plug-in libraries of its buttons come from the program's library folder.
 kv_test(tst_showcase SOURCES ${KV_TEST_DIR}/tst_showcase.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvframework_testsupport)
+        LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
 target_compile_definitions(tst_showcase PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(tst_showcase customwnd_showcase inserting Vantrel Quillet)
 kv_test_timeout(tst_showcase 600)
 
 # The runtime ended by a signal: the program as `platform` runs, with a login of the test's, and the

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
@@ -119,6 +120,28 @@ private slots:
             QCOMPARE(adminPanel->isVisible(), admin);
             QCOMPARE(window->ChildWnd()->height(), window->height() - (admin ? adminPanel->height() : 0));
         }
+        // Shown again, every text of the admin panel is whole: the caption, both buttons and the
+        // note, each at its full height and inside the panel.
+        form->SetAdminMode(true);
+        form->MdiArea()->setActiveSubWindow(other->MdiFrame());
+        form->MdiArea()->setActiveSubWindow(window->MdiFrame());
+        QVERIFY(adminPanel->isVisible());
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (QWidget* w : adminPanel->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(w);
+            auto* button = qobject_cast<QPushButton*>(w);
+            if ((!label && !button) || !w->isVisible() || (label && label->text().isEmpty()))
+                continue;
+            texts << (label ? label->text() : button->text());
+            const int needed = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
+            const QRect inPanel(w->mapTo(adminPanel, QPoint(0, 0)), w->size());
+            QVERIFY2(w->height() >= needed && adminPanel->rect().contains(inPanel),
+                     qPrintable(texts.last() + QStringLiteral(": %1 of %2 pixels high at %3, the panel %4 high")
+                                                   .arg(w->height()).arg(needed).arg(inPanel.top()).arg(adminPanel->height())));
+        }
+        QCOMPARE(texts.size(), 4);
+        form->SetAdminMode(false);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

@@ -10,11 +10,15 @@
 #include "RuntimeStart.h"
 #include "ShowcaseCopy.h"
 #include "Platform/ChartForm.h"
+#include "Platform/CustomWindowForm.h"
 #include "Platform/CubeForm.h"
 #include "Platform/GridForm.h"
 #include "Platform/MasterDetailForm.h"
 #include "Platform/PlanForm.h"
 #include "Platform/KvPlatformSecurity.h"
+#include "Platform/KvButtonsConfig.h"
+#include "ErrorWindowText.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "data/KvMetaFilter.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvCalculator.h"
@@ -31,6 +35,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -46,7 +51,9 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -1330,6 +1337,308 @@ private slots:
         // The key opened nothing of the picked window's own.
         QCOMPARE(FDialogs->Recorded, QStringList());
         QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM SUPPLIERS WHERE ID = 3")), QStringList{city});
+    }
+
+    // "Библиотеки → Окно параметров" opens the form of the showcase's window library in a window
+    // captioned by the menu's group and item, showing the window's parameter file and the note kept
+    // in it; the item again brings the same window back.
+    void pluginWindowFromTheMenu()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* window = qobject_cast<TCustomWindowForm*>(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Окно параметров")));
+        QVERIFY(window);
+        QCOMPARE(window->Caption(), QStringLiteral("Библиотеки - Окно параметров"));
+        const QString file = FCopy + QStringLiteral("/config/parameters/plugin_window.ini");
+        QCOMPARE(KvChild<QLineEdit>(window, "edtFileName")->text(), file);
+        QCOMPARE(KvChild<QLabel>(window, "lblNote")->text(), TKvIniFile(file).ReadString(QStringLiteral("SHOWCASE_WINDOW"), QStringLiteral("NOTE"), QString()));
+        auto* tree = KvChild<QTreeWidget>(window, "tvParameters");
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("[SHOWCASE_WINDOW]"));
+        QVERIFY(window->ChildWnd()->isVisible());
+        QVERIFY(!KvChild<QWidget>(window, "AdminPanel")->isVisible());
+        const int open = FForm->MdiChildren().size();
+        QCOMPARE(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Окно параметров")), window);
+        QCOMPARE(FForm->MdiChildren().size(), open);
+    }
+
+    // With the admin window open the library window shows its admin panel: "Настроить окно" runs
+    // the library's set-up, whose note OK writes into the window's parameter file and Cancel
+    // leaves alone; "Закрыть окно" closes the window, and the window opened again shows the note.
+    void pluginWindowSetUp()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* window = qobject_cast<TCustomWindowForm*>(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Окно параметров")));
+        QVERIFY(window);
+        QToolButton* adminButton = nullptr;
+        for (QToolBar* bar : FForm->findChildren<QToolBar*>())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(FForm->actAdminWnd)); b && b->isVisible())
+                adminButton = b;
+        QVERIFY(adminButton);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        QVERIFY(FForm->AdminMode());
+        // Back to the library window by a click on its form.
+        auto* tree = KvChild<QTreeWidget>(window, "tvParameters");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        Settle();
+        QCOMPARE(FForm->ActiveMdiChild(), window);
+        auto* adminPanel = KvChild<QWidget>(window, "AdminPanel");
+        QVERIFY(adminPanel->isVisible());
+        QCOMPARE(window->ChildWnd()->height(), window->height() - adminPanel->height());
+        QPushButton* setUp = nullptr;
+        QPushButton* close = nullptr;
+        for (QPushButton* b : adminPanel->findChildren<QPushButton*>())
+            (b->text() == QStringLiteral("Настроить окно") ? setUp : close) = b;
+        QVERIFY(setUp && close && close->text() == QStringLiteral("Закрыть окно"));
+        const QString file = FCopy + QStringLiteral("/config/parameters/plugin_window.ini");
+        auto readFile = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = readFile();
+        const QString note = QStringLiteral("Заметка, заданная настройкой");
+        for (const bool ok : {false, true}) {
+            QString shown;
+            FDialogs->ExpectModal(QStringLiteral("frmShowcaseWindowConfig"), [&](QDialog* d) {
+                d->show();
+                auto* edit = KvChild<QLineEdit>(d, "edtNote");
+                shown = edit->text();
+                edit->setFocus();
+                edit->selectAll();
+                TypeText(edit, note);
+                if (ok)
+                    return ClickOk(d);
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+                return d->result();
+            });
+            QTest::mouseClick(setUp, Qt::LeftButton);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            // The dialog shows the note the file holds (Cancel the first time left it).
+            QCOMPARE(shown, QStringLiteral("Эту заметку окно берёт из своего файла параметров; её меняет кнопка «Настроить окно»."));
+            if (!ok)
+                QCOMPARE(readFile(), before);
+        }
+        const TKvIniFile ini(file);
+        QCOMPARE(ini.ReadString(QStringLiteral("SHOWCASE_WINDOW"), QStringLiteral("NOTE"), QString()), note);
+        QCOMPARE(ini.ReadString(QStringLiteral("SHOWCASE_WINDOW"), QStringLiteral("TITLE"), QString()),
+                 QStringLiteral("Окно библиотеки customwnd_showcase: файл параметров, который ему передан"));
+        QPointer<TCustomWindowForm> closed(window);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!closed);
+        window = qobject_cast<TCustomWindowForm*>(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Окно параметров")));
+        QVERIFY(window);
+        QCOMPARE(KvChild<QLabel>(window, "lblNote")->text(), note);
+    }
+
+    // The archive's buttons run a procedure of each plug-in library of the program's library
+    // folder: inserting copies the goods not yet archived (its settings in the window file) and the
+    // grid shows them, and pressed again it finds nothing more to copy; Vantrel's step asks a
+    // server that is not there, and the error window shows the library's report; Quillet asks for
+    // the scanner's file, and cancelled, nothing changes.
+    void buttonProceduresOfTheLibraries()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Архив товаров")));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Товар")), QStringList{QStringLiteral("Бумага А4, 500 листов")});
+        const QString goods = QStringLiteral("SELECT ID || '|' || NAME || '|' || UNIT FROM GOODS ORDER BY ID");
+        const QString archive = QStringLiteral("SELECT ID || '|' || NAME || '|' || UNIT FROM GOODS_ARCHIVE ORDER BY ID");
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(FocusGrid(panel), Qt::Key_1, Qt::ControlModifier);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QCOMPARE(Rows(archive), Rows(goods));
+        }
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM GOODS_ARCHIVE")), QStringList{QStringLiteral("12")});
+        QCOMPARE(Rows(QStringLiteral("SELECT NOTE FROM GOODS_ARCHIVE WHERE ID = 1")), QStringList{QStringLiteral("Первая запись архива")});
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Товар")).size(), 12);
+        const QString all = QStringLiteral("SELECT ID || '|' || NAME || '|' || UNIT || '|' || COALESCE(NOTE, '') FROM GOODS_ARCHIVE ORDER BY ID");
+        const QStringList kept = Rows(all);
+
+        QString shown, details;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            shown = KvChild<QLabel>(d, "Label1")->text();
+            details = KvErrorWindowText(d);
+            return int(mrOk);
+        });
+        QTest::mouseClick(ToolButton(panel, QStringLiteral("Передать на сервер")), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shown, QStringLiteral("Ошибка импорта данных."));
+        QVERIFY2(details.contains(QStringLiteral("Ошибка при получении данных.")) &&
+                     details.contains(QStringLiteral("1. Неверно указан адрес соединения.")),
+                 qPrintable(details));
+        QCOMPARE(Rows(all), kept);
+
+        FDialogs->ExpectFile(QString());
+        QTest::mouseClick(ToolButton(panel, QStringLiteral("Со сканера")), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(all), kept);
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Товар")).size(), 12);
+    }
+
+    // Admin mode: the archive's button editor names each library's procedure as the library
+    // folder's scan lists it, and "Настроить кнопку" (F10) on the copying button opens the
+    // library's options with the settings of the window file; Cancel leaves the file as it was,
+    // OK writes the same settings, which the window keeps when it closes.
+    void buttonEditorSetsUpALibraryButton()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->actAdminWnd->trigger();
+        QVERIFY(FForm->AdminMode());
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Архив товаров")));
+        QVERIFY(f);
+        auto* editor = f->findChild<TKvButtonsConfig*>();
+        QVERIFY(editor && editor->isVisible());
+        QTreeWidget* tree = editor->MainTree();
+        auto* procedure = KvChild<TKvComboEdit>(editor, "FOptionPROCEDURE");
+        auto select = [&](const QString& ACaption) {
+            const QList<QTreeWidgetItem*> found = tree->findItems(ACaption, Qt::MatchExactly | Qt::MatchRecursive);
+            if (found.isEmpty())
+                return false;
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+            Settle();
+            return tree->currentItem() == found.first();
+        };
+        const QList<QPair<QString, QString>> buttons{
+            {QStringLiteral("Взять из товаров"), QStringLiteral("inserting.ExportData")},
+            {QStringLiteral("Передать на сервер"), QStringLiteral("Vantrel.MoveLinked")},
+            {QStringLiteral("Со сканера"), QStringLiteral("Quillet.ImportData")},
+        };
+        for (const auto& b : buttons) {
+            QVERIFY2(select(b.first), qPrintable(b.first));
+            QCOMPARE(procedure->Text(), QStringLiteral("Внешняя процедура '") + b.second + QLatin1Char('\''));
+        }
+        const QString file = FCopy + QStringLiteral("/config/parameters/goods_archive.ini");
+        auto settings = [&file] {
+            const TKvIniFile ini(file);
+            QStringList lines;
+            for (const QString& key : ini.ReadSection(QStringLiteral("BUTTON_ID40")))
+                lines << key + QLatin1Char('=') + ini.ReadString(QStringLiteral("BUTTON_ID40"), key, QString());
+            return lines;
+        };
+        const QStringList before = settings();
+        QVERIFY(before.contains(QStringLiteral("PROD__EXP_TABLENAME=GOODS_ARCHIVE")));
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        raw.close();
+        QVERIFY(select(QStringLiteral("Взять из товаров")));
+        for (const bool ok : {false, true}) {
+            QString alias, query;
+            FDialogs->ExpectModal(QStringLiteral("FormOptions"), [&](QDialog* d) {
+                d->show();
+                alias = KvChild<QComboBox>(d, "ComboBox1")->currentText();
+                query = KvChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
+                if (ok)
+                    return ClickOk(d);
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+                return d->result();
+            });
+            QTest::keyClick(tree, Qt::Key_F10);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QCOMPARE(alias, QStringLiteral("ORDERS"));
+            QCOMPARE(query, QStringLiteral("SELECT ID, NAME, UNIT FROM GOODS\nWHERE ID NOT IN (SELECT ID FROM GOODS_ARCHIVE) ORDER BY ID"));
+            if (!ok) {
+                QVERIFY(raw.open(QIODevice::ReadOnly));
+                QCOMPARE(raw.readAll(), bytes);
+                raw.close();
+            }
+        }
+        QCOMPARE(settings(), before);
+        QPointer<TGridForm> closed(f);
+        f->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        QCOMPARE(settings(), before);
+    }
+
+    // The archive's note has INSERTONLY: the card offers it on a new record and on a stored one
+    // alike, and OK writes it both times (the switch has no effect).
+    void insertOnlyNoteHasNoEffect()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Архив товаров")));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        bool editable = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QLineEdit* note = FieldEdit(d, "NOTE");
+            editable = note && note->isEnabled() && !note->isReadOnly();
+            return TypeInto(d, "NAME", QStringLiteral("Линейка 30 см")) &&
+                           TypeInto(d, "NOTE", QStringLiteral("Новая запись"))
+                       ? ClickOk(d)
+                       : int(mrAbort);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Insert);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(editable);
+        QCOMPARE(Rows(QStringLiteral("SELECT ID || '|' || NAME || '|' || NOTE FROM GOODS_ARCHIVE WHERE ID > 1")),
+                 QStringList{QStringLiteral("2|Линейка 30 см|Новая запись")});
+        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Бумага А4, 500 листов"));
+        QVERIFY(grid);
+        editable = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QLineEdit* note = FieldEdit(d, "NOTE");
+            editable = note && note->isEnabled() && !note->isReadOnly();
+            return TypeInto(d, "NOTE", QStringLiteral("Изменено")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(editable);
+        QCOMPARE(Rows(QStringLiteral("SELECT NOTE FROM GOODS_ARCHIVE WHERE ID = 1")), QStringList{QStringLiteral("Изменено")});
+    }
+
+    // The demo's script ORDER_TOTAL on the orders' note: its button in the card of a large order
+    // (the lines' sum over 10 000) writes "Крупный заказ", which OK saves; in the card of a small
+    // order it leaves the note as it was.
+    void orderTotalMarksALargeOrder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("large") << QStringLiteral("З-0003") << QStringLiteral("Крупный заказ");
+        QTest::newRow("small") << QStringLiteral("З-0002") << QStringLiteral("Доставка до склада");
+    }
+    void orderTotalMarksALargeOrder()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, remark);
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Номер"), order);
+        QVERIFY(master);
+        QString shown;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            TKvDBComboEdit* note = Chooser(d, "REMARK");
+            if (!note || !note->Button() || !note->Button()->isVisible())
+                return int(mrAbort);
+            FDialogs->Recording = true;
+            QTest::mouseClick(note->Button(), Qt::LeftButton);
+            Settle();
+            FDialogs->Recording = false;
+            shown = FieldEdit(d, "REMARK")->text();
+            return ClickOk(d);
+        });
+        QTest::keyClick(master, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FDialogs->Recorded, QStringList());
+        QCOMPARE(shown, remark);
+        QCOMPARE(Rows(QStringLiteral("SELECT REMARK FROM ORDERS WHERE NUM = '%1'").arg(order)), QStringList{remark});
     }
 };
 

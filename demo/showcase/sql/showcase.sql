@@ -40,3 +40,13 @@ INSERT INTO SUPPLIERS VALUES (4, 'ООО «Офис-Техника»', 'Дист
 INSERT INTO UNITS VALUES ('шт', 'Штука', 1);
 INSERT INTO UNITS VALUES ('пачка', 'Пачка', 500);
 INSERT INTO UNITS VALUES ('уп', 'Упаковка', 1);
+
+-- The goods' archive, whose window runs a button procedure of each plug-in library; its note is
+-- the field with INSERTONLY.
+CREATE TABLE GOODS_ARCHIVE (
+  ID INTEGER NOT NULL PRIMARY KEY,
+  NAME VARCHAR(100) NOT NULL,
+  UNIT VARCHAR(10),
+  NOTE VARCHAR(100)
+);
+INSERT INTO GOODS_ARCHIVE VALUES (1, 'Бумага А4, 500 листов', 'пачка', 'Первая запись архива');
