@@ -19,6 +19,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/search/TsSearch.h"
 #include "framework/testsupport/ScreenShots.h"
@@ -1090,7 +1091,8 @@ private slots:
         FForm = Start();
         QVERIFY(FForm);
         QStringList labels;
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&labels](QDialog* d) {
+        QString customerBefore, customerPicked;
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* d) {
             d->show();
             QApplication::setActiveWindow(d);
             QList<QFrame*> cells;
@@ -1099,10 +1101,13 @@ private slots:
             QLineEdit* from = nullptr;
             QLineEdit* to = nullptr;
             QSpinBox* counter = nullptr;
+            TKvComboEdit* customer = nullptr;
             for (QFrame* cell : cells) {
                 auto* label = cell->findChild<QLabel*>(QStringLiteral("Label"));
                 const QString text = label ? label->text() : QString();
                 labels << text;
+                if (text == QStringLiteral("Клиент"))
+                    customer = cell->findChild<TKvComboEdit*>(QStringLiteral("Window"));
                 QWidget* date = cell->findChild<QWidget*>(QStringLiteral("Date"));
                 if (text == QStringLiteral("С") && date && date->isVisibleTo(cell))
                     from = date->findChild<QLineEdit*>();
@@ -1111,8 +1116,28 @@ private slots:
                 if (text == QStringLiteral("СТРОК"))
                     counter = cell->findChild<QSpinBox*>();
             }
-            if (!from || !to || !counter)
+            if (!from || !to || !counter || !customer)
                 return int(mrAbort);
+            // The pick window of the customer: nobody picked yet shows IFEMPTY's text; the
+            // customer double-clicked in the customers' window is shown by its name.
+            customerBefore = customer->Text();
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [](QDialog* c) {
+                c->show();
+                auto* pick = c->findChild<TGridForm*>();
+                if (!pick)
+                    return int(mrAbort);
+                TKvDBWeelGrid* g = FocusGrid(KvChild<TKvDBGrid>(pick, "Component"));
+                const int row = RowShowing(g, QStringLiteral("Клиент"), QStringLiteral("Школа № 17"));
+                if (row < 0)
+                    return int(mrAbort);
+                const QPoint at = g->visualRect(g->model()->index(row, GridColumn(g, QStringLiteral("Клиент")))).center();
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+                return c->result();
+            });
+            QTest::mouseClick(customer->Button(), Qt::LeftButton);
+            Settle();
+            customerPicked = customer->Text();
             for (auto [edit, value] : {std::pair{from, QStringLiteral("01.02.2025")}, std::pair{to, QStringLiteral("28.02.2025")}}) {
                 edit->setFocus();
                 edit->selectAll();
@@ -1128,6 +1153,8 @@ private slots:
         QVERIFY(f);
         FDialogs->VerifyAllUsed();
         QCOMPARE(labels.size(), 10);
+        QCOMPARE(customerBefore, QStringLiteral("Все клиенты"));
+        QCOMPARE(customerPicked, QStringLiteral("Школа № 17"));
         QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы по датам: с 01.02.2025 по 28.02.2025"));
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0002")});
@@ -1141,6 +1168,18 @@ private slots:
         QVERIFY(lines);
         QVERIFY2(lines->Caption().endsWith(QStringLiteral("З-0002")), qPrintable(lines->Caption()));
         QCOMPARE(KvChild<TKvDBGrid>(lines, "Component")->DBGrid->model()->rowCount(), 3);
+
+        // Closed, the window keeps the values of its parameter dialog in the user's copy: the
+        // customer by its key, with the name it was shown by.
+        QVERIFY(f->Close());
+        Settle();
+        TKvIniFile copy(gUlvoApp->AppLocalDir() + QStringLiteral("parameters/orders_dates.ini"));
+        const QString section = QStringLiteral("DATA_INPUTDIALOG");
+        const int at = int(copy.ReadStrings(section, QStringLiteral("LAST_CAPTION")).indexOf(QStringLiteral("Клиент")));
+        QVERIFY(at >= 0);
+        QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_VALUES")).value(at), QStringLiteral("5"));
+        QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_DISPLAY_STR")).value(at), QStringLiteral("Школа № 17"));
+        QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_WINDOW_NAME")).value(at), QStringLiteral("1"));
     }
 
     // The user filter of the query window by a date: the order of that day stays.
