@@ -1230,6 +1230,27 @@ private slots:
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Действует с"), QStringLiteral("01.12.2025")));
     }
 
+    // The detail's button timer (KV_TIMER_DETAIL) presses "Обновить строки" of the order lines
+    // by itself: a line another workstation adds to the current order shows.
+    void detailTimerRefreshesTheLines()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы с выбором клиента")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Номер"), QStringLiteral("З-0010"));
+        QVERIFY(master);
+        auto* detail = KvChild<TKvDBGrid>(f, "DetailDataView");
+        QCOMPARE(ColumnTexts(detail->DBGrid, QStringLiteral("Товар")).size(), 2);
+        SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("INSERT INTO ORDER_LINES VALUES (4100, 10, 7, 5, 189)"));
+        QTRY_COMPARE_WITH_TIMEOUT(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid->model()->rowCount(), 3, 30000);
+        QVERIFY(PaintedInGrid(detail->DBGrid, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
+        // The master stays on its order.
+        QCOMPARE(ColumnTexts(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Номер"))
+                     .value(KvChild<TKvDBGrid>(f, "Component")->DBGrid->currentIndex().row()),
+                 QStringLiteral("З-0010"));
+    }
+
     // The lower panel (Ctrl+P) shows the current supplier's notes; Ctrl+End and Ctrl+Home go to
     // the last and the first supplier; marking all sums the ratings in the info panel.
     void lowerPanelAndMoves()
