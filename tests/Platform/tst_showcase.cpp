@@ -23,6 +23,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/search/TsSearch.h"
 #include "framework/testsupport/ScreenShots.h"
@@ -1097,7 +1098,8 @@ private slots:
         FForm = Start();
         QVERIFY(FForm);
         QStringList labels;
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&labels](QDialog* d) {
+        QString customerBefore, customerPicked;
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* d) {
             d->show();
             QApplication::setActiveWindow(d);
             QList<QFrame*> cells;
@@ -1106,10 +1108,13 @@ private slots:
             QLineEdit* from = nullptr;
             QLineEdit* to = nullptr;
             QSpinBox* counter = nullptr;
+            TKvComboEdit* customer = nullptr;
             for (QFrame* cell : cells) {
                 auto* label = cell->findChild<QLabel*>(QStringLiteral("Label"));
                 const QString text = label ? label->text() : QString();
                 labels << text;
+                if (text == QStringLiteral("Клиент"))
+                    customer = cell->findChild<TKvComboEdit*>(QStringLiteral("Window"));
                 QWidget* date = cell->findChild<QWidget*>(QStringLiteral("Date"));
                 if (text == QStringLiteral("С") && date && date->isVisibleTo(cell))
                     from = date->findChild<QLineEdit*>();
@@ -1118,8 +1123,28 @@ private slots:
                 if (text == QStringLiteral("СТРОК"))
                     counter = cell->findChild<QSpinBox*>();
             }
-            if (!from || !to || !counter)
+            if (!from || !to || !counter || !customer)
                 return int(mrAbort);
+            // The pick window of the customer: nobody picked yet shows IFEMPTY's text; the
+            // customer double-clicked in the customers' window is shown by its name.
+            customerBefore = customer->Text();
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [](QDialog* c) {
+                c->show();
+                auto* pick = c->findChild<TGridForm*>();
+                if (!pick)
+                    return int(mrAbort);
+                TKvDBWeelGrid* g = FocusGrid(KvChild<TKvDBGrid>(pick, "Component"));
+                const int row = RowShowing(g, QStringLiteral("Клиент"), QStringLiteral("Школа № 17"));
+                if (row < 0)
+                    return int(mrAbort);
+                const QPoint at = g->visualRect(g->model()->index(row, GridColumn(g, QStringLiteral("Клиент")))).center();
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+                return c->result();
+            });
+            QTest::mouseClick(customer->Button(), Qt::LeftButton);
+            Settle();
+            customerPicked = customer->Text();
             for (auto [edit, value] : {std::pair{from, QStringLiteral("01.02.2025")}, std::pair{to, QStringLiteral("28.02.2025")}}) {
                 edit->setFocus();
                 edit->selectAll();
@@ -1135,6 +1160,8 @@ private slots:
         QVERIFY(f);
         FDialogs->VerifyAllUsed();
         QCOMPARE(labels.size(), 10);
+        QCOMPARE(customerBefore, QStringLiteral("Все клиенты"));
+        QCOMPARE(customerPicked, QStringLiteral("Школа № 17"));
         QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы по датам: с 01.02.2025 по 28.02.2025"));
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0002")});
@@ -1148,6 +1175,18 @@ private slots:
         QVERIFY(lines);
         QVERIFY2(lines->Caption().endsWith(QStringLiteral("З-0002")), qPrintable(lines->Caption()));
         QCOMPARE(KvChild<TKvDBGrid>(lines, "Component")->DBGrid->model()->rowCount(), 3);
+
+        // Closed, the window keeps the values of its parameter dialog in the user's copy: the
+        // customer by its key, with the name it was shown by.
+        QVERIFY(f->Close());
+        Settle();
+        TKvIniFile copy(gUlvoApp->AppLocalDir() + QStringLiteral("parameters/orders_dates.ini"));
+        const QString section = QStringLiteral("DATA_INPUTDIALOG");
+        const int at = int(copy.ReadStrings(section, QStringLiteral("LAST_CAPTION")).indexOf(QStringLiteral("Клиент")));
+        QVERIFY(at >= 0);
+        QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_VALUES")).value(at), QStringLiteral("5"));
+        QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_DISPLAY_STR")).value(at), QStringLiteral("Школа № 17"));
+        QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_WINDOW_NAME")).value(at), QStringLiteral("1"));
     }
 
     // The query window's drill-downs into the other kinds of window, by their hot keys (the chart,
@@ -1234,6 +1273,27 @@ private slots:
         SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("INSERT INTO PRICES VALUES (15, 5, '2025-12-01', 13.50)"));
         QTRY_COMPARE_WITH_TIMEOUT(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 15, 30000);
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Действует с"), QStringLiteral("01.12.2025")));
+    }
+
+    // The detail's button timer (KV_TIMER_DETAIL) presses "Обновить строки" of the order lines
+    // by itself: a line another workstation adds to the current order shows.
+    void detailTimerRefreshesTheLines()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы с выбором клиента")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Номер"), QStringLiteral("З-0010"));
+        QVERIFY(master);
+        auto* detail = KvChild<TKvDBGrid>(f, "DetailDataView");
+        QCOMPARE(ColumnTexts(detail->DBGrid, QStringLiteral("Товар")).size(), 2);
+        SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("INSERT INTO ORDER_LINES VALUES (4100, 10, 7, 5, 189)"));
+        QTRY_COMPARE_WITH_TIMEOUT(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid->model()->rowCount(), 3, 30000);
+        QVERIFY(PaintedInGrid(detail->DBGrid, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
+        // The master stays on its order.
+        QCOMPARE(ColumnTexts(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Номер"))
+                     .value(KvChild<TKvDBGrid>(f, "Component")->DBGrid->currentIndex().row()),
+                 QStringLiteral("З-0010"));
     }
 
     // The lower panel (Ctrl+P) shows the current supplier's notes; Ctrl+End and Ctrl+Home go to

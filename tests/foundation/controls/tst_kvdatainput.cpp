@@ -7,6 +7,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -68,6 +69,7 @@ private slots:
     void counterShowsTheGivenValue_data();
     void counterShowsTheGivenValue();
     void windowCellWithoutHandlerSaysSo();
+    void dateTypedPastTheCalendarIsRefused_data();
     void dateTypedPastTheCalendarIsRefused();
 };
 
@@ -497,28 +499,51 @@ void TestKvDataInput::windowCellWithoutHandlerSaysSo()
 
 // A date typed past the calendar ("99.12.2025") is refused by OK with the system's date message and
 // the window stays; the date mended, OK takes it.
+void TestKvDataInput::dateTypedPastTheCalendarIsRefused_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("OK clicked") << true;
+    QTest::newRow("Enter") << false;
+}
+
 void TestKvDataInput::dateTypedPastTheCalendarIsRefused()
 {
+    QFETCH(bool, byMouse);
     TTestDialogService dialogs;
     TKvDataInputDlg dlg;
     dlg.InputCells()->AddCell(QStringLiteral("По"), QStringLiteral("31.12.2025"), "INPUT_DATE");
-    dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&dlg, &dialogs](QDialog* form) {
+    QStringList shown;
+    dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* form) {
+        form->show();
+        if (!QTest::qWaitForWindowActive(form))
+            return 0;
+        const auto ok = [&] {
+            if (byMouse)
+                QTest::mouseClick(KvChild<QPushButton>(dlg.ComPanel(), "btnOk"), Qt::LeftButton);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
         dialogs.ExpectMessage(QStringLiteral("'99.12.2025' — неверная дата"));
         QLineEdit* edit = KvChild<TKvComboEdit>(dlg.InputCells()->Items(0), "Date")->Edit();
         edit->setFocus();
         edit->setCursorPosition(0);
         QTest::keyClicks(edit, "99");
-        KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click(); // refused
+        ok(); // refused
+        shown = dialogs.Shown();
         if (form->result() != 0)
             return form->result();
+        edit->setFocus();
         edit->setCursorPosition(0);
         QTest::keyClicks(edit, "30");
-        KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click();
+        ok();
         return form->result();
     });
     dlg.Prepare();
     QVERIFY(dlg.Execute());
     QCOMPARE(dialogs.Pending(), 0);
+    // The message once, whichever way OK came.
+    QCOMPARE(shown.size(), 2);
     QCOMPARE(dlg.InputCells()->Items(0)->Value(), QStringLiteral("30.12.2025"));
 }
 
