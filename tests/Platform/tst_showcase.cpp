@@ -85,6 +85,18 @@ QStringList ColumnTexts(TKvDBWeelGrid* AGrid, const QString& ACaption)
     return texts;
 }
 
+// The titles drawn red (the columns the user filter holds a value for).
+QStringList RedTitles(TKvDBWeelGrid* AGrid)
+{
+    QStringList titles;
+    for (int c = 0; c < AGrid->model()->columnCount(); ++c) {
+        const QVariant colour = AGrid->model()->headerData(c, Qt::Horizontal, Qt::ForegroundRole);
+        if (!AGrid->isColumnHidden(c) && colour.isValid() && colour.value<QColor>() == QColor(Qt::red))
+            titles << AGrid->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
 // The chooser of a field in the record edit dialog (date, calculator, file, complex, window).
 TKvDBComboEdit* Chooser(QDialog* ADialog, const char* AField)
 {
@@ -933,6 +945,34 @@ private slots:
         QCOMPARE(Journal(QStringLiteral("SELECT EVENT FROM PRICE_EVENTS WHERE EVENT LIKE '%DELETE' ORDER BY ID")),
                  QStringList({QStringLiteral("BEFOREDELETE"), QStringLiteral("AFTERDELETE")}));
         QCOMPARE(panel->DBGrid->model()->rowCount(), 13);
+    }
+
+    // Filtering by one field after another keeps every filtered title red: the second filter adds
+    // to the first, and so do their titles.
+    void filterByFieldAfterFilterByField()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
+        QVERIFY(prices);
+        auto* panel = KvChild<TKvDBGrid>(prices, "Component");
+        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Действует с"), QStringLiteral("01.06.2025"));
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_K, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(RedTitles(panel->DBGrid), QStringList{QStringLiteral("Действует с")});
+        grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Бумага А4, 500 листов"));
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_K, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Цена, руб.")), QStringList{QStringLiteral("415,50")});
+        QCOMPARE(RedTitles(panel->DBGrid), QStringList({QStringLiteral("Товар"), QStringLiteral("Действует с")}));
+        QToolButton* unfilter = ToolButton(panel, QStringLiteral("Снять фильтр"));
+        QVERIFY(unfilter);
+        QTest::mouseClick(unfilter, Qt::LeftButton);
+        Settle();
+        QCOMPARE(RedTitles(panel->DBGrid), QStringList());
+        QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
     }
 
     // "Сохранить вид" asks first (its button is of the asking kind): refused nothing is written,
