@@ -947,6 +947,30 @@ private slots:
         QCOMPARE(panel->DBGrid->model()->rowCount(), 13);
     }
 
+    // A table's rows follow the column chosen in the sort drop-down, as a query's do.
+    void tableSortedByAColumn()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(FForm->FindWindow(61));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        FocusGrid(panel);
+        QToolButton* sort = ToolButton(panel, QStringLiteral("Сортировка"));
+        QVERIFY(sort);
+        PickFromNextPopup(QStringLiteral("Коэффициент"));
+        QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+        Settle();
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Коэффициент")),
+                 QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("500")}));
+        PickFromNextPopup(QStringLiteral("Наименование"));
+        QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+        Settle();
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Наименование")),
+                 QStringList({QStringLiteral("Пачка"), QStringLiteral("Упаковка"), QStringLiteral("Штука")}));
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM UNITS")), QStringList{QStringLiteral("3")});
+    }
+
     // Filtering by one field after another keeps every filtered title red: the second filter adds
     // to the first, and so do their titles.
     void filterByFieldAfterFilterByField()
