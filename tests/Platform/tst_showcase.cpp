@@ -971,6 +971,40 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM UNITS")), QStringList{QStringLiteral("3")});
     }
 
+    // In the filter window the keys of a reference cell open its choice list, but Esc and Enter
+    // stay the window's: Esc cancels it, Enter takes it.
+    void referenceCellLeavesEscAndEnterToTheWindow()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
+        QVERIFY(prices);
+        auto* panel = KvChild<TKvDBGrid>(prices, "Component");
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QString focused;
+            int result = mrNone;
+            FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [&](QDialog* d) {
+                d->show();
+                d->activateWindow();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrAbort);
+                const TKvFilterCell* first = d->findChildren<TKvFilterCell*>().value(0);
+                if (!first || QApplication::focusWidget() != first->ComboEdit()->DBEdit())
+                    return int(mrAbort);
+                focused = first->Caption();
+                QTest::keyClick(QApplication::focusWidget(), key);
+                result = d->result();
+                return result;
+            });
+            QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QCOMPARE(focused, QStringLiteral("Товар"));
+            QCOMPARE(result, int(key == Qt::Key_Escape ? mrCancel : mrOk));
+            QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
+        }
+    }
+
     // Filtering by one field after another keeps every filtered title red: the second filter adds
     // to the first, and so do their titles.
     void filterByFieldAfterFilterByField()
