@@ -828,7 +828,7 @@ private slots:
         Settle();
         auto* prices = qobject_cast<TGridForm*>(FForm->FindWindow(68));
         QVERIFY(prices);
-        QCOMPARE(prices->Caption(), QStringLiteral("Справочники - Прайс-лист: Бумага А4, 500 листов"));
+        QCOMPARE(prices->Caption(), QStringLiteral("Справочники - Прайс-лист: Бумага А4, 500 листов (Северо-Запад)"));
         auto* panel = KvChild<TKvDBGrid>(prices, "Component");
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Товар")),
                  QStringList({QStringLiteral("Бумага А4, 500 листов"), QStringLiteral("Бумага А4, 500 листов")}));
@@ -874,7 +874,7 @@ private slots:
         QVERIFY(FForm);
         auto* expensive = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Цены от 100 руб.")));
         QVERIFY(expensive);
-        QCOMPARE(expensive->Caption(), QStringLiteral("Справочники - Цены от 100 руб.: все товары"));
+        QCOMPARE(expensive->Caption(), QStringLiteral("Справочники - Цены от 100 руб.: все товары (Северо-Запад)"));
         auto* panel = KvChild<TKvDBGrid>(expensive, "Component");
         QCOMPARE(panel->DBGrid->model()->rowCount(), 8);
         TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Степлер № 24/6"));
@@ -901,7 +901,7 @@ private slots:
 
         auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
         QVERIFY(prices && prices != expensive);
-        QCOMPARE(prices->Caption(), QStringLiteral("Справочники - Прайс-лист: все товары"));
+        QCOMPARE(prices->Caption(), QStringLiteral("Справочники - Прайс-лист: все товары (Северо-Запад)"));
         panel = KvChild<TKvDBGrid>(prices, "Component");
         QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
         grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Степлер № 24/6"));
