@@ -955,8 +955,6 @@ void TGridForm::SetUserFilterByField(QObject*)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по пустому полю."));
         return;
     }
-    // The filter closes the data set and frees its fields: keep the name first.
-    const QString name = field->FieldName();
     FUi.Component->SaveColumnsToMemory();
     if (!FPane->Filter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
@@ -964,7 +962,8 @@ void TGridForm::SetUserFilterByField(QObject*)
     }
     RefreshAfterFilter();
     FUi.Component->LoadColumnsFromMemory();
-    FUi.Component->PaintColumns(QStringList{name});
+    // Every column the filter holds a value for is red, the ones filtered before as well.
+    FUi.Component->PaintColumns(FPane->FilteredFields());
     FUi.DataSource->SetKeyValue(key);
 }
 

@@ -1080,8 +1080,6 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
     TField* field = grid->DBGrid->SelectedField();
     if (!field)
         return;
-    // The filter closes the data set and frees its fields: keep the name first.
-    const QString name = field->FieldName();
     grid->SaveColumnsToMemory();
     if (!filter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
@@ -1089,7 +1087,8 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
     }
     PaneOf(grid).RefreshAfterFilter();
     grid->LoadColumnsFromMemory();
-    grid->PaintColumns(QStringList{name});
+    // Every column the filter holds a value for is red, the ones filtered before as well.
+    grid->PaintColumns(PaneOf(grid).FilteredFields());
     source->SetKeyValue(key);
 }
 

@@ -82,7 +82,9 @@ QString AliasOf(const QString& metaName)
     return dot < 0 ? QString() : metaName.left(dot);
 }
 
-// Any key without Ctrl, and Ctrl+Enter, press the chooser button of a reference cell.
+// Any key without Ctrl, and Ctrl+Enter, press the chooser button of a reference cell. The keys
+// of the window itself stay its own, as a dialog takes them before its edits: Esc cancels it,
+// Enter presses its default button, Tab moves on.
 class TComplexKeys : public QObject {
 public:
     TComplexKeys(QObject* parent, std::function<void()> press) : QObject(parent), FPress(std::move(press)) {}
@@ -93,8 +95,10 @@ public:
             const bool ctrl = k->modifiers() & Qt::ControlModifier;
             const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
             const bool modifierOnly = k->key() == Qt::Key_Control || k->key() == Qt::Key_Shift ||
-                                      k->key() == Qt::Key_Alt || k->key() == Qt::Key_Tab;
-            if ((!ctrl && !modifierOnly) || (ctrl && enter)) {
+                                      k->key() == Qt::Key_Alt || k->key() == Qt::Key_Meta;
+            const bool windowKey = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
+                                   k->key() == Qt::Key_Escape || (enter && !ctrl);
+            if ((!ctrl && !modifierOnly && !windowKey) || (ctrl && enter)) {
                 FPress();
                 return true;
             }

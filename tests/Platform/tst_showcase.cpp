@@ -93,6 +93,18 @@ QStringList ColumnTexts(TKvDBWeelGrid* AGrid, const QString& ACaption)
     return texts;
 }
 
+// The titles drawn red (the columns the user filter holds a value for).
+QStringList RedTitles(TKvDBWeelGrid* AGrid)
+{
+    QStringList titles;
+    for (int c = 0; c < AGrid->model()->columnCount(); ++c) {
+        const QVariant colour = AGrid->model()->headerData(c, Qt::Horizontal, Qt::ForegroundRole);
+        if (!AGrid->isColumnHidden(c) && colour.isValid() && colour.value<QColor>() == QColor(Qt::red))
+            titles << AGrid->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
 // The chooser of a field in the record edit dialog (date, calculator, file, complex, window).
 TKvDBComboEdit* Chooser(QDialog* ADialog, const char* AField)
 {
@@ -167,6 +179,11 @@ class TestShowcase : public QObject {
     QString FCopy;
 
     QStringList Rows(const QString& ASql) const { return SqliteRows(FCopy + QStringLiteral("/data/orders.sqlite"), ASql); }
+    // The journal of the price list's scripts.
+    QStringList Journal(const QString& ASql) const
+    {
+        return SqliteRows(FCopy + QStringLiteral("/data/log/journal.sqlite"), ASql);
+    }
 
     TMainForm* Start()
     {
@@ -246,6 +263,8 @@ private slots:
             {QStringLiteral("Справочники"), QStringLiteral("Поставщики"), &TGridForm::staticMetaObject},
             {QStringLiteral("Справочники"), QStringLiteral("Клиенты"), &TGridForm::staticMetaObject},
             {QStringLiteral("Справочники"), QStringLiteral("Единицы измерения"), &TGridForm::staticMetaObject},
+            {QStringLiteral("Справочники"), QStringLiteral("Прайс-лист"), &TGridForm::staticMetaObject},
+            {QStringLiteral("Справочники"), QStringLiteral("Цены от 100 руб."), &TGridForm::staticMetaObject},
             {QStringLiteral("Документы"), QStringLiteral("Заказы"), &TMasterDetailForm::staticMetaObject},
             {QStringLiteral("Документы"), QStringLiteral("Заказы с выбором клиента"), &TMasterDetailForm::staticMetaObject},
             {QStringLiteral("Документы"), QStringLiteral("Заказы по датам"), &TGridForm::staticMetaObject},
@@ -798,6 +817,228 @@ private slots:
         QVERIFY(log);
         QCOMPARE(log->Caption(), QStringLiteral("Справочники - Цены товара: Бумага А4, 500 листов"));
         QCOMPARE(KvChild<TKvDBGrid>(log, "Component")->DBGrid->model()->rowCount(), 2);
+    }
+
+    // "Правка цен" opens the price list of the supplier's goods: the table of prices with the goods
+    // as its reference table, filtered by the link's parameter and captioned with the goods. A new
+    // price takes the goods from the link and, from the script before the insert, the goods' last
+    // price; the scripts of the source's events write their journal as they run.
+    void priceListFromTheSupplier()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поставщик"),
+                                    QStringLiteral("ООО «Бумажный двор»"));
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+        Settle();
+        auto* prices = qobject_cast<TGridForm*>(FForm->FindWindow(68));
+        QVERIFY(prices);
+        QCOMPARE(prices->Caption(), QStringLiteral("Справочники - Прайс-лист: Бумага А4, 500 листов (Северо-Запад)"));
+        auto* panel = KvChild<TKvDBGrid>(prices, "Component");
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Товар")),
+                 QStringList({QStringLiteral("Бумага А4, 500 листов"), QStringLiteral("Бумага А4, 500 листов")}));
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Ед.")), QStringList({QStringLiteral("пачка"), QStringLiteral("пачка")}));
+        QCOMPARE(Journal(QStringLiteral("SELECT EVENT || '|' || GOODS_ID FROM PRICE_EVENTS")), QStringList{QStringLiteral("AFTEROPEN|1")});
+
+        QString offered;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QLineEdit* price = FieldEdit(d, "PRICE");
+            if (!price)
+                return int(mrAbort);
+            offered = price->text();
+            return TypeInto(d, "DATE_FROM", QStringLiteral("01.11.2025")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Insert);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(offered, QStringLiteral("415,5"));
+        // The date typed into the card, a change of a field while it shows.
+        QVERIFY(Journal(QStringLiteral("SELECT COUNT(*) FROM PRICE_EVENTS WHERE EVENT = 'ONCHANGE' AND GOODS_ID = '1'"))
+                    .value(0)
+                    .toInt()
+                > 0);
+        QCOMPARE(Rows(QStringLiteral("SELECT GOODS_ID || '|' || PRICE FROM PRICES WHERE DATE_FROM = '2025-11-01'")),
+                 QStringList{QStringLiteral("1|415.5")});
+        QCOMPARE(Journal(QStringLiteral("SELECT EVENT || '|' || GOODS_ID FROM PRICE_EVENTS WHERE EVENT <> 'ONCHANGE' ORDER BY ID")),
+                 QStringList({QStringLiteral("AFTEROPEN|1"), QStringLiteral("BEFOREINSERT|1"), QStringLiteral("AFTEROK|1")}));
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Действует с")),
+                 QStringList({QStringLiteral("01.01.2025"), QStringLiteral("01.06.2025"), QStringLiteral("01.11.2025")}));
+        QCOMPARE(panel->DBGrid->currentIndex().row(), 2);
+    }
+
+    // The prices from 100 roubles, a menu item whose parameter filters the price list: a new
+    // price below it is refused by the filter check (CHECKFILTER) and the card stays open. The
+    // scripts of the source refuse what they must: in the whole price list a price of 0 keeps the
+    // card open with the script's message and Cancel leaves the price as it was; the only price of
+    // a goods is not deleted; a price of a goods that has another one is, with both delete
+    // scripts run.
+    void priceScriptsRefuse()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* expensive = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Цены от 100 руб.")));
+        QVERIFY(expensive);
+        QCOMPARE(expensive->Caption(), QStringLiteral("Справочники - Цены от 100 руб.: все товары (Северо-Запад)"));
+        auto* panel = KvChild<TKvDBGrid>(expensive, "Component");
+        QCOMPARE(panel->DBGrid->model()->rowCount(), 8);
+        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Степлер № 24/6"));
+        QVERIFY(grid);
+        // The card stays open with the message, and OK or Cancel pressed after it end it.
+        const auto refused = [this](const char* AField, const QString& AValue, const QString& AMessage, bool& AStayed) {
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [this, AField, AValue, AMessage, &AStayed](QDialog* d) {
+                d->show();
+                FDialogs->ExpectMessage(AMessage);
+                if (!TypeInto(d, AField, AValue) || ClickOk(d) == mrOk)
+                    return int(mrAbort);
+                AStayed = d->isVisible();
+                QTest::mouseClick(KvChild<QPushButton>(d->findChild<TKvComPanel*>(), "btnCancel"), Qt::LeftButton);
+                return int(mrCancel);
+            });
+        };
+        bool stayed = false;
+        refused("PRICE", QStringLiteral("50"), QStringLiteral("Не выполняется условие фильтрации"), stayed);
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(stayed);
+        QCOMPARE(Rows(QStringLiteral("SELECT PRICE FROM PRICES WHERE GOODS_ID = 9")), QStringList{QStringLiteral("310")});
+
+        auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
+        QVERIFY(prices && prices != expensive);
+        QCOMPARE(prices->Caption(), QStringLiteral("Справочники - Прайс-лист: все товары (Северо-Запад)"));
+        panel = KvChild<TKvDBGrid>(prices, "Component");
+        QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
+        grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Степлер № 24/6"));
+        QVERIFY(grid);
+        stayed = false;
+        refused("PRICE", QStringLiteral("0"), QStringLiteral("Цена должна быть больше нуля"), stayed);
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(stayed);
+        QCOMPARE(Rows(QStringLiteral("SELECT PRICE FROM PRICES WHERE GOODS_ID = 9")), QStringList{QStringLiteral("310")});
+        QCOMPARE(Journal(QStringLiteral("SELECT COUNT(*) FROM PRICE_EVENTS WHERE EVENT = 'AFTEROK'")), QStringList{QStringLiteral("0")});
+        QCOMPARE(Journal(QStringLiteral("SELECT EVENT || '|' || GOODS_ID FROM PRICE_EVENTS WHERE EVENT = 'BEFOREEDIT'")),
+                 QStringList({QStringLiteral("BEFOREEDIT|9"), QStringLiteral("BEFOREEDIT|9")}));
+
+        grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Степлер № 24/6"));
+        QVERIFY(grid);
+        QString error;
+        FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&error](QDialog* d) {
+            for (const QLabel* label : d->findChildren<QLabel*>())
+                error += label->text() + QLatin1Char(' ');
+            return int(mrOk);
+        });
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(error.contains(QStringLiteral("Единственную цену товара удалить нельзя")), qPrintable(error));
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM PRICES WHERE GOODS_ID = 9")), QStringList{QStringLiteral("1")});
+
+        grid = OnRow(panel, QStringLiteral("Действует с"), QStringLiteral("01.09.2025"));
+        QVERIFY(grid);
+        FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(QStringLiteral("SELECT DATE_FROM FROM PRICES WHERE GOODS_ID = 12")), QStringList{QStringLiteral("2025-01-01")});
+        QCOMPARE(Journal(QStringLiteral("SELECT EVENT || '|' || GOODS_ID FROM PRICE_EVENTS WHERE EVENT LIKE '%DELETE' ORDER BY ID"))
+                     .value(0),
+                 QStringLiteral("BEFOREDELETE|12"));
+        QCOMPARE(Journal(QStringLiteral("SELECT EVENT FROM PRICE_EVENTS WHERE EVENT LIKE '%DELETE' ORDER BY ID")),
+                 QStringList({QStringLiteral("BEFOREDELETE"), QStringLiteral("AFTERDELETE")}));
+        QCOMPARE(panel->DBGrid->model()->rowCount(), 13);
+    }
+
+    // A table's rows follow the column chosen in the sort drop-down, as a query's do.
+    void tableSortedByAColumn()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(FForm->FindWindow(61));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        FocusGrid(panel);
+        QToolButton* sort = ToolButton(panel, QStringLiteral("Сортировка"));
+        QVERIFY(sort);
+        PickFromNextPopup(QStringLiteral("Коэффициент"));
+        QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+        Settle();
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Коэффициент")),
+                 QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("500")}));
+        PickFromNextPopup(QStringLiteral("Наименование"));
+        QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+        Settle();
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Наименование")),
+                 QStringList({QStringLiteral("Пачка"), QStringLiteral("Упаковка"), QStringLiteral("Штука")}));
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM UNITS")), QStringList{QStringLiteral("3")});
+    }
+
+    // In the filter window the keys of a reference cell open its choice list, but Esc and Enter
+    // stay the window's: Esc cancels it, Enter takes it.
+    void referenceCellLeavesEscAndEnterToTheWindow()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
+        QVERIFY(prices);
+        auto* panel = KvChild<TKvDBGrid>(prices, "Component");
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QString focused;
+            int result = mrNone;
+            FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [&](QDialog* d) {
+                d->show();
+                d->activateWindow();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrAbort);
+                const TKvFilterCell* first = d->findChildren<TKvFilterCell*>().value(0);
+                if (!first || QApplication::focusWidget() != first->ComboEdit()->DBEdit())
+                    return int(mrAbort);
+                focused = first->Caption();
+                QTest::keyClick(QApplication::focusWidget(), key);
+                result = d->result();
+                return result;
+            });
+            QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QCOMPARE(focused, QStringLiteral("Товар"));
+            QCOMPARE(result, int(key == Qt::Key_Escape ? mrCancel : mrOk));
+            QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
+        }
+    }
+
+    // Filtering by one field after another keeps every filtered title red: the second filter adds
+    // to the first, and so do their titles.
+    void filterByFieldAfterFilterByField()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
+        QVERIFY(prices);
+        auto* panel = KvChild<TKvDBGrid>(prices, "Component");
+        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Действует с"), QStringLiteral("01.06.2025"));
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_K, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(RedTitles(panel->DBGrid), QStringList{QStringLiteral("Действует с")});
+        grid = OnRow(panel, QStringLiteral("Товар"), QStringLiteral("Бумага А4, 500 листов"));
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_K, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Цена, руб.")), QStringList{QStringLiteral("415,50")});
+        QCOMPARE(RedTitles(panel->DBGrid), QStringList({QStringLiteral("Товар"), QStringLiteral("Действует с")}));
+        QToolButton* unfilter = ToolButton(panel, QStringLiteral("Снять фильтр"));
+        QVERIFY(unfilter);
+        QTest::mouseClick(unfilter, Qt::LeftButton);
+        Settle();
+        QCOMPARE(RedTitles(panel->DBGrid), QStringList());
+        QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
     }
 
     // "Сохранить вид" asks first (its button is of the asking kind): refused nothing is written,

@@ -613,6 +613,18 @@ void TCustomSQLTable::InternalOpen()
             FieldDefs()[i].SetInPrimaryKey(true);
 }
 
+void TCustomSQLTable::InternalRefresh()
+{
+    // The rows are read again in the order the index asks now: one chosen while the table was
+    // open sorted the rows read so far, and the statement of the opening still reads the old one.
+    const QString text = SelectText();
+    if (Parsed().Sql != text) {
+        Parsed() = TParsedSql{text, {}, false};
+        DropStatements();
+    }
+    TCustomSQLDataSet::InternalRefresh();
+}
+
 void TCustomSQLTable::MasterChanged()
 {
     if (MasterFields().trimmed().isEmpty() || !Active()) {

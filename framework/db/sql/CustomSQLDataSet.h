@@ -128,6 +128,7 @@ protected:
     QString SelectText() override;
     QVariantList ExtraBindValues(const TParsedSql& parsed) override;
     void InternalOpen() override;
+    void InternalRefresh() override;
     // Describes the table's statement (the text depends on the table name, index and master).
     void InternalInitFieldDefs() override;
     void InternalPost(const TRecordValues& oldRec, TRecordValues& newRec, bool inserted) override;

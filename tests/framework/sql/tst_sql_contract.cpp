@@ -91,6 +91,7 @@ private slots:
     void refusalsInWords_data();
     void refusalsInWords();
     void tablePosts();
+    void tableIndexChosenWhileOpen();
     void postConflictKeepsEdit();
     void twoWorkstationsOnOneRecord_data();
     void twoWorkstationsOnOneRecord();
@@ -651,6 +652,38 @@ void TSqlContractTest::twoWorkstationsOnOneRecord()
         QCOMPARE(rows[0][0].toString(), otherValue.toString());
     t->Close();
     FBackend->DropDataSetConnection();
+}
+
+// An index chosen while the table is open orders its rows, and a refresh reads them again in
+// that order (not in the order of the opening's statement).
+void TSqlContractTest::tableIndexChosenWhileOpen()
+{
+    TRunner r{FConn.get(), FTr.get()};
+    Insert(r, Row(1, QStringLiteral("в")));
+    Insert(r, Row(2, QStringLiteral("б")));
+    Insert(r, Row(3, QStringLiteral("а")));
+    FTr->Commit();
+    QObject owner;
+    TTransactionGuard guard(FBackend->Transactions());
+    TCustomSQLTable* t = FBackend->NewTable(&owner);
+    t->SetTableName(QStringLiteral("T"));
+    t->SetIndexFieldNames(QStringLiteral("ID"));
+    t->Open();
+    const auto ids = [t] {
+        QStringList r;
+        for (t->First(); !t->Eof(); t->Next())
+            r << t->FieldByName(QStringLiteral("ID"))->AsString();
+        return r;
+    };
+    QCOMPARE(ids(), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    t->SetIndexFieldNames(QStringLiteral("NAME"));
+    QCOMPARE(ids(), QStringList({QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    t->Refresh();
+    QCOMPARE(ids(), QStringList({QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")}));
+    t->SetIndexFieldNames(QStringLiteral("ID"));
+    t->Refresh();
+    QCOMPARE(ids(), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    t->Close();
 }
 
 // A post meets a row that another workstation's open transaction has changed: it gives up after
