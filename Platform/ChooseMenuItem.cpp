@@ -7,12 +7,41 @@
 #include "framework/db/DataSet.h"
 
 #include <QApplication>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 const int kCodeRole = Qt::UserRole;
 const int kAccessibleRole = Qt::UserRole + 1;
+
+// An item the user may not run: its caption in grey, in silver while it is selected (the
+// selection's own colour would make it look like any other item).
+class TMenuItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        if (!AIndex.parent().isValid() || AIndex.data(kAccessibleRole).toBool())
+            return;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            AOption->palette.setColor(group, QPalette::Text, Qt::gray);
+            AOption->palette.setColor(group, QPalette::HighlightedText, QColor(0xC0, 0xC0, 0xC0));
+        }
+    }
+};
+
+// The place of a picture for an item whose run type has none in the store: the captions of a
+// group stand in one column, as they do where every node keeps room for its picture.
+QIcon NoPicture()
+{
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
 } // namespace
 
 TChooseMenuItem::TChooseMenuItem(QWidget* AOwner) : QDialog(AOwner)
@@ -28,6 +57,7 @@ TChooseMenuItem::TChooseMenuItem(QWidget* AOwner) : QDialog(AOwner)
     FUi.TreeView->setIndentation(19);
     FUi.TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FUi.TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FUi.TreeView->setItemDelegate(new TMenuItemDelegate(FUi.TreeView));
     layout->addWidget(FUi.TreeView, 1);
     FUi.pnlButtons = new TKvComPanel(this);
     layout->addWidget(FUi.pnlButtons);
@@ -93,11 +123,8 @@ QTreeWidgetItem* TChooseMenuItem::Build(TKvMenuDataSet* AMenu, const QString& AS
             item->setData(0, kAccessibleRole, accessible);
             if (pictures) {
                 const int index = pictures->IndexOf(QStringLiteral("MAIN_MENU_PIC_") + runType);
-                if (index >= 0)
-                    item->setIcon(0, QIcon(pictures->GetPixmap(index)));
+                item->setIcon(0, index >= 0 ? QIcon(pictures->GetPixmap(index)) : NoPicture());
             }
-            if (!accessible)
-                item->setForeground(0, QBrush(Qt::gray));
             if (ACurrentCode != -1 && AMenu->Code() == ACurrentCode)
                 toSelect = item;
         }

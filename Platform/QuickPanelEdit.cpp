@@ -168,10 +168,16 @@ int TfrmQuickPanelEdit::NodePicture(const QTreeWidgetItem* ANode)
 void TfrmQuickPanelEdit::SetNodePicture(QTreeWidgetItem* ANode, int APicture)
 {
     ANode->setData(0, kPictureRole, APicture);
-    if (FBitmapsBin && APicture >= 0 && APicture < FBitmapsBin->Count())
+    if (FBitmapsBin && APicture >= 0 && APicture < FBitmapsBin->Count()) {
         ANode->setIcon(0, QIcon(FBitmapsBin->GetPixmap(APicture)));
-    else
+    } else if (FBitmapsBin) {
+        // Room for a picture all the same: the captions of the entries stand in one column.
+        QPixmap blank(FBitmapsBin->PictureWidth(), FBitmapsBin->PictureHeight());
+        blank.fill(Qt::transparent);
+        ANode->setIcon(0, QIcon(blank));
+    } else {
         ANode->setIcon(0, QIcon());
+    }
 }
 
 QTreeWidgetItem* TfrmQuickPanelEdit::NewNode(const QString& AText, int ACode, int APicture)

@@ -112,6 +112,11 @@ void TKvMenuDataSet::MakeMenu(QMenuBar* AMenuBar)
     if (!AMenuBar)
         return;
     FMenu = AMenuBar;
+    // The groups' menus of the last build go with their items. Later: a rebuild may be asked by
+    // one of their own items while it is being chosen.
+    for (QAction* top : FMenu->actions())
+        if (QMenu* group = top->menu(); group && group->parent() == FMenu)
+            group->deleteLater();
     FMenu->clear();
     CollectGroup();
     for (const QString& group : FGroups) {

@@ -100,6 +100,8 @@ kv_test(tst_adminwindow SOURCES ${KV_TEST_DIR}/tst_adminwindow.cpp ${KV_TEST_DIR
 kv_test(tst_planning SOURCES ${KV_TEST_DIR}/tst_planning.cpp LIBS kvplatform kvframework_testsupport)
 kv_test(tst_planwindow SOURCES ${KV_TEST_DIR}/tst_planwindow.cpp LIBS kvplatform kvdata kvframework_testsupport)
 # The quick panel of the main window and its editor.
+# The menu-item chooser of the quick panel's editor, the window links and the menu editor.
+kv_test(tst_choosemenuitem SOURCES ${KV_TEST_DIR}/tst_choosemenuitem.cpp LIBS kvplatform kvframework_testsupport)
 kv_test(tst_quickpanel SOURCES ${KV_TEST_DIR}/tst_quickpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
 if(KV_XVFB_RUN)

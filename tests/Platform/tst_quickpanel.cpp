@@ -476,6 +476,11 @@ private slots:
             // The button and the separator before the main window's commands.
             if (tree->topLevelItemCount() != 2)
                 return int(mrAbort);
+            // With a picture store every entry keeps room for a picture, so that the captions
+            // stand in one column.
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                if (tree->topLevelItem(i)->icon(0).isNull())
+                    return int(mrIgnore);
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
             QTest::keyClick(tree, Qt::Key_F4);
             return ClickPanelOk(d);

@@ -56,9 +56,11 @@ namespace {
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
 
 // Menu commands that open no window of their own.
-const QStringList kCommands = {QStringLiteral("Каскадом"),   QStringLiteral("Горизонтально"),
-                               QStringLiteral("Вертикально"), QStringLiteral("Закрыть все"),
-                               QStringLiteral("Выход"),       QStringLiteral("Руководство")};
+const QStringList kCommands = {QStringLiteral("Каскадом"),      QStringLiteral("Горизонтально"),
+                               QStringLiteral("Вертикально"),    QStringLiteral("Закрыть все"),
+                               QStringLiteral("Выход"),          QStringLiteral("Руководство"),
+                               QStringLiteral("Свернуть все"),   QStringLiteral("Восстановить все"),
+                               QStringLiteral("Поменять местами"), QStringLiteral("Открыть руководство")};
 
 // Button procedures whose dialogs the gallery shows, and those that open another window.
 const QStringList kDialogProcedures = {

@@ -9,6 +9,7 @@
 #include "GridReading.h"
 #include "RuntimeStart.h"
 #include "ShowcaseCopy.h"
+#include "data/MenuFixture.h"
 #include "Platform/ChartForm.h"
 #include "Platform/CustomWindowForm.h"
 #include "Platform/CubeForm.h"
@@ -45,6 +46,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -76,6 +78,38 @@ void PickFromNextPopup(const QString& ACaption)
             }
         menu->close();
     });
+}
+
+// Chooses AItem of the main menu's group AGroup from the keyboard, as the user does without the
+// mouse: Alt pressed and let go where the keyboard is, Right along the menu bar to the group,
+// Down to open it and along its items, Enter. False when the keys never reach the item.
+bool ChooseByKeys(TMainForm* AForm, const QString& AGroup, const QString& AItem)
+{
+    QMenuBar* bar = AForm->menuBar();
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != AForm)
+        focus = AForm;
+    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(focus, Qt::Key_Alt);
+    for (int i = 0; i < bar->actions().size() && (!bar->activeAction() || bar->activeAction()->text() != AGroup); ++i)
+        QTest::keyClick(bar, Qt::Key_Right);
+    QAction* group = bar->activeAction();
+    if (!group || group->text() != AGroup || !group->menu())
+        return false;
+    QMenu* menu = group->menu();
+    QTest::keyClick(bar, Qt::Key_Down);
+    Settle();
+    if (!menu->isVisible())
+        return false;
+    for (int i = 0; i < menu->actions().size() && (!menu->activeAction() || menu->activeAction()->text() != AItem); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    if (!menu->activeAction() || menu->activeAction()->text() != AItem) {
+        menu->close();
+        return false;
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
+    Settle();
+    return true;
 }
 
 // The texts of a grid's column ACaption, row by row (every row fetched).
@@ -289,6 +323,85 @@ private slots:
         QAction* archive = MenuAction(FForm->menuBar(), QStringLiteral("Документы"), QStringLiteral("Архив заказов"));
         QVERIFY(archive);
         QVERIFY(!archive->isEnabled());
+    }
+
+    // The demo's users log in to the showcase and get the rows their roles allow: a row switched
+    // off stays shown and cannot be chosen, a group without a row of theirs is not shown.
+    void menuOfTheDemoUsers_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("manager") << QStringLiteral("manager")
+                                 << QStringList{QStringLiteral("Справочники: Клиенты, -"),
+                                                QStringLiteral("Документы: Заказы, !Архив заказов"),
+                                                QStringLiteral("Анализ: Продажи по датам, Куб продаж"),
+                                                QStringLiteral("Сервис: Рабочий период, Настройка интерфейса, Регион работы"),
+                                                QStringLiteral("Окна: Каскадом, Горизонтально, Вертикально, Закрыть все"),
+                                                QStringLiteral("Справка: Руководство, О программе, -, Выход")};
+        QTest::newRow("viewer") << QStringLiteral("viewer")
+                                << QStringList{QStringLiteral("Справочники: Клиенты"),
+                                               QStringLiteral("Сервис: Рабочий период, Настройка интерфейса"),
+                                               QStringLiteral("Окна: Закрыть все"),
+                                               QStringLiteral("Справка: О программе, Выход")};
+    }
+    void menuOfTheDemoUsers()
+    {
+        QFETCH(QString, user);
+        QFETCH(QStringList, menu);
+        ExpectLogin(*FDialogs, user, user);
+        FForm = KvStartPlatformShown();
+        QVERIFY(FForm);
+        QCOMPARE(MenuCaptions(FForm->menuBar()), menu);
+        // The units open at the start only for who may open them.
+        QVERIFY(FForm->MdiChildren().isEmpty());
+    }
+
+    // The window commands of the menu "Окна", chosen from the keyboard: all windows minimised,
+    // brought back to the normal state, each taking the place and size of the next (the last the
+    // first's), and closed, each leaving its placement in the user's file; "Сервис → Открыть
+    // руководство" hands the configuration's help file to the desktop.
+    void windowCommandsFromTheKeyboard()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        QVERIFY(OpenSuppliers());
+        QVERIFY(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
+        // The units (opened at the start), the suppliers, the customers.
+        const QList<TKvWindow*> windows = FForm->MdiChildren();
+        QCOMPARE(windows.size(), 3);
+        auto states = [&windows] {
+            QList<int> r;
+            for (TKvWindow* w : windows)
+                r << int(w->WindowState());
+            return r;
+        };
+
+        QVERIFY(ChooseByKeys(FForm, QStringLiteral("Окна"), QStringLiteral("Свернуть все")));
+        QCOMPARE(states(), QList<int>({wsMinimized, wsMinimized, wsMinimized}));
+        windows[1]->SetWindowState(wsMaximized);
+        QVERIFY(ChooseByKeys(FForm, QStringLiteral("Окна"), QStringLiteral("Восстановить все")));
+        QCOMPARE(states(), QList<int>({wsNormal, wsNormal, wsNormal}));
+
+        windows[0]->SetBounds(QRect(0, 0, 500, 300));
+        windows[1]->SetBounds(QRect(40, 40, 520, 320));
+        windows[2]->SetBounds(QRect(80, 80, 540, 340));
+        QVERIFY(ChooseByKeys(FForm, QStringLiteral("Окна"), QStringLiteral("Поменять местами")));
+        QCOMPARE(windows[0]->Bounds(), QRect(40, 40, 520, 320));
+        QCOMPARE(windows[1]->Bounds(), QRect(80, 80, 540, 340));
+        QCOMPARE(windows[2]->Bounds(), QRect(0, 0, 500, 300));
+
+        QVERIFY(ChooseByKeys(FForm, QStringLiteral("Окна"), QStringLiteral("Закрыть все")));
+        QVERIFY(FForm->MdiChildren().isEmpty());
+        const TKvIniFile placements(TKvWindow::PlacementFile());
+        for (const auto& [code, left] : {std::pair{61, 40}, {60, 80}, {1, 0}}) {
+            const QString section = TKvWindow::PlacementSection(code);
+            QCOMPARE(placements.ReadInteger(section, QStringLiteral("WND__IDENT_LEFT"), -1), left);
+            QCOMPARE(placements.ReadString(section, QStringLiteral("WND__IDENT_STATE"), QString()), QStringLiteral("NORMAL"));
+        }
+
+        TTestShell shell;
+        QVERIFY(ChooseByKeys(FForm, QStringLiteral("Сервис"), QStringLiteral("Открыть руководство")));
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + FCopy + QStringLiteral("/config/help/demo.html")});
     }
 
     // A new supplier: the card opens on its first page with the defaults of the switches (a kind

@@ -44,9 +44,12 @@ private slots:
         menu.MakeMenu(&bar);
         // B holds only hidden rows and leaves the menu; switches compare with the whole value.
         QCOMPARE(MenuCaptions(&bar), QStringList({"A: a1, -, !a2, a3", "C: c1"}));
-        // Rebuilding replaces the items.
+        // Rebuilding replaces the items, and the menus of the groups go with them.
         menu.MakeMenu(&bar);
+        menu.MakeMenu(&bar);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(bar.actions().size(), 2);
+        QCOMPARE(bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
     }
 
     void roleFilterLimitsTheMenu()
