@@ -58,7 +58,7 @@ void TKvDBEdit::keyPressEvent(QKeyEvent* AEvent)
 
 void TKvDBEdit::focusOutEvent(QFocusEvent* AEvent)
 {
-    KvGuard([this] { UpdateRecord(); }, this);
+    UpdateRecordOnExit(AEvent, this);
     QLineEdit::focusOutEvent(AEvent);
 }
 
