@@ -729,6 +729,53 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // The copy of a record shows the names its copied keys stand for, and a new record the name
+    // of the key typed into it: the card shows what OK will save.
+    void referenceNamesFollowTheirKeys_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("TABLE") << int(dtTable);
+        QTest::newRow("QUERYTABLE") << int(dtQueryTable);
+    }
+    void referenceNamesFollowTheirKeys()
+    {
+        QFETCH(int, type);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        QVERIFY(ms->DataSet()->Locate("ID", 1));
+        QString copied, typed;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrAbort);
+            auto* name = d->findChild<TKvDBComboEdit*>("edtCUSTNAME");
+            auto* key = d->findChild<TKvDBEdit*>("edtCUST_ID");
+            if (!name || !key)
+                return int(mrAbort);
+            copied = name->DBEdit()->text();
+            QTest::mouseClick(key, Qt::LeftButton);
+            key->selectAll();
+            QTest::keyClicks(key, "2");
+            QTest::keyClick(key, Qt::Key_Tab);
+            typed = name->DBEdit()->text();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.AddMaket(&grid));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(copied, QString("Иванов"));
+        QCOMPARE(typed, QString("Петров"));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS"), QString("4"));
+    }
+
     // The dialog as the user ends it: Esc, the "Отмена" button and Enter (OK is the default
     // button), over a table and over a query of the database. After each the table holds exactly
     // what the user changed and saved, nothing else.
