@@ -195,6 +195,7 @@ void TKvDBCell::Fill()
         if (readOnly)
             e->SetColor(palette().color(QPalette::Button));
         KvConnect(e->DBEdit(), &QLineEdit::textEdited, this, [this](const QString&) { FDialog->CellChanged(this); });
+        e->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
         return e;
     };
     QWidget* control = nullptr;

@@ -970,6 +970,61 @@ private slots:
         QVERIFY(scripts.Calls.count("onChange") >= 2);
     }
 
+    // A value put in by a chooser is a change of its cell as typing is: the calculator's result and
+    // the day of the date dialog each set the AFTERCHANGE field and run the change script.
+    void choosersReportTheirChange()
+    {
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtTable);
+        TKvMetaFields& fields = ms->MetaData()->MetaFields;
+        fields.FindMetaField("QTY")->FieldSwitch = "CALCULATOR;AFTERCHANGE NOTE-посчитано";
+        fields.AddMetaField("ODATE", "Дата", "AFTERCHANGE NOTE-датировано", "5", "12");
+        ms->MetaData()->OnChangeScript = "onChange";
+        TFakeScripts scripts;
+        scripts.SetMetaSource(ms);
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QVERIFY(ms->EditDataSet()->Locate("ID", 3));
+        QStringList notes;
+        int scriptRuns = 0;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrAbort);
+            TDataSet* ed = ms->EditDataSet();
+            auto* qty = d->findChild<TKvDBComboEdit*>("edtQTY");
+            auto* day = d->findChild<TKvDBComboEdit*>("edtODATE");
+            if (!qty || !day)
+                return int(mrAbort);
+            QTest::mouseClick(qty->Button(), Qt::LeftButton);
+            QPointer<TfrmCalculator> calc = qty->Calculator();
+            if (!calc)
+                return int(mrAbort);
+            for (const char c : {'6', '*', '7'})
+                QTest::keyClick(calc, c);
+            QTest::keyClick(calc, Qt::Key_Return);
+            QTest::keyClick(calc, Qt::Key_Return);
+            notes << ed->FieldByName("QTY")->AsString() + " " + ed->FieldByName("NOTE")->AsString();
+            scriptRuns = int(scripts.Calls.count("onChange"));
+            dialogs.ExpectModal("frmCalendar", [](QDialog*) { return int(mrOk); });
+            QTest::mouseClick(day->Button(), Qt::LeftButton);
+            notes << ed->FieldByName("NOTE")->AsString();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(notes, QStringList({"42 посчитано", "датировано"}));
+        QCOMPARE(scriptRuns, 1);
+        QVERIFY(scripts.Calls.count("onChange") == 2);
+        QCOMPARE(be->Scalar("SELECT QTY || '|' || NOTE FROM ORDERS WHERE ID = 3"), QString("20|c"));
+    }
+
     void deleteScriptSeesTheRecordDeleted_data()
     {
         QTest::addColumn<QString>("backend");
