@@ -849,17 +849,6 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                         f->SetAsString(mf->SwitchValue(QStringLiteral("AFTEROK")));
                     }
             }
-            QStringList names;
-            FPosistionValues.clear();
-            for (int i = 0; i < fields.Count(); ++i) {
-                const TKvMetaField* mf = fields.GetMetaField(i);
-                if (!mf->SwitchOn(QStringLiteral("POSITION")))
-                    continue;
-                names << mf->FieldNameSolid().trimmed();
-                TField* f = ed->FindField(names.last());
-                FPosistionValues << (f ? f->Value() : QVariant());
-            }
-            FPosistionFields = names.join(QLatin1Char(';'));
             if (!BeforeOk())
                 return false;
             if (FMetaSource->MetaData()->CheckFilter && !KvIsFilterOk(ed))
@@ -873,6 +862,19 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                     return false;
                 }
             }
+            // The POSITION fields are recorded as the record is posted: a key OK counted itself
+            // (AUTOCODE) or a script set is the one the window then finds the record by.
+            QStringList names;
+            FPosistionValues.clear();
+            for (int i = 0; i < fields.Count(); ++i) {
+                const TKvMetaField* mf = fields.GetMetaField(i);
+                if (!mf->SwitchOn(QStringLiteral("POSITION")))
+                    continue;
+                names << mf->FieldNameSolid().trimmed();
+                TField* f = ed->FindField(names.last());
+                FPosistionValues << (f ? f->Value() : QVariant());
+            }
+            FPosistionFields = names.join(QLatin1Char(';'));
             // A server that restarted under the dialog: the connection is mended and the record
             // posted again; while the server is away the dialog stays with what was typed.
             try {

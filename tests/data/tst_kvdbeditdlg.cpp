@@ -776,6 +776,46 @@ private slots:
         QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS"), QString("4"));
     }
 
+    // A new record whose key OK counts (AUTOCODE) is the one the shown set stands on afterwards
+    // (POSITION, GOAFTERINSERT INSERTED), without a word to the user.
+    void insertedRecordWithACountedKeyIsShown_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("TABLE, new") << int(dtTable) << false;
+        QTest::newRow("TABLE, copy") << int(dtTable) << true;
+        QTest::newRow("QUERYTABLE, copy") << int(dtQueryTable) << true;
+    }
+    void insertedRecordWithACountedKeyIsShown()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, copy);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        ms->MetaData()->MetaFields.FindMetaField("ID")->FieldSwitch = "KEY;POSITION;AUTOCODE;READONLY";
+        ms->MetaData()->GoAfterInsert = aiInserted;
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        QVERIFY(ms->DataSet()->Locate("ID", 2));
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            ed->FieldByName("CUST_ID")->SetAsInteger(3);
+            ed->FieldByName("NOTE")->SetAsString("counted");
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(copy ? dlg.AddMaket(&grid) : dlg.Add(&grid));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(be->Scalar("SELECT ID FROM ORDERS WHERE NOTE = 'counted'"), QString("5"));
+        QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 5);
+    }
+
     // The dialog as the user ends it: Esc, the "Отмена" button and Enter (OK is the default
     // button), over a table and over a query of the database. After each the table holds exactly
     // what the user changed and saved, nothing else.
