@@ -742,6 +742,17 @@ void TKvDBEditDlg::FocusFirst()
     }
     QWidget* control =
         FEditDlg->findChild<QWidget*>(MakeComponentName(QStringLiteral("edt"), target->FieldNameSolid().trimmed()));
+    // A field without a cell (a hidden key first in the list) leaves the focus to the first cell
+    // of the page shown, as a form gives it to its first control: the user types into the card.
+    if (!control)
+        if (auto* page = qobject_cast<TKvDBTabSheet*>(FPageControl->currentWidget()))
+            for (QFrame* row : page->Rows()) {
+                const auto cells = row->findChildren<TKvDBCell*>(QString(), Qt::FindDirectChildrenOnly);
+                if (!cells.isEmpty()) {
+                    control = cells.first()->Control();
+                    break;
+                }
+            }
     if (!control)
         return;
     if (auto* e = qobject_cast<TKvDBComboEdit*>(control))

@@ -1611,6 +1611,30 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // A first field that has no cell (a hidden key) leaves the focus to the first cell of the
+    // page shown, so that the user types into the card as it opens.
+    void focusWithoutACellForTheFirstField()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"ID", ftString, "KEY;HIDE", "0"},
+                                                      {"B", ftString, "", "2"},
+                                                      {"A", ftString, "", "1"},
+                                                      {"C", ftString, "PAGE Two", "1"}});
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            [&] {
+                QCOMPARE(dlg.PageControl()->currentIndex(), 0);
+                QCOMPARE(d->focusWidget(), d->findChild<QWidget*>("edtA"));
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+    }
+
     // The window takes the height its rows, its button panel and 120 pixels of tabs and margins
     // give it, trimmed by nothing, and its last row shows whole. The page keeps a blank strip
     // 20 pixels high along its top and one 40 pixels wide along its left.
