@@ -195,6 +195,7 @@ void TKvDBCell::Fill()
         if (readOnly)
             e->SetColor(palette().color(QPalette::Button));
         KvConnect(e->DBEdit(), &QLineEdit::textEdited, this, [this](const QString&) { FDialog->CellChanged(this); });
+        e->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
         return e;
     };
     QWidget* control = nullptr;
@@ -741,6 +742,17 @@ void TKvDBEditDlg::FocusFirst()
     }
     QWidget* control =
         FEditDlg->findChild<QWidget*>(MakeComponentName(QStringLiteral("edt"), target->FieldNameSolid().trimmed()));
+    // A field without a cell (a hidden key first in the list) leaves the focus to the first cell
+    // of the page shown, as a form gives it to its first control: the user types into the card.
+    if (!control)
+        if (auto* page = qobject_cast<TKvDBTabSheet*>(FPageControl->currentWidget()))
+            for (QFrame* row : page->Rows()) {
+                const auto cells = row->findChildren<TKvDBCell*>(QString(), Qt::FindDirectChildrenOnly);
+                if (!cells.isEmpty()) {
+                    control = cells.first()->Control();
+                    break;
+                }
+            }
     if (!control)
         return;
     if (auto* e = qobject_cast<TKvDBComboEdit*>(control))
@@ -848,17 +860,6 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                         f->SetAsString(mf->SwitchValue(QStringLiteral("AFTEROK")));
                     }
             }
-            QStringList names;
-            FPosistionValues.clear();
-            for (int i = 0; i < fields.Count(); ++i) {
-                const TKvMetaField* mf = fields.GetMetaField(i);
-                if (!mf->SwitchOn(QStringLiteral("POSITION")))
-                    continue;
-                names << mf->FieldNameSolid().trimmed();
-                TField* f = ed->FindField(names.last());
-                FPosistionValues << (f ? f->Value() : QVariant());
-            }
-            FPosistionFields = names.join(QLatin1Char(';'));
             if (!BeforeOk())
                 return false;
             if (FMetaSource->MetaData()->CheckFilter && !KvIsFilterOk(ed))
@@ -872,6 +873,19 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                     return false;
                 }
             }
+            // The POSITION fields are recorded as the record is posted: a key OK counted itself
+            // (AUTOCODE) or a script set is the one the window then finds the record by.
+            QStringList names;
+            FPosistionValues.clear();
+            for (int i = 0; i < fields.Count(); ++i) {
+                const TKvMetaField* mf = fields.GetMetaField(i);
+                if (!mf->SwitchOn(QStringLiteral("POSITION")))
+                    continue;
+                names << mf->FieldNameSolid().trimmed();
+                TField* f = ed->FindField(names.last());
+                FPosistionValues << (f ? f->Value() : QVariant());
+            }
+            FPosistionFields = names.join(QLatin1Char(';'));
             // A server that restarted under the dialog: the connection is mended and the record
             // posted again; while the server is away the dialog stays with what was typed.
             try {

@@ -58,7 +58,7 @@ void TKvDBEdit::keyPressEvent(QKeyEvent* AEvent)
 
 void TKvDBEdit::focusOutEvent(QFocusEvent* AEvent)
 {
-    KvGuard([this] { UpdateRecord(); }, this);
+    UpdateRecordOnExit(AEvent, this);
     QLineEdit::focusOutEvent(AEvent);
 }
 
@@ -200,14 +200,20 @@ void TKvDBComboEdit::ButtonClick()
         TKvDateDialog dialog;
         dialog.SetDate(field->IsNull() ? 0 : field->AsDateTime());
         dialog.SetUseTime(FUseTime);
-        if (dialog.Execute() && self && FDBEdit->Field() && EnsureEditing())
+        if (dialog.Execute() && self && FDBEdit->Field() && EnsureEditing()) {
             FDBEdit->Field()->SetAsDateTime(dialog.Date());
+            if (OnChange)
+                OnChange(this);
+        }
         break;
     }
     case etFile: {
         const QString name = Dialogs().OpenFileName(QString(), QString(), QString());
-        if (!name.isEmpty() && self && FDBEdit->Field() && EnsureEditing())
+        if (!name.isEmpty() && self && FDBEdit->Field() && EnsureEditing()) {
             FDBEdit->Field()->SetText(name);
+            if (OnChange)
+                OnChange(this);
+        }
         break;
     }
     case etCalculator: {
@@ -216,8 +222,11 @@ void TKvDBComboEdit::ButtonClick()
         const QPoint origin = mapToGlobal(QPoint(0, 0));
         calc->move(origin.x() + width() - calc->width(), origin.y() + height());
         calc->OnGetResult = [self](const QString& result) {
-            if (self && self->FDBEdit->Field() && self->EnsureEditing())
+            if (self && self->FDBEdit->Field() && self->EnsureEditing()) {
                 self->FDBEdit->Field()->SetText(result);
+                if (self->OnChange)
+                    self->OnChange(self);
+            }
         };
         calc->show();
         break;

@@ -80,6 +80,9 @@ public:
     void SetFastChoose(bool AValue) { FFastChoose = AValue; }
     TNotifyEvent OnExecute;
     TNotifyEvent OnResetValue;
+    // A chooser of the edit (the date dialog, the file dialog, the calculator) wrote the field:
+    // the change of the edit's text, as typing is.
+    TNotifyEvent OnChange;
     TFillDropListEvent OnFillDropList;
     TStringList& DropListCodes() { return *FDropListCodes; }
     // The calculator while it is open.

@@ -42,7 +42,7 @@ void TKvDBMemo::LoadValue()
 
 void TKvDBMemo::focusOutEvent(QFocusEvent* AEvent)
 {
-    KvGuard([this] { UpdateRecord(); }, this);
+    UpdateRecordOnExit(AEvent, this);
     QPlainTextEdit::focusOutEvent(AEvent);
 }
 
@@ -132,7 +132,7 @@ void TKvDBComboBox::LoadValue()
 
 void TKvDBComboBox::focusOutEvent(QFocusEvent* AEvent)
 {
-    KvGuard([this] { UpdateRecord(); }, this);
+    UpdateRecordOnExit(AEvent, this);
     QComboBox::focusOutEvent(AEvent);
 }
 

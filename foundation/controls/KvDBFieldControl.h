@@ -2,8 +2,10 @@
 // The data-link plumbing the data-aware controls share: the data source and field a control is
 // bound to, the value loaded again when the link's record or active state changes, and the
 // typed value written into the field.
+#include "framework/core/Application.h"
 #include "framework/db/DataSource.h"
 
+#include <QFocusEvent>
 #include <QString>
 
 class TField;
@@ -28,6 +30,16 @@ public:
     }
 
 protected:
+    // Leaving the control for another control of its window writes the typed value. A window
+    // or popup that takes the focus over it (the message that refuses the value among them)
+    // does not: the value stays typed until the user leaves the control or takes the window.
+    // A refusal is shown as AControl's.
+    void UpdateRecordOnExit(const QFocusEvent* AEvent, QObject* AControl)
+    {
+        if (AEvent->reason() != Qt::ActiveWindowFocusReason && AEvent->reason() != Qt::PopupFocusReason)
+            KvGuard([this] { UpdateRecord(); }, AControl);
+    }
+
     // AControl is the widget that derives from this too.
     explicit TKvDBFieldControl(QObject* AControl)
     {

@@ -312,10 +312,24 @@ void TDataSetPrivate::SetFieldValue(TField* f, const QVariant& v)
     FModified = true;
     if (f->OnChange)
         f->OnChange(f);
-    if (FAutoCalcFields && HasCalcFields())
+    const bool recalc = FAutoCalcFields && HasCalcFields();
+    const QVector<QVariant> calcBefore = recalc ? FEditCalc : QVector<QVariant>();
+    if (recalc)
         CalculateEditBuffer();
-    if (!FInNewRecord)
-        q->DataEvent(deFieldChange, reinterpret_cast<qintptr>(f));
+    if (FInNewRecord)
+        return;
+    q->DataEvent(deFieldChange, reinterpret_cast<qintptr>(f));
+    if (!recalc)
+        return;
+    // The looked-up and calculated values that follow the field show their new values too (a
+    // reference name follows its key as it is typed or copied).
+    std::vector<TField*> followers;
+    for (TField* c : FFields)
+        if (c != f && c->FCalcSlot >= 0 && c->FCalcSlot < FEditCalc.size()
+            && FEditCalc.at(c->FCalcSlot) != calcBefore.value(c->FCalcSlot))
+            followers.push_back(c);
+    for (TField* c : followers)
+        q->DataEvent(deFieldChange, reinterpret_cast<qintptr>(c));
 }
 
 // ---------------------------------------------------------------- calculation

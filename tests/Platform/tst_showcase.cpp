@@ -53,6 +53,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -911,6 +912,73 @@ private slots:
         QTest::keyClick(FocusGrid(panel), Qt::Key_4, Qt::ControlModifier);
         Settle();
         QVERIFY(qobject_cast<TGridForm*>(FForm->FindWindow(1)));
+    }
+
+    // A new supplier's contacts: the card's second page takes the logo from the file dialog, and
+    // OK copies the file into the configuration's logos folder under the supplier's new code
+    // (FILENAME with a pattern, FILEPATH) and writes who saved it (BEFOREOK with a variable); the
+    // grid stands on the new supplier (POSITION, GOAFTERINSERT INSERTED). Cancel copies nothing.
+    void newContactCopiesItsLogo()
+    {
+        QTemporaryDir outside;
+        QVERIFY(outside.isValid());
+        const QString source = outside.filePath(QStringLiteral("эмблема.png"));
+        QVERIFY(QFile::copy(kSource + QStringLiteral("/demo/showcase/config/logos/образец.png"), source));
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Контакты поставщиков")));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        const QString logos = FCopy + QStringLiteral("/config/logos/");
+        QStringList pages;
+        // Cancel, then OK.
+        for (const bool ok : {false, true}) {
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+                d->show();
+                QApplication::setActiveWindow(d);
+                Settle();
+                auto* tabs = d->findChild<QTabWidget*>();
+                if (!tabs)
+                    return int(mrAbort);
+                pages.clear();
+                for (int i = 0; i < tabs->count(); ++i)
+                    pages << tabs->tabText(i);
+                if (!TypeInto(d, "NAME", QStringLiteral("ООО «Новый логотип»")) || !TurnToPage(d, QStringLiteral("Файл")))
+                    return int(mrAbort);
+                TKvDBComboEdit* logo = Chooser(d, "LOGO");
+                if (!logo)
+                    return int(mrAbort);
+                FDialogs->ExpectFile(source);
+                QTest::mouseClick(logo->Button(), Qt::LeftButton);
+                Settle();
+                if (!ok) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(d), Qt::Key_Escape);
+                    return d->result();
+                }
+                return ClickOk(d);
+            });
+            QTest::keyClick(FocusGrid(panel), Qt::Key_Insert);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QCOMPARE(pages, QStringList({QStringLiteral("Основное"), QStringLiteral("Файл")}));
+            if (!ok) {
+                QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS")), QStringList{QStringLiteral("4")});
+                QCOMPARE(QDir(logos).entryList(QDir::Files), QStringList{QStringLiteral("образец.png")});
+            }
+        }
+        QCOMPARE(Rows(QStringLiteral("SELECT ID || '|' || LOGO || '|' || CHECKED FROM SUPPLIERS WHERE NAME = 'ООО «Новый логотип»'")),
+                 QStringList{QStringLiteral("5|%REMOTE_PATH%logos/логотип_5.png|administrator")});
+        QFile copied(logos + QStringLiteral("логотип_5.png"));
+        QFile original(source);
+        QVERIFY(copied.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), original.readAll());
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Новый логотип»"));
+        // The logo opens from its new place.
+        TTestShell shell;
+        QTest::keyClick(FocusGrid(panel), Qt::Key_3, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(shell.Calls.size(), 1);
+        QVERIFY2(shell.Calls.first().contains(QStringLiteral("логотип_5.png")), qPrintable(shell.Calls.first()));
     }
 
     // The drill-down button opens the price log of the supplier's main goods, captioned with them.

@@ -729,6 +729,93 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // The copy of a record shows the names its copied keys stand for, and a new record the name
+    // of the key typed into it: the card shows what OK will save.
+    void referenceNamesFollowTheirKeys_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("TABLE") << int(dtTable);
+        QTest::newRow("QUERYTABLE") << int(dtQueryTable);
+    }
+    void referenceNamesFollowTheirKeys()
+    {
+        QFETCH(int, type);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        QVERIFY(ms->DataSet()->Locate("ID", 1));
+        QString copied, typed;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrAbort);
+            auto* name = d->findChild<TKvDBComboEdit*>("edtCUSTNAME");
+            auto* key = d->findChild<TKvDBEdit*>("edtCUST_ID");
+            if (!name || !key)
+                return int(mrAbort);
+            copied = name->DBEdit()->text();
+            QTest::mouseClick(key, Qt::LeftButton);
+            key->selectAll();
+            QTest::keyClicks(key, "2");
+            QTest::keyClick(key, Qt::Key_Tab);
+            typed = name->DBEdit()->text();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.AddMaket(&grid));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(copied, QString("Иванов"));
+        QCOMPARE(typed, QString("Петров"));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS"), QString("4"));
+    }
+
+    // A new record whose key OK counts (AUTOCODE) is the one the shown set stands on afterwards
+    // (POSITION, GOAFTERINSERT INSERTED), without a word to the user.
+    void insertedRecordWithACountedKeyIsShown_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("TABLE, new") << int(dtTable) << false;
+        QTest::newRow("TABLE, copy") << int(dtTable) << true;
+        QTest::newRow("QUERYTABLE, copy") << int(dtQueryTable) << true;
+    }
+    void insertedRecordWithACountedKeyIsShown()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, copy);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        ms->MetaData()->MetaFields.FindMetaField("ID")->FieldSwitch = "KEY;POSITION;AUTOCODE;READONLY";
+        ms->MetaData()->GoAfterInsert = aiInserted;
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        QVERIFY(ms->DataSet()->Locate("ID", 2));
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            ed->FieldByName("CUST_ID")->SetAsInteger(3);
+            ed->FieldByName("NOTE")->SetAsString("counted");
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(copy ? dlg.AddMaket(&grid) : dlg.Add(&grid));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(be->Scalar("SELECT ID FROM ORDERS WHERE NOTE = 'counted'"), QString("5"));
+        QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 5);
+    }
+
     // The dialog as the user ends it: Esc, the "Отмена" button and Enter (OK is the default
     // button), over a table and over a query of the database. After each the table holds exactly
     // what the user changed and saved, nothing else.
@@ -921,6 +1008,61 @@ private slots:
         QVERIFY(dlg.Edit(&grid));
         QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 3"), QString("4"));
         QVERIFY(scripts.Calls.count("onChange") >= 2);
+    }
+
+    // A value put in by a chooser is a change of its cell as typing is: the calculator's result and
+    // the day of the date dialog each set the AFTERCHANGE field and run the change script.
+    void choosersReportTheirChange()
+    {
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtTable);
+        TKvMetaFields& fields = ms->MetaData()->MetaFields;
+        fields.FindMetaField("QTY")->FieldSwitch = "CALCULATOR;AFTERCHANGE NOTE-посчитано";
+        fields.AddMetaField("ODATE", "Дата", "AFTERCHANGE NOTE-датировано", "5", "12");
+        ms->MetaData()->OnChangeScript = "onChange";
+        TFakeScripts scripts;
+        scripts.SetMetaSource(ms);
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QVERIFY(ms->EditDataSet()->Locate("ID", 3));
+        QStringList notes;
+        int scriptRuns = 0;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrAbort);
+            TDataSet* ed = ms->EditDataSet();
+            auto* qty = d->findChild<TKvDBComboEdit*>("edtQTY");
+            auto* day = d->findChild<TKvDBComboEdit*>("edtODATE");
+            if (!qty || !day)
+                return int(mrAbort);
+            QTest::mouseClick(qty->Button(), Qt::LeftButton);
+            QPointer<TfrmCalculator> calc = qty->Calculator();
+            if (!calc)
+                return int(mrAbort);
+            for (const char c : {'6', '*', '7'})
+                QTest::keyClick(calc, c);
+            QTest::keyClick(calc, Qt::Key_Return);
+            QTest::keyClick(calc, Qt::Key_Return);
+            notes << ed->FieldByName("QTY")->AsString() + " " + ed->FieldByName("NOTE")->AsString();
+            scriptRuns = int(scripts.Calls.count("onChange"));
+            dialogs.ExpectModal("frmCalendar", [](QDialog*) { return int(mrOk); });
+            QTest::mouseClick(day->Button(), Qt::LeftButton);
+            notes << ed->FieldByName("NOTE")->AsString();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(notes, QStringList({"42 посчитано", "датировано"}));
+        QCOMPARE(scriptRuns, 1);
+        QVERIFY(scripts.Calls.count("onChange") == 2);
+        QCOMPARE(be->Scalar("SELECT QTY || '|' || NOTE FROM ORDERS WHERE ID = 3"), QString("20|c"));
     }
 
     void deleteScriptSeesTheRecordDeleted_data()
@@ -1462,6 +1604,30 @@ private slots:
             [&] {
                 QCOMPARE(dlg.PageControl()->currentIndex(), 2);
                 QCOMPARE(d->focusWidget(), d->findChild<QWidget*>("edtC"));
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+    }
+
+    // A first field that has no cell (a hidden key) leaves the focus to the first cell of the
+    // page shown, so that the user types into the card as it opens.
+    void focusWithoutACellForTheFirstField()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"ID", ftString, "KEY;HIDE", "0"},
+                                                      {"B", ftString, "", "2"},
+                                                      {"A", ftString, "", "1"},
+                                                      {"C", ftString, "PAGE Two", "1"}});
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            [&] {
+                QCOMPARE(dlg.PageControl()->currentIndex(), 0);
+                QCOMPARE(d->focusWidget(), d->findChild<QWidget*>("edtA"));
             }();
             return int(mrCancel);
         });

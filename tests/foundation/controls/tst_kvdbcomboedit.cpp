@@ -8,8 +8,10 @@
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/QtDialogService.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -56,6 +58,7 @@ class TestKvDBComboEdit : public QObject {
     Q_OBJECT
 private slots:
     void typingEditsTheField();
+    void refusedTextIsToldOnce();
     void layoutFollowsResetButton();
     void showsItsBox_data();
     void showsItsBox();
@@ -91,6 +94,42 @@ void TestKvDBComboEdit::typingEditsTheField()
     f.Data.Edit();
     f.Data.FieldByName("ALIASNAME")->SetAsString("Офис");
     QCOMPARE(f.Edit->DBEdit()->text(), QStringLiteral("Офис"));
+}
+
+// A text the field refuses, taken with Enter, is told once in the real message box: the box takes
+// the focus from the edit, and leaving the edit that way does not write (and refuse) it again. The
+// text stays for the user to mend.
+void TestKvDBComboEdit::refusedTextIsToldOnce()
+{
+    TFixture f;
+    TQtDialogService real;
+    TDialogService* previous = InstalledDialogs();
+    SetDialogs(&real);
+    f.Edit->SetDataField("DAY");
+    f.Edit->SetEditType(TKvDBComboEdit::etDate);
+    f.Form.show();
+    QApplication::setActiveWindow(&f.Form);
+    QVERIFY(QTest::qWaitForWindowActive(&f.Form));
+    f.Edit->DBEdit()->setFocus();
+    f.Edit->DBEdit()->selectAll();
+    QTest::keyClicks(f.Edit->DBEdit(), "31.02.2024");
+    QStringList told;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&told] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told << box->text() + QLatin1Char(' ') + box->informativeText();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answer.start(50);
+    QTest::keyClick(f.Edit->DBEdit(), Qt::Key_Return);
+    QTest::qWait(300);
+    answer.stop();
+    SetDialogs(previous);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.value(0).contains(QStringLiteral("31.02.2024")), qPrintable(told.join(QLatin1Char('|'))));
+    QCOMPARE(f.Edit->DBEdit()->text(), QStringLiteral("31.02.2024"));
+    QCOMPARE(DateToStr(f.Data.FieldByName("DAY")->AsDateTime()), QStringLiteral("05.03.2024"));
 }
 
 void TestKvDBComboEdit::layoutFollowsResetButton()
