@@ -231,6 +231,8 @@ void TKvDBWeelGrid::SetFixedCols(int AValue)
         FFixed->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         FFixed->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         FFixed->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        // As over the scrolling columns, only the sort field's title is bold, never the current one's.
+        FFixed->horizontalHeader()->setHighlightSections(false);
         FFixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FFixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FFixed->setVerticalScrollMode(verticalScrollMode());

@@ -70,6 +70,7 @@ private slots:
     void layoutRoundTrip();
     void fixedColumnsStayWhileScrolling();
     void movedTitleOrderIsSaved();
+    void onlyTheSortTitleIsBold_data();
     void onlyTheSortTitleIsBold();
     void fastPanelLooks();
     void copyMarkedRecords();
@@ -478,23 +479,34 @@ void TKvDBGridTest::movedTitleOrderIsSaved()
     QCOMPARE(header->sectionSize(model->ColumnOfField(QStringLiteral("NAME"))), width);
 }
 
+void TKvDBGridTest::onlyTheSortTitleIsBold_data()
+{
+    QTest::addColumn<int>("fixed");
+    QTest::newRow("all columns scroll") << 0;
+    QTest::newRow("the first column fixed") << 1;
+}
+
 // The cursor moving from column to column leaves the titles as they are: only the sort field's
-// title is bold.
+// title is bold, also over the columns the colour settings keep at the left.
 void TKvDBGridTest::onlyTheSortTitleIsBold()
 {
+    QFETCH(int, fixed);
     // Every column in view, so that the titles stay in their places.
     FQuery->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(10);
+    FGrid->GridColor.SetFixedCols(fixed);
+    FGrid->RunRefresh(nullptr);
     FGrid->show();
     QVERIFY(QTest::qWaitForWindowExposed(FGrid));
-    QHeaderView* header = FGrid->DBGrid->horizontalHeader();
     QTableView* view = FGrid->DBGrid;
+    // The titles as drawn: the grid's own and those of the fixed columns laid over them.
+    auto titles = [view] { return view->grab(QRect(0, 0, view->width(), view->horizontalHeader()->height())).toImage(); };
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
-    const QImage first = header->grab().toImage();
+    const QImage first = titles();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(view->currentIndex().column(), 1);
-    QVERIFY(header->grab().toImage() == first);
+    QVERIFY(titles() == first);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 2)).center());
-    QVERIFY(header->grab().toImage() == first);
+    QVERIFY(titles() == first);
 }
 
 // The fast panel under the grid: an edit in bold blue on the button face, left-aligned; a memo the
