@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -67,6 +68,7 @@ private slots:
     void sortByCaption();
     void namedFilter();
     void colourRules();
+    void currentRowKeepsItsColours();
     void layoutRoundTrip();
     void fixedColumnsStayWhileScrolling();
     void movedTitleOrderIsSaved();
@@ -345,6 +347,43 @@ void TKvDBGridTest::colourRules()
     // The focused cell takes no rule colours.
     FGrid->DBGrid->setCurrentIndex(FGrid->DBGrid->model()->index(2, FGrid->DBGrid->Model()->ColumnOfField("AMOUNT")));
     QVERIFY(!FGrid->CellStyle(2, amount).Background.isValid());
+}
+
+// The wheel moves the cursor to the next record: on that row only the current cell is drawn as
+// the current one, the other cells keep the colours of their rule and, once marked, of the mark.
+void TKvDBGridTest::currentRowKeepsItsColours()
+{
+    FGrid->GridColor.AddColor(QStringLiteral("ID"), QStringLiteral("2"), snEqual, clAqua, clBlue)->WholeRow = true;
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    TKvDBWeelGrid* view = FGrid->DBGrid;
+    const int id = view->Model()->ColumnOfField(QStringLiteral("ID"));
+    const int name = view->Model()->ColumnOfField(QStringLiteral("NAME"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, id)).center());
+    QTRY_VERIFY(QApplication::focusWidget() == view);
+    auto wheel = [view](int ADelta) {
+        const QPoint at = view->viewport()->rect().center();
+        QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    // The colour drawn inside a cell as far right as it shows, away from its text.
+    auto colourAt = [view](int ARow, int AColumn) {
+        const QRect cell = view->visualRect(view->model()->index(ARow, AColumn));
+        const int x = qMin(cell.right(), view->viewport()->width() - 1) - 3;
+        return view->viewport()->grab().toImage().pixelColor(x, cell.center().y());
+    };
+    wheel(-120);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QCOMPARE(view->currentIndex(), view->model()->index(1, id));
+    const QPalette pal = view->palette();
+    QCOMPARE(colourAt(1, name), ColorToQColor(clAqua, pal));
+    // Marked (Ins moves on to the next record), and back by the wheel.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    wheel(120);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QCOMPARE(colourAt(1, name), ColorToQColor(FGrid->ColorSelected, pal));
 }
 
 void TKvDBGridTest::layoutRoundTrip()
