@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMenu>
@@ -552,6 +553,8 @@ void TKvDBGridTest::onlyTheSortTitleIsBold()
 // same but right-aligned and not bold.
 void TKvDBGridTest::fastPanelLooks()
 {
+    // The key as a picture's file name: no such file, so the picture is hidden, and keeps its place.
+    FSource->Meta[0].Switches = QStringLiteral("KEY;FASTPANEL;FILENAME");
     FSource->Meta[1].Switches = QStringLiteral("FASTPANEL");
     FSource->Meta[2].Switches = QStringLiteral("CUBE_SUM;FASTPANEL;MEMO");
     FGrid->show();
@@ -571,6 +574,13 @@ void TKvDBGridTest::fastPanelLooks()
     QVERIFY(!memo->font().bold());
     QVERIFY(edit->alignment() & Qt::AlignLeft);
     QCOMPARE(memo->toPlainText(), QStringLiteral("10,5"));
+    // Each of the three takes a third of the panel's width, the hidden picture's left blank.
+    auto* picture = FGrid->findChild<QLabel*>(QStringLiteral("Fast_ID"));
+    QVERIFY(picture && !picture->isVisible());
+    const int third = FGrid->FastPanel()->width() / 3;
+    QVERIFY2(qAbs(edit->width() - third) <= 2 && qAbs(memo->width() - third) <= 2,
+             qPrintable(QStringLiteral("%1 and %2 of %3").arg(edit->width()).arg(memo->width()).arg(FGrid->FastPanel()->width())));
+    QVERIFY(picture->x() < edit->x() && edit->x() < memo->x()); // in the order of the meta fields
     // The memo's text ends at its right edge.
     QTextCursor end(memo->document());
     end.movePosition(QTextCursor::EndOfLine);
