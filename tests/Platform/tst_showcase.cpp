@@ -1194,8 +1194,8 @@ private slots:
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Действует с"), QStringLiteral("01.12.2025")));
     }
 
-    // The lower panel (Ctrl+P) shows the current supplier's notes; Ctrl+End and Ctrl+Home go to
-    // the last and the first supplier; marking all sums the ratings in the info panel.
+    // The lower panel (Ctrl+P) shows the current supplier's notes, and the logo of a supplier whose
+    // logo file is there; Ctrl+End and Ctrl+Home go to the last and the first supplier.
     void lowerPanelAndMoves()
     {
         FForm = Start();
@@ -1214,9 +1214,14 @@ private slots:
         for (QTextEdit* e : panel->FastPanel()->findChildren<QTextEdit*>())
             texts << e->toPlainText();
         QVERIFY2(texts.contains(QStringLiteral("Поставляет бумагу А4 и А3.")), qPrintable(texts.join(QLatin1Char('|'))));
+        auto* logo = panel->FastPanel()->findChild<QLabel*>(QStringLiteral("Fast_LOGO"));
+        QVERIFY(logo);
+        QVERIFY(!logo->isVisible()); // no logo file named
         QTest::keyClick(FocusGrid(panel), Qt::Key_End, Qt::ControlModifier);
         Settle();
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Офис-Техника»"));
+        QVERIFY(logo->isVisible());
+        QVERIFY(!logo->pixmap().isNull());
         QTest::keyClick(FocusGrid(panel), Qt::Key_Home, Qt::ControlModifier);
         Settle();
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("АО «Пишущие принадлежности»"));
