@@ -429,6 +429,25 @@ void TKvWindow::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void TKvWindow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A window that comes up or comes to the front gives the keyboard to its first control that
+    // takes both clicks and Tab (its grid, its first edit): kept by the window itself, the keys of
+    // its commands would reach nothing. Tab and Backtab may still stop on the window.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        return;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::StrongFocus) == Qt::StrongFocus && w->isVisible() && w->isEnabled()
+            && !w->focusProxy()) {
+            w->setFocus(event->reason());
+            return;
+        }
+    }
+}
+
 void TKvWindow::closeEvent(QCloseEvent* event)
 {
     if (FModalDialog) {

@@ -231,6 +231,8 @@ void TKvDBWeelGrid::SetFixedCols(int AValue)
         FFixed->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
         FFixed->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         FFixed->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        // As over the scrolling columns, only the sort field's title is bold, never the current one's.
+        FFixed->horizontalHeader()->setHighlightSections(false);
         FFixed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FFixed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         FFixed->setVerticalScrollMode(verticalScrollMode());
@@ -716,6 +718,7 @@ TKvDBGrid::TKvDBGrid(QWidget* AOwner) : TKvContainer(AOwner)
     FFastPanel->setMinimumHeight(20);
     new QHBoxLayout(FFastPanel);
     FFastPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    FFastPanel->layout()->setSpacing(0);
     FFastPanel->setVisible(false);
     FSplitter->setStretchFactor(0, 1);
     lay->addWidget(FSplitter, 1);
@@ -1523,6 +1526,11 @@ void TKvDBGrid::AddFastPanelField(const QString& FieldName, int Kind, int MetaFi
     if (Kind == 2) {
         auto* l = new QLabel(FFastPanel);
         l->setScaledContents(false);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Its share of the panel whatever the picture's size, also while hidden.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(policy);
         l->setProperty("MetaFieldIndex", MetaFieldIndex);
         w = l;
     } else if (Kind == 1) {
@@ -1553,7 +1561,8 @@ void TKvDBGrid::AddFastPanelField(const QString& FieldName, int Kind, int MetaFi
     w->setObjectName(QStringLiteral("Fast_") + FieldName);
     w->setProperty("FieldName", FieldName);
     w->setProperty("Kind", Kind);
-    FFastPanel->layout()->addWidget(w);
+    // The controls share the panel's width equally.
+    static_cast<QHBoxLayout*>(FFastPanel->layout())->addWidget(w, 1);
 }
 
 void TKvDBGrid::DataChange(QObject*)

@@ -82,21 +82,36 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
         form->FUi.lblMessage->move(52, 10 + qRound(16 - labelHeight / 2.0));
 
     const int buttons = AButtons == btOk ? 1 : 2;
-    clientWidth = qMax(qMax(buttons * 100 + 110, 52 + labelWidth + 10), 270);
     const bool details = !ADetails.isEmpty();
+    // The buttons are 90 pixels wide, 10 apart; wider alike where a caption in the desktop's font
+    // needs more ("Подробнее >>" either way round), so that none is cut.
+    int width = 90;
+    {
+        QPushButton probe(form);
+        QStringList captions{TsConst().btnOk, TsConst().btnCancel, TsConst().btnYes, TsConst().btnNo};
+        if (details)
+            captions << kDetails + QStringLiteral(" >>") << QStringLiteral("<< ") + kDetails;
+        for (const QString& caption : captions) {
+            probe.setText(caption);
+            width = qMax(width, probe.sizeHint().width());
+        }
+    }
+    const int step = width + 10;
+    clientWidth = qMax(qMax(buttons * step + 110, 52 + labelWidth + 10), 270);
     const int top = qMax(form->FUi.lblMessage->geometry().bottom() + 1 + 15, 10 + 32 + 15);
 
     form->FUi.btnOk = new QPushButton(form);
     form->FUi.btnOk->setObjectName(QStringLiteral("btnOk"));
     form->FUi.btnOk->setDefault(true);
     if (buttons == 1) {
-        form->FUi.btnOk->setGeometry(details ? clientWidth - 200 : qRound(clientWidth / 2.0 - 45), top, 90, 25);
+        form->FUi.btnOk->setGeometry(details ? clientWidth - 2 * step : qRound(clientWidth / 2.0 - width / 2.0), top,
+                                     width, 25);
     } else {
         form->FUi.btnCancel = new QPushButton(form);
         form->FUi.btnCancel->setObjectName(QStringLiteral("btnCancel"));
-        const int left = clientWidth - (details ? 200 : 100);
-        form->FUi.btnCancel->setGeometry(left, top, 90, 25);
-        form->FUi.btnOk->setGeometry(left - 100, top, 90, 25);
+        const int left = clientWidth - (details ? 2 * step : step);
+        form->FUi.btnCancel->setGeometry(left, top, width, 25);
+        form->FUi.btnOk->setGeometry(left - step, top, width, 25);
     }
     switch (AButtons) {
     case btOk:
@@ -121,7 +136,7 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
         form->FUi.btnDetails = new QPushButton(kDetails + QStringLiteral(" >>"), form);
         form->FUi.btnDetails->setObjectName(QStringLiteral("btnDetails"));
         form->FUi.btnDetails->setAutoDefault(false);
-        form->FUi.btnDetails->setGeometry(clientWidth - 90 - 10, top, 90, 25);
+        form->FUi.btnDetails->setGeometry(clientWidth - step, top, width, 25);
         form->FUi.memDetails = new QPlainTextEdit(form);
         form->FUi.memDetails->setObjectName(QStringLiteral("memDetails"));
         form->FUi.memDetails->setReadOnly(true);

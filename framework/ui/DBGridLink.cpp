@@ -90,8 +90,12 @@ void TDBGridLink::CursorMoved(int row)
         return;
     FSyncing = true;
     const int column = current.isValid() ? current.column() : 0;
-    view->selectionModel()->setCurrentIndex(model->index(row, std::max(0, column)),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Selected as a click selects: the whole row in a view of rows, else the one cell, so that the
+    // other cells of the row keep the colours the grid gives them.
+    QItemSelectionModel::SelectionFlags select = QItemSelectionModel::ClearAndSelect;
+    if (view->selectionBehavior() == QAbstractItemView::SelectRows)
+        select |= QItemSelectionModel::Rows;
+    view->selectionModel()->setCurrentIndex(model->index(row, std::max(0, column)), select);
     FSyncing = false;
 }
 

@@ -824,14 +824,29 @@ private slots:
                               QStringLiteral("Тверь")}));
     }
 
-    // The default layout's colour rules paint the maker's row; Ctrl+O shows them in the colour
-    // dialog.
+    // The default layout's colour rules paint the maker's row; Ctrl+O, pressed as soon as the
+    // window has come up from the menu, shows them in the colour dialog.
     void colourRulesPaintTheRows()
     {
         FForm = Start();
         QVERIFY(FForm);
         TGridForm* f = OpenSuppliers();
         QVERIFY(f);
+        Settle();
+        QStringList rules;
+        FDialogs->ExpectModal(QStringLiteral("frmGridColor"), [&rules](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>(QStringLiteral("lbxRules"));
+            if (list)
+                for (int i = 0; i < list->count(); ++i)
+                    rules << list->item(i)->text();
+            return int(mrCancel);
+        });
+        QWidget* keyboard = QApplication::focusWidget();
+        QVERIFY(keyboard);
+        QTest::keyClick(keyboard, Qt::Key_O, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(rules, (QStringList{QStringLiteral("Вид"), QStringLiteral("Работает")}));
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         // Away from the maker's row: a focused row takes no rule's colours.
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Вид"), QStringLiteral("Дилер")), 1));
@@ -842,18 +857,6 @@ private slots:
         const QRect cell = grid->visualRect(grid->model()->index(row, GridColumn(grid, QStringLiteral("Город"))));
         const QPoint corner = grid->viewport()->mapTo(f, cell.topLeft() + QPoint(2, 2));
         QCOMPARE(shot.pixelColor(corner), QColor(0xFF, 0xFF, 0xCC));
-        QStringList rules;
-        FDialogs->ExpectModal(QStringLiteral("frmGridColor"), [&rules](QDialog* d) {
-            auto* list = d->findChild<QListWidget*>(QStringLiteral("lbxRules"));
-            if (list)
-                for (int i = 0; i < list->count(); ++i)
-                    rules << list->item(i)->text();
-            return int(mrCancel);
-        });
-        QTest::keyClick(grid, Qt::Key_O, Qt::ControlModifier);
-        Settle();
-        FDialogs->VerifyAllUsed();
-        QCOMPARE(rules.size(), 2);
     }
 
     // Marks (Ctrl+M, Ctrl+Shift+M for all) and the copies to the clipboard: a cell, the marked
@@ -1718,8 +1721,8 @@ private slots:
                  QStringLiteral("З-0010"));
     }
 
-    // The lower panel (Ctrl+P) shows the current supplier's notes; Ctrl+End and Ctrl+Home go to
-    // the last and the first supplier; marking all sums the ratings in the info panel.
+    // The lower panel (Ctrl+P) shows the current supplier's notes, and the logo of a supplier whose
+    // logo file is there; Ctrl+End and Ctrl+Home go to the last and the first supplier.
     void lowerPanelAndMoves()
     {
         FForm = Start();
@@ -1738,9 +1741,14 @@ private slots:
         for (QTextEdit* e : panel->FastPanel()->findChildren<QTextEdit*>())
             texts << e->toPlainText();
         QVERIFY2(texts.contains(QStringLiteral("Поставляет бумагу А4 и А3.")), qPrintable(texts.join(QLatin1Char('|'))));
+        auto* logo = panel->FastPanel()->findChild<QLabel*>(QStringLiteral("Fast_LOGO"));
+        QVERIFY(logo);
+        QVERIFY(!logo->isVisible()); // no logo file named
         QTest::keyClick(FocusGrid(panel), Qt::Key_End, Qt::ControlModifier);
         Settle();
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Офис-Техника»"));
+        QVERIFY(logo->isVisible());
+        QVERIFY(!logo->pixmap().isNull());
         QTest::keyClick(FocusGrid(panel), Qt::Key_Home, Qt::ControlModifier);
         Settle();
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("АО «Пишущие принадлежности»"));

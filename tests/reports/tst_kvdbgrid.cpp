@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -67,9 +69,11 @@ private slots:
     void sortByCaption();
     void namedFilter();
     void colourRules();
+    void currentRowKeepsItsColours();
     void layoutRoundTrip();
     void fixedColumnsStayWhileScrolling();
     void movedTitleOrderIsSaved();
+    void onlyTheSortTitleIsBold_data();
     void onlyTheSortTitleIsBold();
     void fastPanelLooks();
     void copyMarkedRecords();
@@ -346,6 +350,43 @@ void TKvDBGridTest::colourRules()
     QVERIFY(!FGrid->CellStyle(2, amount).Background.isValid());
 }
 
+// The wheel moves the cursor to the next record: on that row only the current cell is drawn as
+// the current one, the other cells keep the colours of their rule and, once marked, of the mark.
+void TKvDBGridTest::currentRowKeepsItsColours()
+{
+    FGrid->GridColor.AddColor(QStringLiteral("ID"), QStringLiteral("2"), snEqual, clAqua, clBlue)->WholeRow = true;
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    TKvDBWeelGrid* view = FGrid->DBGrid;
+    const int id = view->Model()->ColumnOfField(QStringLiteral("ID"));
+    const int name = view->Model()->ColumnOfField(QStringLiteral("NAME"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, id)).center());
+    QTRY_VERIFY(QApplication::focusWidget() == view);
+    auto wheel = [view](int ADelta) {
+        const QPoint at = view->viewport()->rect().center();
+        QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, ADelta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    // The colour drawn inside a cell as far right as it shows, away from its text.
+    auto colourAt = [view](int ARow, int AColumn) {
+        const QRect cell = view->visualRect(view->model()->index(ARow, AColumn));
+        const int x = qMin(cell.right(), view->viewport()->width() - 1) - 3;
+        return view->viewport()->grab().toImage().pixelColor(x, cell.center().y());
+    };
+    wheel(-120);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QCOMPARE(view->currentIndex(), view->model()->index(1, id));
+    const QPalette pal = view->palette();
+    QCOMPARE(colourAt(1, name), ColorToQColor(clAqua, pal));
+    // Marked (Ins moves on to the next record), and back by the wheel.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    wheel(120);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QCOMPARE(colourAt(1, name), ColorToQColor(FGrid->ColorSelected, pal));
+}
+
 void TKvDBGridTest::layoutRoundTrip()
 {
     const QString file = FDir.filePath(QStringLiteral("layout.ini"));
@@ -478,29 +519,42 @@ void TKvDBGridTest::movedTitleOrderIsSaved()
     QCOMPARE(header->sectionSize(model->ColumnOfField(QStringLiteral("NAME"))), width);
 }
 
+void TKvDBGridTest::onlyTheSortTitleIsBold_data()
+{
+    QTest::addColumn<int>("fixed");
+    QTest::newRow("all columns scroll") << 0;
+    QTest::newRow("the first column fixed") << 1;
+}
+
 // The cursor moving from column to column leaves the titles as they are: only the sort field's
-// title is bold.
+// title is bold, also over the columns the colour settings keep at the left.
 void TKvDBGridTest::onlyTheSortTitleIsBold()
 {
+    QFETCH(int, fixed);
     // Every column in view, so that the titles stay in their places.
     FQuery->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(10);
+    FGrid->GridColor.SetFixedCols(fixed);
+    FGrid->RunRefresh(nullptr);
     FGrid->show();
     QVERIFY(QTest::qWaitForWindowExposed(FGrid));
-    QHeaderView* header = FGrid->DBGrid->horizontalHeader();
     QTableView* view = FGrid->DBGrid;
+    // The titles as drawn: the grid's own and those of the fixed columns laid over them.
+    auto titles = [view] { return view->grab(QRect(0, 0, view->width(), view->horizontalHeader()->height())).toImage(); };
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
-    const QImage first = header->grab().toImage();
+    const QImage first = titles();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(view->currentIndex().column(), 1);
-    QVERIFY(header->grab().toImage() == first);
+    QVERIFY(titles() == first);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 2)).center());
-    QVERIFY(header->grab().toImage() == first);
+    QVERIFY(titles() == first);
 }
 
 // The fast panel under the grid: an edit in bold blue on the button face, left-aligned; a memo the
 // same but right-aligned and not bold.
 void TKvDBGridTest::fastPanelLooks()
 {
+    // The key as a picture's file name: no such file, so the picture is hidden, and keeps its place.
+    FSource->Meta[0].Switches = QStringLiteral("KEY;FASTPANEL;FILENAME");
     FSource->Meta[1].Switches = QStringLiteral("FASTPANEL");
     FSource->Meta[2].Switches = QStringLiteral("CUBE_SUM;FASTPANEL;MEMO");
     FGrid->show();
@@ -520,6 +574,13 @@ void TKvDBGridTest::fastPanelLooks()
     QVERIFY(!memo->font().bold());
     QVERIFY(edit->alignment() & Qt::AlignLeft);
     QCOMPARE(memo->toPlainText(), QStringLiteral("10,5"));
+    // Each of the three takes a third of the panel's width, the hidden picture's left blank.
+    auto* picture = FGrid->findChild<QLabel*>(QStringLiteral("Fast_ID"));
+    QVERIFY(picture && !picture->isVisible());
+    const int third = FGrid->FastPanel()->width() / 3;
+    QVERIFY2(qAbs(edit->width() - third) <= 2 && qAbs(memo->width() - third) <= 2,
+             qPrintable(QStringLiteral("%1 and %2 of %3").arg(edit->width()).arg(memo->width()).arg(FGrid->FastPanel()->width())));
+    QVERIFY(picture->x() < edit->x() && edit->x() < memo->x()); // in the order of the meta fields
     // The memo's text ends at its right edge.
     QTextCursor end(memo->document());
     end.movePosition(QTextCursor::EndOfLine);

@@ -35,7 +35,8 @@ INSERT INTO SUPPLIERS VALUES (2, 'АО «Пишущие принадлежнос
 INSERT INTO SUPPLIERS VALUES (3, 'ИП Орлов К. С.', 'Дилер', 'Тверь', NULL, NULL, NULL, 12, 3, '2025-06-01', NULL,
   0.00, 2, 'Нет', 'Кофе и хозяйственные товары.', NULL, NULL, NULL);
 INSERT INTO SUPPLIERS VALUES (4, 'ООО «Офис-Техника»', 'Дистрибьютор', 'Самара', '+7 846 300-40-50',
-  'info@office-tech.ru', 'https://office-tech.ru', 11, 4, '2025-09-10', NULL, 3.00, 3, 'Да', NULL, NULL, NULL, NULL);
+  'info@office-tech.ru', 'https://office-tech.ru', 11, 4, '2025-09-10', NULL, 3.00, 3, 'Да', NULL,
+  '%REMOTE_PATH%\logo.bmp', NULL, NULL);
 
 INSERT INTO UNITS VALUES ('шт', 'Штука', 1);
 INSERT INTO UNITS VALUES ('пачка', 'Пачка', 500);

@@ -29,14 +29,22 @@ void TestTsMessage::errorReportDefaultsAndDetails()
             QVERIFY(!f->findChild<QPushButton*>(QStringLiteral("btnCancel")));
             QVERIFY(KvChild<QPlainTextEdit>(f, "memDetails")->isHidden());
             QCOMPARE(KvChild<QPlainTextEdit>(f, "memDetails")->toPlainText(), QStringLiteral("Стек вызовов"));
-            // With details the one button moves left of the details button.
-            QCOMPARE(KvChild<QPushButton>(f, "btnOk")->x(), f->width() - 200);
-            QCOMPARE(KvChild<QPushButton>(f, "btnDetails")->x(), f->width() - 100);
+            // With details the one button moves left of the details button: the buttons are 90
+            // wide, 10 apart, or wider alike where a caption needs it.
+            auto* ok = KvChild<QPushButton>(f, "btnOk");
+            auto* more = KvChild<QPushButton>(f, "btnDetails");
+            QVERIFY(ok->width() >= 90);
+            QCOMPARE(more->width(), ok->width());
+            QCOMPARE(ok->x(), f->width() - 2 * (ok->width() + 10));
+            QCOMPARE(more->x(), f->width() - (ok->width() + 10));
+            // Neither caption of the details button is cut.
+            QVERIFY2(more->sizeHint().width() <= more->width(), qPrintable(QString::number(more->sizeHint().width())));
             const int height = f->height();
             QTest::mouseClick(KvChild<QPushButton>(f, "btnDetails"), Qt::LeftButton);
             QCOMPARE(f->height(), height + 110);
             QVERIFY(!KvChild<QPlainTextEdit>(f, "memDetails")->isHidden());
             QCOMPARE(KvChild<QPushButton>(f, "btnDetails")->text(), QStringLiteral("<< Подробнее"));
+            QVERIFY2(more->sizeHint().width() <= more->width(), qPrintable(QString::number(more->sizeHint().width())));
             QTest::mouseClick(KvChild<QPushButton>(f, "btnDetails"), Qt::LeftButton);
             QCOMPARE(f->height(), height);
             QVERIFY(KvChild<QPlainTextEdit>(f, "memDetails")->isHidden());
@@ -83,6 +91,8 @@ void TestTsMessage::buttons()
         // At least 270 wide; the client ends 10 pixels below the button row.
         QVERIFY(f->width() >= 270);
         QCOMPARE(f->height(), KvChild<QPushButton>(f.get(), "btnOk")->geometry().bottom() + 1 + 10);
+        const int width = KvChild<QPushButton>(f.get(), "btnOk")->width();
+        QCOMPARE(width, 90); // short captions keep the buttons 90 wide
         if (!cancel.isEmpty()) {
             QCOMPARE(KvChild<QPushButton>(f.get(), "btnCancel")->text(), cancel);
             QCOMPARE(KvChild<QPushButton>(f.get(), "btnCancel")->x() - KvChild<QPushButton>(f.get(), "btnOk")->x(), 100);
