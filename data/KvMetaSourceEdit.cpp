@@ -1527,6 +1527,8 @@ void TTfrmMetaSourceColumn::ShowData()
         FResultSource->SetDataSet(ds);
         if (!ds->Active())
             ds->Open();
+        // Each column as wide as its title and the values shown, so no caption is cut.
+        FUi.grdResult->resizeColumnsToContents();
     }
     FTestDialog = MakeTestDialog(FMetaSource, this);
     if (FTestDialog)

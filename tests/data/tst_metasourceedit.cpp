@@ -149,6 +149,7 @@ private slots:
     void showDataAndTry();
     void recordEditDialogInTheTry();
     void scriptChoosersOnTheirPage();
+    void resultGridShowsItsCaptionsWhole();
 };
 
 void TMetaSourceEditTest::prepareApplyRoundTrip()
@@ -953,6 +954,41 @@ void TMetaSourceEditTest::scriptChoosersOnTheirPage()
             QCOMPARE(shown, (QStringList{"BE_NEW", "AE_NEW", "BI_NEW", "AI_NEW", "BD_NEW", "AD_NEW", "OC_NEW", "AO_NEW"}));
         }
     }
+}
+
+// "Показать данные" on the result page: the grid's column titles show whole, long captions too.
+void TMetaSourceEditTest::resultGridShowsItsCaptionsWhole()
+{
+    TOrdersDatabase db;
+    KvSetMetaSourceTestDialogFactory([](TKvMetaSource*, QWidget*) { return std::unique_ptr<IKvMetaSourceTestDialog>(); });
+    TKvMetaSource ms;
+    DefineOrdersTable(ms);
+    ms.MetaFields().GetMetaField(3)->FieldCaption = QStringLiteral("Наименование товара у поставщика");
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&](QDialog* d) {
+        d->show();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            auto* pages = KvChild<QTabWidget>(d, "pcMain");
+            QWidget* page = KvChild<QWidget>(d, "tsResult");
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(pages->indexOf(page)).center());
+            QCOMPARE(pages->currentWidget(), page);
+            QToolButton* show = nullptr;
+            for (QToolButton* b : page->findChildren<QToolButton*>())
+                if (b->text() == QStringLiteral("Показать данные"))
+                    show = b;
+            QVERIFY(show);
+            QTest::mouseClick(show, Qt::LeftButton);
+            auto* grid = KvChild<QTableView>(page, "grdResult");
+            QCOMPARE(grid->model()->rowCount(), 4);
+            const QStringList cut = KvShots::CutTexts(page);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        }();
+        return int(mrCancel);
+    });
+    QVERIFY(!KvEditMetaSource(ms));
+    dialogs.VerifyAllUsed();
+    KvSetMetaSourceTestDialogFactory(nullptr);
 }
 
 QTEST_MAIN(TMetaSourceEditTest)
