@@ -1091,6 +1091,8 @@ void TTfrmMetaSourceColumn::Export()
 
 void TTfrmMetaSourceColumn::Import()
 {
+    // A file to read is chosen in an open dialog: a save dialog would ask to overwrite the very
+    // file the administrator means to load.
     const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
     if (name.isEmpty())
         return;
