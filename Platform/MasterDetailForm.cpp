@@ -1132,6 +1132,7 @@ void TMasterDetailForm::FormActivate()
         KvActivateButtonsEditor(FMaster->ButtonsEditor, host);
         KvActivateButtonsEditor(FDetail->ButtonsEditor, host);
     }
+    BindScripts();
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* master = MetaSource();
         if (FUi.KvExtraLink && master && master->DataTechnology() != dtClient) {
@@ -1181,6 +1182,20 @@ void TMasterDetailForm::DoBeforeRefreshDetail(QObject*)
 void TMasterDetailForm::DoAfterRefreshDetail(QObject*)
 {
     FUi.DetailDataView->LoadColumnsFromMemory();
+}
+
+// The configured scripts work on this window's sources while it is active: the script choice of
+// either source's editor asks them, as a script of either source runs on it.
+void TMasterDetailForm::BindScripts()
+{
+    IKvDataWindowHost* host = DataHost();
+    TKvMetaScript* scripts = host ? host->Session()->MetaScript() : nullptr;
+    if (!scripts)
+        return;
+    scripts->SetExtraLink(FUi.KvExtraLink);
+    for (TKvMetaSource* meta : {DetailMetaSource(), MetaSource()})
+        if (meta)
+            scripts->SetMetaSource(meta);
 }
 
 void TMasterDetailForm::SourceBeforeExecuteScript(TKvMetaSource* ASource)

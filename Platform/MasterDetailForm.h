@@ -123,6 +123,7 @@ public:
     void DoAfterRefreshDetail(QObject* Sender);
     // Before a script of either source runs: the configured scripts work on that source and this
     // window's link.
+    void BindScripts();
     void SourceBeforeExecuteScript(TKvMetaSource* ASource);
     bool ButtonsConfigComponentGrantButtonRole(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption);
     bool ButtonsConfigDetailDataGrantButtonRole(QObject* Sender, int AWindowId, int AButtonId,

@@ -805,11 +805,16 @@ bool TTfrmMetaSourceColumn::eventFilter(QObject* AObject, QEvent* AEvent)
     return QDialog::eventFilter(AObject, AEvent);
 }
 
-TKvComboEdit* TTfrmMetaSourceColumn::MakeScriptChooser(QWidget* AParent, const QString& ACaption)
+TKvComboEdit* TTfrmMetaSourceColumn::MakeScriptChooser(QWidget* AParent, QGridLayout* ALayout, int ARow, int AColumn,
+                                                       const QString& ACaption, const char* AName)
 {
+    // The caption stands in a column of its own, as "Путь к данным" does: the chooser's own label
+    // would hang left of it, over the group's margin, and show only its last letters.
+    auto* label = new QLabel(ACaption, AParent);
     auto* edit = new TKvComboEdit(AParent);
-    edit->SetCaption(ACaption);
+    edit->setObjectName(QString::fromLatin1(AName));
     edit->SetEditType(TKvComboEdit::etComplex);
+    label->setBuddy(edit);
     edit->OnExecute = [this, edit](QObject*) {
         if (!FMetaSource || !FMetaSource->OnGetScriptEvent)
             return;
@@ -819,6 +824,9 @@ TKvComboEdit* TTfrmMetaSourceColumn::MakeScriptChooser(QWidget* AParent, const Q
                 edit->SetText(name);
         }, this);
     };
+    ALayout->addWidget(label, ARow, AColumn);
+    ALayout->addWidget(edit, ARow, AColumn + 1);
+    ALayout->setColumnStretch(AColumn + 1, 1);
     return edit;
 }
 
@@ -829,24 +837,18 @@ QWidget* TTfrmMetaSourceColumn::MakeScriptsPage()
     auto group = [&](const QString& ACaption, TKvComboEdit*& ABefore, TKvComboEdit*& AAfter, const char* ABeforeName,
                      const char* AAfterName) {
         auto* gb = new QGroupBox(ACaption, page);
-        auto* gl = new QHBoxLayout(gb);
-        ABefore = MakeScriptChooser(gb, QStringLiteral("До"));
-        ABefore->setObjectName(QString::fromLatin1(ABeforeName));
-        AAfter = MakeScriptChooser(gb, QStringLiteral("После"));
-        AAfter->setObjectName(QString::fromLatin1(AAfterName));
-        gl->addWidget(ABefore);
-        gl->addWidget(AAfter);
+        auto* gl = new QGridLayout(gb);
+        ABefore = MakeScriptChooser(gb, gl, 0, 0, QStringLiteral("До"), ABeforeName);
+        AAfter = MakeScriptChooser(gb, gl, 0, 2, QStringLiteral("После"), AAfterName);
         layout->addWidget(gb);
     };
     group(QStringLiteral(" Редактирование "), FUi.edtBeforeEdit, FUi.edtAfterEdit, "edtBeforeEdit", "edtAfterEdit");
     group(QStringLiteral(" Добавление "), FUi.edtBeforeInsert, FUi.edtAfterInsert, "edtBeforeInsert", "edtAfterInsert");
     group(QStringLiteral(" Удаление "), FUi.edtBeforeDelete, FUi.edtAfterDelete, "edtBeforeDelete", "edtAfterDelete");
-    FUi.edtOnChange = MakeScriptChooser(page, QStringLiteral("Изменение"));
-    FUi.edtOnChange->setObjectName(QStringLiteral("edtOnChange"));
-    FUi.edtAfterOpen = MakeScriptChooser(page, QStringLiteral("Открытие"));
-    FUi.edtAfterOpen->setObjectName(QStringLiteral("edtAfterOpen"));
-    layout->addWidget(FUi.edtOnChange);
-    layout->addWidget(FUi.edtAfterOpen);
+    auto* events = new QGridLayout;
+    FUi.edtOnChange = MakeScriptChooser(page, events, 0, 0, QStringLiteral("Изменение"), "edtOnChange");
+    FUi.edtAfterOpen = MakeScriptChooser(page, events, 1, 0, QStringLiteral("Открытие"), "edtAfterOpen");
+    layout->addLayout(events);
     layout->addStretch(1);
     return page;
 }
@@ -1089,6 +1091,8 @@ void TTfrmMetaSourceColumn::Export()
 
 void TTfrmMetaSourceColumn::Import()
 {
+    // A file to read is chosen in an open dialog: a save dialog would ask to overwrite the very
+    // file the administrator means to load.
     const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
     if (name.isEmpty())
         return;
@@ -1525,6 +1529,8 @@ void TTfrmMetaSourceColumn::ShowData()
         FResultSource->SetDataSet(ds);
         if (!ds->Active())
             ds->Open();
+        // Each column as wide as its title and the values shown, so no caption is cut.
+        FUi.grdResult->resizeColumnsToContents();
     }
     FTestDialog = MakeTestDialog(FMetaSource, this);
     if (FTestDialog)

@@ -15,6 +15,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -152,7 +153,8 @@ private:
                        std::function<void()> AHandler);
     // The tool bar actions of one page from the form's action table.
     void AddPageActions(QWidget* APage, QToolBar* ABar, int APageId);
-    TKvComboEdit* MakeScriptChooser(QWidget* AParent, const QString& ACaption);
+    TKvComboEdit* MakeScriptChooser(QWidget* AParent, QGridLayout* ALayout, int ARow, int AColumn,
+                                    const QString& ACaption, const char* AName);
     void UpdatePageActions();
     void ConnectAlias();
     void ClearTestDialog();

@@ -21,6 +21,7 @@
 #include "data/KvMetaSource.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvUtils.h"
 #include "foundation/controls/KvStatusBarProgress.h"
@@ -42,6 +43,8 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -137,6 +140,14 @@ class TestMasterDetail : public QObject {
             .Key("STORED_PROC_SCRIPTEND", "")
             .Key("STORED_PROC_PARAMETERS_Lines", "1")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]");
+        // A configured script, for the source editor's script choosers.
+        cfg.File(QStringLiteral("metascript.ini"))
+            .Section("METASCRIPT")
+            .Key("SCRIPT_COUNT", "1")
+            .Key("SCRIPT0_NAME", "ORDER_TOTAL")
+            .Key("SCRIPT0_TEXT", "Result := 1;")
+            .Key("SCRIPT0_DESCR", "")
+            .Key("SCRIPT0_TABCOUNT", "0");
         // The detail line's drill-down: the line of that key.
         WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "4"), "LINE_ID", "FILTER", "ID", "ID");
         cfg.File(QStringLiteral("parameters/md_line.ini"))
@@ -872,6 +883,58 @@ private slots:
         TKvIniFile user(f->UserCopyFile());
         QCOMPARE(user.ReadString("COMPONENT", "WND_ADV__IDENT_GRIDS_LAYOUT", ""), QStringLiteral("GRIDS_VERTICAL"));
         QVERIFY(user.SectionExists("COMPONENT_DETAIL"));
+    }
+
+    void sourceEditorChoosesAScript_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("master") << false;
+        QTest::newRow("detail") << true;
+    }
+    // The data-source editor of either grid: the button of a chooser on the page "Скрипты" opens
+    // the configured scripts to choose from; the name chosen shows in the chooser, and OK keeps it
+    // in that grid's source only.
+    void sourceEditorChoosesAScript()
+    {
+        QFETCH(bool, detail);
+        Start();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QCoreApplication::processEvents();
+        QString shown;
+        bool chooserOpened = false;
+        FDialogs->ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&](QDialog* d) {
+            d->show();
+            auto* pages = KvChild<QTabWidget>(d, "pcMain");
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->tabText(i) == QStringLiteral("Скрипты"))
+                    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(i).center());
+            auto* chooser = KvChild<TKvComboEdit>(d, "edtAfterOpen");
+            if (!chooser->isVisible())
+                return int(mrCancel);
+            FDialogs->ExpectModal(QStringLiteral("frmMetaScriptEditor"), [&](QDialog* editor) {
+                chooserOpened = true;
+                auto* tree = KvChild<QTreeWidget>(editor, "trvMetaScript");
+                const QList<QTreeWidgetItem*> found =
+                    tree->findItems(QStringLiteral("ORDER_TOTAL"), Qt::MatchExactly | Qt::MatchRecursive);
+                if (found.isEmpty())
+                    return int(mrCancel);
+                tree->setCurrentItem(found.first());
+                return int(mrOk);
+            });
+            QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+            shown = chooser->Text();
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+        QVERIFY(f->RunRequestedProcedure(detail ? KvChild<TKvDBGrid>(f, "DetailDataView") : nullptr,
+                                         QStringLiteral("DataSource"), QStringLiteral("EditComponent"), -1));
+        FDialogs->VerifyAllUsed();
+        QVERIFY(chooserOpened);
+        QCOMPARE(shown, QStringLiteral("ORDER_TOTAL"));
+        TKvMetaSource* meta = detail ? f->DetailMetaSource() : f->MetaSource();
+        QCOMPARE(meta->MetaData()->AfterOpenScript, QStringLiteral("ORDER_TOTAL"));
+        QCOMPARE((detail ? f->MetaSource() : f->DetailMetaSource())->MetaData()->AfterOpenScript, QString());
     }
 
     // In administrator mode each grid has its button editor under it, the two side by side: each

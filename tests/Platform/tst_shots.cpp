@@ -392,6 +392,19 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
             return d->result();
         });
+        // The data-source editor: besides its first page, the page "Скрипты" with its choosers.
+        dialogs.Handlers.insert(QStringLiteral("TfrmMetaSourceColumn"), [&dialogs](QDialog* d) {
+            d->show();
+            QCoreApplication::processEvents();
+            if (auto* pages = d->findChild<QTabWidget*>(QStringLiteral("pcMain")))
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->tabText(i) == QStringLiteral("Скрипты")) {
+                        pages->setCurrentIndex(i);
+                        QCoreApplication::processEvents();
+                        dialogs.Shoot(d, QStringLiteral("TfrmMetaSourceColumn-") + pages->tabText(i));
+                    }
+            return int(mrCancel);
+        });
         // The showcase's record edit dialogs: every page, and what each chooser of a field opens (the
         // choice windows, the date dialog, the calculator, the file dialog), all cancelled.
         if (showcase)

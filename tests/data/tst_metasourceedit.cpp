@@ -13,6 +13,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/ScreenInk.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/TextFile.h"
@@ -23,12 +24,15 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QApplication>
 #include <QPushButton>
@@ -144,6 +148,8 @@ private slots:
     void namedFilters();
     void showDataAndTry();
     void recordEditDialogInTheTry();
+    void scriptChoosersOnTheirPage();
+    void resultGridShowsItsCaptionsWhole();
 };
 
 void TMetaSourceEditTest::prepareApplyRoundTrip()
@@ -867,6 +873,122 @@ void TMetaSourceEditTest::recordEditDialogInTheTry()
     QCOMPARE(ms->DataSet()->State(), dsBrowse);
     QCOMPARE(ms->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
     dialogs.VerifyAllUsed();
+}
+
+
+// The page "Скрипты" as the administrator sees it: every chooser's caption whole beside it, and
+// each chooser's button asks the source's script choice with the name shown and shows the name
+// chosen; OK writes the names, and without the choice event the button leaves the name alone.
+void TMetaSourceEditTest::scriptChoosersOnTheirPage()
+{
+    TKvMetaSource ms;
+    DefineFull(ms);
+    QStringList asked;
+    ms.OnGetScriptEvent = [&](QObject*, QString& AName) {
+        asked << AName;
+        AName = AName.toUpper() + QStringLiteral("_NEW");
+        return true;
+    };
+    const QList<QPair<QString, QString>> captions{
+        {QStringLiteral("edtBeforeEdit"), QStringLiteral("До")},      {QStringLiteral("edtAfterEdit"), QStringLiteral("После")},
+        {QStringLiteral("edtBeforeInsert"), QStringLiteral("До")},    {QStringLiteral("edtAfterInsert"), QStringLiteral("После")},
+        {QStringLiteral("edtBeforeDelete"), QStringLiteral("До")},    {QStringLiteral("edtAfterDelete"), QStringLiteral("После")},
+        {QStringLiteral("edtOnChange"), QStringLiteral("Изменение")}, {QStringLiteral("edtAfterOpen"), QStringLiteral("Открытие")},
+    };
+    TTestDialogService dialogs;
+    QStringList shown;
+    for (const bool ok : {true, false}) {
+        dialogs.ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                auto* pages = KvChild<QTabWidget>(d, "pcMain");
+                int index = -1;
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->tabText(i) == QStringLiteral("Скрипты"))
+                        index = i;
+                QVERIFY(index >= 0);
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
+                QCOMPARE(pages->currentIndex(), index);
+                QWidget* page = pages->currentWidget();
+                const QStringList cut = KvShots::CutTexts(page);
+                QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+                for (const auto& c : captions) {
+                    auto* chooser = KvChild<TKvComboEdit>(page, qPrintable(c.first));
+                    const QRect box(chooser->mapTo(page, QPoint(0, 0)), chooser->size());
+                    // The caption is the label standing just left of the chooser, level with it.
+                    QLabel* caption = nullptr;
+                    for (QLabel* l : page->findChildren<QLabel*>()) {
+                        const QRect r(l->mapTo(page, QPoint(0, 0)), l->size());
+                        if (l->isVisible() && r.right() < box.left() && box.left() - r.right() < 40 &&
+                            r.top() < box.bottom() && r.bottom() > box.top())
+                            caption = l;
+                    }
+                    QVERIFY2(caption, qPrintable(c.first));
+                    QCOMPARE(caption->text(), c.second);
+                    QVERIFY2(caption->width() >= caption->fontMetrics().horizontalAdvance(c.second),
+                             qPrintable(c.first));
+                    QVERIFY(chooser->Button()->isVisible());
+                    QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+                    shown << chooser->Text();
+                }
+                QTest::mouseClick(KvChild<QPushButton>(d, ok ? "btnOk" : "btnCancel"), Qt::LeftButton);
+            }();
+            return d->result();
+        });
+        QCOMPARE(KvEditMetaSource(ms), ok);
+        dialogs.VerifyAllUsed();
+        if (ok) {
+            QCOMPARE(asked, (QStringList{"be", "ae", "bi", "ai", "bd", "ad", "oc", "ao"}));
+            QCOMPARE(shown, (QStringList{"BE_NEW", "AE_NEW", "BI_NEW", "AI_NEW", "BD_NEW", "AD_NEW", "OC_NEW", "AO_NEW"}));
+            const TKvMetaData& md = *ms.MetaData();
+            QCOMPARE((QStringList{md.BeforeEditScript, md.AfterEditScript, md.BeforeInsertScript, md.AfterInsertScript,
+                                  md.BeforeDeleteScript, md.AfterDeleteScript, md.OnChangeScript, md.AfterOpenScript}),
+                     shown);
+            // Without the choice event the buttons change nothing.
+            ms.OnGetScriptEvent = nullptr;
+            asked.clear();
+            shown.clear();
+        } else {
+            QVERIFY(asked.isEmpty());
+            QCOMPARE(shown, (QStringList{"BE_NEW", "AE_NEW", "BI_NEW", "AI_NEW", "BD_NEW", "AD_NEW", "OC_NEW", "AO_NEW"}));
+        }
+    }
+}
+
+// "Показать данные" on the result page: the grid's column titles show whole, long captions too.
+void TMetaSourceEditTest::resultGridShowsItsCaptionsWhole()
+{
+    TOrdersDatabase db;
+    KvSetMetaSourceTestDialogFactory([](TKvMetaSource*, QWidget*) { return std::unique_ptr<IKvMetaSourceTestDialog>(); });
+    TKvMetaSource ms;
+    DefineOrdersTable(ms);
+    ms.MetaFields().GetMetaField(3)->FieldCaption = QStringLiteral("Наименование товара у поставщика");
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&](QDialog* d) {
+        d->show();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            auto* pages = KvChild<QTabWidget>(d, "pcMain");
+            QWidget* page = KvChild<QWidget>(d, "tsResult");
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(pages->indexOf(page)).center());
+            QCOMPARE(pages->currentWidget(), page);
+            QToolButton* show = nullptr;
+            for (QToolButton* b : page->findChildren<QToolButton*>())
+                if (b->text() == QStringLiteral("Показать данные"))
+                    show = b;
+            QVERIFY(show);
+            QTest::mouseClick(show, Qt::LeftButton);
+            auto* grid = KvChild<QTableView>(page, "grdResult");
+            QCOMPARE(grid->model()->rowCount(), 4);
+            const QStringList cut = KvShots::CutTexts(page);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        }();
+        return int(mrCancel);
+    });
+    QVERIFY(!KvEditMetaSource(ms));
+    dialogs.VerifyAllUsed();
+    KvSetMetaSourceTestDialogFactory(nullptr);
 }
 
 QTEST_MAIN(TMetaSourceEditTest)
