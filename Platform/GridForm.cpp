@@ -1326,6 +1326,7 @@ void TGridForm::CallVariable(const QString& AButtonID)
         ShowException(QStringLiteral("Ошибка вызова переменной окружения."), e);
         return;
     }
+    host->VariablesChanged();
     // The new value reaches the link and the data.
     LoadParameters();
     FormActivate();

@@ -1,5 +1,6 @@
 #include "Platform/KvButtonsTimer.h"
 
+#include "data/KvMetaSource.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
@@ -8,6 +9,7 @@
 #include "framework/core/Published.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -107,9 +109,31 @@ void TKvButtonsTimer::SetEnabled(bool AValue)
     FEnabled = AValue;
 }
 
+bool TKvButtonsTimer::WindowBusy() const
+{
+    auto* window = qobject_cast<QWidget*>(parent());
+    if (!window)
+        return false;
+    // A card, a question or any other dialog stands over the window (a window shown for a pick
+    // is inside its own dialog and goes on).
+    if (QWidget* modal = QApplication::activeModalWidget())
+        if (modal != window && !modal->isAncestorOf(window))
+            return true;
+    // A record of the window is being typed (in a card or in the grid itself).
+    for (const TKvMetaSource* meta : window->findChildren<TKvMetaSource*>())
+        for (const TDataSet* ds : {meta->DataSet(), meta->EditDataSet()})
+            if (ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+                return true;
+    return false;
+}
+
 void TKvButtonsTimer::LaunchButtonProc()
 {
     if (!FEnabled || FTimerButton == -1 || !ButtonProcedure)
+        return;
+    // A press now would run under the user's hands and could refresh or move the record being
+    // typed: the tick is let go, the next one comes after the interval.
+    if (WindowBusy())
         return;
     // A long press must not let ticks pile up behind it.
     const bool running = FTimer->isActive();

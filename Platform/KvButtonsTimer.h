@@ -61,8 +61,10 @@ public:
     // Calls AProc with Sender; without AProc an error box "Метод  не найден.".
     void RunProc(const TNotifyEvent& AProc, QObject* Sender);
 
-    // One tick: the configured button through ButtonProcedure.
+    // One tick: the configured button through ButtonProcedure, unless the window is busy.
     void LaunchButtonProc();
+    // A dialog stands over the window that owns the timer, or one of its records is being edited.
+    bool WindowBusy() const;
 
 private:
     void UpdateTimer();

@@ -28,6 +28,9 @@ public:
     // The status bar with its progress (null when there is none), and the info panel's memo.
     virtual TKvStatusBarProgress* StatusBar() const = 0;
     virtual void ShowMemoTextOnPanel(QObject* ASender, const QString& AText) = 0;
+    // A window's button changed an environment variable: what shows the variables (the title,
+    // the info panel) shows the new values.
+    virtual void VariablesChanged() {}
 
     // The pick of a record in the menu window AWindow.Window, and the run of that menu row.
     virtual TAskWindowRec CallModal(const TAskWindowRec& AWindow) = 0;

@@ -199,6 +199,11 @@ void TKvWindow::BringToFront()
 
 bool TKvWindow::Close()
 {
+    // Shown for a pick, the window goes with its dialog: the pick ends as cancelled.
+    if (FModalDialog) {
+        SetModalResult(mrCancel);
+        return true;
+    }
     if (FFrame)
         return FFrame->close();
     return close();
@@ -451,7 +456,9 @@ void TKvWindow::focusInEvent(QFocusEvent* event)
 void TKvWindow::closeEvent(QCloseEvent* event)
 {
     if (FModalDialog) {
-        event->accept();
+        // Not hidden inside its dialog, which would stay blank in its loop: the pick ends.
+        event->ignore();
+        SetModalResult(mrCancel);
         return;
     }
     TCloseAction action = caFree;

@@ -1213,6 +1213,12 @@ QObject* TMainForm::CALLVARMETHOD(QObject*, const QString&)
     return nullptr;
 }
 
+void TMainForm::VariablesChanged()
+{
+    MakeApplicationTitle();
+    ShowPanelVariables();
+}
+
 QObject* TMainForm::CALLSHELLFILE(QObject*, const QString&)
 {
     const QString text = Environment()->ReplaceVariables(FMainMenu->File());

@@ -200,6 +200,7 @@ public:
     void RestartPlatform();
     void ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
     void ShowMemoTextOnPanel(QObject* Sender, const QString& AText) override;
+    void VariablesChanged() override;
     void pnlEnvPanelShowWindow(const QString& ACaption);
     // The texts of the info panel's window tabs and its memo.
     QStringList WindowTabs() const;

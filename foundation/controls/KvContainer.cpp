@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +42,26 @@ QStringList CutColumns(const QString& AText, int& ACount)
 }
 
 const char* const TagProperty = "Tag";
+// The hot key of a command as its button string names it ("Enter", "Ctrl+Del").
+const char* const HotKeyProperty = "HotKeyText";
+
+// The window's menu shows each command's hot key as the configuration names it, not by the
+// toolkit's own key names ("Return" for Enter).
+class TKvCommandMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* AOption, const QAction* AAction) const override
+    {
+        QMenu::initStyleOption(AOption, AAction);
+        const QString name = AAction ? AAction->property(HotKeyProperty).toString() : QString();
+        const qsizetype tab = AOption->text.indexOf(QLatin1Char('\t'));
+        if (name.isEmpty() || tab < 0 || AAction->shortcut().isEmpty() || AAction->text().contains(QLatin1Char('\t')))
+            return;
+        AOption->text = AOption->text.left(tab + 1) + name;
+    }
+};
 
 // The tool bar's extension button lists only plain actions that did not fit, never buttons of
 // their own, so it would stay empty and disabled: it gets the commands of the hidden buttons.
@@ -202,7 +223,7 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
     FUi.CaptionPanel->setVisible(false);
     layout->addWidget(FUi.CaptionPanel);
 
-    FUi.PopupMenu = new QMenu(this);
+    FUi.PopupMenu = new TKvCommandMenu(this);
     FUi.PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
 
     auto* bar = new TKvToolBar(this);
@@ -364,6 +385,8 @@ void TKvContainer::PrepareButtons()
         action->setCheckable(item->Checked);
         action->setChecked(item->Checked);
         action->setShortcuts(keys[size_t(i)]);
+        if (!keys[size_t(i)].isEmpty())
+            action->setProperty(HotKeyProperty, item->ShortCut.trimmed());
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setToolTip(item->Caption);
         action->setStatusTip(item->ButtonDescription);

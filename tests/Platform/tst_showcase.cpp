@@ -18,6 +18,7 @@
 #include "Platform/PlanForm.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvButtonsConfig.h"
+#include "Platform/KvButtonsTimer.h"
 #include "ErrorWindowText.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "data/KvMetaFilter.h"
@@ -49,6 +50,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -66,6 +72,21 @@ namespace {
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
 
 // Picks the entry ACaption of the drop-down menu that the next blocking popup shows.
+// The texts of the entries a menu paints (caption, a tab and the hot key), as the style is asked
+// to draw them.
+class TMenuTexts : public QProxyStyle {
+public:
+    QStringList Texts;
+    void drawControl(ControlElement AElement, const QStyleOption* AOption, QPainter* APainter,
+                     const QWidget* AWidget) const override
+    {
+        if (AElement == CE_MenuItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(AOption))
+                const_cast<TMenuTexts*>(this)->Texts << item->text;
+        QProxyStyle::drawControl(AElement, AOption, APainter, AWidget);
+    }
+};
+
 void PickFromNextPopup(const QString& ACaption)
 {
     QTimer::singleShot(200, [ACaption] {
@@ -1614,6 +1635,51 @@ private slots:
         QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_WINDOW_NAME")).value(at), QStringLiteral("1"));
     }
 
+    // Escape in the customers' window picked from the parameter dialog ends the pick whole: the
+    // pick window goes, the customer stays as it was, and the dialog goes on to open the orders.
+    void escapeLeavesTheParameterPick()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        QString customerAfter;
+        bool pickEnded = false;
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            TKvComboEdit* customer = nullptr;
+            for (QFrame* cell : d->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^Cell\\d+$")))) {
+                auto* label = cell->findChild<QLabel*>(QStringLiteral("Label"));
+                if (label && label->text() == QStringLiteral("Клиент"))
+                    customer = cell->findChild<TKvComboEdit*>(QStringLiteral("Window"));
+            }
+            if (!customer)
+                return int(mrAbort);
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* c) {
+                c->show();
+                QApplication::setActiveWindow(c);
+                auto* pick = c->findChild<TGridForm*>();
+                TKvDBWeelGrid* g = pick ? OnRow(KvChild<TKvDBGrid>(pick, "Component"), QStringLiteral("Клиент"),
+                                                QStringLiteral("Школа № 17"))
+                                        : nullptr;
+                if (!g)
+                    return int(mrAbort);
+                QTest::keyClick(g, Qt::Key_Escape);
+                pickEnded = !c->isVisible() && pick->isVisibleTo(c);
+                return c->result();
+            });
+            QTest::mouseDClick(customer->Edit(), Qt::LeftButton);
+            Settle();
+            customerAfter = customer->Text();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
+        QVERIFY(f);
+        FDialogs->VerifyAllUsed();
+        QVERIFY(pickEnded);
+        QCOMPARE(customerAfter, QStringLiteral("Все клиенты"));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 10);
+    }
+
     // The query window's drill-downs into the other kinds of window, by their hot keys (the chart,
     // cube and plan ones are hidden buttons): the order with its lines, the sales chart, the cube
     // and the plan.
@@ -1721,6 +1787,132 @@ private slots:
                  QStringLiteral("З-0010"));
     }
 
+    // A tick of the lines' timer that comes while a new line's card is open leaves the card's
+    // record alone: the goods and the quantity typed before the tick are saved as typed.
+    void detailTimerWaitsForTheOpenCard()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы с выбором клиента")));
+        QVERIFY(f);
+        QVERIFY(OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Номер"), QStringLiteral("З-0010")));
+        auto* timer = f->findChild<TKvButtonsTimer*>(QStringLiteral("ButtonsTimerDetail"));
+        QVERIFY(timer && timer->Timer()->isActive());
+        QToolButton* addLine = ToolButton(KvChild<TKvDBGrid>(f, "DetailDataView"), QStringLiteral("Добавить"));
+        QVERIFY(addLine);
+        const QString folder = QStringLiteral("Папка-регистратор 75 мм");
+        bool ticked = false;
+        QString picked;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->setWindowModality(Qt::ApplicationModal);
+            d->show();
+            QApplication::setActiveWindow(d);
+            auto* goods = d->findChild<QComboBox*>(QStringLiteral("edtGOODSNAME"));
+            if (!goods)
+                return int(mrAbort);
+            QTest::mouseClick(goods, Qt::LeftButton);
+            Settle();
+            QAbstractItemView* list = goods->view();
+            if (!list->isVisible())
+                return int(mrAbort);
+            TypeText(list, folder);
+            QTest::keyClick(list, Qt::Key_Return);
+            Settle();
+            picked = goods->currentText();
+            if (!TypeInto(d, "QUANTITY", QStringLiteral("6")))
+                return int(mrAbort);
+            // The timer fires while the card is open.
+            QSignalSpy tick(timer->Timer(), &QTimer::timeout);
+            ticked = tick.wait(30000);
+            Settle();
+            return ClickOk(d);
+        });
+        QTest::mouseClick(addLine, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(ticked);
+        QCOMPARE(picked, folder);
+        QCOMPARE(Rows(QStringLiteral("SELECT CAST(QUANTITY AS INTEGER) FROM ORDER_LINES WHERE ORDER_ID = 10 AND GOODS_ID = 7")),
+                 QStringList{QStringLiteral("6")});
+        // The timer goes on refreshing once the card is closed.
+        SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("INSERT INTO ORDER_LINES VALUES (4100, 10, 8, 5, 189)"));
+        QTRY_COMPARE_WITH_TIMEOUT(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid->model()->rowCount(), 4, 30000);
+    }
+
+    // The suppliers' menu (a right click on the grid) names each command's hot key as the window's
+    // buttons do: "Изменить" with Enter, not with the toolkit's "Return".
+    void menuNamesTheHotKeys()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QVERIFY(grid);
+        const QPoint at = grid->visualRect(grid->model()->index(0, GridColumn(grid, QStringLiteral("Поставщик")))).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &click);
+        Settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        TMenuTexts drawn;
+        menu->setStyle(&drawn);
+        (void)menu->grab();
+        menu->setStyle(nullptr);
+        menu->close();
+        for (const QString& entry : {QStringLiteral("Добавить\tIns"), QStringLiteral("Изменить\tEnter"),
+                                     QStringLiteral("Удалить\tCtrl+Del"), QStringLiteral("Поиск с фильтрацией\tCtrl+Shift+F")})
+            QVERIFY2(drawn.Texts.contains(entry), qPrintable(drawn.Texts.join(QLatin1Char('|'))));
+    }
+
+    // The region chosen from "Сервис → Регион работы" or with the suppliers' hidden button "Регион"
+    // (taken from the window's menu) shows in the main window's title at once.
+    void regionShowsInTheTitle_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("menu") << false;
+        QTest::newRow("window's button") << true;
+    }
+    void regionShowsInTheTitle()
+    {
+        QFETCH(bool, byButton);
+        FForm = Start();
+        QVERIFY(FForm);
+        QVERIFY2(FForm->windowTitle().contains(QStringLiteral("Северо-Запад")), qPrintable(FForm->windowTitle()));
+        TGridForm* f = byButton ? OpenSuppliers() : nullptr;
+        QVERIFY(!byButton || f);
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+            d->show();
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+            const auto found = tree ? tree->findItems(QStringLiteral("Урал"), Qt::MatchExactly) : QList<QTreeWidgetItem*>();
+            if (found.isEmpty())
+                return int(mrAbort);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+            return ClickOk(d);
+        });
+        if (byButton) {
+            TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+            const QPoint at = grid->visualRect(grid->model()->index(0, GridColumn(grid, QStringLiteral("Поставщик")))).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &click);
+            Settle();
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction* region = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Регион"))
+                    region = a;
+            QVERIFY(region);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(region).center());
+        } else {
+            ChooseFromMenu(QStringLiteral("Сервис"), QStringLiteral("Регион работы"));
+        }
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(FForm->windowTitle().contains(QStringLiteral("Урал")), qPrintable(FForm->windowTitle()));
+        QVERIFY2(!FForm->windowTitle().contains(QStringLiteral("Северо-Запад")), qPrintable(FForm->windowTitle()));
+    }
+
     // The lower panel (Ctrl+P) shows the current supplier's notes, and the logo of a supplier whose
     // logo file is there; Ctrl+End and Ctrl+Home go to the last and the first supplier.
     void lowerPanelAndMoves()
@@ -1799,6 +1991,7 @@ private slots:
         QVERIFY(f);
         TKvDBWeelGrid* grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поставщик"), QStringLiteral("ИП Орлов К. С."));
         QVERIFY(grid);
+        bool pickEnded = false;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
             QApplication::setActiveWindow(d);
@@ -1815,6 +2008,8 @@ private slots:
                 FDialogs->Recording = true;
                 QTest::keyClick(g, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
                 FDialogs->Recording = false;
+                // The key ended the pick: its window is gone whole, not left blank.
+                pickEnded = !c->isVisible() && pick->isVisibleTo(c);
                 return c->result();
             });
             QTest::mouseClick(cityEdit->Button(), Qt::LeftButton);
@@ -1824,6 +2019,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Return);
         Settle();
         FDialogs->VerifyAllUsed();
+        QVERIFY(pickEnded);
         // The key opened nothing of the picked window's own.
         QCOMPARE(FDialogs->Recorded, QStringList());
         QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM SUPPLIERS WHERE ID = 3")), QStringList{city});
