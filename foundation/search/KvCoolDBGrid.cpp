@@ -15,6 +15,25 @@
 
 #include <algorithm>
 
+namespace {
+// The cell editor of the list grid covers its own cell and no more: Qt's text editor would grow
+// with a long text over the next columns and hide their texts.
+class TCoolGridDelegate : public TDBGridDelegate {
+public:
+    using TDBGridDelegate::TDBGridDelegate;
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        if (!editor)
+            return;
+        editor->setMaximumWidth(QWIDGETSIZE_MAX);
+        TDBGridDelegate::updateEditorGeometry(editor, option, index);
+        editor->setMaximumWidth(editor->width());
+    }
+};
+} // namespace
+
 TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
 {
     FDataSet = new TClientDataSet(this);
@@ -23,7 +42,7 @@ TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
     FModel = new TDBGridModel(this);
     FModel->SetDataSource(FCLientDataSource);
     setModel(FModel);
-    auto* delegate = new TDBGridDelegate(FModel, this);
+    auto* delegate = new TCoolGridDelegate(FModel, this);
     delegate->OnEditButtonClick = [this](const TColumn&, int) { RunColumnEditor(); };
     setItemDelegate(delegate);
     FLink = new TDBGridLink(this, FModel);

@@ -84,6 +84,7 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     FUi.lbxRules->setContextMenuPolicy(Qt::CustomContextMenu);
     pageLayout->addWidget(FUi.lbxRules, 1);
     auto* condition = new QGroupBox(QStringLiteral("Условие"), page);
+    FUi.gbxCondition = condition;
     auto* condLayout = new QFormLayout(condition);
     FUi.cbxColumn = new QComboBox(condition);
     FUi.cbxColumn->setObjectName(QStringLiteral("cbxColumn"));
@@ -98,6 +99,7 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     condLayout->addRow(QStringLiteral("Значение"), FUi.edtValue);
     pageLayout->addWidget(condition);
     auto* colouring = new QGroupBox(QStringLiteral("Раскраска"), page);
+    FUi.gbxColouring = colouring;
     auto* colLayout = new QFormLayout(colouring);
     auto makeColorRow = [&](const QString& name, const QString& caption, QComboBox*& box, QPushButton*& button) {
         box = new QComboBox(colouring);
@@ -300,8 +302,22 @@ TColor TfrmGridColor::ColorOf(QComboBox* box) const
 void TfrmGridColor::ShowRule()
 {
     const int row = FUi.lbxRules->currentRow();
-    if (row < 0 || row >= FRules->Count())
+    const bool any = row >= 0 && row < FRules->Count();
+    // Without a selected rule (the list emptied) the controls show nothing and take no input:
+    // there is no rule for them to change until one is added.
+    FUi.gbxCondition->setEnabled(any);
+    FUi.gbxColouring->setEnabled(any);
+    if (!any) {
+        FUpdating = true;
+        for (QComboBox* box : {FUi.cbxColumn, FUi.cbxSign, FUi.cbxFontColor, FUi.cbxBackColor})
+            box->setCurrentIndex(-1);
+        FUi.edtValue->clear();
+        FUi.chbWholeRow->setChecked(false);
+        FUi.pnlSample->setPalette(palette());
+        FUi.pnlSample->clear();
+        FUpdating = false;
         return;
+    }
     FUpdating = true;
     const TRecordColor* rule = FRules->Items(row);
     TField* f = FieldByName(rule->FieldName);
@@ -385,6 +401,7 @@ void TfrmGridColor::RunDeleteAll()
         return;
     FRules->ClearColors();
     FillList();
+    ShowRule();
 }
 
 void TfrmGridColor::RunUp()

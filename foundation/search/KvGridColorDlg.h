@@ -8,6 +8,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -58,6 +59,8 @@ private:
         QTabWidget* pgcMain = nullptr;
         QToolBar* ToolBar = nullptr;
         QListWidget* lbxRules = nullptr;
+        QGroupBox* gbxCondition = nullptr;
+        QGroupBox* gbxColouring = nullptr;
         QComboBox* cbxColumn = nullptr;
         QComboBox* cbxSign = nullptr;
         QLineEdit* edtValue = nullptr;

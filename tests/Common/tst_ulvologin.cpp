@@ -637,6 +637,44 @@ private slots:
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     }
 
+    // After a row is deleted by its key, the editor that opens in the row now current covers its
+    // own cell and no more, even for a name longer than the cell: the path beside it stays in sight.
+    void configurationListEditorCoversItsCellAfterADelete()
+    {
+        const QString longName = QStringLiteral("Очень длинное название конфигурации склада номер один и два");
+        WritePlatformIni({QStringLiteral("a"), QStringLiteral("b"), longName}, {FCfgA, FCfgB, FCfgA},
+                         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, FCfgA, QStringLiteral("3"));
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrOk);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(form.RowCount(), 2);
+        QCOMPARE(grid->currentIndex().data().toString(), longName);
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        QList<QWidget*> shown;
+        for (QWidget* w : grid->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                shown << w;
+        QCOMPARE(shown.size(), 1);
+        const QRect editor = shown.first()->geometry();
+        QVERIFY2(cell.contains(editor), qPrintable(QStringLiteral("cell %1..%2, editor %3..%4")
+                                                       .arg(cell.left()).arg(cell.right())
+                                                       .arg(editor.left()).arg(editor.right())));
+        form.done(mrOk);
+        TKvIniFile ini(Common());
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS")),
+                 (QStringList{QStringLiteral("a"), longName}));
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    }
+
     void configurationListInsertsTheProgramFolderVariable()
     {
         TTestDialogService dialogs;

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +46,8 @@ private slots:
     void showDropsMissingFieldsAndAddsDefault();
     void editsTheSelectedRule();
     void actions();
+    void controlsFollowAnEmptyList_data();
+    void controlsFollowAnEmptyList();
     void everyCommandOnTheToolBar();
     void commonBackgroundByKey();
     void columnSettings();
@@ -186,6 +189,66 @@ void TestKvGridColorDlg::actions()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8, Qt::ControlModifier);
     QCOMPARE(rules.Count(), 0);
     QCOMPARE(list->count(), 0);
+}
+
+void TestKvGridColorDlg::controlsFollowAnEmptyList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("Удалить все") << int(Qt::Key_F8) << int(Qt::ControlModifier) << QStringLiteral("Удалить все?");
+    QTest::newRow("Удалить последнее") << int(Qt::Key_F8) << int(Qt::NoModifier) << QStringLiteral("Удалить запись");
+}
+
+// Once the list is emptied, the controls no longer show the deleted rule: they are empty and take
+// no input until "Добавить" gives them a rule again.
+void TestKvGridColorDlg::controlsFollowAnEmptyList()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, question);
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("STATUS"), QStringLiteral("7"), snNotEqual, clYellow, clNavy)->WholeRow = true;
+    TfrmGridColor form(Fields(), &rules);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* list = KvChild<QListWidget>(&form, "lbxRules");
+    auto* value = KvChild<QLineEdit>(&form, "edtValue");
+    QCOMPARE(value->text(), QStringLiteral("7"));
+    list->setFocus();
+    FDialogs->ExpectMessage(question, mrOk);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(rules.Count(), 0);
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(value->text(), QString());
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxColumn")->currentText(), QString());
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxSign")->currentText(), QString());
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxFontColor")->currentText(), QString());
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxBackColor")->currentText(), QString());
+    QVERIFY(!KvChild<QCheckBox>(&form, "chbWholeRow")->isChecked());
+    QCOMPARE(KvChild<QLabel>(&form, "pnlSample")->text(), QString());
+    for (QWidget* w : std::initializer_list<QWidget*>{value, KvChild<QComboBox>(&form, "cbxColumn"),
+                                                      KvChild<QComboBox>(&form, "cbxSign"),
+                                                      KvChild<QCheckBox>(&form, "chbWholeRow"),
+                                                      KvChild<QPushButton>(&form, "cbxFontColorButton")})
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    // A click into the value and typing reach nothing.
+    QTest::mouseClick(value, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(rules.Count(), 0);
+    QCOMPARE(value->text(), QString());
+
+    // "Добавить" brings the controls back with the new rule.
+    list->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2, Qt::ControlModifier);
+    QCOMPARE(rules.Count(), 1);
+    QVERIFY(value->isEnabled());
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxColumn")->currentText(), QStringLiteral("Имя"));
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxSign")->currentText(), QStringLiteral("="));
+    QTest::mouseClick(value, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    QCOMPARE(rules.Items(0)->Value, QStringLiteral("ab"));
 }
 
 // The dialog opens wide enough for its tool bar: no command stands hidden behind the bar's "››".
