@@ -88,9 +88,17 @@ private slots:
     void cleanupTestCase() { FFolders.reset(); }
 
     // A window opened at the start with a saved size larger than the main window's first client
-    // area, but within the maximised one, shows at that size and leaves it saved, run after run.
+    // area shows at that size when it fits the maximised main window, cut to that window's area
+    // when it does not; either way what was saved stays saved, run after run.
+    void startUpWindowKeepsItsSavedSize_data()
+    {
+        QTest::addColumn<int>("beyond");
+        QTest::newRow("within the maximised area") << -10;
+        QTest::newRow("beyond the maximised area") << 100;
+    }
     void startUpWindowKeepsItsSavedSize()
     {
+        QFETCH(int, beyond);
         QSize final;
         {
             TTestDialogService dialogs;
@@ -103,15 +111,16 @@ private slots:
             CloseProgram(dialogs, form);
             dialogs.VerifyAllUsed();
         }
-        // Larger than the first main window (whose size is the screen's less 200), within the
-        // maximised main window's area.
+        // Larger than the first main window (whose size is the screen's less 200).
         const QSize screen = QGuiApplication::primaryScreen()->availableSize();
-        const QSize saved(final.width() - 40, final.height() - 10);
+        const QRect saved(10, 0, final.width() - 40, final.height() + beyond);
         QVERIFY2(saved.height() > screen.height() - 200, qPrintable(QStringLiteral("%1 %2").arg(final.height()).arg(screen.height())));
+        // The area cuts the bottom with a margin of 30.
+        const QRect shown = beyond > 0 ? QRect(10, 0, saved.width(), final.height() - 30) : saved;
         {
             TKvIniFile ini(PlacementFile());
-            ini.WriteInteger(kSection, QStringLiteral("WND__IDENT_LEFT"), 10);
-            ini.WriteInteger(kSection, QStringLiteral("WND__IDENT_TOP"), 0);
+            ini.WriteInteger(kSection, QStringLiteral("WND__IDENT_LEFT"), saved.left());
+            ini.WriteInteger(kSection, QStringLiteral("WND__IDENT_TOP"), saved.top());
             ini.WriteInteger(kSection, QStringLiteral("WND__IDENT_WIDTH"), saved.width());
             ini.WriteInteger(kSection, QStringLiteral("WND__IDENT_HEIGHT"), saved.height());
             ini.WriteString(kSection, QStringLiteral("WND__IDENT_STATE"), QStringLiteral("NORMAL"));
@@ -123,7 +132,7 @@ private slots:
             QTRY_VERIFY(Maximised(form));
             TKvWindow* units = form->FindWindow(kUnits);
             QVERIFY(units);
-            QTRY_COMPARE(units->Bounds(), QRect(QPoint(10, 0), saved));
+            QTRY_COMPARE(units->Bounds(), shown);
             CloseProgram(dialogs, form);
             dialogs.VerifyAllUsed();
             TKvIniFile ini(PlacementFile());
