@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -287,6 +288,41 @@ void TKvWindow::SetModalResult(int AResult)
         FModalDialog->done(AResult);
 }
 
+namespace {
+// A window that does not fit the client area is cut to it.
+QRect CutToClient(const QRect& ABounds, const QSize& AClient)
+{
+    QRect r = ABounds;
+    if (r.left() + r.width() > AClient.width())
+        r.setWidth(AClient.width() - r.left() - 20);
+    if (r.top() + r.height() > AClient.height())
+        r.setHeight(AClient.height() - r.top() - 30);
+    return r;
+}
+} // namespace
+
+void TKvWindow::FollowArea(const QSize& AClient)
+{
+    if (!FSavedBounds.isValid() || WindowState() != wsNormal)
+        return;
+    if (Bounds() != FCutBounds) {
+        // The user moved or sized the frame: that is the placement now.
+        FSavedBounds = QRect();
+        FCutBounds = QRect();
+        return;
+    }
+    const QRect cut = CutToClient(FSavedBounds, AClient);
+    // The frame only grows back towards its saved bounds; a smaller area leaves it as it is.
+    if (cut.width() < FCutBounds.width() || cut.height() < FCutBounds.height() || cut == FCutBounds)
+        return;
+    FCutBounds = cut;
+    SetBounds(cut);
+    if (cut == FSavedBounds) {
+        FSavedBounds = QRect();
+        FCutBounds = QRect();
+    }
+}
+
 void TKvWindow::LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection)
 {
     QMdiSubWindow* frame = MdiFrame();
@@ -302,11 +338,16 @@ void TKvWindow::LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection
         left = 0;
     if (top < 0)
         top = 0;
-    if (left + width > client.width())
-        width = client.width() - left - 20;
-    if (top + height > client.height())
-        height = client.height() - top - 30;
-    const QRect bounds(left, top, width, height);
+    const QRect saved(left, top, width, height);
+    const QRect bounds = CutToClient(saved, client);
+    if (bounds != saved && area) {
+        FSavedBounds = saved;
+        FCutBounds = bounds;
+        area->viewport()->installEventFilter(this);
+    } else {
+        FSavedBounds = QRect();
+        FCutBounds = QRect();
+    }
     const QString state = AIniFile->ReadString(ASection, kState, QStringLiteral("NORMAL"));
     const TWindowState wanted = state == QLatin1String("MAXIMIZED")   ? wsMaximized
                                 : state == QLatin1String("MINIMIZED") ? wsMinimized
@@ -337,7 +378,8 @@ void TKvWindow::SaveLocationWindow(TKvIniFile* AIniFile, const QString& ASection
     const TWindowState state = WindowState();
     // A minimised frame's bounds are its icon's: keep the bounds of the normal state.
     if (state == wsNormal) {
-        const QRect r = Bounds();
+        // A frame left as the area cut it keeps the bounds that were saved.
+        const QRect r = FSavedBounds.isValid() && Bounds() == FCutBounds ? FSavedBounds : Bounds();
         AIniFile->WriteInteger(ASection, kLeft, r.left());
         AIniFile->WriteInteger(ASection, kTop, r.top());
         AIniFile->WriteInteger(ASection, kWidth, r.width());
@@ -392,6 +434,13 @@ void TKvWindow::FormClose(TCloseAction& Action)
 
 bool TKvWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && FFrame) {
+        const QMdiSubWindow* frame = MdiFrame();
+        if (frame && frame->mdiArea() && watched == frame->mdiArea()->viewport()) {
+            FollowArea(static_cast<QResizeEvent*>(event)->size());
+            return QWidget::eventFilter(watched, event);
+        }
+    }
     const auto* frame = dynamic_cast<const TKvMdiFrame*>(FFrame.data());
     if (watched == FFrame && !event->spontaneous() && !(frame && frame->StateChanging())) {
         if (event->type() == QEvent::Show) {

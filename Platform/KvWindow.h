@@ -113,4 +113,10 @@ private:
     bool FShowing = false;
     QRect FPendingBounds;
     TWindowState FPendingState = wsNormal;
+    // The saved bounds the client area was too small for, and the cut bounds the frame took for
+    // them: while the user leaves the frame as it was cut, it grows back with the area (the main
+    // window maximised after the start-up windows opened) and its saved bounds stay saved.
+    QRect FSavedBounds;
+    QRect FCutBounds;
+    void FollowArea(const QSize& AClient);
 };

@@ -151,6 +151,12 @@ kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFi
         LIBS kvplatform kvframework_testsupport LABELS shots DISPLAY ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
 target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(tst_shots about inserting Quillet customwnd_showcase)
+# The runtime's start on an X display with a window manager, which maximises the main window after
+# the windows of the start opened.
+kv_test(tst_platformstart SOURCES ${KV_TEST_DIR}/tst_platformstart.cpp
+        LIBS kvplatform kvframework_testsupport DISPLAY ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
+target_compile_definitions(tst_platformstart PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(tst_platformstart customwnd_showcase)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvreports kv_fbtest kvframework_testsupport IN_PARTS)
