@@ -24,7 +24,10 @@ void TKvDBEdit::LoadValue()
 {
     FLoading = true;
     TField* f = FDataLink.Field();
-    setText(f && FDataLink.Active() ? f->Text() : QString());
+    // The value being typed in is the field's bare text; elsewhere the edit shows it as the
+    // field displays it (a number or a date by its format).
+    const bool typing = FEditing && !FReadOnly;
+    setText(f && FDataLink.Active() ? (typing ? f->Text() : f->DisplayText()) : QString());
     // A loaded value shows from its start; the caret of someone typing stays where it is.
     if (!hasFocus())
         setCursorPosition(0);
@@ -56,10 +59,26 @@ void TKvDBEdit::keyPressEvent(QKeyEvent* AEvent)
     QLineEdit::keyPressEvent(AEvent);
 }
 
+void TKvDBEdit::focusInEvent(QFocusEvent* AEvent)
+{
+    if (!FEditing) {
+        FEditing = true;
+        if (!FDataLink.Modified())
+            LoadValue();
+    }
+    QLineEdit::focusInEvent(AEvent);
+}
+
 void TKvDBEdit::focusOutEvent(QFocusEvent* AEvent)
 {
     UpdateRecordOnExit(AEvent, this);
     QLineEdit::focusOutEvent(AEvent);
+    // Another window or a popup over the edit leaves the user typing in it.
+    if (AEvent->reason() == Qt::ActiveWindowFocusReason || AEvent->reason() == Qt::PopupFocusReason)
+        return;
+    FEditing = false;
+    if (!FDataLink.Modified())
+        LoadValue();
 }
 
 void TKvDropList::showPopup()

@@ -40,10 +40,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
+    void focusInEvent(QFocusEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
 
 private:
     bool FReadOnly = false;
+    bool FEditing = false; // the user is in the edit: it shows the field's text, not its display text
 };
 
 class TKvDBComboEdit : public QFrame {

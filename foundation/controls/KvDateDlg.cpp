@@ -71,12 +71,17 @@ TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
         qMax(100, names + 2 * FUi.lbxMonth->frameWidth() + 8 +
                       FUi.lbxMonth->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FUi.lbxMonth));
     FUi.sedtYear->setGeometry(10, 10, listWidth, FUi.sedtYear->sizeHint().height());
-    FUi.lbxMonth->setGeometry(10, FUi.sedtYear->geometry().bottom() + 1 + 10, listWidth, 186 - FUi.sedtYear->height());
+    // As high as the layout gives it, or as all twelve months need in the desktop's font: every
+    // month shows without scrolling. The time picker keeps its place under the list.
+    const int monthsHeight = 12 * FUi.lbxMonth->sizeHintForRow(0) + 2 * FUi.lbxMonth->frameWidth();
+    const int listHeight = qMax(186 - FUi.sedtYear->height(), monthsHeight);
+    FUi.lbxMonth->setGeometry(10, FUi.sedtYear->geometry().bottom() + 1 + 10, listWidth, listHeight);
     FUi.dtpTime = new QTimeEdit(this);
     FUi.dtpTime->setObjectName(QStringLiteral("dtpTime"));
     FUi.dtpTime->setDisplayFormat(QStringLiteral("hh:mm:ss"));
     const int th = FUi.dtpTime->sizeHint().height();
-    FUi.dtpTime->setGeometry(10, 236 - th, listWidth, th);
+    const int timeBottom = 236 + qMax(0, listHeight - (186 - FUi.sedtYear->height()));
+    FUi.dtpTime->setGeometry(10, timeBottom - th, listWidth, th);
     FUi.Calendar = new TCustomCalendar(this);
     FUi.Calendar->setObjectName(QStringLiteral("Calendar"));
     FUi.Calendar->setGeometry(FUi.sedtYear->geometry().right() + 1 + 10, 10, 226, 226);
@@ -86,7 +91,7 @@ TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
     FUi.ComPanel->OnAllClick = [this](QObject*) { GoToday(); };
     const int clientWidth = FUi.Calendar->geometry().right() + 1 + 10;
     // The lower of the two bottoms: the button panel starts below the calendar's last week.
-    const int bottom = qMax(FUi.Calendar->geometry().bottom(), FUi.lbxMonth->geometry().bottom()) + 1;
+    const int bottom = qMax(FUi.Calendar->geometry().bottom(), FUi.dtpTime->geometry().bottom()) + 1;
     const int clientHeight = bottom + FUi.ComPanel->height() + 10;
     setFixedSize(clientWidth, clientHeight);
     FUi.ComPanel->setGeometry(0, clientHeight - FUi.ComPanel->height(), clientWidth, FUi.ComPanel->height());

@@ -1048,19 +1048,26 @@ private slots:
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Ед.")), QStringList({QStringLiteral("пачка"), QStringLiteral("пачка")}));
         QCOMPARE(Journal(QStringLiteral("SELECT EVENT || '|' || GOODS_ID FROM PRICE_EVENTS")), QStringList{QStringLiteral("AFTEROPEN|1")});
 
+        // The card of the new price shows the link's goods in its look-up list and the goods' unit
+        // beside it, as the grid's row does, and the price by its format.
         QString offered;
+        QStringList goodsShown;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
             QLineEdit* price = FieldEdit(d, "PRICE");
-            if (!price)
+            auto* goods = d->findChild<QComboBox*>(QStringLiteral("edtGOODSNAME"));
+            QLineEdit* unit = FieldEdit(d, "GOODSUNIT");
+            if (!price || !goods || !unit)
                 return int(mrAbort);
             offered = price->text();
+            goodsShown << goods->currentText() << unit->text();
             return TypeInto(d, "DATE_FROM", QStringLiteral("01.11.2025")) ? ClickOk(d) : int(mrAbort);
         });
         QTest::keyClick(FocusGrid(panel), Qt::Key_Insert);
         Settle();
         FDialogs->VerifyAllUsed();
-        QCOMPARE(offered, QStringLiteral("415,5"));
+        QCOMPARE(goodsShown, QStringList({QStringLiteral("Бумага А4, 500 листов"), QStringLiteral("пачка")}));
+        QCOMPARE(offered, QStringLiteral("415,50"));
         // The date typed into the card, a change of a field while it shows.
         QVERIFY(Journal(QStringLiteral("SELECT COUNT(*) FROM PRICE_EVENTS WHERE EVENT = 'ONCHANGE' AND GOODS_ID = '1'"))
                     .value(0)

@@ -1611,6 +1611,49 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // A number edit shows its field by the field's FORMAT while the user is elsewhere, the bare
+    // value while he types in it, and what he typed, formatted again, once he has left it.
+    void numberEditShowsItsFormatWhenLeft()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "FOCUS", "1"},
+                                                      {"P", ftFloat, "FORMAT 0.00", "2"}});
+        TDataSet* ds = ms->EditDataSet();
+        TField* price = ds->FieldByName("P");
+        ds->Edit();
+        price->SetAsFloat(3);
+        ds->Post();
+        const QString shown = price->DisplayText();
+        QVERIFY(shown.startsWith("3") && shown.size() == 4); // "3,00" with the desktop's separator
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            [&] {
+                d->show();
+                QApplication::setActiveWindow(d);
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                auto* edit = d->findChild<QLineEdit*>("edtP");
+                QVERIFY(edit);
+                QCOMPARE(QApplication::focusWidget(), d->findChild<QWidget*>("edtA"));
+                QCOMPARE(edit->text(), shown);
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QVERIFY(edit->hasFocus());
+                QCOMPARE(edit->text(), QString("3"));
+                edit->selectAll();
+                QTest::keyClicks(edit, "4");
+                QTest::keyClick(edit, Qt::Key_Tab);
+                QVERIFY(!edit->hasFocus());
+                QCOMPARE(edit->text(), QString(shown).replace(0, 1, "4"));
+            }();
+            return int(mrOk);
+        });
+        QVERIFY(dlg.Edit());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(price->AsFloat(), 4.0);
+    }
+
     // A first field that has no cell (a hidden key) leaves the focus to the first cell of the
     // page shown, so that the user types into the card as it opens.
     void focusWithoutACellForTheFirstField()

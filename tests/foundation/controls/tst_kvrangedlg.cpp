@@ -497,7 +497,7 @@ void TestKvRangeDlg::dateFieldOpensTheCalendar()
     QTEST(title, "title");
 }
 
-// The month list shows every month's whole name and never scrolls sideways.
+// The month list shows every month's whole name at once and never scrolls.
 void TestKvRangeDlg::monthListShowsWholeNames()
 {
     TfrmCalendar form;
@@ -506,6 +506,14 @@ void TestKvRangeDlg::monthListShowsWholeNames()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto* list = KvChild<QListWidget>(&form, "lbxMonth");
     QVERIFY(!list->horizontalScrollBar()->isVisible());
+    // All twelve months show at once: the list is tall enough for them in the desktop's font.
+    QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))), qPrintable(list->item(i)->text()));
+    // The time picker stands under the list and the button panel under both.
+    auto* time = KvChild<QWidget>(&form, "dtpTime");
+    QVERIFY(time->y() > list->geometry().bottom());
+    QVERIFY(KvChild<TKvComPanel>(&form, "ComPanel")->y() > time->geometry().bottom());
     for (int i = 0; i < list->count(); ++i) {
         list->scrollToItem(list->item(i));
         const QRect r = list->visualItemRect(list->item(i));
