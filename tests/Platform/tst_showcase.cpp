@@ -267,6 +267,24 @@ class TestShowcase : public QObject {
         return grid;
     }
 
+    // A pick window shown as the modal AModal: a double click on the row whose column ACaption
+    // shows AText takes it. The modal's result, mrAbort when there is no such row.
+    static int PickByDoubleClick(QDialog* AModal, const QString& ACaption, const QString& AText)
+    {
+        AModal->show();
+        auto* pick = AModal->findChild<TGridForm*>();
+        if (!pick)
+            return int(mrAbort);
+        TKvDBWeelGrid* g = FocusGrid(KvChild<TKvDBGrid>(pick, "Component"));
+        const int row = RowShowing(g, ACaption, AText);
+        if (row < 0)
+            return int(mrAbort);
+        const QPoint at = g->visualRect(g->model()->index(row, GridColumn(g, ACaption))).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        return AModal->result();
+    }
+
 private slots:
     // The copy is built once and kept aside; each test starts on a fresh copy of it in the same
     // place (the copy's files name their own paths).
@@ -628,20 +646,9 @@ private slots:
             });
             QTest::mouseClick(goods->Button(), Qt::LeftButton);
             Settle();
+            // A double click on the customer takes it.
             FDialogs->ExpectModal(QStringLiteral("GridForm"), [](QDialog* c) {
-                c->show();
-                auto* pick = c->findChild<TGridForm*>();
-                if (!pick)
-                    return int(mrAbort);
-                TKvDBWeelGrid* g = FocusGrid(KvChild<TKvDBGrid>(pick, "Component"));
-                const int row = RowShowing(g, QStringLiteral("Город"), QStringLiteral("Псков"));
-                if (row < 0)
-                    return int(mrAbort);
-                // A double click on the customer takes it.
-                const QPoint at = g->visualRect(g->model()->index(row, GridColumn(g, QStringLiteral("Город")))).center();
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
-                return c->result();
+                return PickByDoubleClick(c, QStringLiteral("Город"), QStringLiteral("Псков"));
             });
             QTest::mouseClick(city->Button(), Qt::LeftButton);
             Settle();
@@ -1582,18 +1589,7 @@ private slots:
             // customer double-clicked in the customers' window is shown by its name.
             customerBefore = customer->Text();
             FDialogs->ExpectModal(QStringLiteral("GridForm"), [](QDialog* c) {
-                c->show();
-                auto* pick = c->findChild<TGridForm*>();
-                if (!pick)
-                    return int(mrAbort);
-                TKvDBWeelGrid* g = FocusGrid(KvChild<TKvDBGrid>(pick, "Component"));
-                const int row = RowShowing(g, QStringLiteral("Клиент"), QStringLiteral("Школа № 17"));
-                if (row < 0)
-                    return int(mrAbort);
-                const QPoint at = g->visualRect(g->model()->index(row, GridColumn(g, QStringLiteral("Клиент")))).center();
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
-                return c->result();
+                return PickByDoubleClick(c, QStringLiteral("Клиент"), QStringLiteral("Школа № 17"));
             });
             QTest::mouseClick(customer->Button(), Qt::LeftButton);
             Settle();

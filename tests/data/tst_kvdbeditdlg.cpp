@@ -194,6 +194,8 @@ std::unique_ptr<TBdeTestDatabase> MakeBackend(const QString& name)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<TFieldLine>)
+
 class TestKvDBEditDlg : public QObject {
     Q_OBJECT
 
@@ -1589,21 +1591,39 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
-    // The focus goes to the last field with FOCUS, on its page.
+    // Where the focus is as the card opens: on the last field with FOCUS, on its page; without
+    // FOCUS, on the first cell of the page shown, also when the first field has no cell (a hidden
+    // key), so that the user types into the card as it opens.
+    void focus_data()
+    {
+        QTest::addColumn<QList<TFieldLine>>("fields");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("the last FOCUS") << QList<TFieldLine>{{"A", ftString, "", "1"},
+                                                             {"B", ftString, "FOCUS;PAGE Two", "1"},
+                                                             {"C", ftString, "FOCUS;PAGE Three", "1"}}
+                                        << 2 << QStringLiteral("edtC");
+        QTest::newRow("a first field without a cell") << QList<TFieldLine>{{"ID", ftString, "KEY;HIDE", "0"},
+                                                                           {"B", ftString, "", "2"},
+                                                                           {"A", ftString, "", "1"},
+                                                                           {"C", ftString, "PAGE Two", "1"}}
+                                                      << 0 << QStringLiteral("edtA");
+    }
     void focus()
     {
+        QFETCH(QList<TFieldLine>, fields);
+        QFETCH(int, page);
+        QFETCH(QString, focused);
         QObject owner;
-        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "", "1"},
-                                                      {"B", ftString, "FOCUS;PAGE Two", "1"},
-                                                      {"C", ftString, "FOCUS;PAGE Three", "1"}});
+        TKvMetaSource* ms = MakeClientSource(&owner, fields);
         TTestDialogService dialogs;
         TKvDBEditDlg dlg;
         dlg.SetMetaSource(ms);
         dlg.Prepare();
         dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
             [&] {
-                QCOMPARE(dlg.PageControl()->currentIndex(), 2);
-                QCOMPARE(d->focusWidget(), d->findChild<QWidget*>("edtC"));
+                QCOMPARE(dlg.PageControl()->currentIndex(), page);
+                QCOMPARE(d->focusWidget(), d->findChild<QWidget*>(focused));
             }();
             return int(mrCancel);
         });
@@ -1652,30 +1672,6 @@ private slots:
         QVERIFY(dlg.Edit());
         dialogs.VerifyAllUsed();
         QCOMPARE(price->AsFloat(), 4.0);
-    }
-
-    // A first field that has no cell (a hidden key) leaves the focus to the first cell of the
-    // page shown, so that the user types into the card as it opens.
-    void focusWithoutACellForTheFirstField()
-    {
-        QObject owner;
-        TKvMetaSource* ms = MakeClientSource(&owner, {{"ID", ftString, "KEY;HIDE", "0"},
-                                                      {"B", ftString, "", "2"},
-                                                      {"A", ftString, "", "1"},
-                                                      {"C", ftString, "PAGE Two", "1"}});
-        TTestDialogService dialogs;
-        TKvDBEditDlg dlg;
-        dlg.SetMetaSource(ms);
-        dlg.Prepare();
-        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
-            [&] {
-                QCOMPARE(dlg.PageControl()->currentIndex(), 0);
-                QCOMPARE(d->focusWidget(), d->findChild<QWidget*>("edtA"));
-            }();
-            return int(mrCancel);
-        });
-        QVERIFY(!dlg.Edit());
-        dialogs.VerifyAllUsed();
     }
 
     // The window takes the height its rows, its button panel and 120 pixels of tabs and margins
