@@ -277,6 +277,7 @@ void TKvToolsConfig::PrepareInterface()
         FClientPanel->setObjectName(QStringLiteral("ClientPanel"));
         auto* client = new QHBoxLayout(FClientPanel);
         client->setContentsMargins(0, 0, 0, 0);
+        client->setSpacing(0);
         FOptionHolder = new QWidget(FClientPanel);
         FOptionHolder->setObjectName(QStringLiteral("OptionHolder"));
         FOptionHolder->setFixedWidth(270);
@@ -295,13 +296,13 @@ void TKvToolsConfig::PrepareInterface()
         face.setColor(QPalette::Base, face.color(QPalette::Button));
         FMainDescriptionField->setPalette(face);
         FMainDescriptionField->viewport()->installEventFilter(this);
+        FMainDescriptionField->setMinimumWidth(1);
         client->addWidget(FMainDescriptionField, 1);
         FSplitter->addWidget(FClientPanel);
-        // The tree keeps its width, 200 pixels until the user drags the splitter; the option fields
-        // and the description take what is left and give way first, cut at the right when the
-        // editor is narrower than the tree and the option fields together (the master-detail
-        // window's two editors share one panel).
-        FClientPanel->setMinimumWidth(1);
+        // The tree keeps its width, 200 pixels until the user drags the splitter, while there is
+        // room for it and the option fields; the description gives way first, then the tree down
+        // to its minimum, and the option fields with their buttons stay whole (the master-detail
+        // window's two editors share one panel; the splitter stops where the fields begin).
         FSplitter->setStretchFactor(0, 0);
         FSplitter->setStretchFactor(1, 1);
         FSplitter->setSizes({200, 600});
