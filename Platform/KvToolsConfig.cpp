@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Lets the editor colour its nodes.
@@ -253,7 +255,10 @@ void TKvToolsConfig::PrepareInterface()
         FSplitter->setObjectName(QStringLiteral("MainSplitter"));
         FSplitter->setHandleWidth(3);
         FSplitter->setChildrenCollapsible(false);
-        connect(FSplitter, &QSplitter::splitterMoved, this, [this] { MainTreeWidthChange(); });
+        connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+            FTreeWidth = FMainTree->width();
+            MainTreeWidthChange();
+        });
         layout->addWidget(FSplitter, 1);
 
         FMainTree->setParent(FSplitter);
@@ -306,6 +311,8 @@ void TKvToolsConfig::PrepareInterface()
         FSplitter->setStretchFactor(0, 0);
         FSplitter->setStretchFactor(1, 1);
         FSplitter->setSizes({200, 600});
+        FSplitter->installEventFilter(this);
+        FMainTree->installEventFilter(this);
         for (QWidget* w : QList<QWidget*>{FMainTree, FMainToolBar, FCaptionLabel, FMainDescriptionField,
                                            FMainOptionPanel})
             w->show();
@@ -433,6 +440,17 @@ bool TKvToolsConfig::eventFilter(QObject* AObject, QEvent* AEvent)
 {
     if (AObject == FMainOptionPanel && AEvent->type() == QEvent::Resize)
         OptionPanelResize();
+    if (FSplitter && AEvent->type() == QEvent::Resize) {
+        const int fields = FClientPanel->minimumSizeHint().width();
+        const int total = FSplitter->width() - FSplitter->handleWidth();
+        if (AObject == FMainTree && total - FMainTree->width() > fields)
+            FTreeWidth = FMainTree->width();
+        if (AObject == FSplitter) {
+            const int tree = std::max(FMainTree->minimumWidth(), std::min(FTreeWidth, total - fields));
+            if (tree != FMainTree->width() && total > tree)
+                FSplitter->setSizes({tree, total - tree});
+        }
+    }
     if (AObject == FMainDescriptionField->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
         MainDescriptionFieldDblClick();
         return true;

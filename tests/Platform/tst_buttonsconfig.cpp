@@ -408,6 +408,15 @@ private slots:
         if (width >= 1000)
             QCOMPARE(editor->MainTree()->width(), 200);
         QVERIFY(editor->MainTree()->width() >= 20);
+        // Widened, the tree takes its 200 pixels back; narrowed again, the fields stay whole.
+        host.resize(1000, 300);
+        QTRY_COMPARE(editor->width(), 1000);
+        QCOMPARE(editor->MainTree()->width(), 200);
+        host.resize(width, 300);
+        QTRY_COMPARE(editor->width(), width);
+        fieldsWhole();
+        if (QTest::currentTestFailed())
+            return;
         // The splitter dragged far to the right.
         auto* splitter = editor->findChild<QSplitter*>(QStringLiteral("MainSplitter"));
         QSplitterHandle* handle = splitter->handle(1);
