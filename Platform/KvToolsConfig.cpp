@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Lets the editor colour its nodes.
@@ -253,7 +255,10 @@ void TKvToolsConfig::PrepareInterface()
         FSplitter->setObjectName(QStringLiteral("MainSplitter"));
         FSplitter->setHandleWidth(3);
         FSplitter->setChildrenCollapsible(false);
-        connect(FSplitter, &QSplitter::splitterMoved, this, [this] { MainTreeWidthChange(); });
+        connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+            FTreeWidth = FMainTree->width();
+            MainTreeWidthChange();
+        });
         layout->addWidget(FSplitter, 1);
 
         FMainTree->setParent(FSplitter);
@@ -277,6 +282,7 @@ void TKvToolsConfig::PrepareInterface()
         FClientPanel->setObjectName(QStringLiteral("ClientPanel"));
         auto* client = new QHBoxLayout(FClientPanel);
         client->setContentsMargins(0, 0, 0, 0);
+        client->setSpacing(0);
         FOptionHolder = new QWidget(FClientPanel);
         FOptionHolder->setObjectName(QStringLiteral("OptionHolder"));
         FOptionHolder->setFixedWidth(270);
@@ -295,16 +301,18 @@ void TKvToolsConfig::PrepareInterface()
         face.setColor(QPalette::Base, face.color(QPalette::Button));
         FMainDescriptionField->setPalette(face);
         FMainDescriptionField->viewport()->installEventFilter(this);
+        FMainDescriptionField->setMinimumWidth(1);
         client->addWidget(FMainDescriptionField, 1);
         FSplitter->addWidget(FClientPanel);
-        // The tree keeps its width, 200 pixels until the user drags the splitter; the option fields
-        // and the description take what is left and give way first, cut at the right when the
-        // editor is narrower than the tree and the option fields together (the master-detail
-        // window's two editors share one panel).
-        FClientPanel->setMinimumWidth(1);
+        // The tree keeps its width, 200 pixels until the user drags the splitter, while there is
+        // room for it and the option fields; the description gives way first, then the tree down
+        // to its minimum, and the option fields with their buttons stay whole (the master-detail
+        // window's two editors share one panel; the splitter stops where the fields begin).
         FSplitter->setStretchFactor(0, 0);
         FSplitter->setStretchFactor(1, 1);
         FSplitter->setSizes({200, 600});
+        FSplitter->installEventFilter(this);
+        FMainTree->installEventFilter(this);
         for (QWidget* w : QList<QWidget*>{FMainTree, FMainToolBar, FCaptionLabel, FMainDescriptionField,
                                            FMainOptionPanel})
             w->show();
@@ -432,6 +440,17 @@ bool TKvToolsConfig::eventFilter(QObject* AObject, QEvent* AEvent)
 {
     if (AObject == FMainOptionPanel && AEvent->type() == QEvent::Resize)
         OptionPanelResize();
+    if (FSplitter && AEvent->type() == QEvent::Resize) {
+        const int fields = FClientPanel->minimumSizeHint().width();
+        const int total = FSplitter->width() - FSplitter->handleWidth();
+        if (AObject == FMainTree && total - FMainTree->width() > fields)
+            FTreeWidth = FMainTree->width();
+        if (AObject == FSplitter) {
+            const int tree = std::max(FMainTree->minimumWidth(), std::min(FTreeWidth, total - fields));
+            if (tree != FMainTree->width() && total > tree)
+                FSplitter->setSizes({tree, total - tree});
+        }
+    }
     if (AObject == FMainDescriptionField->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
         MainDescriptionFieldDblClick();
         return true;

@@ -196,6 +196,9 @@ private:
     QLabel* FCaptionLabel = nullptr;
     QLabel* FWarningLabel = nullptr;
     QSplitter* FSplitter = nullptr;
+    // The tree's width as set or dragged while the option fields had their room; a narrow editor
+    // squeezes the tree below it, and the tree takes it back when the room returns.
+    int FTreeWidth = 200;
     QWidget* FClientPanel = nullptr;
     TShortcutDispatcher* FKeys = nullptr;
     bool FLaidOut = false;

@@ -29,10 +29,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -365,37 +367,79 @@ private slots:
         QTest::newRow("top level swap") << "B" << "C" << true
                                        << QStringList{"A", "  a1", "  a2", "  a3", "C", "B", "  b1"};
     }
-    // The tree stands 200 pixels wide at the left whatever room the panel has: the master-detail
-    // window gives each of its two editors 441 pixels or less, and there the option fields and the
-    // description give way (the tree squeezed to a strip showed no button names at all).
-    void treeKeepsItsWidth_data()
+    // The tree stands 200 pixels wide at the left while the editor has room for it and the option
+    // fields; the description gives way first, then the tree (down to its minimum), never the
+    // fields: the master-detail window gives each of its two editors 441 pixels, and a narrowed
+    // window less. Every "..." stays whole and takes the user's click; the splitter dragged to
+    // the right stops where the fields begin.
+    void optionFieldsStayWhole_data()
     {
         QTest::addColumn<int>("width");
         QTest::newRow("wide") << 1000;
         QTest::newRow("master-detail editor") << 441;
-        QTest::newRow("narrower than tree and options") << 380;
+        QTest::newRow("narrowed") << 380;
     }
-    void treeKeepsItsWidth()
+    void optionFieldsStayWhole()
     {
         QFETCH(int, width);
+        TEditorFixture fx;
         QWidget host;
-        host.resize(width, 200);
+        auto editor = fx.Editor();
         auto* layout = new QHBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
-        TTwoLevelEditor editor;
-        editor.SetParent(&host);
-        layout->addWidget(&editor);
-        editor.InsertNode(nullptr, -1, QStringLiteral("A"));
+        layout->addWidget(editor.get());
+        host.resize(width, 300);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QCOMPARE(editor.MainTree()->width(), 200);
-        // The window made wider and narrower again: the tree keeps its width.
-        host.resize(width + 300, 200);
-        QTRY_COMPARE(editor.width(), width + 300);
-        QCOMPARE(editor.MainTree()->width(), 200);
-        host.resize(width, 200);
-        QTRY_COMPARE(editor.width(), width);
-        QCOMPARE(editor.MainTree()->width(), 200);
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 0));
+        QTRY_COMPARE(editor->width(), width);
+        const QList<TKvComboEdit*> fields{editor->FOptionProcedure, editor->FOptionSwitch,
+                                          editor->FOptionShortCut, editor->FOptionPicture};
+        auto fieldsWhole = [&] {
+            for (TKvComboEdit* field : fields) {
+                QCOMPARE(field->visibleRegion().boundingRect(), field->rect());
+                QToolButton* button = field->Button();
+                QCOMPARE(host.childAt(button->mapTo(&host, button->rect().center())), button);
+            }
+        };
+        fieldsWhole();
+        if (QTest::currentTestFailed())
+            return;
+        if (width >= 1000)
+            QCOMPARE(editor->MainTree()->width(), 200);
+        QVERIFY(editor->MainTree()->width() >= 20);
+        // Widened, the tree takes its 200 pixels back; narrowed again, the fields stay whole.
+        host.resize(1000, 300);
+        QTRY_COMPARE(editor->width(), 1000);
+        QCOMPARE(editor->MainTree()->width(), 200);
+        host.resize(width, 300);
+        QTRY_COMPARE(editor->width(), width);
+        fieldsWhole();
+        if (QTest::currentTestFailed())
+            return;
+        // The splitter dragged far to the right.
+        auto* splitter = editor->findChild<QSplitter*>(QStringLiteral("MainSplitter"));
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, from + QPoint(width, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(width, 0));
+        fieldsWhole();
+        if (QTest::currentTestFailed())
+            return;
+        // The user clicks the "..." of "Клавиша" where it stands: the hot-key dialog comes.
+        TTestDialogService dialogs;
+        QString title;
+        dialogs.ExpectModal(QStringLiteral("ShortCutDialogForm"), [&](QDialog* d) {
+            title = d->windowTitle();
+            return int(mrCancel);
+        });
+        QToolButton* button = editor->FOptionShortCut->Button();
+        QWidget* under = host.childAt(button->mapTo(&host, button->rect().center()));
+        QVERIFY(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&host, button->mapTo(&host, button->rect().center())));
+        QCOMPARE(title, QStringLiteral("Выбор горячей клавиши"));
+        dialogs.VerifyAllUsed();
     }
 
     // The tree's rules by the mouse: the dragged node is pressed (and so selected), moved over the

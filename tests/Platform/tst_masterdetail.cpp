@@ -32,6 +32,8 @@
 #include "framework/testsupport/TestShell.h"
 #include "reports/export/KvExportWizard.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -937,9 +939,10 @@ private slots:
         QCOMPARE((detail ? f->MetaSource() : f->DetailMetaSource())->MetaData()->AfterOpenScript, QString());
     }
 
-    // In administrator mode each grid has its button editor under it, the two side by side: each
-    // editor's list of buttons keeps its 200 pixels beside the set-up panel, which gives up room
-    // first, so the administrator sees the buttons he edits.
+    // In administrator mode each grid has its button editor under it, the two side by side: in
+    // each editor the option fields and their "..." buttons stay whole and take the click (the
+    // description and then the list of buttons give up room first), and the list takes its 200
+    // pixels where it has the room.
     void buttonEditorsShowTheirLists()
     {
         Start();
@@ -954,22 +957,29 @@ private slots:
         FFx->Form->SetAdminMode(true);
         TMasterDetailForm* f = Open();
         QVERIFY(f);
+        auto fieldsWhole = [f] {
+            for (const char* name : {"ButtonsConfigComponent", "ButtonsConfigDetailData"}) {
+                auto* editor = KvChild<TKvButtonsConfig>(f, name);
+                QVERIFY(editor && editor->isVisible());
+                QVERIFY(editor->MainTree()->width() >= 20);
+                for (auto* field : editor->MainOptionPanel()->findChildren<TKvComboEdit*>()) {
+                    QCOMPARE(field->visibleRegion().boundingRect(), field->rect());
+                    QToolButton* button = field->Button();
+                    QCOMPARE(f->childAt(button->mapTo(f, button->rect().center())), button);
+                }
+            }
+        };
         f->resize(880, 605);
         QCoreApplication::processEvents();
+        QVERIFY2(KvChild<TKvButtonsConfig>(f, "ButtonsConfigComponent")->width() < 470,
+                 qPrintable(QString::number(KvChild<TKvButtonsConfig>(f, "ButtonsConfigComponent")->width())));
+        fieldsWhole();
+        // A list with room keeps its 200 pixels; a narrow one gives up what the fields need.
         for (const char* name : {"ButtonsConfigComponent", "ButtonsConfigDetailData"}) {
             auto* editor = KvChild<TKvButtonsConfig>(f, name);
-            QVERIFY(editor);
-            QVERIFY(editor->isVisible());
-            QVERIFY2(editor->width() < 470, qPrintable(QString::number(editor->width())));
-            QCOMPARE(editor->MainTree()->width(), 200);
+            const int room = editor->width() - 3 - editor->MainOptionPanel()->width() - 21;
+            QCOMPARE(editor->MainTree()->width(), std::max(20, std::min(200, room)));
         }
-        // Wider and narrower again: the list stays as wide.
-        f->resize(1200, 605);
-        QCoreApplication::processEvents();
-        f->resize(700, 605);
-        QCoreApplication::processEvents();
-        for (const char* name : {"ButtonsConfigComponent", "ButtonsConfigDetailData"})
-            QCOMPARE(KvChild<TKvButtonsConfig>(f, name)->MainTree()->width(), 200);
     }
 
     // The splitter between the grids dragged with the mouse: the master takes the new width, and
