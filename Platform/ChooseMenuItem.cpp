@@ -1,6 +1,7 @@
 #include "Platform/ChooseMenuItem.h"
 
 #include "Common/KvBitmapsBin.h"
+#include "Platform/KvToolsConfig.h"
 #include "data/KvMenuDataSet.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
@@ -15,8 +16,7 @@ namespace {
 const int kCodeRole = Qt::UserRole;
 const int kAccessibleRole = Qt::UserRole + 1;
 
-// An item the user may not run: its caption in grey, in silver while it is selected (the
-// selection's own colour would make it look like any other item).
+// An item the user may not run: grey, silver while selected.
 class TMenuItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -27,10 +27,7 @@ protected:
         QStyledItemDelegate::initStyleOption(AOption, AIndex);
         if (!AIndex.parent().isValid() || AIndex.data(kAccessibleRole).toBool())
             return;
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            AOption->palette.setColor(group, QPalette::Text, Qt::gray);
-            AOption->palette.setColor(group, QPalette::HighlightedText, QColor(0xC0, 0xC0, 0xC0));
-        }
+        KvDrawEntryGreyed(*AOption);
     }
 };
 

@@ -347,8 +347,7 @@ void TKvButtonsConfig::MainTreeDrawItem(QTreeWidgetItem* ANode, QStyleOptionView
     const TKvButtonDescription* d = Description(ANode);
     if (!d || d->Switch != QLatin1String("HIDE"))
         return;
-    AOption.palette.setColor(QPalette::Text, ColorToQColor(clGray));
-    AOption.palette.setColor(QPalette::HighlightedText, ColorToQColor(clSilver));
+    KvDrawEntryGreyed(AOption);
 }
 
 void TKvButtonsConfig::EnableForSelection(QTreeWidgetItem* ANode)

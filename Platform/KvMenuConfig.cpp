@@ -391,8 +391,7 @@ void TKvMenuConfig::MainTreeDrawItem(QTreeWidgetItem* ANode, QStyleOptionViewIte
     const TKvMenuItemDescription* d = Description(ANode);
     if (!d || (d->Switch != QLatin1String("HIDE") && d->Switch != QLatin1String("DISABLE")))
         return;
-    AOption.palette.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));            // the system's grey
-    AOption.palette.setColor(QPalette::HighlightedText, QColor(0xc0, 0xc0, 0xc0)); // silver while selected
+    KvDrawEntryGreyed(AOption);
 }
 
 void TKvMenuConfig::ShowFileUsing(const TKvMenuItemDescription* AData)

@@ -71,8 +71,7 @@ protected:
         QStyledItemDelegate::initStyleOption(AOption, AIndex);
         if (!AIndex.data(kHiddenRole).toBool())
             return;
-        AOption->palette.setColor(QPalette::Text, ColorToQColor(clGray));
-        AOption->palette.setColor(QPalette::HighlightedText, ColorToQColor(clSilver));
+        KvDrawEntryGreyed(*AOption);
     }
 };
 

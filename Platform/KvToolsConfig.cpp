@@ -8,6 +8,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Graphics.h"
 #include "framework/ui/ShortcutDispatcher.h"
 
 #include <QAction>
@@ -30,6 +31,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+void KvDrawEntryGreyed(QStyleOptionViewItem& AOption)
+{
+    AOption.palette.setColor(QPalette::Text, ColorToQColor(clGray));
+    AOption.palette.setColor(QPalette::HighlightedText, ColorToQColor(clSilver));
+}
 
 namespace {
 

@@ -27,6 +27,11 @@ class TKvBitmapsBin;
 class TKvComboEdit;
 class TKvToolsConfig;
 
+// An entry that is not in force (a hidden or switched-off button or menu item, a menu item out of
+// the user's roles) is drawn grey, and silver while selected: the selection's own text colour
+// would make it look like any other.
+void KvDrawEntryGreyed(QStyleOptionViewItem& AOption);
+
 // One command of an editor's action table: a caption "-" makes a delimiter (no method); the
 // picture is a position in the editor's image list (-1 none).
 template <class TEditor>
