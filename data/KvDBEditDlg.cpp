@@ -837,7 +837,8 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
             if (!f->Required())
                 continue;
             TKvMetaField* mf = FMetaSource->MetaFields().MetaFieldByName(f->FieldName());
-            if (mf->FieldOrder.trimmed().isEmpty() || !f->IsNull())
+            // A text the user emptied is no value either: only the untouched field is null.
+            if (mf->FieldOrder.trimmed().isEmpty() || !(f->IsNull() || f->AsString().isEmpty()))
                 continue;
             // A new record's AUTOCODE field gets its code on this OK: nothing for the user to fill.
             if (ed->State() == dsInsert && mf->SwitchOn(QStringLiteral("AUTOCODE")))

@@ -513,29 +513,66 @@ private slots:
                               QStringLiteral("ООО «Новый поставщик»")));
     }
 
-    // A required field left empty keeps the card open with the field named; Escape then leaves
-    // nothing behind.
+    // A required field left empty keeps the card open with the field named and focused, whether
+    // the user never touched it (a new card) or emptied its text (a supplier's card); Escape then
+    // leaves nothing behind. A field that is not required takes the emptied text as it is.
+    void requiredFieldKeepsTheCardOpen_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("new card, name untouched") << false << QString() << QStringLiteral("Не указано поле: Поставщик")
+                                                  << QStringLiteral("4");
+        QTest::newRow("name emptied") << true << QStringLiteral("NAME") << QStringLiteral("Не указано поле: Поставщик")
+                                      << QStringLiteral("ИП Орлов К. С.|'Дилер'");
+        QTest::newRow("kind emptied, not required") << true << QStringLiteral("KIND") << QString()
+                                                    << QStringLiteral("ИП Орлов К. С.|''");
+    }
     void requiredFieldKeepsTheCardOpen()
     {
+        QFETCH(bool, existing);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
         FForm = Start();
         QVERIFY(FForm);
         TGridForm* f = OpenSuppliers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        TKvDBWeelGrid* grid = existing ? OnRow(panel, QStringLiteral("Поставщик"), QStringLiteral("ИП Орлов К. С."))
+                                       : FocusGrid(panel);
+        QVERIFY(grid);
         bool stayed = false;
+        QString focused;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
-            FDialogs->ExpectMessage(QStringLiteral("Не указано поле: Поставщик"));
-            ClickOk(d);
+            QApplication::setActiveWindow(d);
+            if (!field.isEmpty() && !TypeInto(d, field.toLatin1().constData(), QString()))
+                return int(mrAbort);
+            if (!message.isEmpty())
+                FDialogs->ExpectMessage(message);
+            const int result = ClickOk(d);
             stayed = d->isVisible();
-            QTest::keyClick(d, Qt::Key_Escape);
+            if (!stayed)
+                return result;
+            if (QWidget* w = QApplication::focusWidget())
+                for (QWidget* p = w; p && p != d; p = p->parentWidget())
+                    if (p->objectName().startsWith(QLatin1String("edt")))
+                        focused = p->objectName();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
             return d->result() ? d->result() : int(mrCancel);
         });
-        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, existing ? Qt::Key_Return : Qt::Key_Insert);
         Settle();
         FDialogs->VerifyAllUsed();
-        QVERIFY(stayed);
-        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS")), QStringList{QStringLiteral("4")});
+        QCOMPARE(stayed, !message.isEmpty());
+        if (stayed)
+            QCOMPARE(focused, QStringLiteral("edtNAME"));
+        QCOMPARE(Rows(existing ? QStringLiteral("SELECT COALESCE(NAME, 'NULL') || '|' || COALESCE(QUOTE(KIND), 'NULL') "
+                                                "FROM SUPPLIERS WHERE ID = 3")
+                               : QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS")),
+                 QStringList{stored});
     }
 
     // The open list takes a kind typed in, the box ticked writes "Да", the date dialog's day goes
