@@ -536,6 +536,17 @@ bool TKvMetaFilter::SetFilterByField(TField* AField)
             return false;
         }
         from->SetValue(mainFrom->Value());
+    } else if (target->Tag() == KvFilterTagCalculated || target->Tag() == KvFilterTagLookup) {
+        // A query's column that the edit data set looks up: the filter window gives it a chooser,
+        // which finds the value by its code, so the code is taken along where the row has it.
+        QString metaName, switches;
+        if (FMetaSource->FilterMetaField(AField->FieldName(), metaName, switches) && !AliasOf(metaName).isEmpty()) {
+            const TKvFilterRelation rel = FMetaSource->FilterRelation(AliasOf(metaName));
+            TDataSet* main = FMetaSource->FilterMainDataSet();
+            TField* mainFrom = main ? main->FindField(rel.FromField) : nullptr;
+            if (TField* from = rel.FromMainTable && mainFrom ? FFilterDataSet.FindField(rel.FromField) : nullptr)
+                from->SetValue(mainFrom->Value());
+        }
     }
     target->SetValue(AField->Value());
     FFilterDataSet.Post();

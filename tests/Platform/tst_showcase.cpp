@@ -1297,6 +1297,51 @@ private slots:
         QCOMPARE(panel->DBGrid->model()->rowCount(), 14);
     }
 
+    // The supplier's main article filtered by the cell (Ctrl+K): the user filter (Ctrl+L) shows it
+    // in its reference cell, and that cell's chooser opens on it.
+    void filterChooserOpensOnTheValueFilteredByField()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Основной товар"), QStringLiteral("Калькулятор настольный"));
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_K, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Основной товар")), QStringList{QStringLiteral("Калькулятор настольный")});
+        QString cellText, chooserRow;
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [&](QDialog* d) {
+            d->show();
+            TKvFilterCell* cell = nullptr;
+            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                if (c->Caption() == QStringLiteral("Основной товар"))
+                    cell = c;
+            if (!cell)
+                return int(mrAbort);
+            cellText = cell->ComboEdit()->DBEdit()->text();
+            FDialogs->ExpectModal(QStringLiteral("frmKvMetaSourceChoose"), [&](QDialog* c) {
+                auto* view = c->findChild<QTableView*>(QStringLiteral("grdView"));
+                if (!view)
+                    return int(mrAbort);
+                const int row = view->currentIndex().row();
+                chooserRow = QStringLiteral("|");
+                for (int col = 0; col < view->model()->columnCount(); ++col)
+                    chooserRow += view->model()->index(row, col).data().toString() + QLatin1Char('|');
+                return int(mrCancel);
+            });
+            QTest::mouseClick(cell->ComboEdit()->Button(), Qt::LeftButton);
+            Settle();
+            return int(mrCancel);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(cellText, QStringLiteral("Калькулятор настольный"));
+        QVERIFY2(chooserRow.contains(QStringLiteral("|Калькулятор настольный|")), qPrintable(chooserRow));
+    }
+
     // "Сохранить вид" asks first (its button is of the asking kind): refused nothing is written,
     // agreed the user's copy of the layout is.
     void askingButton()
