@@ -1,4 +1,5 @@
 #include "data/KvExtraLink.h"
+#include "framework/db/DatabaseError.h"
 
 #include "data/KvMetaSource.h"
 #include "data/KvSqlMacros.h"
@@ -529,13 +530,21 @@ void TKvExtraLink::Filtering()
         return;
     const QString e = FExtraParameters.GetFilter();
     const QString o = FOutParameters.GetFilter();
-    if (e.isEmpty())
-        ds->SetFilter(o);
-    else if (o.isEmpty())
-        ds->SetFilter(e);
-    else
-        ds->SetFilter(e + QStringLiteral(" AND ") + o);
-    ds->SetFiltered(true);
+    try {
+        if (e.isEmpty())
+            ds->SetFilter(o);
+        else if (o.isEmpty())
+            ds->SetFilter(e);
+        else
+            ds->SetFilter(e + QStringLiteral(" AND ") + o);
+        ds->SetFiltered(true);
+    } catch (const EFilterError&) {
+        // The data set keeps its rows when a filter fails; the window's rows are the ones its
+        // link selects, and a filter that cannot be worked out selects none.
+        ds->SetFilter(QStringLiteral("FALSE"));
+        ds->SetFiltered(true);
+        throw;
+    }
 }
 
 void TKvExtraLink::SetNewValues(const TKvExtraParameters& AParameters)

@@ -46,6 +46,13 @@ const QString kFilterDivisionByZero = QStringLiteral("деление на нол
 const QString kFilterLiteralTooLarge = QStringLiteral("значение '%1' слишком велико для поля '%2'");
 const QString kFilterLiteralTooSmall = QStringLiteral("значение '%1' слишком мало для поля '%2'");
 
+const QString kFilterInField = QStringLiteral("%1 (поле '%2')");
+
+bool IsArithReason(const QString& AReason)
+{
+    return AReason == kFilterOverflow || AReason == kFilterInexact || AReason == kFilterDivisionByZero;
+}
+
 [[noreturn]] void ArithFail(int pos, const QString& reason) { throw EFilterError(pos, reason); }
 
 double ExactDouble(const QVariant& v, int pos)
@@ -180,6 +187,31 @@ struct TFilterExpression::Node {
 };
 
 using NodePtr = std::unique_ptr<TFilterExpression::Node>;
+
+namespace {
+
+// The first field a node reads, for the message of an error in its condition; null when none.
+const TFilterExpression::Node* FirstField(const TFilterExpression::Node& n)
+{
+    if (n.kind == NodeKind::Field)
+        return &n;
+    for (const auto& kid : n.kids)
+        if (const TFilterExpression::Node* f = FirstField(*kid))
+            return f;
+    return nullptr;
+}
+
+// An error worked out in a condition names the field the condition tests: the position alone
+// tells the user nothing of a filter he never saw (a link's, a named one).
+[[noreturn]] void FailInCondition(const EFilterError& e, const TFilterExpression::Node& condition)
+{
+    const TFilterExpression::Node* f = FirstField(condition);
+    if (!f)
+        throw e;
+    throw EFilterError(e.Position(), kFilterInField.arg(e.Reason(), f->text));
+}
+
+} // namespace
 
 namespace {
 
@@ -452,7 +484,15 @@ private:
             const int pos = FTok.pos;
             const QString op = FTok.text;
             Advance();
-            NodePtr right = ParseSum();
+            NodePtr right;
+            try {
+                right = ParseSum();
+            } catch (const EFilterError& e) {
+                // Only a fault of the arithmetic: the other errors name what they found.
+                if (!IsArithReason(e.Reason()))
+                    throw;
+                FailInCondition(e, *left);
+            }
             return BindCompare(op, pos, std::move(left), std::move(right));
         }
         if (IsKeyword("LIKE")) {
@@ -959,8 +999,15 @@ QVariant Eval(const Node& n, const TRecordStore& store, TRecordId id)
         return Arith(ArithKind(n.kind), NumericValue(a), NumericValue(b), n.pos);
     }
     case NodeKind::Cmp: {
-        const QVariant a = Eval(*n.kids[0], store, id);
-        const QVariant b = Eval(*n.kids[1], store, id);
+        QVariant a, b;
+        try {
+            a = Eval(*n.kids[0], store, id);
+            b = Eval(*n.kids[1], store, id);
+        } catch (const EFilterError& e) {
+            if (!IsArithReason(e.Reason()))
+                throw;
+            FailInCondition(e, n);
+        }
         if (DbIsNull(a) || DbIsNull(b))
             return {};
         if (n.prefix) {

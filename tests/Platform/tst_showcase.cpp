@@ -1834,6 +1834,39 @@ private slots:
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0002")});
     }
 
+    // A link filter that cannot be worked out for the rows: the window says so, naming the field
+    // and the position, and shows none of the rows the filter was to keep out.
+    void linkFilterThatCannotBeWorkedOut_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("overflow") << QStringLiteral("ID = -9223372036854775807 - 2");
+        QTest::newRow("division by zero") << QStringLiteral("ID / 0 = 1");
+    }
+    void linkFilterThatCannotBeWorkedOut()
+    {
+        QFETCH(QString, filter);
+        QFile menu(FCopy + QStringLiteral("/config/menu.ini"));
+        QVERIFY(menu.open(QIODevice::ReadOnly));
+        QByteArray text = menu.readAll();
+        menu.close();
+        QVERIFY(text.contains("ANYFILTER PRICE >= 100"));
+        text.replace("ANYFILTER PRICE >= 100", "ANYFILTER " + filter.toLatin1());
+        QVERIFY(menu.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        menu.write(text);
+        menu.close();
+        FForm = Start();
+        QVERIFY(FForm);
+        FDialogs->Recording = true;
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Цены от 100 руб.")));
+        Settle();
+        FDialogs->Recording = false;
+        QVERIFY(f);
+        const QString shown = FDialogs->Recorded.join(QLatin1Char('|'));
+        QVERIFY2(shown.contains(QStringLiteral("Ошибка в выражении фильтра (позиция")) && shown.contains(QStringLiteral("(поле 'ID')")),
+                 qPrintable(shown));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 0);
+    }
+
     // The button timer presses "Обновить" by itself: a price added meanwhile shows. The window's
     // AUTO button was pressed once at its opening.
     void timerRefreshesThePrices()

@@ -65,14 +65,14 @@ private slots:
         QTest::addColumn<QString>("expected"); // keys kept, or the error
         QTest::newRow("smallest key") << "ID = -9223372036854775808" << "-9223372036854775808";
         QTest::newRow("largest key") << "ID = 9223372036854775807" << "9223372036854775807";
-        QTest::newRow("past the smallest") << "ID = -9223372036854775807 - 2" << "ERROR: переполнение при вычислении";
+        QTest::newRow("past the smallest") << "ID = -9223372036854775807 - 2" << "ERROR: переполнение при вычислении (поле 'ID')";
         QTest::newRow("2^53 + 1 divided by 1") << "ID = 9007199254740993 / 1" << "9007199254740993";
         QTest::newRow("2^53 + 1 less 1") << "ID = 9007199254740993 - 1" << "9007199254740992";
-        QTest::newRow("doubled and halved") << "ID * 2 / 2 = ID" << "ERROR: переполнение при вычислении";
-        QTest::newRow("halved and doubled") << "ID / 2 * 2 = ID" << "ERROR: результат нельзя вычислить без округления";
-        QTest::newRow("2^53 and a half") << "ID = 9007199254740992 + 0.5" << "ERROR: результат нельзя вычислить без округления";
-        QTest::newRow("by zero") << "ID / (ID - ID) = 1" << "ERROR: деление на ноль";
-        QTest::newRow("by zero as a fraction") << "ID / 0.0 = 1" << "ERROR: деление на ноль";
+        QTest::newRow("doubled and halved") << "ID * 2 / 2 = ID" << "ERROR: переполнение при вычислении (поле 'ID')";
+        QTest::newRow("halved and doubled") << "ID / 2 * 2 = ID" << "ERROR: результат нельзя вычислить без округления (поле 'ID')";
+        QTest::newRow("2^53 and a half") << "ID = 9007199254740992 + 0.5" << "ERROR: результат нельзя вычислить без округления (поле 'ID')";
+        QTest::newRow("by zero") << "ID / (ID - ID) = 1" << "ERROR: деление на ноль (поле 'ID')";
+        QTest::newRow("by zero as a fraction") << "ID / 0.0 = 1" << "ERROR: деление на ноль (поле 'ID')";
         QTest::newRow("past the largest key") << "ID = 9223372036854775808"
                                               << "ERROR: значение '9223372036854775808' слишком велико для поля 'ID'";
         QTest::newRow("past the smallest key") << "ID < -9223372036854775809"
@@ -80,6 +80,7 @@ private slots:
         QTest::newRow("far past the largest") << "ID >= 1e30"
                                               << "ERROR: значение '1e30' слишком велико для поля 'ID'";
         QTest::newRow("not a number") << "ID = 'abc'" << "ERROR: значение 'abc' нельзя привести к типу поля 'ID'";
+        QTest::newRow("by zero, no field") << "1 / 0 = 1" << "ERROR: деление на ноль";
         QTest::newRow("key in a list") << "ID IN (-9223372036854775808, 9007199254740993)"
                                        << "-9223372036854775808,9007199254740993";
     }
