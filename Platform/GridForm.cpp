@@ -909,6 +909,8 @@ void TGridForm::FormActivate()
             FUi.DataSource->Prepare(SourceParametersText());
         if (FUi.KvExtraLink)
             FUi.KvExtraLink->ActivateParameters();
+        // The export proposes the caption of the rows the window shows now.
+        FUi.Component->ExportFileName = Caption();
         FOldDataParameters = FDataParameters;
     }
 }

@@ -1140,6 +1140,9 @@ void TMasterDetailForm::FormActivate()
                 FUi.KvExtraLink->OutParameters().SetParametersText(FDataParameters);
             FUi.KvExtraLink->ActivateParameters();
             SetCaption(InitialCaption() + FUi.KvExtraLink->GetCaptionString());
+            // The exports propose the caption of the rows the window shows now.
+            FUi.Component->ExportFileName = Caption();
+            FUi.DetailDataView->ExportFileName = Caption();
         }
         FOldDataParameters = FDataParameters;
     }

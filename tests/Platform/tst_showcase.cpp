@@ -1867,6 +1867,52 @@ private slots:
         QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 0);
     }
 
+    // After "Обновить" asked for other dates, the export (Ctrl+E) proposes the window's caption as
+    // it is now, not the one of the first dates.
+    void exportProposesTheCaptionOfTheReload()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) { return ClickOk(d); });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
+        QVERIFY(f);
+        FDialogs->VerifyAllUsed();
+        const QString first = f->Caption();
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            int typed = 0;
+            for (QFrame* cell : d->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^Cell\\d+$")))) {
+                auto* label = cell->findChild<QLabel*>(QStringLiteral("Label"));
+                QWidget* date = cell->findChild<QWidget*>(QStringLiteral("Date"));
+                QLineEdit* edit = date && date->isVisibleTo(cell) ? date->findChild<QLineEdit*>() : nullptr;
+                if (!label || !edit || (label->text() != QStringLiteral("С") && label->text() != QStringLiteral("ПО")))
+                    continue;
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                TypeText(edit, label->text() == QStringLiteral("С") ? QStringLiteral("01.02.2025") : QStringLiteral("28.02.2025"));
+                ++typed;
+            }
+            return typed == 2 ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы по датам: с 01.02.2025 по 28.02.2025"));
+        QVERIFY(first != f->Caption());
+        QString proposed;
+        FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            proposed = KvChild<QLineEdit>(d, "edtFileName")->text();
+            return int(mrCancel);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_E, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(proposed.contains(QStringLiteral("с 01.02.2025 по 28.02.2025")), qPrintable(proposed));
+    }
+
     // The button timer presses "Обновить" by itself: a price added meanwhile shows. The window's
     // AUTO button was pressed once at its opening.
     void timerRefreshesThePrices()
