@@ -243,11 +243,15 @@ void Shutdown();
 // through a temporary file in its folder and renamed into place; the source is not changed.
 void ConvertFile(const QString& ASource, const QString& ATarget);
 
-// After the engine failed to store ATemp, the scratch file in ATarget's folder: removes it and
-// the lock file LibreOffice made for it, and raises "Недостаточно места на диске" with ATarget
-// when that folder's disk has no room left (LibreOffice names only an input-output error of the
-// scratch file). Returns otherwise, for the caller to pass the engine's error on.
-void StoreFailed(const QString& ATemp, const QString& ATarget);
+// After the engine failed with AError to store ATemp, the scratch file in ATarget's folder: removes
+// it and the lock file LibreOffice made for it, and raises "Недостаточно места на диске" with
+// ATarget when the disk is what failed: LibreOffice says so ("Class:Space"), or that folder's disk
+// has no room left, or, for any other error of the store, the same document stored again by
+// AStoreAgain into a scratch file of the user's temporary folder takes more room than that disk
+// has left (a disk that filled part-way through the write has its blocks back once
+// the scratch file is gone). Returns otherwise, for the caller to pass the engine's error on.
+void StoreFailed(const QString& ATemp, const QString& ATarget, const QString& AError = QString(),
+                 const std::function<void(const QString&)>& AStoreAgain = {});
 
 // Takes every macro library out of the OpenDocument package AFile: the parts under "Basic/",
 // "Dialogs/" and "Scripts/" and their entries in "META-INF/manifest.xml", whatever the manifest
