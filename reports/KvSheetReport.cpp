@@ -476,11 +476,14 @@ void TKvSheetReport::CreateTemplate()
             if (n == 0)
                 return;
             maxcol = std::max(maxcol, n + 1);
-            Doc()->FormatCells({1, AAt, n, AAt}, {true, 0xFFFF00, true});
+            // The header's colour: Excel's colour index 6, yellow; Calc's 65535, which in its own
+            // order (red in the high byte) is cyan, framed by lines of 1/100 mm.
+            const bool excel = ExcelTemplateLayout();
+            Doc()->FormatCells({1, AAt, n, AAt}, {true, excel ? 0xFFFF00 : 0x00FFFF, true, excel ? 2 : 1});
             for (int j = 0; j < n; ++j)
                 PutText(j + 1, AAt, AItem->FieldCaption(j));
             line = AAt + 1;
-            Doc()->FormatCells({1, line, n, line}, {false, -1, true});
+            Doc()->FormatCells({1, line, n, line}, {false, -1, true, excel ? 2 : 1});
             for (int j = 0; j < n; ++j) {
                 const QString field = AItem->FieldsList.at(j);
                 QString text = AItem->FieldTag(field);

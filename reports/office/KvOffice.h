@@ -93,7 +93,8 @@ struct TCellContent {
 struct TCellFormat {
     bool Bold = false;
     int Background = -1; // RGB, -1 leaves it
-    bool Borders = false; // thin black lines on the four sides of every cell
+    bool Borders = false; // black lines on the four sides of every cell
+    int BorderWidth = 2;  // their width in hundredths of a millimetre
 };
 
 class ISheetDocument : public IDocument {

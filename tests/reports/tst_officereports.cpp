@@ -774,6 +774,9 @@ private slots:
                  QStringLiteral("[ROLLTEXT.Док]\n|Номер|[Док.num]\n|Дата|[Док.date]\n\n|Сумма\n"
                                 "|[ROLLTEXT.Строки][Строки.sum][/ROLLTEXT.Строки]\n||[/ROLLTEXT.Док]\n"
                                 "|Всего|[Итог.total]"));
+        // Excel's header is yellow (its colour index 6).
+        QCOMPARE(office.Engine.OpenedSheets.first()->Cell(0, 1, 4).Format.Background, 0xFFFF00);
+        QVERIFY(office.Engine.OpenedSheets.first()->Cell(0, 1, 5).Format.Borders);
         QVERIFY(fx.Exists("new.xls"));
     }
 
@@ -947,6 +950,17 @@ private slots:
         QCOMPARE(office.Engine.OpenedSheets.size(), 1);
         const auto& doc = *office.Engine.OpenedSheets.first();
         QCOMPARE(doc.Dump(0), QStringLiteral("\n|Город|Имя\n|[ROLLTEXT.Клиенты][Клиенты.city]|[Клиенты.name][/ROLLTEXT.Клиенты]"));
+        // The captions bold on Calc's colour 65535 (cyan in its order), captions and tags framed
+        // by black lines of 1/100 mm.
+        for (int c = 1; c <= 2; ++c) {
+            QVERIFY(doc.Cell(0, c, 1).Format.Bold);
+            QCOMPARE(doc.Cell(0, c, 1).Format.Background, 0x00FFFF);
+            QCOMPARE(doc.Cell(0, c, 2).Format.Background, -1);
+            for (int r = 1; r <= 2; ++r) {
+                QVERIFY(doc.Cell(0, c, r).Format.Borders);
+                QCOMPARE(doc.Cell(0, c, r).Format.BorderWidth, 1);
+            }
+        }
         QCOMPARE(doc.Log.first(), QStringLiteral("hide"));
         QVERIFY(doc.Closed);
         QVERIFY(office.Visible.OpenedSheets.isEmpty());
