@@ -231,6 +231,9 @@ bool TKvMSWordCut::QuickCutWords()
     AddRecordTags(tags, master, QStringLiteral("[MASTER."));
     AddRecordTags(tags, detail, QStringLiteral("[DETAIL."));
     document.Replace(tags); // raises on a failure, the copy then stays unfilled
+    // The copy opens in the desktop's word processor: like every document filled from a
+    // template, it carries no macro, no macro bound to an event and no link to another template.
+    document.RemoveMacros();
     document.Save();
     if (binaryDoc)
         KvOffice::ConvertFile(fillFile, copy); // back into the copy, which is replaced whole

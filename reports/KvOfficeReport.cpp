@@ -74,6 +74,10 @@ void KvStoreOfficeDocument(KvOffice::IDocument* ADocument, const QString& AFileN
     }
     try {
         ADocument->Store(temp);
+    } catch (const std::exception& e) {
+        KvOffice::StoreFailed(temp, target, QString::fromUtf8(e.what()),
+                              [&](const QString& AFile) { ADocument->Store(AFile); });
+        throw;
     } catch (...) {
         KvOffice::StoreFailed(temp, target);
         throw;

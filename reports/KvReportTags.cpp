@@ -258,6 +258,13 @@ QString TTag::GetValueFromDataSet(TDataSet* aDataSet, TTagNumber* ANumber) const
                         ANumber->Precision = field->Precision();
                         ANumber->DisplayFormat = field->DisplayFormat();
                     }
+                } else if (ANumber && FunctionIndex == fnNone && KvIsDateType(field->DataType())) {
+                    // A date-time is the spreadsheet's day number; its text was written with the
+                    // field's edit format, or the common form of its type.
+                    ANumber->Valid = true;
+                    ANumber->Value = field->AsDateTime();
+                    ANumber->DataType = int(field->DataType());
+                    ANumber->DisplayFormat = field->EditFormat();
                 }
             }
         }

@@ -21,12 +21,14 @@ const QStringList& KV_BASE_FUNCTION_LIST();
 
 // A tag's value as the number it is: a number field's value that the tag converts into no words,
 // with what the window shows it by (the field's type, decimals and display format).
+// A tag's value as a number: a number field's value, or a date-time field's day number (days
+// since 1899-12-30).
 struct TTagNumber {
     bool Valid = false;
     double Value = 0;
     int DataType = 0; // the field's TFieldType; money for a float field shown as money
     int Precision = 0;
-    QString DisplayFormat;
+    QString DisplayFormat; // a date-time's: the format its text was written with (empty: its type's)
 };
 
 class TTag {

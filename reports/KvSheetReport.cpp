@@ -4,6 +4,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
+#include "framework/text/FormatSettings.h"
 #include "reports/export/KvExporter.h"
 
 #include <QFileInfo>
@@ -38,8 +39,70 @@ bool TKvSheetReport::FindInterval(const QString& ATagStart, const QString& ATagE
     return true;
 }
 
+namespace {
+
+// A date-time format of this system's own ("dd.mm.yyyy hh:nn") as a spreadsheet's format code
+// ("dd.mm.yyyy hh:mm"); empty for a format with more than numbers of days, months, years, hours,
+// minutes and seconds between separators (names of days and months are spelt otherwise there).
+QString SheetDateCode(const QString& AFormat)
+{
+    const QString format = AFormat.toLower();
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        const bool letter = QStringLiteral("dmhns").contains(c);
+        if (letter ? run > 2 : c == QLatin1Char('y') ? run != 2 && run != 4 : !QStringLiteral(".:/ -").contains(c))
+            return QString();
+        i += run;
+    }
+    QString code = format;
+    code.replace(QLatin1Char('n'), QLatin1Char('m'));
+    return code;
+}
+
+// The spreadsheet's format code that shows the day number AValue as the text AShown: the field's
+// own format (AFormat) when it has one a spreadsheet can show, else the common forms of dates and
+// times; empty when none of them gives that text.
+QString SheetDateFormat(double AValue, const QString& AFormat, const QString& AShown)
+{
+    // Day numbers before 1 March 1900 are not the same day in every spreadsheet (one counts a
+    // 29 February 1900): such a date stays a text. A time alone lies within day 0 and is shown
+    // without a date.
+    if (AValue < 0 || (AValue >= 1 && AValue < 61))
+        return QString();
+    QStringList forms;
+    if (!AFormat.trimmed().isEmpty())
+        forms << AFormat;
+    forms << QStringLiteral("dd.mm.yyyy") << QStringLiteral("dd.mm.yyyy hh:nn:ss") << QStringLiteral("hh:nn:ss")
+          << QStringLiteral("dd.mm.yyyy hh:nn") << QStringLiteral("hh:nn") << QStringLiteral("dd.mm.yy");
+    const QString shown = AShown.trimmed();
+    for (const QString& form : forms) {
+        const QString code = SheetDateCode(form);
+        if (code.isEmpty() || (AValue < 1 && (code.contains(QLatin1Char('d')) || code.contains(QLatin1Char('y')))))
+            continue;
+        if (FormatDateTime(form, AValue) == shown)
+            return code;
+    }
+    return QString();
+}
+
+} // namespace
+
 void TKvSheetReport::NoteNumber(int ACol, int ARow, const TTagNumber& ANumber, const QString& AShown)
 {
+    const TFieldType type = TFieldType(ANumber.DataType);
+    if (type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp) {
+        // A date written as a date with its format, as the window showed it; one that no format
+        // shows as that text stays a text.
+        const QString format = SheetDateFormat(ANumber.Value, ANumber.DisplayFormat, AShown);
+        if (!format.isEmpty())
+            FNumbers.insert(QPoint(ACol, ARow), {ANumber.Value, format, AShown});
+        else
+            FNumbers.remove(QPoint(ACol, ARow));
+        return;
+    }
     TKvExportColumn column;
     column.DataType = TFieldType(ANumber.DataType);
     column.Precision = ANumber.Precision;
@@ -413,11 +476,14 @@ void TKvSheetReport::CreateTemplate()
             if (n == 0)
                 return;
             maxcol = std::max(maxcol, n + 1);
-            Doc()->FormatCells({1, AAt, n, AAt}, {true, 0xFFFF00, true});
+            // The header's colour: Excel's colour index 6, yellow; Calc's 65535, which in its own
+            // order (red in the high byte) is cyan, framed by lines of 1/100 mm.
+            const bool excel = ExcelTemplateLayout();
+            Doc()->FormatCells({1, AAt, n, AAt}, {true, excel ? 0xFFFF00 : 0x00FFFF, true, excel ? 2 : 1});
             for (int j = 0; j < n; ++j)
                 PutText(j + 1, AAt, AItem->FieldCaption(j));
             line = AAt + 1;
-            Doc()->FormatCells({1, line, n, line}, {false, -1, true});
+            Doc()->FormatCells({1, line, n, line}, {false, -1, true, excel ? 2 : 1});
             for (int j = 0; j < n; ++j) {
                 const QString field = AItem->FieldsList.at(j);
                 QString text = AItem->FieldTag(field);

@@ -12,6 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <list>
 #include <vector>
 #include <zip.h>
 
@@ -855,6 +858,13 @@ void TKvWordDocument::Save()
     if (!FOpened)
         throw EKvException(QStringLiteral("Документ не открыт."));
     if (FKind == wkRtf) {
+        if (FRemoveMacros) {
+            const QByteArray clean = RemoveRtfTemplate(FRtf);
+            if (clean != FRtf) {
+                FRtf = clean;
+                FRtfChanged = true;
+            }
+        }
         if (FRtfChanged)
             WriteFileAtomic(FFileName, FRtf);
         return;
@@ -862,17 +872,141 @@ void TKvWordDocument::Save()
     SaveZip();
 }
 
+// ---- Macros ----
+
+namespace {
+
+// Every element of AXml whose local name is one of ANames (a regular expression's alternatives),
+// with all it holds, for which AWhich (when given) answers true on the element's text.
+QString RemoveElements(const QString& AXml, const QString& ANames, const std::function<bool(QStringView)>& AWhich = {})
+{
+    const QRegularExpression element(
+        QStringLiteral("<((?:[A-Za-z_][\\w.-]*:)?(?:%1))(?=[\\s/>])(?:[^>\"']|\"[^\"]*\"|'[^']*')*?"
+                       "(?:/>|>.*?</\\1\\s*>)")
+            .arg(ANames),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = element.globalMatch(AXml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (AWhich && !AWhich(m.capturedView(0)))
+            continue;
+        out += QStringView(AXml).mid(from, m.capturedStart(0) - from);
+        from = m.capturedEnd(0);
+    }
+    if (from == 0)
+        return AXml;
+    out += QStringView(AXml).mid(from);
+    return out;
+}
+
+// The macro parts of a package: an OpenDocument's libraries, a Word package's VBA project.
+bool IsMacroPart(const QString& AName)
+{
+    static const QRegularExpression parts(
+        QStringLiteral("^(?:Basic/|Dialogs/|Scripts/|word/vbaProject\\.bin$|word/vbaData\\.xml$|word/_rels/vbaProject\\.bin\\.rels$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return parts.match(AName).hasMatch();
+}
+
+} // namespace
+
+QString TKvWordDocument::RemoveOdfEvents(const QString& AXml)
+{
+    return RemoveElements(AXml, QStringLiteral("scripts|event-listeners|event-listener"));
+}
+
+namespace {
+
+QString RemoveManifestMacros(const QString& AManifest)
+{
+    static const QRegularExpression macro(QStringLiteral("\\bfull-path\\s*=\\s*[\"'](?:Basic|Dialogs|Scripts)/"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return RemoveElements(AManifest, QStringLiteral("file-entry"),
+                          [](QStringView AElement) { return macro.match(AElement.toString()).hasMatch(); });
+}
+
+} // namespace
+
+QString TKvWordDocument::RemoveAttachedTemplate(const QString& ASettings)
+{
+    return RemoveElements(ASettings, QStringLiteral("attachedTemplate"));
+}
+
+QString TKvWordDocument::RemoveMacroRelations(const QString& ARels)
+{
+    static const QRegularExpression type(QStringLiteral("\\bType\\s*=\\s*[\"'][^\"']*/(?:attachedTemplate|vbaProject)[\"']"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return RemoveElements(ARels, QStringLiteral("Relationship"),
+                          [](QStringView AElement) { return type.match(AElement.toString()).hasMatch(); });
+}
+
+QString TKvWordDocument::RemoveMacroContentTypes(const QString& ATypes)
+{
+    static const QRegularExpression macro(QStringLiteral("\\bPartName\\s*=\\s*[\"']/word/vba|vbaProject"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString types = RemoveElements(ATypes, QStringLiteral("Override|Default"),
+                                   [](QStringView AElement) { return macro.match(AElement.toString()).hasMatch(); });
+    // A document that held macros is a plain document without them.
+    types.replace(QStringLiteral("application/vnd.ms-word.document.macroEnabled.main+xml"),
+                  QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"),
+                  Qt::CaseInsensitive);
+    return types;
+}
+
+QByteArray TKvWordDocument::RemoveRtfTemplate(const QByteArray& ARtf)
+{
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype at = ARtf.indexOf("{\\*\\template"); at >= 0; at = ARtf.indexOf("{\\*\\template", from)) {
+        const qsizetype word = at + 12; // past "{\*\template"
+        if (word < ARtf.size() && std::isalpha(uchar(ARtf[word]))) {
+            // Another control word that begins the same way.
+            out += ARtf.mid(from, word - from);
+            from = word;
+            continue;
+        }
+        // The group's end: its own closing brace, escaped braces and nested groups passed over.
+        int depth = 0;
+        qsizetype end = at;
+        for (; end < ARtf.size(); ++end) {
+            const char c = ARtf[end];
+            if (c == '\\') {
+                ++end;
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}' && --depth == 0) {
+                break;
+            }
+        }
+        out += ARtf.mid(from, at - from);
+        from = std::min(end + 1, ARtf.size());
+    }
+    if (from == 0)
+        return ARtf;
+    out += ARtf.mid(from);
+    return out;
+}
+
 void TKvWordDocument::SaveZip()
 {
+    if (FRemoveMacros && FKind == wkOdt)
+        for (TPart& part : FParts) {
+            const QString clean = RemoveOdfEvents(part.Text);
+            if (clean != part.Text) {
+                part.Text = clean;
+                part.Changed = true;
+            }
+        }
     bool any = false;
     for (const TPart& part : FParts)
         any = any || part.Changed;
-    if (!any)
+    if (!any && !FRemoveMacros)
         return;
     // libzip writes the new archive into a temporary file beside the old one and renames it over
     // the old one on success only; entries that were not replaced are copied as they are.
-    std::vector<QByteArray> buffers; // must outlive zip_close
-    buffers.reserve(size_t(FParts.size()));
+    std::list<QByteArray> buffers; // must outlive zip_close
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(FFileName).constData(), 0, &code);
     if (!zip)
@@ -882,21 +1016,69 @@ void TKvWordDocument::SaveZip()
         zip_discard(zip);
         throw EKvException(QStringLiteral("Не удалось записать документ (%1): %2").arg(AWhat, reason));
     };
-    for (const TPart& part : FParts) {
-        if (!part.Changed)
-            continue;
-        const zip_int64_t index = zip_name_locate(zip, part.Name.toUtf8().constData(), 0);
+    auto replace = [&](const QString& AName, const QByteArray& AData) {
+        const zip_int64_t index = zip_name_locate(zip, AName.toUtf8().constData(), 0);
         if (index < 0)
-            fail(part.Name);
-        buffers.push_back(part.Text.toUtf8());
+            fail(AName);
+        buffers.push_back(AData);
         const QByteArray& data = buffers.back();
         zip_source_t* source = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
         if (!source)
-            fail(part.Name);
+            fail(AName);
         if (zip_file_replace(zip, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
-            fail(part.Name);
+            fail(AName);
         }
+    };
+    for (const TPart& part : FParts)
+        if (part.Changed)
+            replace(part.Name, part.Text.toUtf8());
+    if (FRemoveMacros) {
+        const zip_int64_t count = zip_get_num_entries(zip, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(zip, zip_uint64_t(i), 0);
+            if (name && IsMacroPart(QString::fromUtf8(name))) {
+                if (zip_delete(zip, zip_uint64_t(i)) != 0)
+                    fail(QString::fromUtf8(name));
+                any = true;
+            }
+        }
+        // The package's lists of its parts and links, without the macros and the template.
+        using TClean = QString (*)(const QString&);
+        const QVector<QPair<QString, TClean>> lists =
+            FKind == wkOdt ? QVector<QPair<QString, TClean>>{{QStringLiteral("META-INF/manifest.xml"), &RemoveManifestMacros}}
+                           : QVector<QPair<QString, TClean>>{
+                                 {QStringLiteral("word/settings.xml"), &RemoveAttachedTemplate},
+                                 {QStringLiteral("word/_rels/settings.xml.rels"), &RemoveMacroRelations},
+                                 {QStringLiteral("word/_rels/document.xml.rels"), &RemoveMacroRelations},
+                                 {QStringLiteral("[Content_Types].xml"), &RemoveMacroContentTypes}};
+        for (const auto& [name, clean] : lists) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat(zip, name.toUtf8().constData(), 0, &st) != 0)
+                continue; // the package has no such list
+            if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPartSize)
+                fail(name);
+            QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+            zip_file_t* file = zip_fopen(zip, name.toUtf8().constData(), 0);
+            zip_int64_t got = -1;
+            if (file) {
+                got = data.isEmpty() ? 0 : zip_fread(file, data.data(), zip_uint64_t(data.size()));
+                zip_fclose(file);
+            }
+            if (got != zip_int64_t(data.size()))
+                fail(name);
+            const QString text = QString::fromUtf8(data);
+            const QString cleaned = clean(text);
+            if (cleaned != text) {
+                replace(name, cleaned.toUtf8());
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        zip_discard(zip);
+        return;
     }
     if (zip_close(zip) < 0)
         fail(FFileName);

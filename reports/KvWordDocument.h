@@ -49,6 +49,12 @@ public:
     void Open();
     // Replaces the tags in every text part; the number of tags replaced.
     int Replace(const TKvTagValues& AValues);
+    // Makes Save take out of the file what would run or be fetched when it is opened: macro
+    // libraries (an OpenDocument's "Basic/", "Dialogs/" and "Scripts/" parts and their manifest
+    // entries, a Word package's VBA project), macros bound to events (an OpenDocument's
+    // "office:scripts" and every "event-listeners" element) and the link to an attached template
+    // (Word's "w:attachedTemplate" with its relationship, RTF's "{\*\template ...}" group).
+    void RemoveMacros() { FRemoveMacros = true; }
     // Writes the changed parts (nothing when none changed). EKvException on a failure; the file
     // then stays as it was.
     void Save();
@@ -56,6 +62,13 @@ public:
     // The fillers of one text: a Word XML part, an OpenDocument XML part, a whole RTF file (its
     // bytes). EKvException when the text is not well formed. ACount (when given) gets the number of
     // tags replaced.
+    // The macro removals of RemoveMacros on one text: an OpenDocument XML part, a Word package's
+    // settings, relationships or content types, a whole RTF file.
+    static QString RemoveOdfEvents(const QString& AXml);
+    static QString RemoveAttachedTemplate(const QString& ASettings);
+    static QString RemoveMacroRelations(const QString& ARels);
+    static QString RemoveMacroContentTypes(const QString& ATypes);
+    static QByteArray RemoveRtfTemplate(const QByteArray& ARtf);
     static QString FillWordXml(const QString& AXml, const TKvTagValues& AValues, int* ACount = nullptr);
     static QString FillOdfXml(const QString& AXml, const TKvTagValues& AValues, int* ACount = nullptr);
     static QByteArray FillRtf(const QByteArray& ARtf, const TKvTagValues& AValues, int* ACount = nullptr);
@@ -76,4 +89,5 @@ private:
     QByteArray FRtf;
     bool FRtfChanged = false;
     bool FOpened = false;
+    bool FRemoveMacros = false;
 };

@@ -31,8 +31,9 @@ bool Put(const char* file, const QByteArray& text)
     return ok;
 }
 
-// Writes a file until the disk takes no more, down to single bytes.
-void Fill(const QByteArray& folder)
+// Writes a file until the disk takes no more, down to single bytes; then gives back ALeaveFree
+// bytes of it.
+void Fill(const QByteArray& folder, qint64 ALeaveFree)
 {
     const QByteArray path = folder + "/.kv-filler";
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -42,13 +43,17 @@ void Fill(const QByteArray& folder)
     for (size_t size = size_t(block.size()); size > 0; size /= 2)
         while (::write(fd, block.constData(), size) > 0) {
         }
+    if (ALeaveFree > 0) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        (void)!::ftruncate(fd, end > ALeaveFree ? end - off_t(ALeaveFree) : 0);
+    }
     ::close(fd);
 }
 
 } // namespace
 
 TFullDiskRun KvRunOnFullDisk(const QString& AFolder, const std::function<void()>& APrepare,
-                             const std::function<QString()>& AWork)
+                             const std::function<QString()>& AWork, qint64 ALeaveFree)
 {
     TFullDiskRun run;
     int answer[2], errors[2];
@@ -82,7 +87,7 @@ TFullDiskRun KvRunOnFullDisk(const QString& AFolder, const std::function<void()>
         try {
             if (APrepare)
                 APrepare();
-            Fill(folder);
+            Fill(folder, ALeaveFree);
             ::fflush(stderr);
             ::dup2(errors[1], 2);
             result = AWork();

@@ -15,6 +15,7 @@ struct TFullDiskRun {
 };
 
 // Mounts the file system on AFolder (an empty folder) in a child process, runs APrepare there
-// while room remains (the old files), fills the disk, then runs AWork and hands back its answer.
+// while room remains (the old files), fills the disk (all but about ALeaveFree bytes, so that a
+// write fills it part-way through), then runs AWork and hands back its answer.
 TFullDiskRun KvRunOnFullDisk(const QString& AFolder, const std::function<void()>& APrepare,
-                             const std::function<QString()>& AWork);
+                             const std::function<QString()>& AWork, qint64 ALeaveFree = 0);

@@ -45,11 +45,70 @@ QString TKvAsciiExporter::CsvField(const QString& AText, bool AIsString) const
 
 namespace {
 
-// A text a spreadsheet would take for a formula ("=", "+", "-", "@", TAB or CR first) is written
-// quoted, with an apostrophe in front, so that it opens as the text it is.
-bool OpensAsFormula(char16_t AFirst)
+// A text whose first character may start a formula ("=", "+", "-", "@", or a blank a reader may
+// trim in front of one): such a text is looked at whole (WouldCompute); any other is plain.
+bool MayStartFormula(char16_t AFirst)
 {
-    return AFirst == u'=' || AFirst == u'+' || AFirst == u'-' || AFirst == u'@' || AFirst == u'\t' || AFirst == u'\r';
+    return AFirst == u'=' || AFirst == u'+' || AFirst == u'-' || AFirst == u'@' || AFirst == u'\t' || AFirst == u'\r'
+           || AFirst == u'\n' || AFirst == u' ';
+}
+
+bool IsDigit(QChar AChar) { return AChar >= QLatin1Char('0') && AChar <= QLatin1Char('9'); }
+
+// Whether a spreadsheet opening the file would take the text for a formula and compute it: a text
+// that starts with "=" or "@" (after blanks a reader may trim), or with "+" or "-" followed by a
+// computation ("+1+2", "-2+3+cmd|' /C calc'!A0", "+7-8182-20"). A sign before what no formula can
+// be is kept as it stands: a dash ("-"), a signed number ("-5", read as the number), a phone number
+// whose groups stand side by side with only blanks or brackets between them ("+7 8182 20-11-01",
+// "+7 (8182) 20-11-01"), since a formula needs an operator between two numbers.
+bool WouldCompute(const QString& AText)
+{
+    qsizetype i = 0;
+    while (i < AText.size()
+           && (AText[i] == QLatin1Char(' ') || AText[i] == QLatin1Char('\t') || AText[i] == QLatin1Char('\r')
+               || AText[i] == QLatin1Char('\n')))
+        ++i;
+    if (i == AText.size())
+        return false;
+    const QChar first = AText[i];
+    if (first == QLatin1Char('=') || first == QLatin1Char('@'))
+        return true;
+    if (first != QLatin1Char('+') && first != QLatin1Char('-'))
+        return false;
+    // Anything but digits, blanks and a phone number's "(", ")", "-" and "." may be a reference, a
+    // function or an operator.
+    bool digits = false;
+    for (qsizetype k = i + 1; k < AText.size(); ++k) {
+        const QChar c = AText[k];
+        if (IsDigit(c))
+            digits = true;
+        else if (c != QLatin1Char(' ') && c != QLatin1Char('(') && c != QLatin1Char(')') && c != QLatin1Char('-')
+                 && c != QLatin1Char('.'))
+            return true;
+    }
+    if (!digits)
+        return false; // a dash, or dashes
+    static const QRegularExpression number(QStringLiteral("^[+-]\\d+(\\.\\d+)?$"));
+    if (number.match(QStringView(AText).mid(i)).hasMatch())
+        return false;
+    // Two operands side by side (a number or a bracket after a number or a closing bracket, with
+    // blanks or nothing between them): no formula holds that, and the text stays a text.
+    QChar last;
+    bool blank = false;
+    for (qsizetype k = i + 1; k < AText.size(); ++k) {
+        const QChar c = AText[k];
+        if (c == QLatin1Char(' ')) {
+            blank = true;
+            continue;
+        }
+        const bool starts = IsDigit(c) || c == QLatin1Char('(');
+        const bool ends = IsDigit(last) || last == QLatin1Char(')');
+        if (starts && ends && (blank || !(IsDigit(c) && IsDigit(last))))
+            return false;
+        last = c;
+        blank = false;
+    }
+    return true;
 }
 
 // A number as the data set's format shows it, without its digit groups: a spreadsheet reads
@@ -72,7 +131,7 @@ QString CsvNumber(const QString& AText)
 
 void TKvAsciiExporter::AppendCsvField(QString& AOut, const QString& AText, bool AIsString) const
 {
-    if (AIsString && !AText.isEmpty() && OpensAsFormula(AText.front().unicode())) {
+    if (AIsString && !AText.isEmpty() && MayStartFormula(AText.front().unicode()) && WouldCompute(AText)) {
         AOut += QLatin1String("\"'");
         for (const QChar c : AText) {
             if (c == QLatin1Char('"'))
@@ -349,8 +408,8 @@ void TKvAsciiExporter::RecordCells(const IKvCellRow& ARow)
             t.Utf16 = reinterpret_cast<const char16_t*>(FCellTexts[i].utf16());
             t.Size = size_t(FCellTexts[i].size());
         }
-        if (isString && t.Size && OpensAsFormula(t.Latin1 ? char16_t(uchar(t.Latin1[0])) : t.Utf16[0])) {
-            ok = false; // written with its guard by the usual path
+        if (isString && t.Size && MayStartFormula(t.Latin1 ? char16_t(uchar(t.Latin1[0])) : t.Utf16[0])) {
+            ok = false; // written by the usual path, which guards what a spreadsheet would compute
             break;
         }
         bool quote = isString && FOptions.QuoteStrings, hasQuote = false;

@@ -173,7 +173,10 @@ public:
             for (int c = ARange.Left; c <= ARange.Right; ++c) {
                 TCellFormat& f = D->CellRef(D->Active, c, r).Format;
                 f.Bold = f.Bold || AFormat.Bold;
-                f.Borders = f.Borders || AFormat.Borders;
+                if (AFormat.Borders) {
+                    f.Borders = true;
+                    f.BorderWidth = AFormat.BorderWidth;
+                }
                 if (AFormat.Background >= 0)
                     f.Background = AFormat.Background;
             }

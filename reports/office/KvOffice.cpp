@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "framework/platform/FileReplace.h"
@@ -260,14 +262,39 @@ bool ParseCellName(const QString& AName, int* ACol, int* ARow)
     return true;
 }
 
-void StoreFailed(const QString& ATemp, const QString& ATarget)
+void StoreFailed(const QString& ATemp, const QString& ATarget, const QString& AError,
+                 const std::function<void(const QString&)>& AStoreAgain)
 {
     QFile::remove(ATemp);
     const QFileInfo temp(ATemp);
     QFile::remove(temp.absoluteDir().filePath(QStringLiteral(".~lock.") + temp.fileName() + QLatin1Char('#')));
-    if (KvDiskIsFull(ATarget))
+    const auto diskFull = [&] {
         throw EKvOfficeError(QStringLiteral("Не удалось записать файл '%1': %2")
                                  .arg(QDir::toNativeSeparators(ATarget), KvSystemErrorText(ENOSPC)));
+    };
+    // LibreOffice's error codes name their class: "Error Area:Io Class:Space Code:9" is a full disk.
+    if (KvDiskIsFull(ATarget) || AError.contains(QLatin1String("Class:Space")))
+        diskFull();
+    // Any other failure LibreOffice gives no cause for ("Area:Io Class:General", or "Area:Sc
+    // Class:Read" from the .xls filter) may be a disk that filled part-way through the write.
+    if (!AStoreAgain)
+        return;
+    const QStorageInfo disk(temp.absolutePath());
+    if (!disk.isValid() || !disk.isReady())
+        return;
+    QTemporaryDir probe(SpecialFolder(sfTemp) + QStringLiteral("kvstore-XXXXXX"));
+    if (!probe.isValid() || QStorageInfo(probe.path()).device() == disk.device())
+        return; // the probe would meet the same disk
+    const QString file = probe.filePath(QStringLiteral("probe.") + QFileInfo(ATarget).suffix());
+    try {
+        AStoreAgain(file);
+    } catch (const std::exception&) {
+        return; // it does not store anywhere: not a matter of room
+    }
+    const qint64 size = QFileInfo(file).size();
+    QStorageInfo now(temp.absolutePath());
+    if (size > now.bytesAvailable())
+        diskFull();
 }
 
 void ConvertFile(const QString& ASource, const QString& ATarget)
@@ -288,6 +315,10 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
     }
     try {
         Engine()->Convert(source, temp);
+    } catch (const std::exception& e) {
+        StoreFailed(temp, target, QString::fromUtf8(e.what()),
+                    [&](const QString& AFile) { Engine()->Convert(source, AFile); });
+        throw;
     } catch (...) {
         StoreFailed(temp, target);
         throw;

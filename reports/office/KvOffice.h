@@ -93,7 +93,8 @@ struct TCellContent {
 struct TCellFormat {
     bool Bold = false;
     int Background = -1; // RGB, -1 leaves it
-    bool Borders = false; // thin black lines on the four sides of every cell
+    bool Borders = false; // black lines on the four sides of every cell
+    int BorderWidth = 2;  // their width in hundredths of a millimetre
 };
 
 class ISheetDocument : public IDocument {
@@ -243,11 +244,15 @@ void Shutdown();
 // through a temporary file in its folder and renamed into place; the source is not changed.
 void ConvertFile(const QString& ASource, const QString& ATarget);
 
-// After the engine failed to store ATemp, the scratch file in ATarget's folder: removes it and
-// the lock file LibreOffice made for it, and raises "Недостаточно места на диске" with ATarget
-// when that folder's disk has no room left (LibreOffice names only an input-output error of the
-// scratch file). Returns otherwise, for the caller to pass the engine's error on.
-void StoreFailed(const QString& ATemp, const QString& ATarget);
+// After the engine failed with AError to store ATemp, the scratch file in ATarget's folder: removes
+// it and the lock file LibreOffice made for it, and raises "Недостаточно места на диске" with
+// ATarget when the disk is what failed: LibreOffice says so ("Class:Space"), or that folder's disk
+// has no room left, or, for any other error of the store, the same document stored again by
+// AStoreAgain into a scratch file of the user's temporary folder takes more room than that disk
+// has left (a disk that filled part-way through the write has its blocks back once
+// the scratch file is gone). Returns otherwise, for the caller to pass the engine's error on.
+void StoreFailed(const QString& ATemp, const QString& ATarget, const QString& AError = QString(),
+                 const std::function<void(const QString&)>& AStoreAgain = {});
 
 // Takes every macro library out of the OpenDocument package AFile: the parts under "Basic/",
 // "Dialogs/" and "Scripts/" and their entries in "META-INF/manifest.xml", whatever the manifest

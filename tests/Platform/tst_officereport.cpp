@@ -183,8 +183,8 @@ private slots:
 
     // An Excel (.xls, .xlsx) or Calc (.ods) template filled from the window's rows: a row per
     // record in the template's own format, number fields numeric and shown as the grid shows them
-    // ("10,50" and "1 115,55" alike, so a sum takes every row), texts ("904,20" too), dates and
-    // "=1+1" as text, no marker or tag left.
+    // ("10,50" and "1 115,55" alike, so a sum takes every row), dates as dates shown as the grid
+    // shows them, texts ("904,20" and "=1+1" too) as text, no marker or tag left.
     void spreadsheetReport_data()
     {
         QTest::addColumn<int>("type");
@@ -237,7 +237,7 @@ private slots:
             QCOMPARE(r->CellText(1, i + 1), names[i]);
             QVERIFY2(r->CellIsNumber(2, i + 1), qPrintable(prices[i]));
             QCOMPARE(r->CellText(2, i + 1), prices[i]);
-            QVERIFY(!r->CellIsNumber(3, i + 1));
+            QCOMPARE(r->CellIsNumber(3, i + 1), !made[i].isEmpty());
             QCOMPARE(r->CellText(3, i + 1), made[i]);
         }
         QCOMPARE(r->CellText(4, 1), kNote);

@@ -269,6 +269,47 @@ private slots:
         x.Dialogs.VerifyAllUsed();
     }
 
+    // CSV from the wizard: a text a spreadsheet would compute opens as a text behind an
+    // apostrophe; a phone number or a dash is written as the grid shows it.
+    void csvGuardsOnlyWhatASpreadsheetComputes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("phone") << "+7 8182 20-11-01" << "\"+7 8182 20-11-01\"";
+        QTest::newRow("phone in brackets") << "+7 (8182) 20-11-01" << "\"+7 (8182) 20-11-01\"";
+        QTest::newRow("dash") << "-" << "\"-\"";
+        QTest::newRow("sum") << "+1+2" << "\"'+1+2\"";
+        QTest::newRow("command") << "-2+3+cmd|' /C calc'!A0" << "\"'-2+3+cmd|' /C calc'!A0\"";
+        QTest::newRow("formula behind a tab") << "\t=1+1" << "\"'\t=1+1\"";
+    }
+    void csvGuardsOnlyWhatASpreadsheetComputes()
+    {
+        QFETCH(QString, name);
+        TExportFixture x;
+        QVERIFY(x.Data.Locate(QStringLiteral("ID"), 2));
+        x.Data.Edit();
+        x.Data.FieldByName(QStringLiteral("NAME"))->SetAsString(name);
+        x.Data.Post();
+        x.Data.First();
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        w.SetFileName(QStringLiteral("телефоны"));
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            PickFormat(f, xfASCII);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
+            return f->result();
+        });
+        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
+        QVERIFY(w.Execute());
+        x.Dialogs.VerifyAllUsed();
+        const QStringList lines = FileLines(x.Path(QStringLiteral("телефоны.csv")));
+        QVERIFY2(lines.value(2).startsWith(QStringLiteral("2;")), qPrintable(lines.value(2)));
+        QTEST(lines.value(2).section(QLatin1Char(';'), 1, 1), "field");
+    }
+
     void unselectAllExportsNoField()
     {
         TExportFixture x;

@@ -206,8 +206,18 @@ private slots:
         QTest::newRow("command formula") << "=cmd|' /C calc'!A0" << true << true << "\"'=cmd|' /C calc'!A0\"";
         QTest::newRow("link formula, quotes") << "=HYPERLINK(\"http://x\";\"y\")" << true << false
                                                << "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"";
-        QTest::newRow("plus") << "+7 900" << true << false << "\"'+7 900\"";
+        QTest::newRow("plus, a sum") << "+1+2" << true << false << "\"'+1+2\"";
         QTest::newRow("minus") << "-2+3" << true << true << "\"'-2+3\"";
+        QTest::newRow("phone written as a difference") << "+7-8182-20" << true << false << "\"'+7-8182-20\"";
+        QTest::newRow("sign, blanks, operator") << "-2 - 3" << true << false << "\"'-2 - 3\"";
+        QTest::newRow("sign and a name") << "+A1" << true << false << "\"'+A1\"";
+        QTest::newRow("blank before the formula") << " =1+1" << true << false << "\"' =1+1\"";
+        // What no spreadsheet computes is written as the grid shows it.
+        QTest::newRow("phone") << "+7 8182 20-11-01" << true << false << "+7 8182 20-11-01";
+        QTest::newRow("phone in brackets") << "+7 (8182) 20-11-01" << true << true << "\"+7 (8182) 20-11-01\"";
+        QTest::newRow("phone, brackets close") << "+7(8182)201101" << true << false << "+7(8182)201101";
+        QTest::newRow("dash") << "-" << true << false << "-";
+        QTest::newRow("signed number text") << "-5" << true << false << "-5";
         QTest::newRow("at") << "@SUM(A1)" << true << false << "\"'@SUM(A1)\"";
         QTest::newRow("tab") << "\t=1" << true << false << "\"'\t=1\"";
         QTest::newRow("carriage return") << "\r=1" << true << false << "\"'\r=1\"";

@@ -213,6 +213,8 @@ private slots:
     void fillsDocxCopy();
     void fillsOdtCopy();
     void fillsRtfCopy();
+    void copyCarriesNoMacros_data();
+    void copyCarriesNoMacros();
     void longValueEndsItsDataSet();
     void copyNamesAndFolders_data();
     void copyNamesAndFolders();
@@ -515,6 +517,113 @@ void TMSWordCutTest::fillsOdtCopy()
                             "</text:span></text:p></office:text></office:body></office:document-content>"));
     QVERIFY(QString::fromUtf8(entries[2].Data).contains("<text:p>42</text:p>"));
     QCOMPARE(entries[3].Data, QByteArray("<manifest/>"));
+}
+
+// The filled copy, which opens in the desktop's word processor, carries no macro library, no macro
+// bound to an event and no link to an attached template; the rest of the template stays as it was.
+void TMSWordCutTest::copyCarriesNoMacros_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("parts");    // the copy's parts, in order
+    QTest::addColumn<QStringList>("gone");     // texts no part of the copy holds
+    QTest::addColumn<QStringList>("kept");     // texts the copy still holds (a part name, then the text)
+    QTest::newRow("odt") << "act.odt"
+                         << QStringList{"mimetype", "content.xml", "styles.xml", "META-INF/manifest.xml"}
+                         << QStringList{"event-listener", "office:scripts", "Basic/", "[MASTER.NAME]"}
+                         << QStringList{"content.xml", "<draw:frame draw:name=\"f\"><text:p>Иванов</text:p></draw:frame>",
+                                        "META-INF/manifest.xml", "manifest:full-path=\"content.xml\"",
+                                        "styles.xml", "<office:styles/>"};
+    QTest::newRow("docx") << "act.docx"
+                          << QStringList{"[Content_Types].xml", "word/document.xml", "word/settings.xml",
+                                         "word/_rels/settings.xml.rels", "word/_rels/document.xml.rels"}
+                          << QStringList{"attachedTemplate", "vbaProject", "vbaData", "macroEnabled", "[MASTER.NAME]"}
+                          << QStringList{"word/settings.xml", "<w:zoom w:percent=\"100\"/></w:settings>",
+                                         "word/_rels/document.xml.rels", "Target=\"styles.xml\"/></Relationships>",
+                                         "[Content_Types].xml", "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"};
+    QTest::newRow("rtf") << "act.rtf" << QStringList() << QStringList{"template", "evil", "[MASTER.NAME]"}
+                         << QStringList{"", "{\\rtf1\\ansi {\\info{\\title T}}{\\uc1 \\u1048?"};
+}
+
+void TMSWordCutTest::copyCarriesNoMacros()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, parts);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, kept);
+    TFixture fx;
+    const QByteArray module = "<script:module script:name=\"Module1\">Sub Main\nShell(\"calc\")\nEnd Sub</script:module>";
+    if (name.endsWith(QLatin1String(".odt"))) {
+        const QByteArray content(
+            "<office:document-content><office:scripts><office:event-listeners><script:event-listener "
+            "script:language=\"ooo:script\" script:event-name=\"dom:load\" xlink:href=\"vnd.sun.star.script:"
+            "Standard.Module1.Main?language=Basic&amp;location=document\"/></office:event-listeners></office:scripts>"
+            "<office:body><office:text><draw:frame draw:name=\"f\"><office:event-listeners><script:event-listener "
+            "script:event-name=\"dom:mouseover\" xlink:href=\"vnd.sun.star.script:x\"/></office:event-listeners>"
+            "<text:p>[MASTER.NAME]</text:p></draw:frame></office:text></office:body></office:document-content>");
+        const QByteArray manifest(
+            "<manifest:manifest><manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/"
+            "vnd.oasis.opendocument.text\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+            "manifest:media-type=\"text/xml\"/><manifest:file-entry manifest:full-path=\"Basic/Standard/Module1.xml\" "
+            "manifest:media-type=\"text/xml\"/><manifest:file-entry manifest:full-path=\"Basic/\" "
+            "manifest:media-type=\"application/binary\"></manifest:file-entry></manifest:manifest>");
+        fx.UseDocx(name, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                          {"content.xml", content},
+                          {"styles.xml", "<office:document-styles><office:styles/><office:scripts/></office:document-styles>"},
+                          {"META-INF/manifest.xml", manifest},
+                          {"Basic/script-lc.xml", "<library:libraries/>"},
+                          {"Basic/Standard/Module1.xml", module},
+                          {"Dialogs/Standard/Dialog1.xml", "<dlg:window/>"},
+                          {"Scripts/python/run.py", "import os"}});
+    } else if (name.endsWith(QLatin1String(".docx"))) {
+        const QByteArray types(
+            "<Types><Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+            "ContentType=\"application/vnd.ms-word.document.macroEnabled.main+xml\"/><Override "
+            "PartName=\"/word/vbaData.xml\" ContentType=\"application/vnd.ms-word.vbaData+xml\"/></Types>");
+        const QByteArray settings(
+            "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:zoom "
+            "w:percent=\"100\"/><w:attachedTemplate r:id=\"rId1\"/></w:settings>");
+        const QByteArray settingsRels(
+            "<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/attachedTemplate\" Target=\"http://example.invalid/t.dotm\" TargetMode=\"External\"/>"
+            "</Relationships>");
+        const QByteArray documentRels(
+            "<Relationships><Relationship Id=\"rId9\" Type=\"http://schemas.microsoft.com/office/2006/relationships/"
+            "vbaProject\" Target=\"vbaProject.bin\"/><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats."
+            "org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>");
+        fx.UseDocx(name, {{"[Content_Types].xml", types},
+                          {"word/document.xml", WordPara("[MASTER.NAME]")},
+                          {"word/settings.xml", settings},
+                          {"word/_rels/settings.xml.rels", settingsRels},
+                          {"word/_rels/document.xml.rels", documentRels},
+                          {"word/vbaProject.bin", module},
+                          {"word/vbaData.xml", "<wne:vbaSuppData/>"},
+                          {"word/_rels/vbaProject.bin.rels", "<Relationships/>"}});
+    } else {
+        fx.UseDocument(name, "{\\rtf1\\ansi {\\info{\\title T}}{\\*\\template \\\\\\\\evil\\\\t{\\}}.dot}[MASTER.NAME]\\par}");
+    }
+    const QByteArray sourceBytes = ReadFile(fx.Path(name));
+    const QString copy = fx.OutPath(QStringLiteral("_0_") + name);
+    fx.Dialogs.ExpectFile(copy);
+    QVERIFY2(fx.Cut.QuickCutWords(), qPrintable(fx.Cut.Error() + " / " + fx.Cut.ErrorAdvanced()));
+    QCOMPARE(fx.Shown, QStringList{copy});
+    QCOMPARE(ReadFile(fx.Path(name)), sourceBytes);
+    QHash<QString, QString> texts;
+    if (parts.isEmpty()) {
+        texts.insert(QString(), QString::fromUtf8(ReadFile(copy)));
+    } else {
+        QStringList names;
+        for (const TZipEntry& e : ReadZip(copy)) {
+            names << e.Name;
+            texts.insert(e.Name, QString::fromUtf8(e.Data));
+        }
+        QCOMPARE(names, parts);
+    }
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        for (const QString& text : gone)
+            QVERIFY2(!it.value().contains(text), qPrintable(it.key() + ": " + it.value()));
+    for (int i = 0; i + 1 < kept.size(); i += 2)
+        QVERIFY2(texts.value(kept[i]).contains(kept[i + 1]), qPrintable(kept[i] + ": " + texts.value(kept[i])));
 }
 
 // RTF: a detail-only filler (the master source has no data set) fills the detail tags; letters

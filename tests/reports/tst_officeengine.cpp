@@ -559,6 +559,11 @@ private slots:
         QCOMPARE(d->CellText(1, 2), QStringLiteral("[ROLLTEXT.Клиенты][Клиенты.city]"));
         QCOMPARE(d->CellText(2, 2), QStringLiteral("[Клиенты.name][/ROLLTEXT.Клиенты]"));
         d->Close();
+        // The captions' background is Calc's colour 65535: cyan.
+        QByteArray content;
+        PackageParts(Path("wizard.ods"), "content.xml", &content);
+        QVERIFY2(content.contains("fo:background-color=\"#00ffff\""), content.constData());
+        QVERIFY2(!content.contains("#ffff00"), content.constData());
         TKvOfficeReport::OnShowOutput() = nullptr;
     }
 

@@ -46,10 +46,18 @@ private slots:
             QSKIP("LibreOffice is not installed");
     }
 
-    // "Excel" (.xls, written by LibreOffice) into a full folder: the message names the cause and
-    // the file, the details add no guess about a busy file, and no scratch or lock file stays.
+    // "Excel" (.xls, written by LibreOffice) into a full folder, or one that fills part-way through
+    // the write: the message names the cause and the file, the details add no guess about a busy
+    // file, and no scratch or lock file stays.
+    void excelExportSaysTheDiskIsFull_data()
+    {
+        QTest::addColumn<qint64>("leaveFree");
+        QTest::newRow("full") << qint64(0);
+        QTest::newRow("4 KB left") << qint64(4096);
+    }
     void excelExportSaysTheDiskIsFull()
     {
+        QFETCH(qint64, leaveFree);
         TExportFixture x;
         const QString folder = x.Path(QStringLiteral("full"));
         QVERIFY(QDir().mkpath(folder));
@@ -80,7 +88,7 @@ private slots:
             w.Execute();
             KvOffice::Shutdown();
             return message + kSplit + details + kSplit + FolderFiles(folder);
-        });
+        }, leaveFree);
         if (!run.Ran)
             QSKIP(qPrintable(run.Why));
         const QStringList said = run.Result.split(kSplit);
@@ -88,20 +96,33 @@ private slots:
         QVERIFY2(said[0].startsWith(QStringLiteral("Ошибка экспорта данных")), qPrintable(run.Result));
         QVERIFY2(said[0].contains(QStringLiteral("Недостаточно места на диске")), qPrintable(run.Result));
         QVERIFY2(said[0].contains(QStringLiteral("full/data.xls")), qPrintable(run.Result));
-        QVERIFY2(!said[0].contains(QStringLiteral("kvtmp")) && !said[0].contains(QStringLiteral("0x507")),
+        QVERIFY2(!said[0].contains(QStringLiteral("kvtmp")) && !said[0].contains(QStringLiteral("0x507"))
+                     && !said[0].contains(QStringLiteral("LibreOffice")),
                  qPrintable(run.Result));
         QVERIFY2(!said[1].contains(QStringLiteral("Возможно файл открыт")), qPrintable(run.Result));
         QCOMPARE(said[2], QString());
     }
 
-    // A Calc report whose output folder is full: the same cause with the output's name, the
-    // folder left as it was.
-    void calcReportSaysTheDiskIsFull()
+    // A Calc or Word report whose output folder is full, or fills part-way through the write: the
+    // same cause with the output's name, the folder left as it was.
+    void reportSaysTheDiskIsFull_data()
     {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<qint64>("leaveFree");
+        QTest::newRow("Calc, full") << int(trOpenOffice) << qint64(0);
+        QTest::newRow("Calc, 4 KB left") << int(trOpenOffice) << qint64(4096);
+        QTest::newRow("Word, 4 KB left") << int(trWord) << qint64(4096);
+    }
+    void reportSaysTheDiskIsFull()
+    {
+        QFETCH(int, type);
+        QFETCH(qint64, leaveFree);
+        const bool calc = type == trOpenOffice;
         TReportFixture fx;
         const QString folder = fx.Path(QStringLiteral("full"));
         QVERIFY(QDir().mkpath(folder));
-        const QString tpl = fx.Path(QStringLiteral("t.ods"));
+        const QString tpl = fx.Path(calc ? QStringLiteral("t.ods") : QStringLiteral("t.odt"));
+        const QString out = calc ? QStringLiteral("out.ods") : QStringLiteral("out.odt");
         TClientDataSet ds;
         ds.FieldDefs().Add(QStringLiteral("F"), ftString, 20);
         ds.CreateDataSet();
@@ -110,16 +131,21 @@ private slots:
         ds.First();
         const TFullDiskRun run = KvRunOnFullDisk(folder, {}, [&] {
             TOfficeSession session;
-            {
+            if (calc) {
                 std::unique_ptr<KvOffice::ISheetDocument> d = KvOffice::Engine()->NewSheet();
                 d->SetCellText(0, 0, QStringLiteral("[ROLLTEXT.T][T.F][/ROLLTEXT.T]"));
                 d->Store(tpl);
                 d->Close();
+            } else {
+                std::unique_ptr<KvOffice::ITextDocument> d = KvOffice::Engine()->NewText();
+                d->AppendParagraph(QStringLiteral("[ROLLTEXT.T][T.F][/ROLLTEXT.T]"));
+                d->Store(tpl);
+                d->Close();
             }
             TKvBaseExport r;
-            r.SetTypeReport(trOpenOffice);
+            r.SetTypeReport(TTypeReport(type));
             r.SetFileName(tpl);
-            r.SetOutPath(folder + QStringLiteral("/out.ods"));
+            r.SetOutPath(folder + QLatin1Char('/') + out);
             r.EnabledQueryReplace = false;
             r.AddExternalDataSet(QStringLiteral("T"), &ds);
             r.Tags().AddTag(QStringLiteral("T|F|[T.F]||"));
@@ -127,14 +153,15 @@ private slots:
             r.MakeReport();
             KvOffice::Shutdown();
             return fx.Dialogs.Shown().join(QLatin1Char('|')) + kSplit + FolderFiles(folder);
-        });
+        }, leaveFree);
         if (!run.Ran)
             QSKIP(qPrintable(run.Why));
         const QStringList said = run.Result.split(kSplit);
         QCOMPARE(said.size(), 2);
         QVERIFY2(said[0].contains(QStringLiteral("Недостаточно места на диске")), qPrintable(run.Result));
-        QVERIFY2(said[0].contains(QStringLiteral("full/out.ods")), qPrintable(run.Result));
-        QVERIFY2(!said[0].contains(QStringLiteral("kvtmp")), qPrintable(run.Result));
+        QVERIFY2(said[0].contains(QStringLiteral("full/") + out), qPrintable(run.Result));
+        QVERIFY2(!said[0].contains(QStringLiteral("kvtmp")) && !said[0].contains(QStringLiteral("LibreOffice")),
+                 qPrintable(run.Result));
         QCOMPARE(said[1], QString());
     }
 };

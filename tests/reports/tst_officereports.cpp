@@ -8,6 +8,7 @@
 
 #include "foundation/controls/KvComPanel.h"
 #include "framework/db/DataSource.h"
+#include "framework/text/FormatSettings.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvMSWordCut.h"
@@ -228,7 +229,8 @@ private slots:
     // A number field's value that fills its cell is a number shown by the field's display format
     // (money with its decimals and groups, a plain number in the general form), in a roll, in a
     // group's cell and in a CELL tag's cell alike, so one field's cells are all numbers; within a
-    // longer text, or past what a double holds exactly, it stays text.
+    // longer text, or past what a double holds exactly, it stays text. A date-time field's value
+    // alone is a date with the format that shows it as the window does.
     void sheetNumberFieldsAreNumbers_data()
     {
         QTest::addColumn<QString>("cell");
@@ -256,6 +258,19 @@ private slots:
         QTest::newRow("null") << "[S.M]" << "M" << QVariant() << false << 0.0 << "" << "";
         QTest::newRow("account number") << "[S.L]" << "L" << QVariant(qlonglong(4070281090000000123LL)) << false
                                         << 0.0 << "" << "4070281090000000123";
+        const double day = EncodeDate(2024, 3, 15);
+        QTest::newRow("date") << "[S.D]" << "D" << QVariant(day) << true << day << "dd.mm.yyyy" << "";
+        QTest::newRow("date-time") << " [S.DT] " << "DT" << QVariant(day + 0.5) << true << day + 0.5
+                                   << "dd.mm.yyyy hh:mm:ss" << "";
+        QTest::newRow("date-time at midnight") << "[S.DT]" << "DT" << QVariant(day) << true << day << "dd.mm.yyyy"
+                                               << "";
+        QTest::newRow("time") << "[S.T]" << "T" << QVariant(0.75) << true << 0.75 << "hh:mm:ss" << "";
+        QTest::newRow("date in its own format") << "[S.E]" << "E" << QVariant(day) << true << day << "yyyy-mm-dd"
+                                                << "";
+        QTest::newRow("date inside a text") << "с [S.D]" << "D" << QVariant(day) << false << 0.0 << ""
+                                            << "с 15.03.2024";
+        QTest::newRow("date before March 1900") << "[S.E]" << "E" << QVariant(EncodeDate(1900, 2, 28)) << false
+                                                << 0.0 << "" << "1900-02-28";
     }
     void sheetNumberFieldsAreNumbers()
     {
@@ -275,11 +290,17 @@ private slots:
         ds.FieldDefs().Add(QStringLiteral("F"), ftFloat);
         ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
         ds.FieldDefs().Add(QStringLiteral("L"), ftLargeint);
+        ds.FieldDefs().Add(QStringLiteral("D"), ftDate);
+        ds.FieldDefs().Add(QStringLiteral("DT"), ftDateTime);
+        ds.FieldDefs().Add(QStringLiteral("T"), ftTime);
+        ds.FieldDefs().Add(QStringLiteral("E"), ftDate);
         ds.CreateDataSet();
         ds.FieldByName(QStringLiteral("M"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
         ds.FieldByName(QStringLiteral("R"))->SetDisplayFormat(QStringLiteral("0.000"));
-        const QStringList names{"M", "C", "R", "F", "N", "L"};
-        QVariantList record{QVariant(), QVariant(), QVariant(), 12.5, QVariant(), QVariant()};
+        ds.FieldByName(QStringLiteral("E"))->SetEditFormat(QStringLiteral("yyyy-mm-dd"));
+        const QStringList names{"M", "C", "R", "F", "N", "L", "D", "DT", "T", "E"};
+        QVariantList record{QVariant(), QVariant(), QVariant(), 12.5, QVariant(), QVariant(),
+                            QVariant(), QVariant(), QVariant(), QVariant()};
         record[names.indexOf(field)] = value;
         ds.AppendRecord(record);
         ds.First();
@@ -308,9 +329,12 @@ private slots:
         }
         // The CELL tag's cell: the value alone, so a number whenever the value is one.
         const TFakeCell alone = doc.Cell(0, 2, 0);
-        QCOMPARE(alone.IsNumber, number || (value.isValid() && field == QLatin1String("N")));
+        const bool inText = !number && value.isValid() && (field == QLatin1String("N") || field == QLatin1String("D"));
+        QCOMPARE(alone.IsNumber, number || inText);
         if (alone.IsNumber)
-            QCOMPARE(alone.NumberFormat, format.isEmpty() ? QStringLiteral("General") : format);
+            QCOMPARE(alone.NumberFormat, number                       ? format
+                                         : field == QLatin1String("D") ? QStringLiteral("dd.mm.yyyy")
+                                                                       : QStringLiteral("General"));
     }
 
     // CELL B5 with SHEET 2 writes that cell of the second sheet only; ExportedSheets {1,2} of three
@@ -750,6 +774,9 @@ private slots:
                  QStringLiteral("[ROLLTEXT.Док]\n|Номер|[Док.num]\n|Дата|[Док.date]\n\n|Сумма\n"
                                 "|[ROLLTEXT.Строки][Строки.sum][/ROLLTEXT.Строки]\n||[/ROLLTEXT.Док]\n"
                                 "|Всего|[Итог.total]"));
+        // Excel's header is yellow (its colour index 6).
+        QCOMPARE(office.Engine.OpenedSheets.first()->Cell(0, 1, 4).Format.Background, 0xFFFF00);
+        QVERIFY(office.Engine.OpenedSheets.first()->Cell(0, 1, 5).Format.Borders);
         QVERIFY(fx.Exists("new.xls"));
     }
 
@@ -923,6 +950,17 @@ private slots:
         QCOMPARE(office.Engine.OpenedSheets.size(), 1);
         const auto& doc = *office.Engine.OpenedSheets.first();
         QCOMPARE(doc.Dump(0), QStringLiteral("\n|Город|Имя\n|[ROLLTEXT.Клиенты][Клиенты.city]|[Клиенты.name][/ROLLTEXT.Клиенты]"));
+        // The captions bold on Calc's colour 65535 (cyan in its order), captions and tags framed
+        // by black lines of 1/100 mm.
+        for (int c = 1; c <= 2; ++c) {
+            QVERIFY(doc.Cell(0, c, 1).Format.Bold);
+            QCOMPARE(doc.Cell(0, c, 1).Format.Background, 0x00FFFF);
+            QCOMPARE(doc.Cell(0, c, 2).Format.Background, -1);
+            for (int r = 1; r <= 2; ++r) {
+                QVERIFY(doc.Cell(0, c, r).Format.Borders);
+                QCOMPARE(doc.Cell(0, c, r).Format.BorderWidth, 1);
+            }
+        }
         QCOMPARE(doc.Log.first(), QStringLiteral("hide"));
         QVERIFY(doc.Closed);
         QVERIFY(office.Visible.OpenedSheets.isEmpty());

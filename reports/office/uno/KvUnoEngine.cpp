@@ -997,7 +997,7 @@ public:
             css::table::BorderLine line;
             line.Color = 0;
             line.InnerLineWidth = 0;
-            line.OuterLineWidth = 2;
+            line.OuterLineWidth = sal_Int16(AFormat.BorderWidth);
             line.LineDistance = 0;
             for (int r = ARange.Top; r <= ARange.Bottom; ++r)
                 for (int c = ARange.Left; c <= ARange.Right; ++c) {
