@@ -146,8 +146,7 @@ void TKvMenuConfig::PrepareInterface()
 {
     TKvToolsConfig::PrepareInterface();
     MainTree()->setRootIsDecorated(true);
-    if (auto* splitter = qobject_cast<QSplitter*>(MainTree()->parentWidget()))
-        splitter->setSizes({320, std::max(splitter->width() - 320, 300)});
+    SetTreeWidth(320);
 }
 
 void TKvMenuConfig::PrepareMainImageList()
@@ -998,7 +997,7 @@ int TKvMenuConfig::TreeWidth() const
     if (auto* splitter = qobject_cast<QSplitter*>(MainTree()->parentWidget()); splitter && splitter->isVisible())
         if (const int width = splitter->sizes().value(0); width > 0)
             return width;
-    return FTreeWidth;
+    return WantedTreeWidth();
 }
 
 void TKvMenuConfig::LoadSplitter()
@@ -1007,14 +1006,7 @@ void TKvMenuConfig::LoadSplitter()
         return;
     const TKvIniFile ini(FMenuDataSet->FileName());
     const int width = std::max(20, ini.ReadInteger(kMenuSection, kTreeWidthKey, TreeWidth()));
-    FTreeWidth = width;
-    if (auto* splitter = qobject_cast<QSplitter*>(MainTree()->parentWidget())) {
-        const QList<int> sizes = splitter->sizes();
-        const int total = std::max(sizes.value(0) + sizes.value(1), width + 300);
-        splitter->setSizes({width, total - width});
-    } else {
-        MainTree()->resize(width, MainTree()->height());
-    }
+    SetTreeWidth(width);
 }
 
 void TKvMenuConfig::SaveSplitter()

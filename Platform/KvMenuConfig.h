@@ -171,6 +171,5 @@ private:
     bool FMetaScriptChanged = false;
     bool FMenuChanged = false;
     bool FStoreEdit = false;
-    int FTreeWidth = 320;
     std::map<QTreeWidgetItem*, std::unique_ptr<TKvMenuItemDescription>> FDescriptions;
 };

@@ -443,6 +443,16 @@ QAction* TKvToolsConfig::Action(const QString& AName) const
     return nullptr;
 }
 
+void TKvToolsConfig::SetTreeWidth(int AWidth)
+{
+    FTreeWidth = std::max(AWidth, FMainTree ? FMainTree->minimumWidth() : 0);
+    if (FSplitter) {
+        const QList<int> sizes = FSplitter->sizes();
+        const int total = std::max(sizes.value(0) + sizes.value(1), FTreeWidth + 300);
+        FSplitter->setSizes({FTreeWidth, total - FTreeWidth});
+    }
+}
+
 bool TKvToolsConfig::eventFilter(QObject* AObject, QEvent* AEvent)
 {
     if (AObject == FMainOptionPanel && AEvent->type() == QEvent::Resize)

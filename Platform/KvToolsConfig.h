@@ -144,6 +144,10 @@ public:
     virtual void SaveChanges();
 
 protected:
+    // The tree's width while the option fields have their room: a subclass's own width, or the
+    // width kept in its file.
+    int WantedTreeWidth() const { return FTreeWidth; }
+    void SetTreeWidth(int AWidth);
     virtual void PrepareInterface();
     virtual void PrepareTools();
     virtual void PrepareActions();

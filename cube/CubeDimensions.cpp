@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <cmath>
 
 namespace {
@@ -214,6 +215,9 @@ int TCubeDimensionBar::CalcSectionWidth(int no)
             plain.setUnderline(false);
             plain.setStrikeOut(false);
             int w = qMax(col->MaxValueLenght() * TextWidth(plain, QStringLiteral("W")), TextWidth(plain, total));
+            // The section shows its caption whole beside its filter button (a year's values are
+            // shorter than "Год (Дата)").
+            w = qMax(w, TextWidth(FDimensionFont, field->DisplayLabel()) + 2 + 21);
             w = qMin(w, TextWidth(FDimensionFont, QStringLiteral("W")) * 20);
             col->SetWidth(w);
         }
@@ -557,13 +561,18 @@ void TCubeDimensionBar::DoFiltration(int FieldNo)
         const QPoint p = mapFromGlobal(global);
         return IsButtonEnter(p.x(), p.y()) && GetSectionNo(p.x(), p.y()) == FieldNo;
     });
-    const int w = qMax(150, s.Width);
+    xForm->SetValues(values);
+    // The list is as wide as its section, at least 150 pixels, and wider when its longest value
+    // needs it (goods names), within the screen.
+    QListWidget* list = xForm->clbDimensions();
+    const int valuesWidth = list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                            + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 4;
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
-    const int screenWidth = scr ? scr->geometry().width() : at.x() + w;
+    const int screenWidth = scr ? scr->geometry().width() : at.x() + qMax(150, s.Width);
+    const int w = qMin(qMax(qMax(150, s.Width), valuesWidth), qMax(150, screenWidth));
     if (at.x() + w > screenWidth)
         at.setX(screenWidth - w);
     xForm->setGeometry(at.x(), at.y(), w, xForm->height());
-    xForm->SetValues(values);
     xForm->SetIndex(FieldNo);
     for (int i = 0; i < values.size(); ++i)
         xForm->SetChecked(i, accepted.contains(values.at(i), Qt::CaseInsensitive));

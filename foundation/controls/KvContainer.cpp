@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
@@ -95,12 +96,13 @@ void FillExtensionMenu(QToolBar* AToolBar, TKvBill& ABill)
     extension->setEnabled(!menu->isEmpty());
 }
 
-// A tool bar that tells its owner when it has laid its buttons out: those that did not fit are
-// then hidden and wait behind the extension button.
+// A tool bar that tells its owner when it has laid its buttons out (those that did not fit are
+// then hidden and wait behind the extension button) and when it is shown or hidden.
 class TKvToolBar : public QToolBar {
 public:
     using QToolBar::QToolBar;
     std::function<void()> OnLaidOut;
+    std::function<void()> OnVisibility;
 
 protected:
     bool event(QEvent* AEvent) override
@@ -114,6 +116,11 @@ protected:
         case QEvent::ActionRemoved:
             if (OnLaidOut)
                 OnLaidOut();
+            break;
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            if (OnVisibility)
+                OnVisibility();
             break;
         default:
             break;
@@ -226,15 +233,8 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
     FUi.PopupMenu = new TKvCommandMenu(this);
     FUi.PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
 
-    auto* bar = new TKvToolBar(this);
-    bar->OnLaidOut = [this] { FillExtensionMenu(FUi.ToolBar, Bill); };
-    FUi.ToolBar = bar;
-    FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    FUi.ToolBar->setIconSize(QSize(16, 16));
-    FUi.ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    FUi.ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FUi.ToolBar, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { FUi.PopupMenu->popup(FUi.ToolBar->mapToGlobal(p)); });
+    FUi.ToolBar = NewToolBarRow(QStringLiteral("ToolBar"));
+    static_cast<TKvToolBar*>(FUi.ToolBar)->OnVisibility = [this] { ShowToolBarRows(); };
     layout->addWidget(FUi.ToolBar);
     layout->addStretch(1);
 }
@@ -242,6 +242,9 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
 TKvContainer::~TKvContainer()
 {
     static_cast<TKvToolBar*>(FUi.ToolBar)->OnLaidOut = nullptr;
+    static_cast<TKvToolBar*>(FUi.ToolBar)->OnVisibility = nullptr;
+    for (QToolBar* row : FRows)
+        static_cast<TKvToolBar*>(row)->OnLaidOut = nullptr;
     if (OnDestroy)
         OnDestroy(this);
     ClearButtons();
@@ -304,6 +307,9 @@ void TKvContainer::DoModify()
 
 void TKvContainer::ClearControls()
 {
+    for (QToolBar* row : FRows)
+        row->clear();
+    FRowOfEntry.clear();
     if (FUi.ToolBar)
         FUi.ToolBar->clear();
     if (FUi.PopupMenu)
@@ -454,6 +460,120 @@ void TKvContainer::UpdateToolBar()
     // built) has the last word over the buttons.
     const QVariant script = FUi.ToolBar->property(KvScriptVisibleProperty);
     FUi.ToolBar->setVisible(FShowButtons && any && (!script.isValid() || script.toBool()));
+    WrapToolBar();
+}
+
+// ---- Rows of the tool bar ----
+// The tool bar wraps: the buttons that do not fit the component's width go on further rows under
+// it, in their order, and the bar grows by the rows' height (never behind an extension button
+// while the component is wide enough for one button).
+
+QToolBar* TKvContainer::NewToolBarRow(const QString& AName)
+{
+    auto* bar = new TKvToolBar(this);
+    bar->setObjectName(AName);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(FUi.ToolBar ? FUi.ToolBar->toolButtonStyle() : Qt::ToolButtonIconOnly);
+    bar->setStyleSheet(FUi.ToolBar ? FUi.ToolBar->styleSheet() : QString());
+    bar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(bar, &QWidget::customContextMenuRequested, this,
+            [this, bar](const QPoint& p) { FUi.PopupMenu->popup(bar->mapToGlobal(p)); });
+    bar->OnLaidOut = [this, bar] { FillExtensionMenu(bar, Bill); };
+    return bar;
+}
+
+QList<QToolBar*> TKvContainer::ToolBarRows() const
+{
+    QList<QToolBar*> rows{FUi.ToolBar};
+    rows += FRows;
+    return rows;
+}
+
+// The widths of the tool-bar entries in command order, and the bar's margins and spacing.
+QList<int> TKvContainer::EntryWidths(QList<QAction*>& AEntries, int& AMargins, int& ASpacing) const
+{
+    const QStyle* st = FUi.ToolBar->style();
+    AMargins = 2 * (st->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, FUi.ToolBar)
+                    + st->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, FUi.ToolBar));
+    ASpacing = st->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, FUi.ToolBar);
+    const int line = st->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, FUi.ToolBar);
+    QList<int> widths;
+    for (int i = 0; i < Bill.Count(); ++i) {
+        TKvBillItem* item = Bill.Items(i);
+        if (!item->ToolBarItem)
+            continue;
+        AEntries << item->ToolBarItem;
+        if (QToolButton* b = item->ToolButton)
+            widths << qMax(b->minimumWidth(), b->sizeHint().width());
+        else
+            widths << line;
+    }
+    return widths;
+}
+
+void TKvContainer::WrapToolBar()
+{
+    if (FWrapping || !FUi.ToolBar)
+        return;
+    FWrapping = true;
+    QList<QAction*> entries;
+    int margins = 0, spacing = 0;
+    const QList<int> widths = EntryWidths(entries, margins, spacing);
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    // A few pixels are kept free, so that the bar never needs its extension button.
+    const int room = contentsRect().width() - outer.left() - outer.right() - 4;
+    QList<int> rowOf;
+    int row = 0;
+    int used = margins;
+    bool empty = true;
+    for (int i = 0; i < entries.size(); ++i) {
+        const int need = (empty ? 0 : spacing) + widths.at(i);
+        if (!empty && used + need > room) {
+            ++row;
+            used = margins;
+            empty = true;
+        }
+        // A line does not begin a row.
+        if (empty && entries.at(i)->isSeparator()) {
+            rowOf << -1;
+            continue;
+        }
+        used += (empty ? 0 : spacing) + widths.at(i);
+        empty = false;
+        rowOf << row;
+    }
+    if (rowOf != FRowOfEntry) {
+        for (QToolBar* bar : ToolBarRows())
+            for (QAction* a : bar->actions())
+                if (entries.contains(a))
+                    bar->removeAction(a);
+        auto* box = qobject_cast<QBoxLayout*>(layout());
+        while (FRows.size() < row) {
+            QToolBar* bar = NewToolBarRow(QStringLiteral("ToolBar%1").arg(FRows.size() + 2));
+            if (box)
+                box->insertWidget(box->indexOf(FUi.ToolBar) + 1 + int(FRows.size()), bar);
+            FRows << bar;
+        }
+        for (int i = 0; i < entries.size(); ++i)
+            if (rowOf.at(i) >= 0)
+                ToolBarRows().at(rowOf.at(i))->addAction(entries.at(i));
+        FRowOfEntry = rowOf;
+    }
+    FWrapping = false;
+    ShowToolBarRows();
+}
+
+void TKvContainer::ShowToolBarRows()
+{
+    const bool shown = FUi.ToolBar && !FUi.ToolBar->isHidden();
+    for (QToolBar* bar : FRows)
+        bar->setVisible(shown && !bar->actions().isEmpty());
+}
+
+void TKvContainer::resizeEvent(QResizeEvent* AEvent)
+{
+    QFrame::resizeEvent(AEvent);
+    WrapToolBar();
 }
 
 void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
@@ -581,9 +701,12 @@ bool TKvContainer::ShowCaptions() const
 void TKvContainer::SetShowCaptions(bool AValue)
 {
     const Qt::ToolButtonStyle style = AValue ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-    FUi.ToolBar->setToolButtonStyle(style);
-    for (QToolButton* b : FUi.ToolBar->findChildren<QToolButton*>())
-        FitButton(b, style);
+    for (QToolBar* bar : ToolBarRows()) {
+        bar->setToolButtonStyle(style);
+        for (QToolButton* b : bar->findChildren<QToolButton*>())
+            FitButton(b, style);
+    }
+    WrapToolBar();
 }
 
 void TKvContainer::SetShowButtonsLine(bool AValue)
@@ -591,8 +714,8 @@ void TKvContainer::SetShowButtonsLine(bool AValue)
     if (AValue == FShowButtonsLine)
         return;
     FShowButtonsLine = AValue;
-    FUi.ToolBar->setStyleSheet(AValue ? QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }")
-                                      : QString());
+    for (QToolBar* bar : ToolBarRows())
+        bar->setStyleSheet(AValue ? QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }") : QString());
 }
 
 QString TKvContainer::ComponentCaption() const
@@ -615,7 +738,14 @@ void TKvContainer::Prepare()
 
 int TKvContainer::ButtonsWidth() const
 {
-    return FUi.ToolBar->sizeHint().width();
+    // All the buttons on one row.
+    QList<QAction*> entries;
+    int margins = 0, spacing = 0;
+    const QList<int> widths = EntryWidths(entries, margins, spacing);
+    int width = margins;
+    for (int i = 0; i < widths.size(); ++i)
+        width += (i == 0 ? 0 : spacing) + widths.at(i);
+    return qMax(width, FUi.ToolBar->sizeHint().width());
 }
 
 void TKvContainer::ShowPopupMenu(const QPoint& AGlobalPos)

@@ -162,6 +162,7 @@ protected:
     // Runs the default command's action, when there is one (a double click or Enter on the
     // component).
     void TriggerDefaultAction();
+    void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
     struct TUi {
@@ -174,6 +175,12 @@ private:
     void ClearControls();
     // Shows the tool bar when it is wanted and has a command to show.
     void UpdateToolBar();
+    // The tool bar's rows: the bar itself, then the rows its buttons wrapped onto.
+    QToolBar* NewToolBarRow(const QString& AName);
+    QList<QToolBar*> ToolBarRows() const;
+    QList<int> EntryWidths(QList<QAction*>& AEntries, int& AMargins, int& ASpacing) const;
+    void WrapToolBar();
+    void ShowToolBarRows();
 
     IKvPictureStore* FBitmapsBin = nullptr;
     bool FShowButtonsLine = false;
@@ -186,4 +193,7 @@ private:
     int FDefaultAction = -1;
     bool FModified = false;
     TUi FUi;
+    QList<QToolBar*> FRows;
+    QList<int> FRowOfEntry; // the row of each tool-bar entry, in command order (-1: a line left out)
+    bool FWrapping = false;
 };

@@ -71,36 +71,13 @@ void TfrmRangeDialog::PrepareFrom(TKvRangeDialog* ARange)
 {
     FRange = ARange;
     FPreparing = true;
-    int year = ARange->Year();
-    int index = int(ARange->IndexItem());
-    TRangeTypeSet type = ARange->RangeType();
-    // The form opens on the period in force: fixed dates that are not the chosen preset's (the
-    // dates written without their preset) show the preset of those dates, or the dates themselves.
-    TDateTime begin = 0, end = 0;
-    if (type == TRangeTypeSet::Default && index <= TKvRangeDialog::LastFixedPreset
-        && TryStrToDate(ARange->DateBegin(), begin) && TryStrToDate(ARange->DateEnd(), end)) {
-        const auto same = [begin, end](const TRangeRec& r) {
-            return int(r.DateBegin) == int(begin) && int(r.DateEnd) == int(end);
-        };
-        if (!same(TKvRangeDialog::PresetRange(index, year))) {
-            int y = 0, m = 0, d = 0;
-            DecodeDate(begin, y, m, d);
-            type = TRangeTypeSet::Any;
-            for (int i = 0; i <= TKvRangeDialog::LastFixedPreset; ++i)
-                if (same(TKvRangeDialog::PresetRange(i, y))) {
-                    year = y;
-                    index = i;
-                    type = TRangeTypeSet::Default;
-                    break;
-                }
-        }
-    }
-    FUi.sedtYear->setValue(year);
+    FUi.sedtYear->setValue(ARange->Year());
     FUi.cbeDateBegin->SetText(ARange->DateBegin());
     FUi.cbeDateEnd->SetText(ARange->DateEnd());
-    FUi.cbxPeriod->setCurrentIndex(index);
+    FUi.cbxPeriod->setCurrentIndex(int(ARange->IndexItem()));
     FPreparing = false;
-    QRadioButton* rb = type == TRangeTypeSet::Default ? FUi.rbDefault : FUi.rbAny;
+    // The kept type's button is checked as by a click: a preset shows its own dates again.
+    QRadioButton* rb = ARange->RangeType() == TRangeTypeSet::Default ? FUi.rbDefault : FUi.rbAny;
     rb->setChecked(true);
     EnableControls();
     RecalcPeriod();

@@ -90,11 +90,26 @@ void TKvStatusBarProgress::TuneStatus(QWidget* AControl)
     const int extras = FAnyButtonPanel->width();
     const int panelWidth = AControl->width() - extras - 22;
     FProgressPanel->setGeometry(extras == 0 ? 0 : extras + 2, 2, panelWidth, 17);
-    FProgressCaptionPanel->setGeometry(0, 0, FProgressCaptionWidth, 15);
-    const int barWidth = panelWidth - FNavButtonPanel->width() - FProgressCaptionWidth;
-    FProgressBar->setGeometry(FProgressCaptionWidth, 0, qMax(0, barWidth), 15);
-    FNavButtonPanel->move(FProgressCaptionWidth + qMax(0, barWidth), 0);
+    LayOutProgress();
     update();
+}
+
+// The caption is ProgressCaptionWidth wide, or wider while its message needs it (a file name
+// reported by a load), so long as a bar of a few pixels is left; the bar takes the rest.
+void TKvStatusBarProgress::LayOutProgress()
+{
+    const int panelWidth = FProgressPanel->width();
+    const QString text = FProgressCaptionPanel->text();
+    const int textWidth = text.isEmpty() ? 0
+                                         : FProgressCaptionPanel->fontMetrics().horizontalAdvance(text)
+                                               + 2 * FProgressCaptionPanel->frameWidth()
+                                               + 2 * FProgressCaptionPanel->margin() + 4;
+    const int room = panelWidth - FNavButtonPanel->width() - 20;
+    const int captionWidth = qMax(FProgressCaptionWidth, qMin(textWidth, room));
+    FProgressCaptionPanel->setGeometry(0, 0, captionWidth, 15);
+    const int barWidth = panelWidth - FNavButtonPanel->width() - captionWidth;
+    FProgressBar->setGeometry(captionWidth, 0, qMax(0, barWidth), 15);
+    FNavButtonPanel->move(captionWidth + qMax(0, barWidth), 0);
 }
 
 void TKvStatusBarProgress::StartProcess()
@@ -114,7 +129,10 @@ void TKvStatusBarProgress::ShowProgress(QObject* Sender, int ACurrent, int AMax,
     FProgressBar->setMaximum(AMax > FProgressBar->minimum() ? AMax : FProgressBar->minimum() + 1);
     FProgressBar->setValue(qBound(FProgressBar->minimum(), ACurrent, qMax(AMax, FProgressBar->minimum())));
     FNavButtonPanel->setVisible(true);
-    FProgressCaptionPanel->setText(AMessage);
+    if (FProgressCaptionPanel->text() != AMessage) {
+        FProgressCaptionPanel->setText(AMessage);
+        LayOutProgress();
+    }
     QApplication::processEvents();
 }
 

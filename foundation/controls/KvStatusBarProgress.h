@@ -56,6 +56,7 @@ public:
     TNotifyEvent OnEnableApplication;
 
 private:
+    void LayOutProgress();
     QToolButton* NavButton(const QString& AName, const QString& APicture, const QString& AHint, int ALeft);
     QList<QToolButton*> FButtons;
     int FProgressCaptionWidth = 150;

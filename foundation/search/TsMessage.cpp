@@ -141,7 +141,10 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
         form->FUi.memDetails->setObjectName(QStringLiteral("memDetails"));
         form->FUi.memDetails->setReadOnly(true);
         form->FUi.memDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        form->FUi.memDetails->setBackgroundRole(QPalette::Button);
+        // The text area paints itself with the base colour: the button face goes there.
+        QPalette face = form->FUi.memDetails->palette();
+        face.setColor(QPalette::Base, face.color(QPalette::Button));
+        form->FUi.memDetails->setPalette(face);
         form->FUi.memDetails->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         form->FUi.memDetails->setGeometry(10, clientHeight, clientWidth - 20, 100);
         form->FUi.memDetails->setPlainText(ADetails);

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -415,11 +417,30 @@ private slots:
         }
         TTestDialogService dialogs;
         int before = 0, after = 0;
+        QStringList shown; // what the status bar showed of each file, and what was hidden
+        QTimer watch;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
             auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            form->show();
             before = KvChild<QTableView>(form, "grdMaster")->model()->rowCount();
+            // The file's name stands whole beside the bar, which begins right of it.
+            auto* caption = KvChild<QLabel>(form, "ProgressCaption");
+            auto* bar = KvChild<QProgressBar>(form, "ProgressBar");
+            QObject::connect(&watch, &QTimer::timeout, [&, caption, bar] {
+                const QString text = caption->text();
+                if (!text.startsWith(QStringLiteral("Загрузка файла")) || shown.contains(text))
+                    return;
+                shown << text;
+                const int room = caption->contentsRect().width() - 2 * caption->margin();
+                if (caption->fontMetrics().horizontalAdvance(text) > room)
+                    shown << QStringLiteral("cut: %1 pixels for %2").arg(room).arg(caption->fontMetrics().horizontalAdvance(text));
+                if (bar->x() < caption->geometry().right())
+                    shown << QStringLiteral("covered: the bar begins at %1").arg(bar->x());
+            });
+            watch.start(0);
             KvChild<QAction>(form, "actCollectData")->trigger();
             after = KvChild<QTableView>(form, "grdMaster")->model()->rowCount();
+            watch.stop();
             return int(mrCancel);
         });
         dialogs.ExpectModal(QStringLiteral("frmShadowLoad"), [](QDialog*) { return int(mrOk); });
@@ -429,6 +450,8 @@ private slots:
         form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
         QCOMPARE(before, 2);
         QCOMPARE(after, 3);
+        QVERIFY2(!shown.isEmpty(), "no file was reported");
+        QVERIFY2(shown.filter(QRegularExpression(QStringLiteral("^(cut|covered)"))).isEmpty(), qPrintable(shown.join('\n')));
     }
 
     // The status bar's stop button pressed once the first of two day files is loaded asks the

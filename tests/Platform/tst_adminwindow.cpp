@@ -168,6 +168,22 @@ private slots:
         QVERIFY(!Admin());
     }
 
+    // The menu tree stands 320 pixels wide as the window opens, so that the names of the menu
+    // items show whole beside their pictures.
+    void menuTreeTakesItsWidth()
+    {
+        Start();
+        Toggle();
+        TAdminForm* admin = Admin();
+        QVERIFY(admin);
+        admin->BringToFront();
+        QVERIFY(QTest::qWaitForWindowExposed(Main()));
+        QTreeWidget* tree = admin->KvMenuConfig1->MainTree();
+        QVERIFY(tree->isVisible());
+        QTRY_COMPARE(tree->width(), 320);
+        Toggle();
+    }
+
     // Edits made in the window reach "menu.ini" and the main menu when the administrator agrees on
     // closing, and show again when the window opens the next time.
     void editedMenuIsSavedOnClose()

@@ -13,6 +13,8 @@
 #include "cube/CubeGrid.h"
 #include "cube/CubeGridCases.h"
 #include "cube/CubeGridHeaders.h"
+#include "cube/CubeDimensions.h"
+#include "cube/CubeSelectDimList.h"
 #include "cube/KvChartView.h"
 #include "cube/KvDBChart.h"
 #include "cube/KvDBCube.h"
@@ -28,6 +30,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -141,6 +144,54 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     }
 
+    // Dropped onto the row bar, "Год (Дата)" shows its caption whole beside its filter button; the
+    // value list that a filter button opens is wide enough for the longest value (goods names).
+    void dimensionTextsStandWhole()
+    {
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QAction* item = MenuItem(form, QStringLiteral("Куб продаж"));
+        QVERIFY(item);
+        item->trigger();
+        auto* cube = qobject_cast<TCubeForm*>(form->FindWindow(21));
+        QVERIFY(cube);
+        cube->BringToFront();
+        QApplication::processEvents();
+        TCubeGrid* grid = cube->Component->CubeGrid();
+        TCubeDimensionBar* available = grid->AvailableDimensions();
+        TCubeDimensionBar* rows = grid->RowDimensions();
+        int year = -1;
+        for (int i = 0; i < available->Sections().size(); ++i)
+            if (available->Sections().at(i).Text == QStringLiteral("Год (Дата)"))
+                year = i;
+        QVERIFY(year >= 0);
+        // The drop the window system delivers when the section is dragged to the bar's right end.
+        available->SetDragCellNum(year);
+        const THeaderSection& last = rows->Sections().constLast();
+        rows->DragDrop(available, last.Right() - 3, 10);
+        QApplication::processEvents();
+        QCOMPARE(rows->Sections().constLast().Text, QStringLiteral("Год (Дата)"));
+        QStringList cut;
+        for (TCubeDimensionBar* bar : {rows, grid->ColDimensions(), available}) {
+            const QFontMetrics metrics(bar->DimensionFont());
+            for (int i = 0; i < bar->Sections().size(); ++i) {
+                const THeaderSection s = bar->Sections().at(i);
+                if (2 + metrics.horizontalAdvance(s.Text) + 21 > s.Width)
+                    cut << QStringLiteral("%1 in %2 pixels").arg(s.Text).arg(s.Width);
+                QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(s.Right() - 12, 10));
+                TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+                QVERIFY2(list && list->isVisible(), qPrintable(s.Text));
+                QListWidget* values = list->clbDimensions();
+                for (int r = 0; r < values->count(); ++r)
+                    if (values->sizeHintForIndex(values->model()->index(r, 0)).width() > values->viewport()->width())
+                        cut << QStringLiteral("%1: %2").arg(s.Text, values->item(r)->text());
+                list->btnCancel()->click();
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
     // A record is picked from a grid, never from a cube or a plan: a call of such a menu row for a
     // key value says that the window gives no data source, and no window stays open.
     void keyFromACubeOrPlanIsRefused_data()
@@ -196,6 +247,13 @@ private slots:
         QCOMPARE(view->Series(0)->Kind, skBar);
         QCOMPARE(view->Series(0)->Y.value(0), 20 * 389.0 + 100 * 18.5);
         QCOMPARE(view->Series(1)->Y.value(0), 120.0);
+        // The quantities lie low beside the sums on the one value axis: every bar carries its
+        // value as a mark ("120" over the first date's quantity).
+        for (int s = 0; s < 2; ++s) {
+            QVERIFY(view->Series(s)->MarksVisible);
+            QCOMPARE(view->Series(s)->MarksStyle, msValue);
+        }
+        QCOMPARE(view->Series(1)->MarkText(0), QStringLiteral("120"));
         QCOMPARE(chart->Component->Bill.Count(), 4);
         // The two series are named in the legend as the window opens; the configured legend
         // button takes it away and brings it back.

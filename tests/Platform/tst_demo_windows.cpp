@@ -8,6 +8,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/UlvoUserProfile.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvContainerWindow.h"
 #include "Platform/KvDBPlanGrid.h"
@@ -616,6 +617,40 @@ private slots:
         form->CLOSE_ALL(nullptr, QString());
         QCoreApplication::processEvents();
         QCOMPARE(panel->TabCaptions(), QStringList());
+    }
+
+    // With captions on the buttons (the user's profile), the customers' window maximised in a main
+    // window 1,600 pixels wide shows every command of its tool bar, "История удалений" among them,
+    // whole on its rows, none behind an extension button.
+    void captionedToolBarShowsEveryCommand()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        form->Profile()->ShowButtonCaptions = true;
+        form->resize(1600, 1000);
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        TKvWindow* customers = form->FindWindow(1);
+        QVERIFY(customers);
+        customers->MdiFrame()->showMaximized();
+        QCoreApplication::processEvents();
+        auto* component = customers->findChild<TKvContainer*>();
+        QVERIFY(component && component->ShowCaptions());
+        QStringList hidden;
+        bool deletions = false;
+        for (int i = 0; i < component->Bill.Count(); ++i) {
+            const TKvBillItem* item = component->Bill.Items(i);
+            QToolButton* b = item->ToolButton;
+            if (!b)
+                continue;
+            deletions = deletions || item->Caption == QStringLiteral("История удалений");
+            const QRect r(b->mapTo(customers, QPoint(0, 0)), b->size());
+            if (!b->isVisible() || !customers->rect().contains(r))
+                hidden << item->Caption;
+        }
+        QVERIFY(deletions);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
     }
 
     // The environment panel shows the value of each chosen variable; its name is the line's tool tip.

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
@@ -156,6 +157,54 @@ private slots:
         for (QLabel* l : form->statusBar()->findChildren<QLabel*>())
             inStatus = inStatus || l->text() == shown;
         QVERIFY2(inStatus, qPrintable(shown));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A period kept as a preset of the reporting year whose dates are not the preset's (written by
+    // hand, or by another program): the dialog opens on the kept type, "Отчетный", with the preset's
+    // own dates, and Enter (OK) keeps it a preset.
+    void workingPeriodOpensOnItsType()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        {
+            TKvIniFile ini(fx.Workstation);
+            const QString section = QStringLiteral("RANGE_DLG_TEST");
+            ini.WriteString(section, QStringLiteral("DATEBEGIN"), QStringLiteral("05.12.2025"));
+            ini.WriteString(section, QStringLiteral("DATEEND"), QStringLiteral("20.12.2025"));
+            ini.WriteInteger(section, QStringLiteral("YEAR"), 2025);
+            ini.WriteString(section, QStringLiteral("RANGETYPE"), QStringLiteral("DEFAULT"));
+            ini.WriteString(section, QStringLiteral("ITEMINDEX_VALUE"), QStringLiteral("MARCH"));
+            ini.UpdateFile();
+        }
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QCOMPARE(gUlvoApp->RemoteId(), QStringLiteral("TEST"));
+        QStringList seen;
+        dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [&seen](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrAbort);
+            seen << (KvChild<QRadioButton>(d, "rbDefault")->isChecked() ? QStringLiteral("Отчетный")
+                                                                         : QStringLiteral("Произвольный"))
+                 << KvChild<QComboBox>(d, "cbxPeriod")->currentText()
+                 << KvChild<TKvComboEdit>(d, "cbeDateBegin")->Text() << KvChild<TKvComboEdit>(d, "cbeDateEnd")->Text();
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+            return d->result();
+        });
+        form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
+        dialogs.VerifyAllUsed();
+        QCOMPARE(seen, (QStringList{QStringLiteral("Отчетный"), QStringLiteral("Март"), QStringLiteral("01.03.2025"),
+                                    QStringLiteral("31.03.2025")}));
+        const TKvIniFile ini(gUlvoApp->PlatformLocalFile());
+        const QString section = QStringLiteral("RANGE_DLG_TEST");
+        QCOMPARE(ini.ReadString(section, QStringLiteral("RANGETYPE"), QString()), QStringLiteral("DEFAULT"));
+        QCOMPARE(ini.ReadString(section, QStringLiteral("ITEMINDEX_VALUE"), QString()), QStringLiteral("MARCH"));
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEBEGIN"), QString()), QStringLiteral("01.03.2025"));
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEEND"), QString()), QStringLiteral("31.03.2025"));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

@@ -56,6 +56,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -511,6 +513,47 @@ private slots:
                  QStringList{QStringLiteral("Первая строка/Вторая строка")});
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Поставщик"),
                               QStringLiteral("ООО «Новый поставщик»")));
+    }
+
+    // The supplier's card is tall enough for each of its pages: every field of "Основное", "Связь"
+    // and "Договор" stands whole in its page, with no scroll bar ("Файл логотипа" last).
+    void cardPagesShowTheirFieldsWhole()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QStringList cut;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            Settle();
+            auto* tabs = d->findChild<QTabWidget*>();
+            if (!tabs)
+                return int(mrAbort);
+            for (const QString& page : {QStringLiteral("Основное"), QStringLiteral("Связь"), QStringLiteral("Договор")}) {
+                if (!TurnToPage(d, page))
+                    return int(mrAbort);
+                QWidget* sheet = tabs->currentWidget();
+                for (auto* area : sheet->findChildren<QScrollArea*>())
+                    if (area->verticalScrollBar()->isVisible() || area->horizontalScrollBar()->isVisible())
+                        cut << page + QStringLiteral(": scroll bar");
+                for (QWidget* edit : sheet->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^edt")))) {
+                    if (!edit->isVisibleTo(sheet))
+                        continue;
+                    const QRect r(edit->mapTo(sheet, QPoint(0, 0)), edit->size());
+                    if (!sheet->rect().contains(r))
+                        cut << page + QStringLiteral(": ") + edit->objectName();
+                }
+            }
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(d), Qt::Key_Escape);
+            return d->result();
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     }
 
     // A required field left empty keeps the card open with the field named and focused, whether
@@ -1676,7 +1719,7 @@ private slots:
             QTest::mouseClick(customer->Button(), Qt::LeftButton);
             Settle();
             customerPicked = customer->Text();
-            for (auto [edit, value] : {std::pair{from, QStringLiteral("01.02.2025")}, std::pair{to, QStringLiteral("28.02.2025")}}) {
+            for (auto [edit, value] : {std::pair{from, QStringLiteral("01.02.2025")}, std::pair{to, QStringLiteral("31.03.2025")}}) {
                 edit->setFocus();
                 edit->selectAll();
                 QTest::keyClick(edit, Qt::Key_Delete);
@@ -1684,7 +1727,7 @@ private slots:
             }
             counter->setFocus();
             QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(counter, QStringLiteral("3"));
+            QTest::keyClicks(counter, QStringLiteral("2"));
             return ClickOk(d);
         });
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
@@ -1693,19 +1736,20 @@ private slots:
         QCOMPARE(labels.size(), 10);
         QCOMPARE(customerBefore, QStringLiteral("Все клиенты"));
         QCOMPARE(customerPicked, QStringLiteral("Школа № 17"));
-        QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы по датам: с 01.02.2025 по 28.02.2025"));
+        QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы по датам: с 01.02.2025 по 31.03.2025"));
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
-        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0002")});
+        // The customer's one order of those two months, of two lines.
+        QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Номер")), QStringList{QStringLiteral("З-0003")});
 
         // Enter: the order's lines.
-        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Номер"), QStringLiteral("З-0002"));
+        TKvDBWeelGrid* grid = OnRow(panel, QStringLiteral("Номер"), QStringLiteral("З-0003"));
         QVERIFY(grid);
         QTest::keyClick(grid, Qt::Key_Return);
         Settle();
         auto* lines = qobject_cast<TGridForm*>(FForm->FindWindow(64));
         QVERIFY(lines);
-        QVERIFY2(lines->Caption().endsWith(QStringLiteral("З-0002")), qPrintable(lines->Caption()));
-        QCOMPARE(KvChild<TKvDBGrid>(lines, "Component")->DBGrid->model()->rowCount(), 3);
+        QVERIFY2(lines->Caption().endsWith(QStringLiteral("З-0003")), qPrintable(lines->Caption()));
+        QCOMPARE(KvChild<TKvDBGrid>(lines, "Component")->DBGrid->model()->rowCount(), 2);
 
         // Closed, the window keeps the values of its parameter dialog in the user's copy: the
         // customer by its key, with the name it was shown by.
@@ -1718,6 +1762,56 @@ private slots:
         QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_VALUES")).value(at), QStringLiteral("5"));
         QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_DISPLAY_STR")).value(at), QStringLiteral("Школа № 17"));
         QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_WINDOW_NAME")).value(at), QStringLiteral("1"));
+    }
+
+    // The query's own parameters narrow its orders as the dialog asks: a state from the list, a
+    // word of the remark, a least sum (the demo's orders of 2025 are ten).
+    void queryFiltersByItsParameters_data()
+    {
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("state") << QStringLiteral("Состояние") << QStringLiteral("В работе")
+                               << QStringList{QStringLiteral("З-0007"), QStringLiteral("З-0008")};
+        QTest::newRow("remark") << QStringLiteral("Отметка") << QStringLiteral("Счёт")
+                                << QStringList{QStringLiteral("З-0007")};
+        QTest::newRow("least sum") << QStringLiteral("Сумма от") << QStringLiteral("16000,5")
+                                   << QStringList{QStringLiteral("З-0003")};
+    }
+    void queryFiltersByItsParameters()
+    {
+        QFETCH(QString, parameter);
+        QFETCH(QString, value);
+        FForm = Start();
+        QVERIFY(FForm);
+        bool typed = false;
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            for (QFrame* cell : d->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^Cell\\d+$")))) {
+                auto* label = cell->findChild<QLabel*>(QStringLiteral("Label"));
+                if (!label || label->text() != parameter)
+                    continue;
+                if (auto* list = cell->findChild<QComboBox*>(QStringLiteral("ComboBox")); list && list->isVisibleTo(cell)) {
+                    list->setFocus();
+                    for (int i = 0; i < list->count() && list->currentText() != value; ++i)
+                        QTest::keyClick(list, Qt::Key_Down);
+                    typed = list->currentText() == value;
+                } else if (auto* edit = cell->findChild<QLineEdit*>(QStringLiteral("Edit")); edit && edit->isVisibleTo(cell)) {
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                    TypeText(edit, value);
+                    typed = edit->text() == value;
+                }
+            }
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
+        QVERIFY(f);
+        FDialogs->VerifyAllUsed();
+        QVERIFY(typed);
+        QTEST(ColumnTexts(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Номер")), "numbers");
     }
 
     // Escape in the customers' window picked from the parameter dialog ends the pick whole: the

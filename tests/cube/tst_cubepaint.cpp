@@ -358,8 +358,11 @@ private slots:
         cube->Prepare();
         QApplication::processEvents();
         const QImage image = Grab(cube, QStringLiteral("cube-component"));
-        const QToolBar* bar = KvChild<QToolBar>(cube, "ToolBar");
-        const int below = bar->isVisible() ? bar->geometry().bottom() : cube->contentsRect().top();
+        // Under the tool bar, or under the last row its buttons wrapped onto.
+        int below = cube->contentsRect().top();
+        for (const QToolBar* bar : cube->findChildren<QToolBar*>(QRegularExpression(QStringLiteral("^ToolBar\\d*$"))))
+            if (bar->isVisible())
+                below = qMax(below, bar->geometry().bottom());
         QCOMPARE(cube->CubeGrid()->y(), below + 1);
         QVERIFY2(cube->CubeGrid()->height() >= cube->height() - below - 4, qPrintable(QString::number(cube->CubeGrid()->height())));
         // The value grid's white starts within a few rows of header height under the tool bar.

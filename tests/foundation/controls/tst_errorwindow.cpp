@@ -252,6 +252,11 @@ void TestErrorWindow::detailsToggle()
     QCOMPARE(memo->height(), (3 + 1) * lineHeight + 20);
     QCOMPARE(w.height(), memo->height() + 150);
     QCOMPARE(details->text(), QStringLiteral("<< Кратко"));
+    // The details are painted with the button face, their text area included.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage pane = memo->viewport()->grab().toImage();
+    QCOMPARE(pane.pixelColor(pane.width() - 3, pane.height() - 3), w.palette().color(QPalette::Button));
     details->click();
     QVERIFY(memo->isHidden());
     QCOMPARE(w.height(), 150);

@@ -92,7 +92,8 @@ private slots:
     void modifiedAndDestroyEvents();
     void captionsAndButtonsLine();
     void buttonWithoutPictureShowsItsWholeCaption();
-    void extensionButtonOffersTheHiddenCommands();
+    void toolBarWrapsItsButtons_data();
+    void toolBarWrapsItsButtons();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
     void escapeClicksTheCancelButton();
@@ -584,8 +585,8 @@ void TestKvContainer::captionsAndButtonsLine()
     QVERIFY(c.ShowButtonsLine());
 }
 
-// With captions off a command without a picture still shows its caption, and a tool bar short of
-// room moves whole buttons behind its extension instead of squeezing their captions.
+// With captions off a command without a picture still shows its caption whole: a tool bar short
+// of room puts the buttons that do not fit on a row of their own under it, never squeezed.
 void TestKvContainer::buttonWithoutPictureShowsItsWholeCaption()
 {
     TKvContainer c;
@@ -598,73 +599,73 @@ void TestKvContainer::buttonWithoutPictureShowsItsWholeCaption()
     c.resize(260, 120);
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
-    int shown = 0;
     for (int i = 0; i < captions.size(); ++i) {
         QToolButton* b = c.Bill.Items(i)->ToolButton;
         QVERIFY(b);
         QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
-        if (!b->isVisible())
-            continue;
-        ++shown;
+        QTRY_VERIFY2(b->isVisible(), qPrintable(captions.at(i)));
         QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(captions.at(i)),
                  qPrintable(QStringLiteral("%1: %2 px").arg(captions.at(i)).arg(b->width())));
     }
-    QVERIFY(shown >= 1 && shown < captions.size());
     c.SetShowCaptions(true);
     QCOMPARE(c.Bill.Items(0)->ToolButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
-// The buttons that do not fit the bar are reached through its extension button "»": it lists their
-// commands (a drop-down command with its list) and runs the one chosen; it grows and empties with the bar.
-void TestKvContainer::extensionButtonOffersTheHiddenCommands()
+// The buttons that do not fit the bar's width wrap onto further rows under it, in their order, each
+// whole inside the component and pressed where it stands; the rows go again when there is room.
+void TestKvContainer::toolBarWrapsItsButtons_data()
 {
+    QTest::addColumn<bool>("captions");
+    QTest::newRow("pictures") << false;
+    QTest::newRow("captions") << true;
+}
+void TestKvContainer::toolBarWrapsItsButtons()
+{
+    QFETCH(bool, captions);
     TKvContainer c;
     QStringList ran;
-    const QStringList captions = {QStringLiteral("Добавить запись"), QStringLiteral("Изменить запись"),
-                                  QStringLiteral("Удалить запись"), QStringLiteral("Обновить данные")};
-    for (const QString& caption : captions)
+    QStringList all;
+    for (int i = 0; i < 14; ++i)
+        all << QStringLiteral("Команда номер %1").arg(i + 1);
+    for (const QString& caption : all)
         c.AddButton(QLatin1Char('|') + caption + QStringLiteral("|X||"), [&ran, caption](QObject*) { ran << caption; });
     c.AddButtonLine();
     c.AddDropButton(QStringLiteral("|Сортировка|X||"), QStringLiteral("По коду;По имени"), nullptr, 0);
     c.Prepare();
-    c.resize(240, 120);
+    c.SetShowCaptions(captions);
+    c.resize(300, 400);
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
-    QToolBar* bar = KvChild<QToolBar>(&c, "ToolBar");
-    auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-    QVERIFY(extension && extension->isVisible());
-    QVERIFY(extension->isEnabled());
     QStringList hidden;
-    for (int i = 0; i < c.Bill.Count(); ++i)
-        if (QToolButton* b = c.Bill.Items(i)->ToolButton; b && b->isHidden())
-            hidden << b->text();
-    QVERIFY(hidden.contains(QStringLiteral("Сортировка")) && hidden.contains(captions.last()));
-    QStringList offered;
-    bool sortHasItsList = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* a : menu->actions()) {
-            if (a->isSeparator())
-                continue;
-            offered << a->text();
-            if (a->text() == QStringLiteral("Сортировка"))
-                sortHasItsList = a->menu() && a->menu()->actions().size() == 2;
+    int rows = 0, lastTop = -1;
+    QPoint lastPos(-1, -1);
+    for (int i = 0; i < c.Bill.Count(); ++i) {
+        QToolButton* b = c.Bill.Items(i)->ToolButton;
+        if (!b)
+            continue;
+        const QRect r(b->mapTo(&c, QPoint(0, 0)), b->size());
+        if (!b->isVisible() || !c.rect().contains(r))
+            hidden << c.Bill.Items(i)->Caption;
+        const QPoint at = r.topLeft();
+        if (at.y() != lastTop) {
+            ++rows;
+            QVERIFY2(at.y() > lastTop, qPrintable(c.Bill.Items(i)->Caption));
+            lastTop = at.y();
+        } else {
+            QVERIFY2(at.x() > lastPos.x(), qPrintable(c.Bill.Items(i)->Caption)); // in their order
         }
-        for (QAction* a : menu->actions())
-            if (a->text() == captions.last())
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        if (menu->isVisible())
-            menu->close();
-    });
-    QTest::mouseClick(extension, Qt::LeftButton);
-    QTRY_COMPARE(ran, QStringList{captions.last()});
-    QCOMPARE(offered, hidden);
-    QVERIFY(sortHasItsList);
-    // Room for every button: the extension has nothing to offer.
-    c.resize(2000, 120);
-    QTRY_VERIFY(!extension->isVisible() || !extension->isEnabled());
+        lastPos = at;
+    }
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    QVERIFY(rows > 1);
+    for (auto* extension : c.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        QVERIFY(!extension->isVisible());
+    QTest::mouseClick(c.Bill.Items(all.size() - 1)->ToolButton, Qt::LeftButton);
+    QCOMPARE(ran, QStringList{all.last()});
+    // Room for every button: one row.
+    c.resize(4000, 400);
+    QTRY_COMPARE(c.Bill.Items(0)->ToolButton->mapTo(&c, QPoint(0, 0)).y(),
+                 c.Bill.Items(all.size() - 1)->ToolButton->mapTo(&c, QPoint(0, 0)).y());
 }
 
 void TestKvContainer::comPanelPlacesOk()

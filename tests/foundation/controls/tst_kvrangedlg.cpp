@@ -45,8 +45,8 @@ private slots:
     void saveWithoutFileNameWritesNothing();
     void formMovesDatesToAnotherYear();
     void formEnablesByRangeType();
-    void formOpensOnThePeriodInForce_data();
-    void formOpensOnThePeriodInForce();
+    void formOpensOnItsRangeType_data();
+    void formOpensOnItsRangeType();
     void formShowsItsWholeCaptions();
     void formRecalculatesAndApplies();
     void formRefusesBadDate();
@@ -269,51 +269,49 @@ void TestKvRangeDlg::formMovesDatesToAnotherYear()
     QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), QStringLiteral("28.02.2022"));
 }
 
-void TestKvRangeDlg::formOpensOnThePeriodInForce_data()
+void TestKvRangeDlg::formOpensOnItsRangeType_data()
 {
+    QTest::addColumn<bool>("preset");
+    QTest::addColumn<int>("index");
     QTest::addColumn<QString>("begin");
     QTest::addColumn<QString>("end");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("shownIndex");
-    QTest::addColumn<int>("shownYear");
-    QTest::addColumn<bool>("preset");
-    QTest::newRow("December written without its preset")
-        << "01.12.2025" << "31.12.2025" << int(TIndexItemSet::January) << int(TIndexItemSet::December) << 2025 << true;
-    QTest::newRow("a quarter of another year")
-        << "01.04.2024" << "30.06.2024" << int(TIndexItemSet::March) << int(TIndexItemSet::Quarter_2) << 2024 << true;
-    QTest::newRow("dates of no preset")
-        << "05.12.2025" << "20.12.2025" << int(TIndexItemSet::January) << int(TIndexItemSet::January) << 2025 << false;
-    QTest::newRow("the preset's own dates")
-        << "01.02.2025" << "28.02.2025" << int(TIndexItemSet::February) << int(TIndexItemSet::February) << 2025 << true;
+    QTest::addColumn<QString>("shownBegin");
+    QTest::addColumn<QString>("shownEnd");
+    QTest::newRow("a preset kept with other dates") << true << int(TIndexItemSet::January) << "01.12.2025"
+                                                    << "31.12.2025" << "01.01.2025" << "31.01.2025";
+    QTest::newRow("a preset with its own dates") << true << int(TIndexItemSet::February) << "01.02.2025"
+                                                 << "28.02.2025" << "01.02.2025" << "28.02.2025";
+    QTest::newRow("any dates") << false << int(TIndexItemSet::January) << "05.12.2025" << "20.12.2025"
+                               << "05.12.2025" << "20.12.2025";
 }
 
-// The form opens on the period in force: its dates, and the preset that gives them.
-void TestKvRangeDlg::formOpensOnThePeriodInForce()
+// The form checks the kept type's radio button and recomputes: a preset shows its own dates for
+// the year, free dates stay as they were; OK without a change keeps the type.
+void TestKvRangeDlg::formOpensOnItsRangeType()
 {
+    QFETCH(bool, preset);
+    QFETCH(int, index);
     QFETCH(QString, begin);
     QFETCH(QString, end);
-    QFETCH(int, index);
-    QFETCH(int, shownIndex);
-    QFETCH(int, shownYear);
-    QFETCH(bool, preset);
     TManualClock clock(At(2026, 5, 10, 9, 0));
     TKvRangeDialog range;
     range.SetYear(2025);
+    range.SetRangeType(preset ? TRangeTypeSet::Default : TRangeTypeSet::Any);
     range.SetIndexItem(TIndexItemSet(index));
     range.SetDateBegin(begin);
     range.SetDateEnd(end);
     TfrmRangeDialog form;
     form.PrepareFrom(&range);
-    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), begin);
-    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), end);
+    QTEST(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), "shownBegin");
+    QTEST(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), "shownEnd");
     QCOMPARE(KvChild<QRadioButton>(&form, "rbDefault")->isChecked(), preset);
     QCOMPARE(KvChild<QRadioButton>(&form, "rbAny")->isChecked(), !preset);
-    QCOMPARE(KvChild<QComboBox>(&form, "cbxPeriod")->currentIndex(), shownIndex);
-    QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), shownYear);
-    // OK without a change keeps the period.
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxPeriod")->currentIndex(), index);
+    QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), 2025);
     form.ApplyTo(&range);
-    QCOMPARE(range.DateBegin(), begin);
-    QCOMPARE(range.DateEnd(), end);
+    QCOMPARE(range.RangeType(), preset ? TRangeTypeSet::Default : TRangeTypeSet::Any);
+    QTEST(range.DateBegin(), "shownBegin");
+    QTEST(range.DateEnd(), "shownEnd");
 }
 
 // "Отчетный" and "Произвольный" are shown whole, clear of the controls right of them.

@@ -44,6 +44,11 @@ void TestTsMessage::errorReportDefaultsAndDetails()
             QCOMPARE(f->height(), height + 110);
             QVERIFY(!KvChild<QPlainTextEdit>(f, "memDetails")->isHidden());
             QCOMPARE(KvChild<QPushButton>(f, "btnDetails")->text(), QStringLiteral("<< Подробнее"));
+            // The details pane is painted with the button face, its text area included.
+            auto* memo = KvChild<QPlainTextEdit>(f, "memDetails");
+            const QImage pane = memo->viewport()->grab().toImage();
+            const QPoint blank(pane.width() - 3, pane.height() - 3);
+            QCOMPARE(pane.pixelColor(blank), f->palette().color(QPalette::Button));
             QVERIFY2(more->sizeHint().width() <= more->width(), qPrintable(QString::number(more->sizeHint().width())));
             QTest::mouseClick(KvChild<QPushButton>(f, "btnDetails"), Qt::LeftButton);
             QCOMPARE(f->height(), height);
