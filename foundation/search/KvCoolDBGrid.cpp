@@ -1,6 +1,7 @@
 #include "foundation/search/KvCoolDBGrid.h"
 
 #include "foundation/search/KvStringsDialog.h"
+#include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/FormatSettings.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -52,6 +54,8 @@ TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
     // Titles start at the left of their column: a wide last column shows its title where the
     // column begins, not in its middle beyond the grid's edge.
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The cell editors are the viewport's children: their double clicks are watched as its own.
+    viewport()->installEventFilter(this);
 }
 
 TKvCoolDBGrid::~TKvCoolDBGrid()
@@ -171,6 +175,25 @@ void TKvCoolDBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool TKvCoolDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inside = widget && (widget == viewport() || viewport()->isAncestorOf(widget));
+    if (inside && event->type() == QEvent::ChildAdded) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
+    } else if (inside && OnDblClick && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = viewport()->mapFromGlobal(mouse->globalPosition().toPoint());
+        if (mouse->button() == Qt::LeftButton && indexAt(at).isValid()) {
+            const TNotifyEvent run = OnDblClick;
+            KvGuard([&] { run(this); });
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void TKvCoolDBGrid::RunColumnEditor()
