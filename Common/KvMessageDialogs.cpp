@@ -25,8 +25,6 @@ TfrmKvMessageSender::TfrmKvMessageSender(QWidget* AParent)
     : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("Отправка сообщений"));
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    resize(415, 369);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     FUi.cbxAimType = new QComboBox(this);
@@ -63,6 +61,9 @@ TfrmKvMessageSender::TfrmKvMessageSender(QWidget* AParent)
     FUi.ComPanel = new TKvComPanel(this);
     FUi.ComPanel->SetShowBtnAll(false);
     layout->addWidget(FUi.ComPanel);
+    // A fixed border: on X11 the window manager keeps a window's size only when its least and
+    // greatest sizes are one.
+    setFixedSize(415, 369);
 
     connect(FUi.cbxAimType, &QComboBox::currentIndexChanged, this, [this] { FillAims(); });
     connect(FUi.chkSendAll, &QCheckBox::toggled, this, [this](bool on) {
@@ -143,8 +144,6 @@ TfrmKvReadMessage::TfrmKvReadMessage(QWidget* AParent)
     : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("Сообщение"));
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    resize(401, 297);
     auto* layout = new QVBoxLayout(this);
     FUi.mmMessage = new QPlainTextEdit(this);
     FUi.mmMessage->setObjectName(QStringLiteral("mmMessage"));
@@ -177,6 +176,7 @@ TfrmKvReadMessage::TfrmKvReadMessage(QWidget* AParent)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
+    setFixedSize(401, 297); // a fixed border, as the compose dialog's
 
     connect(FUi.btnNext, &QPushButton::clicked, this, [this] {
         if (TDataSet* ds = Messages()) {

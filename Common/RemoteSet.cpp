@@ -89,7 +89,8 @@ TfrmRemoteSet::TfrmRemoteSet(QWidget* AOwner)
     KvConnect(FUi.actDeleteAll, &QAction::triggered, this, [this](auto&&...) { DeleteAll(); });
     KvConnect(FUi.actInsertVariable, &QAction::triggered, this, [this](auto&&...) { InsertVariable(); });
     KvConnect(FUi.actChooseFolder, &QAction::triggered, this, [this](auto&&...) { ChooseFolder(); });
-    KvConnect(FUi.grdRemote, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { done(mrOk); });
+    // A double click on a row closes the list with OK, in the cell's editor too.
+    FUi.grdRemote->OnDblClick = [this](QObject*) { done(mrOk); };
 }
 
 void TfrmRemoteSet::Prepare(const QString& AFileName)
@@ -292,6 +293,8 @@ void TfrmRemoteSet::ChooseFolder()
 void TfrmRemoteSet::done(int r)
 {
     TClientDataSet* ds = FUi.grdRemote->DataSet();
+    if (r == mrOk)
+        KvCommitCellEditor(FUi.grdRemote);
     if (r == mrOk && (ds->State() == dsEdit || ds->State() == dsInsert))
         ds->Post();
     FSelectedRemoteName = ds->IsEmpty() ? QString() : ds->FieldByName(kName)->AsString();

@@ -164,8 +164,23 @@ void TfrmCubeSelectDimList::keyPressEvent(QKeyEvent* e)
         QWidget::keyPressEvent(e);
 }
 
+bool TfrmCubeSelectDimList::event(QEvent* e)
+{
+    // The list is a child of its bar, so the window's commands (Enter is "Содержимое") would take
+    // the keys meant for the list: while it is open, every key is the list's.
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 bool TfrmCubeSelectDimList::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
     if (e->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(e)))
         return true;
     return QWidget::eventFilter(o, e);

@@ -14,6 +14,7 @@
 #include "rurad/KvIniFileManager.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -150,6 +151,8 @@ TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent), u
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ui->ToolBar = new QToolBar(this);
+    ui->ToolBar->setIconSize(QSize(16, 16));
+    ui->ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(ui->ToolBar);
     ui->grdMain = new TKvCoolDBGrid(this);
     ui->grdMain->setObjectName(QStringLiteral("grdMain"));
@@ -158,9 +161,13 @@ TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent), u
     ui->KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
     layout->addWidget(ui->KvComPanel1);
 
+    // The tool bar shows each command as a picture of the icon theme with its hint, so that all of
+    // them stand on it at the dialog's width; one without its picture shows its caption.
     auto action = [this](const char* name, const QString& caption, const QString& hint, const QString& key,
-                         void (TfrmKvSQLDictionary::*run)()) {
+                         void (TfrmKvSQLDictionary::*run)(), const char* picture = nullptr) {
         auto* a = new QAction(caption, this);
+        if (picture)
+            a->setIcon(QIcon::fromTheme(QLatin1String(picture)));
         a->setObjectName(QLatin1String(name));
         a->setToolTip(hint);
         if (!key.isEmpty())
@@ -172,26 +179,26 @@ TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent), u
         return a;
     };
     ui->actAdd = action("actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
-                        QStringLiteral("Shift+F2"), &TfrmKvSQLDictionary::RunAdd);
+                        QStringLiteral("Shift+F2"), &TfrmKvSQLDictionary::RunAdd, "list-add");
     ui->actDelete = action("actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
-                           QStringLiteral("F8"), &TfrmKvSQLDictionary::RunDelete);
+                           QStringLiteral("F8"), &TfrmKvSQLDictionary::RunDelete, "list-remove");
     ui->actFill = action("actFill", QStringLiteral("Заполнить словарь"), QStringLiteral("Заполнить словарь"), QString(),
-                         &TfrmKvSQLDictionary::RunFill);
+                         &TfrmKvSQLDictionary::RunFill, "tools-wizard");
     ui->actClear = action("actClear", QStringLiteral("Удалить все"), QStringLiteral("Удалить все строки"),
-                          QStringLiteral("Shift+F8"), &TfrmKvSQLDictionary::RunClear);
+                          QStringLiteral("Shift+F8"), &TfrmKvSQLDictionary::RunClear, "edit-clear-all");
     ui->actUp = action("actUp", QStringLiteral("Строку вверх"), QStringLiteral("Поднять строку вверх"),
-                       QStringLiteral("Ctrl+Up"), &TfrmKvSQLDictionary::RunUp);
+                       QStringLiteral("Ctrl+Up"), &TfrmKvSQLDictionary::RunUp, "go-up");
     ui->actDown = action("actDown", QStringLiteral("Строку вниз"), QStringLiteral("Опустить строку вниз"),
-                         QStringLiteral("Ctrl+Down"), &TfrmKvSQLDictionary::RunDown);
+                         QStringLiteral("Ctrl+Down"), &TfrmKvSQLDictionary::RunDown, "go-down");
     ui->actImport = action("actImport", QStringLiteral("Импорт из стандартных"),
                            QStringLiteral("Импорт из стандартных"), QStringLiteral("Ctrl+I"),
-                           &TfrmKvSQLDictionary::RunImport);
+                           &TfrmKvSQLDictionary::RunImport, "document-import");
     ui->actExport = action("actExport", QStringLiteral("Экспорт в стандартные"),
                            QStringLiteral("Экспорт в стандартные"), QStringLiteral("Ctrl+E"),
-                           &TfrmKvSQLDictionary::RunExport);
+                           &TfrmKvSQLDictionary::RunExport, "document-export");
     ui->actDictionaries = action("actDictionaries", QStringLiteral("Управление словарями"),
                                  QStringLiteral("Управление словарями"), QString(),
-                                 &TfrmKvSQLDictionary::RunDictionaries);
+                                 &TfrmKvSQLDictionary::RunDictionaries, "configure");
     ui->actFind = action("actFind", QStringLiteral("Найти"), QStringLiteral("Найти"), QStringLiteral("Ctrl+F"),
                          nullptr);
     ui->actFindAgain = action("actFindAgain", QStringLiteral("Продолжить поиск"), QStringLiteral("Продолжить поиск"),

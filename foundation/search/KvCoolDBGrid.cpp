@@ -1,6 +1,7 @@
 #include "foundation/search/KvCoolDBGrid.h"
 
 #include "foundation/search/KvStringsDialog.h"
+#include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/FormatSettings.h"
@@ -9,9 +10,12 @@
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
 
+#include <QAction>
+#include <QPointer>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -52,6 +56,8 @@ TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
     // Titles start at the left of their column: a wide last column shows its title where the
     // column begins, not in its middle beyond the grid's edge.
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The cell editors are the viewport's children: their double clicks are watched as its own.
+    viewport()->installEventFilter(this);
 }
 
 TKvCoolDBGrid::~TKvCoolDBGrid()
@@ -171,6 +177,71 @@ void TKvCoolDBGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+namespace {
+// The enabled command of the grid's window on a key that the cell editor keeps for itself though
+// it edits no text with it (Ctrl+E, the end of the line in Qt's editors on X11), or nullptr. The
+// editor keeps its keys of editing: copy, paste, undo, select all and the moves along the text.
+QAction* WindowCommandOverEditor(QWidget* AEditor, QKeyEvent* AEvent)
+{
+    const bool fkey = AEvent->key() >= Qt::Key_F1 && AEvent->key() <= Qt::Key_F35;
+    if (!(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !fkey)
+        return nullptr;
+    for (QKeySequence::StandardKey k : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                                        QKeySequence::Redo, QKeySequence::SelectAll})
+        if (AEvent->matches(k))
+            return nullptr;
+    switch (AEvent->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+        return nullptr;
+    default:
+        break;
+    }
+    const QKeySequence key(AEvent->keyCombination());
+    QWidget* window = AEditor->window();
+    QList<QAction*> actions = window->actions();
+    actions << window->findChildren<QAction*>();
+    for (QAction* a : actions)
+        if (a->isEnabled() && a->shortcuts().contains(key))
+            return a;
+    return nullptr;
+}
+} // namespace
+
+bool TKvCoolDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inside = widget && (widget == viewport() || viewport()->isAncestorOf(widget));
+    // A key press reaches the editor only when it kept the key from the window's shortcuts.
+    if (inside && widget != viewport() && event->type() == QEvent::KeyPress) {
+        if (QPointer<QAction> command = WindowCommandOverEditor(widget, static_cast<QKeyEvent*>(event))) {
+            KvGuard([&] {
+                if (command)
+                    command->trigger();
+            });
+            return true;
+        }
+    }
+    if (inside && event->type() == QEvent::ChildAdded) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
+    } else if (inside && OnDblClick && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = viewport()->mapFromGlobal(mouse->globalPosition().toPoint());
+        if (mouse->button() == Qt::LeftButton && indexAt(at).isValid()) {
+            const TNotifyEvent run = OnDblClick;
+            KvGuard([&] { run(this); });
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void TKvCoolDBGrid::RunColumnEditor()

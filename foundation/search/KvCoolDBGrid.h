@@ -32,6 +32,9 @@ public:
     QChar AdditionSeparator() const { return FAdditionSeparator; }
     void SetAdditionSeparator(QChar value) { FAdditionSeparator = value; }
     TNotifyEvent OnColumnEditor;
+    // A double click on a row: on its cell, or inside the cell's open editor, which takes the
+    // click first. When set, it is the grid's double click in place of the editor's own.
+    TNotifyEvent OnDblClick;
 
     TFieldDef* AddCol(const QString& AColName, const QString& AColCaption, int AColWidth, const QString& APickList,
                       TKvCoolColumnType AColumnType);
@@ -58,6 +61,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QStringList RowTexts() const;

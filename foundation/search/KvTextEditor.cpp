@@ -8,6 +8,7 @@
 #include "framework/core/DialogService.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,6 +38,8 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
     layout->setSpacing(0);
     FUi.ToolBar = new QToolBar(this);
     FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    FUi.ToolBar->setIconSize(QSize(16, 16));
+    FUi.ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(FUi.ToolBar);
     FUi.memText = new QPlainTextEdit(this);
     FUi.memText->setObjectName(QStringLiteral("memText"));
@@ -51,9 +54,11 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
     // Enter belongs to the memo, not to the default button.
     FUi.pnlButtons->SetOkDefault(false);
 
+    // Each command is a picture of the icon theme with its caption as the hint, so that all of
+    // them stand on the tool bar at the editor's width; one without its picture shows its caption.
     auto makeAction = [&](const QString& name, const QString& caption, const QKeySequence& key,
-                          void (TfrmTextEditor::*run)()) {
-        auto* a = new QAction(caption, this);
+                          void (TfrmTextEditor::*run)(), const QString& picture) {
+        auto* a = new QAction(QIcon::fromTheme(picture), caption, this);
         a->setObjectName(name);
         if (!key.isEmpty()) {
             a->setShortcut(key);
@@ -65,19 +70,21 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
         return a;
     };
     FUi.actOpenFile = makeAction(QStringLiteral("actOpenFile"), QStringLiteral("Загрузить из файла"), {},
-                                 &TfrmTextEditor::RunOpenFile);
+                                 &TfrmTextEditor::RunOpenFile, QStringLiteral("document-open"));
     FUi.actSaveAs = makeAction(QStringLiteral("actSaveAs"), QStringLiteral("Сохранить в файл"), {},
-                               &TfrmTextEditor::RunSaveAs);
+                               &TfrmTextEditor::RunSaveAs, QStringLiteral("document-save-as"));
     FUi.actFind = makeAction(QStringLiteral("actFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                             &TfrmTextEditor::RunFind);
+                             &TfrmTextEditor::RunFind, QStringLiteral("edit-find"));
     FUi.actFindAgain = makeAction(QStringLiteral("actFindAgain"), QStringLiteral("Продолжить поиск"),
-                                  QKeySequence(Qt::Key_F3), &TfrmTextEditor::RunFindAgain);
+                                  QKeySequence(Qt::Key_F3), &TfrmTextEditor::RunFindAgain,
+                                  QStringLiteral("go-down-search"));
     FUi.actFontSizePlus = makeAction(QStringLiteral("actFontSizePlus"), QStringLiteral("Увеличить шрифт"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmTextEditor::RunFontSizePlus);
+                                     QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmTextEditor::RunFontSizePlus,
+                                     QStringLiteral("format-font-size-more"));
     FUi.actFontSizeMinus = makeAction(QStringLiteral("actFontSizeMinus"), QStringLiteral("Уменьшить шрифт"), {},
-                                      &TfrmTextEditor::RunFontSizeMinus);
+                                      &TfrmTextEditor::RunFontSizeMinus, QStringLiteral("format-font-size-less"));
     FUi.actInsertVariable = makeAction(QStringLiteral("actInsertVariable"), QStringLiteral("Вставить переменную"), {},
-                                       &TfrmTextEditor::RunInsertVariable);
+                                       &TfrmTextEditor::RunInsertVariable, QStringLiteral("code-variable"));
     SetReadOnly(false);
 }
 

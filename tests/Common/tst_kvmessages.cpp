@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <QLayout>
 #include <QtTest>
 
 #include <atomic>
@@ -741,6 +743,34 @@ private slots:
         QTest::keyClick(escText, Qt::Key_Escape);
         QCOMPARE(esc.result(), int(QDialog::Rejected));
         QVERIFY(!esc.isVisible());
+    }
+
+    // Both dialogs have a fixed border: the window asks the window manager for one size, the
+    // dialog's own, and its fields fit it.
+    void dialogsKeepTheirSize_data()
+    {
+        QTest::addColumn<bool>("compose");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("compose") << true << QSize(415, 369);
+        QTest::newRow("read") << false << QSize(401, 297);
+    }
+    void dialogsKeepTheirSize()
+    {
+        QFETCH(bool, compose);
+        QFETCH(QSize, size);
+        std::unique_ptr<QDialog> dlg;
+        if (compose)
+            dlg = std::make_unique<TfrmKvMessageSender>();
+        else
+            dlg = std::make_unique<TfrmKvReadMessage>();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QCOMPARE(dlg->size(), size);
+        QCOMPARE(dlg->windowHandle()->minimumSize(), size);
+        QCOMPARE(dlg->windowHandle()->maximumSize(), size);
+        const QSize needed = dlg->layout()->minimumSize();
+        QVERIFY2(needed.width() <= size.width() && needed.height() <= size.height(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(needed.width()).arg(needed.height())));
     }
 
     void readDialog()

@@ -42,6 +42,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -673,6 +674,52 @@ private slots:
                  (QStringList{QStringLiteral("a"), longName}));
         QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID")),
                  (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    }
+
+    // A double click on a row closes the list with OK and chooses that row, on a cell whose
+    // editor is not open yet and inside the cell's open editor alike (the editable grid takes the
+    // click first); what was typed in the editor is kept.
+    void configurationListClosesOnADoubleClick_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("name of another row") << 1 << 0 << QString() << QStringLiteral("Касса");
+        QTest::newRow("folder of another row") << 1 << 1 << QString() << QStringLiteral("Касса");
+        QTest::newRow("name being edited") << 0 << 0 << QStringLiteral("Sklad 2") << QStringLiteral("Sklad 2");
+    }
+    void configurationListClosesOnADoubleClick()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        grid->setFocus();
+        const QPoint cell = grid->visualRect(grid->model()->index(row, column)).center();
+        QWindow* window = form.windowHandle();
+        const QPoint at = window->mapFromGlobal(grid->viewport()->mapToGlobal(cell));
+        if (!typed.isEmpty()) {
+            QTest::mouseClick(window, Qt::LeftButton, {}, at); // the current cell: its editor opens
+            QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(mrOk));
+        QCOMPARE(form.SelectedRemoteName(), chosen);
+        TKvIniFile ini(Common());
+        const QStringList names = ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS"));
+        QCOMPARE(names.value(row), chosen);
+        QCOMPARE(names.size(), 2);
     }
 
     void configurationListInsertsTheProgramFolderVariable()

@@ -8,7 +8,10 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
+#include "cube/CubeDimensions.h"
 #include "cube/CubeEngine.h"
+#include "cube/CubeGrid.h"
+#include "cube/CubeSelectDimList.h"
 #include "cube/KvDBCube.h"
 #include "data/KvExtraLink.h"
 #include "foundation/KvIniFile.h"
@@ -18,7 +21,9 @@
 #include "data/MetaSourceFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
+#include <QWindow>
 #include <QTreeWidget>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -294,6 +299,59 @@ private slots:
         // A pressed button of its own still runs.
         TCubeWindowFixture::Button(*form, 1)->trigger();
         QCOMPARE(TCubeWindowFixture::Cols(*form), QStringList{"REGION"});
+    }
+
+    // The value list of a dimension, opened by its filter button in the window that has
+    // "Содержимое" on Enter: Enter and keypad Enter apply the ticks, Esc cancels them, and the
+    // window's command does not run (it would show the cell's records).
+    void valueListKeysBeforeTheWindowsCommands_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    }
+    void valueListKeysBeforeTheWindowsCommands()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, applied);
+        TCubeWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Содержимое", "CUBE_DRILLDOWN", "Return", "Component.RunDrillDown", "", "1"},
+                                   {"Транспонировать", "CUBE_TRANSPOSE", "Ctrl+T", "Component.RunTranspose", "", "2"}});
+        }
+        TTestDialogService dialogs; // the cell's records would come as an unexpected window
+        auto form = fx.Open(false);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TCubeEngine* engine = form->Component->CubeEngine();
+        TCubeDimensionBar* bar = form->Component->CubeGrid()->RowDimensions();
+        form->Component->CubeGrid()->setFocus();
+        // The filter button at the right end of the first section, pressed as the window system
+        // delivers the press.
+        const THeaderSection& section = bar->Sections().at(0);
+        const QPoint button(section.Right() - 14, bar->height() / 2);
+        QWindow* window = bar->window()->windowHandle();
+        const QPoint at = window->mapFromGlobal(bar->mapToGlobal(button));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+        QTRY_VERIFY(list && list->isVisible());
+        QCOMPARE(list->CheckedValues(), QStringList({"Москва", "Омск", "Тверь"}));
+        // Space unticks the current value, as in any check list.
+        QTRY_VERIFY(QApplication::focusWidget() == list->clbDimensions());
+        list->clbDimensions()->setCurrentRow(1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(list->CheckedValues(), QStringList({"Москва", "Тверь"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!list->isVisible());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(engine->DimensionFilters().Count(), applied ? 1 : 0);
+        QCOMPARE(bar->ButtonImageIndex(0), applied ? 2 : 0);
     }
 
     void refusedLinkDialogWritesNoLayout()

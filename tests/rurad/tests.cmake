@@ -5,6 +5,14 @@ kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp LIBS kvru
 kv_test(tst_rurad_connections SOURCES ${KV_TEST_DIR}/tst_rurad_connections.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kv_fbtest kvframework_testsupport)
 kv_test(tst_rurad_dictionary SOURCES ${KV_TEST_DIR}/tst_rurad_dictionary.cpp LIBS kvrurad kvframework_testsupport)
+# The commands' keys in a cell editor with the key bindings of an X11 desktop (Qt's editors there
+# take Ctrl+E for the end of the line; the offscreen platform has the Windows bindings).
+if(KV_TESTS)
+  add_test(NAME tst_rurad_dictionary_display
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_rurad_dictionary> commandKeysInAnOpenCellEditor)
+  set_tests_properties(tst_rurad_dictionary_display PROPERTIES SKIP_RETURN_CODE 77
+                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_rurad_dictionary_display" TIMEOUT 120)
+endif()
 kv_test(tst_rurad_mail SOURCES ${KV_TEST_DIR}/tst_rurad_mail.cpp ${KV_TEST_DIR}/FakeSmtpServer.h
         LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_corvex SOURCES ${KV_TEST_DIR}/tst_rurad_corvex.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h

@@ -10,6 +10,7 @@
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/text/Cp1251.h"
+#include "framework/ui/KvApplication.h"
 #include "rurad/KvIniFileManager.h"
 #include "rurad/KvSQLDictionaryEdit.h"
 
@@ -89,6 +90,9 @@ private slots:
     void dictionariesManagerCreatesThePresetsFile();
     void connectionDictionaryReachesAliases();
     void keysToolBarAndPopupMenu();
+    void commandKeysInAnOpenCellEditor_data();
+    void commandKeysInAnOpenCellEditor();
+    void everyCommandStandsOnTheToolBar();
 
 private:
     QTemporaryDir FDir;
@@ -353,6 +357,85 @@ void TRuradDictionaryTest::keysToolBarAndPopupMenu()
                                 QStringLiteral("Строку вниз"), QStringLiteral("-"),
                                 QStringLiteral("Импорт из стандартных"), QStringLiteral("Экспорт в стандартные")}));
     popup->close();
+}
+
+// The commands' keys pressed while a cell's editor is open, as it is after a click on a cell: the
+// window's command runs, not what Qt's editor does with the key (Ctrl+E is its end of the line).
+void TRuradDictionaryTest::commandKeysInAnOpenCellEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Ctrl+E export") << int(Qt::Key_E) << int(Qt::ControlModifier)
+                                   << QStringLiteral("Вы уверены, что хотите заменить словарь?");
+    QTest::newRow("Ctrl+I import") << int(Qt::Key_I) << int(Qt::ControlModifier)
+                                   << QStringLiteral("Не найден файл с предустановленными словарями  ");
+    QTest::newRow("F8 delete") << int(Qt::Key_F8) << int(Qt::NoModifier) << QStringLiteral("Удалить строку?");
+    QTest::newRow("Shift+F8 delete all") << int(Qt::Key_F8) << int(Qt::ShiftModifier)
+                                         << QStringLiteral("Удалить все строки?");
+}
+
+void TRuradDictionaryTest::commandKeysInAnOpenCellEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, message);
+    TKvSQLDictionary dict;
+    dict.SetReadyDictFileName(FPresets); // no such file
+    dict.Items().AddTerm(QStringLiteral("A"), QString(), QStringLiteral("1"), QString());
+    dict.Items().AddTerm(QStringLiteral("B"), QString(), QStringLiteral("2"), QString());
+    TTestDialogService dialogs;
+    bool inEditor = false;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [&](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowActive(d))
+            return int(mrCancel);
+        auto* grid = KvChild<TKvCoolDBGrid>(d, "grdMain");
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(1, 2)).center());
+        QWidget* editor = QApplication::focusWidget();
+        inEditor = editor && grid->viewport()->isAncestorOf(editor);
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        return int(mrCancel);
+    });
+    dialogs.ExpectMessage(message, mrCancel);
+    QVERIFY(!KvEditDictionary(&dict));
+    QVERIFY(inEditor);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(Terms(dict), (QStringList{QStringLiteral("A||1|"), QStringLiteral("B||2|")}));
+}
+
+// At the dialog's size every command of the tool bar stands on it as its picture with its hint,
+// none behind the bar's extension button.
+void TRuradDictionaryTest::everyCommandStandsOnTheToolBar()
+{
+    InstallIconTheme(); // as the programs do at their start
+    TKvSQLDictionary dict;
+    TTestDialogService dialogs;
+    QStringList hidden;
+    int shown = 0;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [&](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return int(mrCancel);
+        QApplication::processEvents();
+        auto* bar = d->findChild<QToolBar*>();
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(action);
+            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry())
+                || button->toolTip() != action->toolTip())
+                hidden << action->text();
+            else
+                ++shown;
+        }
+        return int(mrCancel);
+    });
+    QVERIFY(!KvEditDictionary(&dict));
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    QCOMPARE(shown, 9);
 }
 
 QTEST_MAIN(TRuradDictionaryTest)

@@ -7,14 +7,17 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
+#include "framework/ui/KvApplication.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -75,6 +78,7 @@ private slots:
     void textEditorEscape();
     void textEditorReadOnly();
     void textEditorSaveAndOpen();
+    void textEditorShowsEveryCommand();
 
 private:
     TTestDialogService* FDialogs = nullptr;
@@ -347,6 +351,37 @@ void TestKvEditors::textEditorSaveAndOpen()
     FDialogs->ExpectInput(QStringLiteral("Поиск"), QStringLiteral("клиент"));
     KvChild<QAction>(&other, "actFind")->trigger();
     QCOMPARE(KvChild<QPlainTextEdit>(&other, "memText")->textCursor().selectedText(), QStringLiteral("Клиент"));
+}
+
+// The editor at its own size, as KvInputText shows it: every command stands on the tool bar as
+// its picture with its caption as the hint, none behind the bar's extension button.
+void TestKvEditors::textEditorShowsEveryCommand()
+{
+    InstallIconTheme(); // as the programs do at their start
+    FDialogs->ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return int(mrCancel);
+        [&] {
+            QCOMPARE(d->size(), QSize(517, 341));
+            auto* bar = KvChild<QToolBar>(d, "ToolBar");
+            QApplication::processEvents();
+            QStringList hidden;
+            for (QAction* action : bar->actions()) {
+                QWidget* button = bar->widgetForAction(action);
+                if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+                    hidden << action->text();
+                else
+                    QCOMPARE(button->toolTip(), action->text());
+            }
+            QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+            QCOMPARE(bar->actions().size(), 7);
+        }();
+        return int(mrCancel);
+    });
+    QString text = QStringLiteral("SELECT 1");
+    QVERIFY(!KvInputText(text));
+    FDialogs->VerifyAllUsed();
 }
 
 QTEST_MAIN(TestKvEditors)
