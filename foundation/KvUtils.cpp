@@ -767,8 +767,10 @@ QString KvGetWindowsPath(int CSIDL)
     default:
         return QString();
     }
-    // The user's own data folder is the user's alone.
-    const bool own = (CSIDL & 0xFF) == 0x1A || (CSIDL & 0xFF) == 0x1C || ((CSIDL & 0xFF) == 0x23 && path == SpecialFolder(sfUserAppData));
+    // The user's own data folder and documents folder, when the program makes them, are the
+    // user's alone.
+    const bool own = (CSIDL & 0xFF) == 0x1A || (CSIDL & 0xFF) == 0x1C || (CSIDL & 0xFF) == 0x05
+                     || ((CSIDL & 0xFF) == 0x23 && path == SpecialFolder(sfUserAppData));
     if (!(own ? KvMakeUserFolder(path) : QDir().mkpath(path)))
         return QString();
     return path;

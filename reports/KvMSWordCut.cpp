@@ -7,12 +7,12 @@
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/text/TextFile.h"
 #include "reports/KvWordDocument.h"
 #include "reports/office/KvOffice.h"
-#include "framework/platform/SystemInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,9 +205,9 @@ bool TKvMSWordCut::QuickCutWords()
     std::unique_ptr<QTemporaryDir> work;
     QString fillFile = copy;
     if (binaryDoc) {
-        work = std::make_unique<QTemporaryDir>(SpecialFolder(sfTemp) + QStringLiteral("kvwordcut-XXXXXX"));
-        fillFile = work->filePath(QStringLiteral("document.docx"));
         try {
+            work = std::make_unique<QTemporaryDir>(KvTempFolder() + QStringLiteral("kvwordcut-XXXXXX"));
+            fillFile = work->filePath(QStringLiteral("document.docx"));
             if (!work->isValid())
                 throw EKvException(KvSystemErrorText(work->errorString()));
             KvOffice::ConvertFile(copy, fillFile);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,7 +49,7 @@ QString KvPrivateFolder(const QString& AName)
     static QHash<QString, QString> chosen; // name -> folder, once a fallback was needed
     const QMutexLocker lock(&mutex);
     const QString base = BaseFolder();
-    QDir().mkpath(base);
+    KvMakeUserFolder(base);
     const QString folder = base + AName + QLatin1Char('-') + QString::number(::geteuid());
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) == 0 || (errno == EEXIST && KvIsPrivateFolder(folder)))
@@ -87,6 +88,28 @@ bool KvMakeUserFolder(const QString& APath)
         from = slash + 1;
     }
     return QFileInfo(path).isDir();
+}
+
+QString KvTempFolder()
+{
+    const QString folder = SpecialFolder(sfTemp);
+    if (!QFileInfo(folder).isDir() && !KvMakeUserFolder(folder))
+        throw EKvException(QStringLiteral("Не удалось создать временную папку %1: %2")
+                               .arg(QDir::toNativeSeparators(folder), KvSystemErrorText(errno)));
+    return folder;
+}
+
+void KvPrepareQtSettingsFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty() || !KvMakeUserFolder(folder))
+        return;
+    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/QtProject.conf"));
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
 }
 
 bool KvCreateStoreFile(const QString& APath)

@@ -17,6 +17,16 @@ QString KvPrivateFolder(const QString& AName);
 // folders that exist already are left as they are. False when APath is not a folder at the end.
 bool KvMakeUserFolder(const QString& APath);
 
+// The folder of scratch files (KV_TEMP when it is set, else the system's temporary folder), with a
+// trailing "/". A KV_TEMP folder that is not there yet is made, this user's alone. EKvException
+// naming the folder when it cannot be made.
+QString KvTempFolder();
+
+// The Qt settings file that Qt's own dialogs (the file dialog) write into the user's XDG config
+// folder, made beforehand as this user's own (0600, in a folder made 0700 when missing), since Qt
+// would make both with whatever rights the umask leaves. Nothing is changed where it exists.
+void KvPrepareQtSettingsFile();
+
 // True when APath is a real folder (not a link) owned by this user with no rights for anyone else.
 bool KvIsPrivateFolder(const QString& APath);
 

@@ -3,6 +3,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/platform/PrivateFolder.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -134,6 +135,7 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
             dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
         start = dir.absolutePath();
     }
+    KvPrepareQtSettingsFile(); // the dialog keeps its state there
     QFileDialog dialog(ActiveParent(), caption, start, KvConvertFilter(filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -168,6 +170,7 @@ QString TQtDialogService::SaveFileName(const QString& filter, const QString& fol
 
 QString TQtDialogService::SelectFolder(const QString& caption, const QString& folder)
 {
+    KvPrepareQtSettingsFile(); // the dialog keeps its state there
     QFileDialog dialog(ActiveParent(), caption.isEmpty() ? msg::SelectFolder : caption, folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -178,6 +181,7 @@ QString TQtDialogService::SelectFolder(const QString& caption, const QString& fo
 
 bool TQtDialogService::ChooseColor(TColor& color)
 {
+    KvPrepareQtSettingsFile(); // custom colours are kept there
     QColorDialog dialog(ColorToQColor(color), ActiveParent());
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -2,7 +2,9 @@
 
 #include "framework/core/Exception.h"
 #include "framework/platform/FileReplace.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/platform/SystemErrors.h"
+#include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
 
@@ -20,6 +22,17 @@ void KvExportFail(const QString& AText) { throw EKvException(AText); }
 QString KvExportWriteError(const QString& AFileName, const QString& AReason)
 {
     return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), KvWriteErrorCause(AFileName, AReason));
+}
+
+QString KvExportScratchTemplate(const QString& APrefix)
+{
+    return KvTempFolder() + APrefix + QStringLiteral("XXXXXX");
+}
+
+QString KvExportScratchError(const QString& AReason)
+{
+    return QStringLiteral("Не удалось создать временную папку в %1: %2")
+        .arg(QDir::toNativeSeparators(SpecialFolder(sfTemp)), KvSystemErrorText(AReason));
 }
 
 QString KvWriteFailure(const QFileDevice& AFile, int AErrno)

@@ -64,6 +64,12 @@ private:
 // "Не удалось записать файл '%1': %2" and its kin.
 [[noreturn]] void KvExportFail(const QString& AText);
 QString KvExportWriteError(const QString& AFileName, const QString& AReason);
+// The template of an export's own scratch folder in the temporary folder,
+// "<temporary folder>/<APrefix>XXXXXX" (for QTemporaryDir); a temporary folder that KV_TEMP names
+// and that is not there yet is made. The error of a scratch folder that could not be made names
+// the temporary folder, not the file the user chose.
+QString KvExportScratchTemplate(const QString& APrefix);
+QString KvExportScratchError(const QString& AReason);
 // Why a write to the file failed, errno taken right after it: "Недостаточно места на диске" for
 // a full disk or quota, else the system's words.
 QString KvWriteFailure(const QFileDevice& AFile, int AErrno);

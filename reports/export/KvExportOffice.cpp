@@ -7,7 +7,6 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/SystemErrors.h"
 #include "reports/office/KvOffice.h"
-#include "framework/platform/SystemInfo.h"
 #include "framework/text/FormatSections.h"
 
 #include <QDir>
@@ -225,11 +224,11 @@ QString KvSheetNumberFormat(const TKvExportColumn& AColumn)
 // ---- XLSX ----
 
 TKvXlsxExporter::TKvXlsxExporter(const QString& AFileName, const TKvExportOptions& AOptions)
-    : FOptions(AOptions), FTempDir(QDir(SpecialFolder(sfTemp)).filePath(QStringLiteral("kv-xlsx-XXXXXX")))
+    : FOptions(AOptions), FTempDir(KvExportScratchTemplate(QStringLiteral("kv-xlsx-")))
 {
     FTarget = std::make_unique<TKvExportTarget>(AFileName);
     if (!FTempDir.isValid())
-        KvExportFail(KvExportWriteError(AFileName, FTempDir.errorString()));
+        KvExportFail(KvExportScratchError(FTempDir.errorString()));
 }
 
 TKvXlsxExporter::~TKvXlsxExporter()
@@ -370,7 +369,7 @@ void TKvXlsxExporter::Stop()
 // ---- XLS through the office engine ----
 
 TKvXlsExporter::TKvXlsExporter(const QString& AFileName, const TKvExportOptions& AOptions)
-    : FFileName(AFileName), FWork(QDir(SpecialFolder(sfTemp)).filePath(QStringLiteral("kv-xls-XXXXXX")))
+    : FFileName(AFileName), FWork(KvExportScratchTemplate(QStringLiteral("kv-xls-")))
 {
     // The office engine is asked first, so that a missing LibreOffice is told before any record.
     try {
@@ -380,7 +379,7 @@ TKvXlsExporter::TKvXlsExporter(const QString& AFileName, const TKvExportOptions&
                      e.Message() + QStringLiteral(" Формат \"Excel 2007\" (.xlsx) пишется без него."));
     }
     if (!FWork.isValid())
-        KvExportFail(KvExportWriteError(AFileName, FWork.errorString()));
+        KvExportFail(KvExportScratchError(FWork.errorString()));
     // The target's folder is checked now, not after the whole run.
     TKvExportTarget probe(AFileName);
     // The workbook is written in the work folder first; only the converted file goes beside the target.
@@ -406,10 +405,10 @@ void TKvXlsExporter::Stop() { FXlsx->Stop(); }
 
 TKvZipXmlExporter::TKvZipXmlExporter(TKind AKind, const QString& AFileName, const TKvExportOptions& AOptions)
     : FKind(AKind), FOptions(AOptions), FTarget(AFileName),
-      FWork(QDir(SpecialFolder(sfTemp)).filePath(QStringLiteral("kv-zip-XXXXXX")))
+      FWork(KvExportScratchTemplate(QStringLiteral("kv-zip-")))
 {
     if (!FWork.isValid())
-        KvExportFail(KvExportWriteError(AFileName, FWork.errorString()));
+        KvExportFail(KvExportScratchError(FWork.errorString()));
     FStream = std::make_unique<TKvTextStream>(QDir(FWork.path()).filePath(QStringLiteral("body.xml")));
 }
 

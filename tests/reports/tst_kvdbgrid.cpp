@@ -10,6 +10,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "reports/export/KvExportWizard.h"
+#include "reports/office/KvFakeOffice.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +83,8 @@ private slots:
     void standardCommands();
     void commandsByName();
     void exportByCtrlE();
+    void exportMakesItsFoldersPrivate_data();
+    void exportMakesItsFoldersPrivate();
     void keysInTheGrid_data();
     void keysInTheGrid();
     void draggedBorderIsSaved();
@@ -678,6 +683,65 @@ void TKvDBGridTest::exportByCtrlE()
     QCOMPARE(lines.at(4), QStringLiteral("4;\"Иванов\";-3;\"Да\""));
     QCOMPARE(lines.at(5), QStringLiteral("5;\"O'Brien\";1;\"Нет\""));
     QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+}
+
+// Whatever the umask (000 here), the folders an export makes are the user's alone and the file is
+// not writable by others: the documents folder the wizard proposes and the scratch folder that
+// KV_TEMP names, neither there yet; the scratch folder is made, not blamed on the file chosen.
+void TKvDBGridTest::exportMakesItsFoldersPrivate_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Excel (.xls, through the office engine)") << int(xfExcel) << QStringLiteral("Клиенты.xls");
+    QTest::newRow("Excel 2007") << int(xfExcel2007) << QStringLiteral("Клиенты.xlsx");
+    QTest::newRow("OpenDocument Spreadsheet") << int(xfODS) << QStringLiteral("Клиенты.ods");
+}
+
+void TKvDBGridTest::exportMakesItsFoldersPrivate()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    TTestFolders folders;
+    folders.SetEnv("XDG_CONFIG_HOME", folders.Root() + QStringLiteral("config"));
+    const QString documents = folders.Root() + QStringLiteral("home/Документы");
+    const QString scratch = folders.Root() + QStringLiteral("scratch/tmp");
+    folders.SetEnv("KV_DOCUMENTS", documents);
+    folders.SetEnv("KV_TEMP", scratch);
+    KvOffice::TFakeEngine engine, visible;
+    KvOffice::SetEngines(&engine, &visible);
+    auto engines = qScopeGuard([] { KvOffice::ResetEngines(); });
+    const mode_t mask = ::umask(0);
+    auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+    TTestDialogService dialogs;
+    SetDialogs(&dialogs);
+    FGrid->ExportFileName = QStringLiteral("Клиенты");
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    QString proposed;
+    dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmKvDataExport*>(d);
+        KvChild<QTreeWidget>(f, "lvwFormat")->setFocus();
+        QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFormat"), Qt::Key_Home);
+        for (int i = 0; i < format; ++i)
+            QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFormat"), Qt::Key_Down);
+        proposed = KvChild<QLineEdit>(f, "edtFileName")->text();
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
+        return f->result();
+    });
+    dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
+    FGrid->DBGrid->setFocus();
+    QTest::keyClick(FGrid->DBGrid, Qt::Key_E, Qt::ControlModifier);
+    SetDialogs(nullptr);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(QDir::cleanPath(proposed), documents + QLatin1Char('/') + name);
+    auto mode = [](const QString& APath) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8) : QStringLiteral("none");
+    };
+    QCOMPARE(mode(documents), QStringLiteral("700"));
+    QCOMPARE(mode(documents + QLatin1Char('/') + name), QStringLiteral("600"));
+    QCOMPARE(mode(scratch), QStringLiteral("700"));
+    QCOMPARE(QDir(scratch).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // The grid's keys as the user presses them in the grid that has the focus: each moves the cursor

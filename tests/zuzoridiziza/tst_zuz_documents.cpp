@@ -16,6 +16,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/QtDialogService.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/text/Cp1251.h"
 #include "reports/KvDBGrid.h"
@@ -33,6 +34,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
+#include <QFileDialog>
+#include <QSettings>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -51,6 +54,8 @@
 #include <QScrollBar>
 #include "reports/KvDBGrid.h"
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 // The text of an RTF file: its \'hh letters decoded from code page 1251, control words left.
@@ -725,6 +730,78 @@ private slots:
         QCOMPARE(dialogs.SaveFolder, chosen);
         QCOMPARE(dialogs.SaveName, QStringLiteral("Opisanie"));
         QVERIFY(QFile::exists(chosen + "/Opisanie.rtf"));
+    }
+
+    // Whatever the umask (000 here), what the program makes for the user is the user's: the
+    // documents folder a new profile proposes and the document written there, and Qt's own file
+    // dialog's settings file with the XDG config folder, neither there before.
+    void documentsAndDialogSettingsArePrivate()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        const QString documents = w.Folders.Root() + "home/Документы";
+        w.Folders.SetEnv("KV_DOCUMENTS", documents);
+        // Where Qt keeps its dialogs' settings: a config folder of the tests (Qt keeps the first it
+        // was given in this process), never the user's own, nor the configuration's folder.
+        w.Folders.SetEnv("XDG_CONFIG_HOME", w.Folders.Root() + "xdg");
+        const QString settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+        const QString config = QFileInfo(settings).absolutePath();
+        QVERIFY2(config.startsWith(QDir::tempPath()) || config.contains("/test-config/"), qPrintable(config));
+        QVERIFY(QDir(config).removeRecursively());
+        auto removeConfig = qScopeGuard([config] { QDir(config).removeRecursively(); });
+        TfrmMetaDataTree* form = w.Load();
+        QFile::remove(form->ProfileFileName());
+        QVERIFY(QDir().mkpath(QFileInfo(form->ProfileFileName()).absolutePath()));
+        const mode_t mask = ::umask(0);
+        auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+        // The save question is Qt's own file dialog, answered with Enter on the name it proposes.
+        struct TRealSave : TTestDialogService {
+            QString SaveFileName(const QString& filter, const QString& folder, const QString& defaultExt,
+                                 const QString& fileName, const QString& caption) override
+            {
+                return TQtDialogService().SaveFileName(filter, folder, defaultExt, fileName, caption);
+            }
+        } dialogs;
+        TTestShell shell;
+        QStringList seen;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&seen] {
+            if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                seen << files->directory().absolutePath() + QStringLiteral(" | ") + (name ? name->text() : QString());
+                if (name)
+                    QTest::keyClick(name, Qt::Key_Return);
+                else
+                    files->reject();
+            }
+        });
+        answer.start(20);
+        dialogs.ExpectModal("frmProfileListEdit", [&](QDialog* d) {
+            auto* editor = static_cast<TfrmProfileListEdit*>(d);
+            KvChild<QAction>(editor, "actAddProfile")->trigger();
+            KvChild<QAction>(editor, "trvSystemDocument")->trigger();
+            return editor->result();
+        });
+        dialogs.ExpectInput("Имя профиля", "Мой");
+        dialogs.ExpectMessage("Подготовить документацию по системе?", mrOk);
+        KvChild<QAction>(form, "actDocTune")->trigger();
+        answer.stop();
+        QCOMPARE(dialogs.Pending(), 0);
+        QCOMPARE(seen, QStringList{documents + " | Документация по системе"});
+        const QString out = documents + "/Документация по системе.rtf";
+        QVERIFY(QFile::exists(out));
+        auto mode = [](const QString& APath) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8)
+                                                                            : QStringLiteral("none");
+        };
+        QCOMPARE(mode(documents), QStringLiteral("700"));
+        QCOMPARE(mode(out), QStringLiteral("600"));
+        QCOMPARE(mode(config), QStringLiteral("700"));
+        QCOMPARE(mode(settings), QStringLiteral("600"));
+        QFile kept(settings);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY2(kept.readAll().contains("FileDialog"), qPrintable(settings));
     }
 
     // "О программе" shows the demo's title as the runtime does: its variable holds its value.

@@ -467,6 +467,20 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
             Damaged(file, QStringLiteral("в имени столбца '%1' таблицы '%2' управляющий символ").arg(ShownName(plans[i].Name), tableName));
         plans[i].Decl = Declaration(h, col);
     }
+    // The file keeps each column's properties (required, default value, caption) under the
+    // column's name in the table's property list: a column whose name changed in the table's
+    // description would lose them and come out under a name the file never gave it.
+    for (unsigned i = 0; entry->props && i < entry->props->len; ++i) {
+        const auto* props = static_cast<const MdbProperties*>(g_ptr_array_index(entry->props, i));
+        const QString name = props->name ? Utf8(props->name) : QString();
+        if (name.isEmpty() || name.compare(tableName, Qt::CaseInsensitive) == 0)
+            continue; // the table's own properties
+        bool found = false;
+        for (const TColumnPlan& p : plans)
+            found = found || p.Col->props == props;
+        if (!found)
+            Damaged(file, QStringLiteral("в таблице '%1' нет столбца '%2' из её списка свойств").arg(tableName, ShownName(name)));
+    }
 
     // Keys and indexes: key column numbers count from 1 in the table's column order.
     auto keyColumns = [&](const MdbIndex* idx) {

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QSet>
 #include <QUuid>
 #include <QtEndian>
@@ -155,6 +156,8 @@ private slots:
     void damagedCopiesAreRefused();
     void damagedCatalogueRowsAreRefused_data();
     void damagedCatalogueRowsAreRefused();
+    void renamedColumnsAreRefused_data();
+    void renamedColumnsAreRefused();
     void oneScratchNamePerConversion();
     void stopLeavesNothing();
     void limitsEndTheReading_data();
@@ -686,6 +689,69 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
 }
 
+void TAccessConverterTest::renamedColumnsAreRefused_data()
+{
+    // One byte of a column's name changed in its table's description: the table still reads, but
+    // the column would come out under a name the file never gave it, without the properties the
+    // file keeps under its name (a required column no longer required). A table's description
+    // holds its columns' names before its indexes' (one byte a character in Jet 3 with a byte of
+    // length before it, two in Jet 4 and ACE with two).
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("tablePage");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("at"); // the character changed
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("Categories.CategoryID, the key, renamed CatWgoryID (Jet 3)")
+        << "nwind.mdb" << 23 << "CategoryID" << 3 << "W" << "в таблице 'Categories' нет столбца 'CategoryID'";
+    QTest::newRow("Products.ProductName, required, renamed PgoductName (Jet 3)")
+        << "nwind.mdb" << 567 << "ProductName" << 1 << "g" << "в таблице 'Products' нет столбца 'ProductName'";
+    QTest::newRow("DateTest.ShortTextCol renamed ShortTeXtCol (Jet 4)")
+        << "DateTestDatabase.mdb" << 18 << "ShortTextCol" << 7 << "X" << "в таблице 'DateTest' нет столбца 'ShortTextCol'";
+    QTest::newRow("Asset Items.Serial No renamed SeYial No (ACE)")
+        << "ASampleDatabase.accdb" << 42 << "Serial No" << 2 << "Y" << "в таблице 'Asset Items' нет столбца 'Serial No'";
+}
+
+void TAccessConverterTest::renamedColumnsAreRefused()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, tablePage);
+    QFETCH(QString, column);
+    QFETCH(int, at);
+    QFETCH(QString, value);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(KvCopyAccessFixture(fixture, file));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const bool jet3 = fixture == QLatin1String("nwind.mdb");
+        const qint64 pageSize = jet3 ? 2048 : 4096;
+        QVERIFY(f.seek(qint64(tablePage) * pageSize));
+        const QByteArray page = f.read(pageSize);
+        QCOMPARE(page.at(0), char(0x02)); // a table's description
+        const QByteArray text = jet3 ? column.toLatin1() : QByteArray(reinterpret_cast<const char*>(column.utf16()), column.size() * 2);
+        QByteArray length(jet3 ? 1 : 2, '\0');
+        length[0] = char(text.size());
+        const qsizetype name = page.indexOf(length + text);
+        QVERIFY2(name > 0, "the column's name is not where it was");
+        f.seek(qint64(tablePage) * pageSize + name + length.size() + at * (jet3 ? 1 : 2));
+        f.write(value.toLatin1());
+    }
+    const QByteArray before = KvFileHash(file);
+    try {
+        const auto r = TAccessConverter::ConvertInPlace(file);
+        QFAIL(qPrintable(QStringLiteral("converted: %1").arg(r.Tables.join(QStringLiteral(", ")))));
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
+    }
+    QCOMPARE(KvFileHash(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+}
+
 // A conversion in place writes its scratch files under names made from the file's own, which the
 // cleaning of the next conversion recognises; never a scratch name made from a scratch name.
 void TAccessConverterTest::oneScratchNamePerConversion()
@@ -733,6 +799,34 @@ int OpenDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
+// This process's children (while a file is converted, the reading child is the only one).
+QList<qint64> ChildProcesses()
+{
+    QList<qint64> pids;
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1) == self)
+            pids.append(pid.toLongLong());
+    }
+    return pids;
+}
+
+// The state letter of a process ('R', 'S', 'T' stopped, 'Z' ended), or 0 when it is gone.
+char ProcessState(qint64 APid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype at = text.lastIndexOf(')') + 2;
+    return at > 1 && at < text.size() ? text.at(at) : 0;
+}
+
 // Restores the reading limits when the test ends.
 struct TLimitsGuard {
     TAccessConverter::TReadLimits Saved = TAccessConverter::ReadLimits();
@@ -744,12 +838,15 @@ struct TLimitsGuard {
 void TAccessConverterTest::limitsEndTheReading_data()
 {
     // Each limit ends the reading child: the file is refused with the reason, nothing is left and
-    // the stop works while the child shows no progress.
+    // the stop works while the child shows no progress. The child is held (stopped) as soon as it
+    // has reported its first table, so that it surely makes no more progress and keeps the
+    // memory it has, however fast the machine reads the rest of the file; on a slow one the limit
+    // may end it earlier.
     QTest::addColumn<int>("stallMs");
     QTest::addColumn<qint64>("memoryBytes");
     QTest::addColumn<bool>("stop");
     QTest::addColumn<QString>("why");
-    QTest::newRow("no progress") << 1 << (qint64(2) << 30) << false << QStringLiteral("чтение не продвигается");
+    QTest::newRow("no progress") << 200 << (qint64(2) << 30) << false << QStringLiteral("чтение не продвигается");
     QTest::newRow("memory") << 60000 << (qint64(1) << 20) << false << QStringLiteral("чтению нужно больше 1 МБ памяти");
     QTest::newRow("stop") << 60000 << (qint64(2) << 30) << true << QStringLiteral("остановлен");
 }
@@ -767,14 +864,32 @@ void TAccessConverterTest::limitsEndTheReading()
     QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
     const QByteArray before = KvFileHash(file);
     const int fds = OpenDescriptors();
+    qint64 held = 0;
+    char heldState = 0;
     // The reading is ended by its limit (the reason says which), not run to its end.
     try {
-        TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress&) { return !stop; });
+        TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress& p) {
+            if (held)
+                return !stop;
+            if (p.TableCount == 0)
+                return true; // not reading the tables yet
+            const QList<qint64> children = ChildProcesses();
+            if (children.size() != 1)
+                return true;
+            held = children.first();
+            ::kill(pid_t(held), SIGSTOP);
+            // Stopped, not ended before the signal came.
+            while ((heldState = ProcessState(held)) == 'R' || heldState == 'S' || heldState == 'D')
+                QThread::yieldCurrentThread();
+            return true;
+        });
         QFAIL("converted beyond the limit");
     } catch (const EDatabaseError& e) {
         QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
         QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
     }
+    if (held) // else the limit ended the reading before its first table (a slow machine)
+        QCOMPARE(heldState, 'T');
     QCOMPARE(KvFileHash(file), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("nwind.mdb")});
     QCOMPARE(OpenDescriptors(), fds);
@@ -788,26 +903,11 @@ void TAccessConverterTest::readingKilledFromOutsideIsAnInterruption()
     const QString file = dir.filePath(QStringLiteral("nwind.mdb"));
     QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
     const QByteArray before = KvFileHash(file);
-    // This process's children (the reading child is the only one).
-    auto children = [] {
-        QList<qint64> pids;
-        const QString self = QString::number(QCoreApplication::applicationPid());
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!pid.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray text = stat.readAll();
-            const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-            if (rest.size() > 1 && rest.at(1) == self.toLatin1())
-                pids.append(pid.toLongLong());
-        }
-        return pids;
-    };
     bool killed = false;
     try {
         TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress&) {
             if (!killed)
-                for (const qint64 pid : children())
+                for (const qint64 pid : ChildProcesses())
                     killed = ::kill(pid_t(pid), SIGKILL) == 0 || killed;
             return true;
         });
