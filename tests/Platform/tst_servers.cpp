@@ -414,6 +414,28 @@ class TestServers : public QObject {
         }
     }
 
+    // The workstation's alias names a database the server does not have: on Firebird a path in
+    // the form of another system, on PostgreSQL a database of another name.
+    void NameAMissingDatabase()
+    {
+        const QString file = Postgres() ? FOdbc->Folder() + QStringLiteral("/odbc.ini")
+                                        : FFolders->Root() + QStringLiteral("ulvo-demo/bde.ini");
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(ini.readAll());
+        ini.close();
+        const QString before = text;
+        if (Postgres()) {
+            text.replace(QRegularExpression(QStringLiteral("(Database=[^\\n]*)")), QStringLiteral("\\1_missing"));
+        } else {
+            const QString path = FFbDb->Params().Database;
+            text.replace(path, path.left(path.indexOf(QLatin1Char(':')) + 1) + QStringLiteral("C:\\data\\orders.fdb"));
+        }
+        QVERIFY2(text != before, qPrintable(text));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text.toLatin1());
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -1071,20 +1093,28 @@ private slots:
     void startWhileTheServerIsDown_data()
     {
         QTest::addColumn<bool>("messages");
-        QTest::newRow("the data's alias") << false;
-        QTest::newRow("the data's and the messages' aliases") << true;
+        QTest::addColumn<bool>("wrongPath");
+        QTest::newRow("the data's alias") << false << false;
+        QTest::newRow("the data's and the messages' aliases") << true << false;
+        // The server answers; the database it is asked for is not there (a path from Windows).
+        QTest::newRow("a database that is not on the server") << false << true;
     }
 
     // The program started while the server is down: the failed connection is told in an error
     // window of its own, with the database's name and the reason in words, and the start goes on;
     // where the message store is on the same server, its connection is told in a second window,
-    // which says that the messages are not available.
+    // which says that the messages are not available. A server that answers but has no such
+    // database is not said to be away.
     void startWhileTheServerIsDown()
     {
         QFETCH(bool, messages);
+        QFETCH(bool, wrongPath);
         if (messages)
             MoveMessagesToTheServer();
-        QVERIFY(KillServer());
+        if (wrongPath)
+            NameAMissingDatabase();
+        else
+            QVERIFY(KillServer());
         QStringList texts;
         ExpectLogin(*FDialogs, QStringLiteral("manager"), QStringLiteral("manager"));
         ExpectOneErrorWindow(texts);
@@ -1096,11 +1126,18 @@ private slots:
         QVERIFY(FForm);
         QCOMPARE(ErrorWindowsShown(), messages ? 2 : 1);
         QVERIFY2(texts.value(0).startsWith(QStringLiteral("Не удалось подключиться к базе данных")), qPrintable(texts.value(0)));
-        QVERIFY2(texts.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(texts.value(1)));
+        const QString noServer = QStringLiteral("сервер базы данных не отвечает");
+        if (wrongPath) {
+            QVERIFY2(texts.value(1).contains(QStringLiteral("база данных не найдена на сервере"))
+                         && !texts.value(1).contains(noServer),
+                     qPrintable(texts.value(1)));
+        } else {
+            QVERIFY2(texts.value(1).contains(noServer), qPrintable(texts.value(1)));
+        }
         QVERIFY2(!texts.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), qPrintable(texts.value(1)));
         if (messages) {
             QVERIFY2(second.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), qPrintable(second.join('\n')));
-            QVERIFY2(second.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(second.join('\n')));
+            QVERIFY2(second.value(1).contains(noServer), qPrintable(second.join('\n')));
         }
         FDialogs->VerifyAllUsed();
     }

@@ -87,9 +87,11 @@ QString ConnectFailureReason(long AGdsCode)
     switch (AGdsCode) {
     case isc_login:
         return msg::SqlConnectLogin;
-    case isc_network_error: case isc_net_connect_err: case isc_unavailable:
+    case isc_network_error: case isc_net_connect_err:
         return msg::SqlConnectNoServer;
-    case isc_io_error: case isc_io_open_err:
+    // "unavailable database": the server answered, but no database is at the path it was given
+    // (a path of another system, "C:\\data\\orders.fdb").
+    case isc_io_error: case isc_io_open_err: case isc_unavailable:
         return msg::SqlConnectNoDatabase;
     case isc_shutdown:
         return msg::SqlConnectShutdown;
