@@ -3,6 +3,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/firebird/FbError.h"
+#include "framework/db/firebird/FbSignals.h"
 #include "framework/db/sql/SqlDecimal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
@@ -1289,4 +1290,19 @@ qint64 TFbStatement::Execute(const QVariantList& values, QVariantList* outputs)
     if (inMeta)
         inMeta->release();
     return affected;
+}
+
+void KvFbKeepAttachmentsOnSignals()
+{
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status = {};
+        const FB_SHUTDOWN_CALLBACK refuseOnSignal = [](const int AReason, const int, void*) {
+            return AReason == fb_shutrsn_signal ? 1 : 0;
+        };
+        fb_shutdown_callback(status, refuseOnSignal, fb_shut_confirmation, nullptr);
+        if (status[0] == 1 && status[1] != 0)
+            qCWarning(lcFirebird, "The client library's shutdown on signals is not refused (code %ld)", long(status[1]));
+        return true;
+    }();
+    Q_UNUSED(registered)
 }
