@@ -1113,6 +1113,24 @@ QString TKvDBGrid::FindCondition(const QString& AExpr, const QString& AParamName
     return left + QStringLiteral(" LIKE ") + right + QStringLiteral(" ESCAPE '\\'");
 }
 
+namespace {
+
+// Whether the rows come from a Firebird server, whatever the data technology.
+bool ReachesFirebird(TDataSet* ADataSet)
+{
+    auto* query = qobject_cast<TCustomSQLDataSet*>(ADataSet);
+    if (!query)
+        return false;
+    try {
+        ISqlConnection* connection = query->Connection();
+        return connection && connection->DriverName() == QLatin1String("FIREBIRD");
+    } catch (const std::exception&) {
+        return false; // no connection now: the search's own reopening tells why
+    }
+}
+
+} // namespace
+
 bool TKvDBGrid::InsertLikeSQL(const QString& FieldName, const QString& Expr, int CaseOption, int Condition,
                               const QString& Value)
 {
@@ -1130,7 +1148,15 @@ bool TKvDBGrid::InsertLikeSQL(const QString& FieldName, const QString& Expr, int
         }
     }
     QString paramValue;
-    const QString condition = FindCondition(expr, kFindParamName, CaseOption, Condition, Value, paramValue);
+    QString condition;
+    if (Condition == 0 && !Value.isEmpty() && ReachesFirebird(ds)) {
+        // Firebird's CONTAINING ignores letter case itself (also where the connection's character
+        // set leaves UPPER the typed Cyrillic letters) and knows no wildcards.
+        condition = expr + QStringLiteral(" CONTAINING CAST(:%1 AS VARCHAR(8191))").arg(kFindParamName);
+        paramValue = Value;
+    } else {
+        condition = FindCondition(expr, kFindParamName, CaseOption, Condition, Value, paramValue);
+    }
     if (meta) {
         meta->SetFindCondition(condition, kFindParamName, condition.isEmpty() ? QVariant() : QVariant(paramValue));
         return true;
