@@ -1060,10 +1060,22 @@ void TKvDBGrid::RunSort(QObject* Sender)
     LoadColumnsFromMemory();
 }
 
+namespace {
+
+// The data set of the grid's source, also while it is closed (the grid's model lets a closed one go).
+TDataSet* SourceDataSet(const TKvDBGrid* AGrid)
+{
+    if (TDataSet* ds = AGrid->DataSet())
+        return ds;
+    return AGrid->DataSource() ? AGrid->DataSource()->DataSet() : nullptr;
+}
+
+} // namespace
+
 void TKvDBGrid::RunNamedFilter(QObject* Sender)
 {
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
+    TDataSet* ds = SourceDataSet(this);
+    if (!ds || (!ds->Active() && !MetaSource()))
         return;
     const QString caption = ItemCaption(Sender);
     if (auto* a = qobject_cast<QAction*>(Sender)) {
@@ -1322,21 +1334,20 @@ void TKvDBGrid::RunExport(QObject*)
 
 void TKvDBGrid::Refresh(QObject*)
 {
-    TDataSet* ds = DataSet();
-    if (ds && ds->Active()) {
-        if (IKvDBGridSource* meta = MetaSource())
-            meta->RefreshWithBookmark();
-        else
-            ds->Refresh();
-    }
+    TDataSet* ds = SourceDataSet(this);
+    // A source's data set left closed (its reopening met a lost connection) opens again.
+    if (IKvDBGridSource* meta = ds ? MetaSource() : nullptr)
+        meta->RefreshWithBookmark();
+    else if (ds && ds->Active())
+        ds->Refresh();
     DBGrid->Model()->BoldFieldName = FIndexFieldName;
     DBGrid->Model()->HeaderChanged();
 }
 
 void TKvDBGrid::RunRefresh(QObject*)
 {
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
+    TDataSet* ds = SourceDataSet(this);
+    if (!ds || (!ds->Active() && !MetaSource()))
         return;
     RefreshFlag = true;
     try {

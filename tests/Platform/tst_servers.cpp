@@ -1030,30 +1030,59 @@ private slots:
 
     void refreshWhileTheServerIsAway_data()
     {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("gridCommand");
         QTest::addColumn<bool>("restore");
-        QTest::newRow("the connection left lost") << false;
-        QTest::newRow("the connection restored") << true;
+        const QString customers = QStringLiteral("Клиенты"), prices = QStringLiteral("Прайс-лист");
+        QTest::newRow("the connection left lost") << customers << false << false;
+        QTest::newRow("the connection restored") << customers << false << true;
+        // A window over a query closes its rows to read them anew: the next refresh opens them.
+        QTest::newRow("a query, its button") << prices << false << false;
+        QTest::newRow("a query, the grid's refresh") << prices << true << false;
+        QTest::newRow("a query with named filters, the grid's refresh") << customers << true << true;
     }
 
     // A refresh of an open window while the server is away: one failure, one error window, in
     // the same words on every server, also when the program tries to restore the connection;
-    // the window's next refresh after the server is back shows the rows.
+    // the window's next refresh after the server is back shows the rows, whichever kind of window
+    // and whether its button reloads the window or refreshes the grid (Component.RunRefresh).
     void refreshWhileTheServerIsAway()
     {
+        QFETCH(QString, window);
+        QFETCH(bool, gridCommand);
         QFETCH(bool, restore);
         {
             TKvIniFile remote(ConfigFolder() + QStringLiteral("remote.ini"));
             remote.WriteBool(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("RESTORE_CONNECTIONS"), restore);
             remote.UpdateFile();
         }
+        if (gridCommand) {
+            TKvIniFile parameters(ConfigFolder() + QStringLiteral("parameters/")
+                                  + (window == QStringLiteral("Клиенты") ? QStringLiteral("customers.ini") : QStringLiteral("prices.ini")));
+            bool changed = false;
+            for (const QString& section : parameters.ReadSections())
+                if (section.startsWith(QLatin1String("BUTTONS_"))
+                    && parameters.ReadString(section, QStringLiteral("Caption"), QString()) == QStringLiteral("Обновить")) {
+                    parameters.WriteString(section, QStringLiteral("ProcName"), QStringLiteral("Component.RunRefresh"));
+                    changed = true;
+                }
+            QVERIFY(changed);
+            parameters.UpdateFile();
+        }
         FForm = Start();
         QVERIFY(FForm);
-        TGridForm* f = OpenCustomers();
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), window));
         QVERIFY(f);
         const int all = KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount();
         QVERIFY(all > 0);
-        QToolButton* refresh = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
-        QVERIFY(refresh);
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
+        QVERIFY(button);
+        const auto refresh = [&] {
+            button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+        };
         QVERIFY(KillServer());
         QStringList texts;
         QString details;
@@ -1072,8 +1101,7 @@ private slots:
                            && memo->geometry().bottom() < KvChild<QWidget>(d, "pnlButtons")->y();
             return int(mrOk);
         });
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        Settle();
+        refresh();
         QCOMPARE(ErrorWindowsShown(), 1);
         QCOMPARE(texts.value(0), QStringLiteral("Соединение с базой данных потеряно"));
         // The details tell the failed restore as a sentence of its own line, and show whole.
@@ -1083,9 +1111,9 @@ private slots:
                          && !details.contains(QStringLiteral("восстановить соединение")),
                      qPrintable(details));
         QVERIFY(ResumeServer());
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        Settle();
+        refresh();
         FDialogs->VerifyAllUsed();
+        QCOMPARE(ErrorWindowsShown(), 1);
         TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QCOMPARE(grid->model()->rowCount(), all);
     }
