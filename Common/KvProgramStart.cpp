@@ -8,6 +8,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/core/LongOperationsAll.h"
 #include "framework/db/FieldValueError.h"
+#include "framework/db/firebird/FbSignals.h"
 #include "framework/platform/Library.h"
 #include "framework/ui/KvApplication.h"
 
@@ -112,6 +113,9 @@ public:
                 continue;
             ::sigaction(sig, &action, nullptr);
         }
+        // The Firebird client would close the attachments on the same signals, before the end's
+        // finish scripts have reached the server.
+        KvFbKeepAttachmentsOnSignals();
 #if QT_CONFIG(sessionmanager)
         // The desktop session ends: the same end, without the program's questions.
         connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Request(); });

@@ -1060,10 +1060,22 @@ void TKvDBGrid::RunSort(QObject* Sender)
     LoadColumnsFromMemory();
 }
 
+namespace {
+
+// The data set of the grid's source, also while it is closed (the grid's model lets a closed one go).
+TDataSet* SourceDataSet(const TKvDBGrid* AGrid)
+{
+    if (TDataSet* ds = AGrid->DataSet())
+        return ds;
+    return AGrid->DataSource() ? AGrid->DataSource()->DataSet() : nullptr;
+}
+
+} // namespace
+
 void TKvDBGrid::RunNamedFilter(QObject* Sender)
 {
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
+    TDataSet* ds = SourceDataSet(this);
+    if (!ds || (!ds->Active() && !MetaSource()))
         return;
     const QString caption = ItemCaption(Sender);
     if (auto* a = qobject_cast<QAction*>(Sender)) {
@@ -1113,6 +1125,24 @@ QString TKvDBGrid::FindCondition(const QString& AExpr, const QString& AParamName
     return left + QStringLiteral(" LIKE ") + right + QStringLiteral(" ESCAPE '\\'");
 }
 
+namespace {
+
+// Whether the rows come from a Firebird server, whatever the data technology.
+bool ReachesFirebird(TDataSet* ADataSet)
+{
+    auto* query = qobject_cast<TCustomSQLDataSet*>(ADataSet);
+    if (!query)
+        return false;
+    try {
+        ISqlConnection* connection = query->Connection();
+        return connection && connection->DriverName() == QLatin1String("FIREBIRD");
+    } catch (const std::exception&) {
+        return false; // no connection now: the search's own reopening tells why
+    }
+}
+
+} // namespace
+
 bool TKvDBGrid::InsertLikeSQL(const QString& FieldName, const QString& Expr, int CaseOption, int Condition,
                               const QString& Value)
 {
@@ -1130,7 +1160,15 @@ bool TKvDBGrid::InsertLikeSQL(const QString& FieldName, const QString& Expr, int
         }
     }
     QString paramValue;
-    const QString condition = FindCondition(expr, kFindParamName, CaseOption, Condition, Value, paramValue);
+    QString condition;
+    if (Condition == 0 && !Value.isEmpty() && ReachesFirebird(ds)) {
+        // Firebird's CONTAINING ignores letter case itself (also where the connection's character
+        // set leaves UPPER the typed Cyrillic letters) and knows no wildcards.
+        condition = expr + QStringLiteral(" CONTAINING CAST(:%1 AS VARCHAR(8191))").arg(kFindParamName);
+        paramValue = Value;
+    } else {
+        condition = FindCondition(expr, kFindParamName, CaseOption, Condition, Value, paramValue);
+    }
     if (meta) {
         meta->SetFindCondition(condition, kFindParamName, condition.isEmpty() ? QVariant() : QVariant(paramValue));
         return true;
@@ -1296,21 +1334,20 @@ void TKvDBGrid::RunExport(QObject*)
 
 void TKvDBGrid::Refresh(QObject*)
 {
-    TDataSet* ds = DataSet();
-    if (ds && ds->Active()) {
-        if (IKvDBGridSource* meta = MetaSource())
-            meta->RefreshWithBookmark();
-        else
-            ds->Refresh();
-    }
+    TDataSet* ds = SourceDataSet(this);
+    // A source's data set left closed (its reopening met a lost connection) opens again.
+    if (IKvDBGridSource* meta = ds ? MetaSource() : nullptr)
+        meta->RefreshWithBookmark();
+    else if (ds && ds->Active())
+        ds->Refresh();
     DBGrid->Model()->BoldFieldName = FIndexFieldName;
     DBGrid->Model()->HeaderChanged();
 }
 
 void TKvDBGrid::RunRefresh(QObject*)
 {
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
+    TDataSet* ds = SourceDataSet(this);
+    if (!ds || (!ds->Active() && !MetaSource()))
         return;
     RefreshFlag = true;
     try {

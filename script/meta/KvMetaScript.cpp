@@ -1,6 +1,7 @@
 // The configured scripts: store, macro substitution and runs.
 #include "script/meta/KvMetaScript.h"
 
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
@@ -595,6 +596,7 @@ bool TKvMetaScript::ExecuteScript(const QString& AScriptName)
         throw EKvException(QStringLiteral("Ошибка выполнения скрипта '%1'\r\n").arg(name) + e.Message());
     }
     InstallScriptHostFunctions();
+    TakeScriptDatabaseFailure();
     QString external;
     try {
         TKvScriptCalc calc;
@@ -614,16 +616,25 @@ bool TKvMetaScript::ExecuteScript(const QString& AScriptName)
         };
         try {
             QString source = ReplaceAll(PreTranslate(text), script);
+            // The failing line as the configuration writes it: the SQL tabs it took in without
+            // their string-constant tokens.
             if (!calc.Execute(source))
-                throw EKvException(QStringLiteral("Выражение: ") + TCp1251::Decode(QByteArray::fromStdString(calc.ErrLine))
-                                   + QStringLiteral("\r\nСообщение: ") + calc.ErrorMessage());
+                throw EKvException(QStringLiteral("Выражение: ")
+                                   + SQLDecode(TCp1251::Decode(QByteArray::fromStdString(calc.ErrLine)))
+                                   + QStringLiteral("\r\nСообщение: ") + SQLDecode(calc.ErrorMessage()));
         } catch (...) {
             readExternal();
             throw;
         }
         readExternal();
     } catch (const Exception& e) {
-        Dialogs().ShowMessage(QStringLiteral("Ошибка выполнения скрипта '%1'\r\n").arg(name) + e.Message());
+        const QString failed = QStringLiteral("Ошибка выполнения скрипта '%1'").arg(name);
+        // A query the database refused is told as the database's other refusals are: the
+        // program's words as the message, the server's own among the details.
+        if (TakeScriptDatabaseFailure())
+            ShowError(failed, QLatin1Char('~') + failed + QStringLiteral("~\r\n") + e.Message());
+        else
+            Dialogs().ShowMessage(failed + QStringLiteral("\r\n") + e.Message());
     }
     if (!external.isEmpty())
         throw EKvException(external);

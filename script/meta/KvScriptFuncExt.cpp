@@ -7,6 +7,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/Field.h"
 #include "framework/db/sql/SqlDriver.h"
 #include "framework/text/FormatSettings.h"
@@ -248,6 +249,17 @@ QString SQLEncode(const QString& AText)
     return KvChangeWords(s, QStringLiteral("\r\n"), QStringLiteral("<RETURN_0013>"));
 }
 
+namespace {
+bool gDatabaseFailure = false;
+} // namespace
+
+bool TakeScriptDatabaseFailure()
+{
+    const bool failed = gDatabaseFailure;
+    gDatabaseFailure = false;
+    return failed;
+}
+
 QString SQLDecode(const QString& AText)
 {
     QString s = KvChangeWords(AText, QStringLiteral("<QUOTE_0027>"), QStringLiteral("'"));
@@ -425,21 +437,26 @@ void installDatabaseFunctions()
                 fail(failure);
             return false;
         }
-        std::unique_ptr<ISqlStatement> st = c->CreateStatement(c->DefaultTransaction());
-        st->Prepare(sql);
-        std::unique_ptr<ISqlCursor> cur = st->Open({});
         TKvScriptQueryResult q;
-        for (const TSqlColumn& col : cur->Columns())
-            q.Columns << col.Name;
-        QVariantList row;
-        while (cur->Fetch(row)) {
-            if (!q.HasRow) {
-                q.FirstRow = row;
-                q.HasRow = true;
+        try {
+            std::unique_ptr<ISqlStatement> st = c->CreateStatement(c->DefaultTransaction());
+            st->Prepare(sql);
+            std::unique_ptr<ISqlCursor> cur = st->Open({});
+            for (const TSqlColumn& col : cur->Columns())
+                q.Columns << col.Name;
+            QVariantList row;
+            while (cur->Fetch(row)) {
+                if (!q.HasRow) {
+                    q.FirstRow = row;
+                    q.HasRow = true;
+                }
+                ++q.RecordCount;
             }
-            ++q.RecordCount;
+            cur->Close();
+        } catch (const EDatabaseError&) {
+            gDatabaseFailure = true;
+            throw;
         }
-        cur->Close();
         return setNum(R, m->AddQueryResult(std::move(q)));
     });
     auto queryOf = [](const TVarList& A) -> const TKvScriptQueryResult* {

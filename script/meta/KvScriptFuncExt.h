@@ -70,3 +70,7 @@ void InstallScriptHostFunctions();
 // SQL text encoded for a script string constant and back: apostrophe, TAB, CR LF.
 QString SQLEncode(const QString& AText);
 QString SQLDecode(const QString& AText);
+
+// True when a query of a script's host function met a database error since the last call, which
+// clears it: the runner then tells the script's failure as a database error.
+bool TakeScriptDatabaseFailure();

@@ -351,6 +351,10 @@ private slots:
             FDb = MakeBdeTestDatabase(backend);
             FNames = kFirebirdNames;
             UseFirebirdAlias(*FFx, FDb->Fb()->DatabaseName());
+            if (backend.contains(QLatin1String("without a character set")))
+                for (auto& key : FFx->AliasKeys)
+                    if (key.first == QLatin1String("CHARSET_1"))
+                        key.second = QStringLiteral("NONE");
         }
         FFx->WriteStandard();
         if (!FDb) {

@@ -216,7 +216,7 @@ kv_test_timeout(tst_showcase 600)
 # test that starts it on a copy of the demo and sends it the signal.
 add_executable(kv_platform_session ${KV_TEST_DIR}/kv_platform_session.cpp)
 target_link_libraries(kv_platform_session PRIVATE kvplatform)
-kv_test(tst_programend SOURCES ${KV_TEST_DIR}/tst_programend.cpp LIBS kvfoundation kvframework_testsupport)
+kv_test(tst_programend SOURCES ${KV_TEST_DIR}/tst_programend.cpp LIBS kvfoundation kv_fbtest kvframework_testsupport Qt6::Sql)
 target_compile_definitions(tst_programend PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KV_SESSION_PROGRAM="$<TARGET_FILE:kv_platform_session>")
 add_dependencies(tst_programend kv_platform_session)

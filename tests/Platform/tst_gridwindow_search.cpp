@@ -3,6 +3,11 @@
 // filters, marks with sums and the user filter by field.
 #include "GridWindowFixture.h"
 
+#include "DialogKeys.h"
+#include "GridReading.h"
+#include "foundation/search/TsSearch.h"
+
+#include <QRadioButton>
 #include <QtTest>
 
 class TestGridWindowSearch : public TGridWindowTest {
@@ -74,6 +79,67 @@ private slots:
         auto* meta = dynamic_cast<TKvWindowMetaSource*>(f->MetaSource());
         if (value.size() > 1)
             QVERIFY(!meta->QueryText().contains(value));
+    }
+
+    // The search with filtering, chosen on the window's button and answered in its dialog as the
+    // user does: "Внутри строки" without regard to case finds the goods whatever the letters' case,
+    // also where the Firebird connection has no character set (the server then upper-cases no
+    // Cyrillic letter of the typed text, and only CONTAINING compares without case).
+    void searchWithFilteringIgnoresCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("ids");
+        for (const char* b : {"SQLite", "Firebird", "Firebird without a character set"}) {
+            QTest::addRow("%s", b) << "рУч" << QStringList{"6", "7"};
+            QTest::addRow("%s, Latin letters", b) << "AXB" << QStringList{"4"};
+        }
+    }
+    void searchWithFilteringIgnoresCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, ids);
+        {
+            // The sort button of the goods becomes the search with filtering.
+            TKvIniFile goods(FFx->Config + QStringLiteral("parameters/goods.ini"));
+            QCOMPARE(goods.ReadString(QStringLiteral("BUTTONS_4"), QStringLiteral("ProcName"), QString()),
+                     QStringLiteral("Component.RunSort"));
+            goods.WriteString(QStringLiteral("BUTTONS_4"), QStringLiteral("Caption"), QStringLiteral("Поиск с фильтрацией"));
+            goods.WriteString(QStringLiteral("BUTTONS_4"), QStringLiteral("ProcName"), QStringLiteral("Component.RunAddFindFilter"));
+            goods.UpdateFile();
+        }
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        FocusGrid(panel);
+        QToolButton* button = ToolButton(panel, QStringLiteral("Поиск с фильтрацией"));
+        QVERIFY(button);
+        FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [typed](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            auto* fields = KvChild<QComboBox>(d, "cbxFieldList");
+            QLineEdit* text = KvChild<QComboBox>(d, "cbxSearchList")->lineEdit();
+            const int name = fields->findText(QStringLiteral("Товар"));
+            if (name < 0 || !text)
+                return int(mrAbort);
+            fields->setCurrentIndex(name);
+            QTest::mouseClick(KvChild<TKvRadioGroup>(d, "rgrCondition")->Button(0), Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvRadioGroup>(d, "rgrRegister")->Button(1), Qt::LeftButton);
+            text->setFocus();
+            text->selectAll();
+            TypeText(text, typed);
+            QTest::keyClick(text, Qt::Key_Return);
+            d->hide();
+            return d->result() ? d->result() : int(mrOk);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds->Active());
+        QStringList shown = Column(ds, "ID");
+        shown.sort();
+        QCOMPARE(shown, ids);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), ids.size());
     }
 
     void sortFilterAndMarks_data() { AddBackendRows(); }

@@ -2,14 +2,17 @@
 // service manager, SIGINT, SIGHUP): it ends as its own exit does, without a user to answer its
 // question: the open windows save their placement and the user's copy of their files, the
 // workstation file gets its exit entries, and the process ends by itself. Also after the Firebird
-// client library has been at work, and with a question of the program's open.
-#include "DemoCopy.h"
+// client library has been at work, and with a question of the program's open. The connections'
+// finish scripts run before the connections close, on Firebird as on SQLite.
+#include "DemoFirebird.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/text/Cp1251.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <csignal>
@@ -27,21 +30,48 @@ private slots:
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringList();
-        QTest::newRow("SIGTERM after the Firebird client") << int(SIGTERM) << QStringList{QStringLiteral("--firebird")};
+        QTest::addColumn<bool>("onFirebird");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QStringList() << false;
+        QTest::newRow("SIGTERM after the Firebird client") << int(SIGTERM) << QStringList{QStringLiteral("--firebird")} << false;
         QTest::newRow("SIGTERM with the close question open")
-            << int(SIGTERM) << QStringList{QStringLiteral("--firebird"), QStringLiteral("--ask")};
-        QTest::newRow("SIGINT") << int(SIGINT) << QStringList();
-        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringList();
+            << int(SIGTERM) << QStringList{QStringLiteral("--firebird"), QStringLiteral("--ask")} << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << QStringList() << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QStringList() << false;
+        QTest::newRow("SIGTERM, the data on Firebird") << int(SIGTERM) << QStringList() << true;
+        QTest::newRow("SIGINT, the data on Firebird") << int(SIGINT) << QStringList() << true;
     }
     void signalEndsTheProgramAsItsExit()
     {
         QFETCH(int, signal);
         QFETCH(QStringList, arguments);
+        QFETCH(bool, onFirebird);
         TTestFolders folders;
+        std::unique_ptr<TFbTestDatabase> fb;
+        if (onFirebird) {
+            KV_REQUIRE_FB_SERVER();
+            fb = UseDemoFirebird(folders, kSource);
+        }
         QString error;
-        const QString demo = KvBuildDemoCopy(folders, kSource, &error);
+        const QString demo = KvBuildDemoCopy(folders, kSource, &error, fb ? fb->DatabaseName() : QString());
         QVERIFY2(!demo.isEmpty(), qPrintable(error));
+        // The orders' connection notes the end of the user's work in its finish script.
+        const QString exitLog = QStringLiteral("CREATE TABLE EXIT_LOG (WHO VARCHAR(60))");
+        if (fb) {
+            fb->Exec(exitLog);
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("programend"));
+            db.setDatabaseName(demo + QStringLiteral("/data/orders.sqlite"));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(exitLog));
+        }
+        {
+            TKvIniFile aliases(demo + QStringLiteral("/config/aliases.ini"));
+            QCOMPARE(aliases.ReadString(QStringLiteral("ALIASES_INFO"), QStringLiteral("ALIAS_0"), QString()),
+                     QStringLiteral("ORDERS"));
+            aliases.WriteString(QStringLiteral("ALIASES_INFO"), QStringLiteral("FINISH_SCRIPT_0"),
+                                QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')"));
+            aliases.UpdateFile();
+        }
         const QString workstation = demo + QStringLiteral("/workstation/zentrel/platform.ini");
         const QString placements = demo + QStringLiteral("/workstation/zentrel/DEMO_local/parameters/common.ini");
         const QString userCopy = demo + QStringLiteral("/workstation/zentrel/DEMO_local/parameters/orders.ini");
@@ -97,6 +127,24 @@ private slots:
                 log += TCp1251::Decode(day.readAll());
         }
         QVERIFY2(log.contains(QStringLiteral("ShowWindow")), qPrintable(log));
+        // The finish script's row.
+        QStringList exits;
+        if (fb) {
+            exits = fb->Rows(QStringLiteral("SELECT WHO FROM EXIT_LOG"));
+        } else {
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("programend")));
+            QVERIFY(q.exec(QStringLiteral("SELECT WHO FROM EXIT_LOG")));
+            while (q.next())
+                exits << q.value(0).toString();
+        }
+        QCOMPARE(exits, QStringList{QStringLiteral("manager")});
+        QVERIFY2(!program.readAllStandardError().contains("connection shutdown"), "the server's connection was shut down");
+    }
+
+    void cleanup()
+    {
+        if (QSqlDatabase::contains(QStringLiteral("programend")))
+            QSqlDatabase::removeDatabase(QStringLiteral("programend"));
     }
 };
 

@@ -414,6 +414,28 @@ class TestServers : public QObject {
         }
     }
 
+    // The workstation's alias names a database the server does not have: on Firebird a path in
+    // the form of another system, on PostgreSQL a database of another name.
+    void NameAMissingDatabase()
+    {
+        const QString file = Postgres() ? FOdbc->Folder() + QStringLiteral("/odbc.ini")
+                                        : FFolders->Root() + QStringLiteral("ulvo-demo/bde.ini");
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(ini.readAll());
+        ini.close();
+        const QString before = text;
+        if (Postgres()) {
+            text.replace(QRegularExpression(QStringLiteral("(Database=[^\\n]*)")), QStringLiteral("\\1_missing"));
+        } else {
+            const QString path = FFbDb->Params().Database;
+            text.replace(path, path.left(path.indexOf(QLatin1Char(':')) + 1) + QStringLiteral("C:\\data\\orders.fdb"));
+        }
+        QVERIFY2(text != before, qPrintable(text));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text.toLatin1());
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -1008,30 +1030,59 @@ private slots:
 
     void refreshWhileTheServerIsAway_data()
     {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("gridCommand");
         QTest::addColumn<bool>("restore");
-        QTest::newRow("the connection left lost") << false;
-        QTest::newRow("the connection restored") << true;
+        const QString customers = QStringLiteral("Клиенты"), prices = QStringLiteral("Прайс-лист");
+        QTest::newRow("the connection left lost") << customers << false << false;
+        QTest::newRow("the connection restored") << customers << false << true;
+        // A window over a query closes its rows to read them anew: the next refresh opens them.
+        QTest::newRow("a query, its button") << prices << false << false;
+        QTest::newRow("a query, the grid's refresh") << prices << true << false;
+        QTest::newRow("a query with named filters, the grid's refresh") << customers << true << true;
     }
 
     // A refresh of an open window while the server is away: one failure, one error window, in
     // the same words on every server, also when the program tries to restore the connection;
-    // the window's next refresh after the server is back shows the rows.
+    // the window's next refresh after the server is back shows the rows, whichever kind of window
+    // and whether its button reloads the window or refreshes the grid (Component.RunRefresh).
     void refreshWhileTheServerIsAway()
     {
+        QFETCH(QString, window);
+        QFETCH(bool, gridCommand);
         QFETCH(bool, restore);
         {
             TKvIniFile remote(ConfigFolder() + QStringLiteral("remote.ini"));
             remote.WriteBool(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("RESTORE_CONNECTIONS"), restore);
             remote.UpdateFile();
         }
+        if (gridCommand) {
+            TKvIniFile parameters(ConfigFolder() + QStringLiteral("parameters/")
+                                  + (window == QStringLiteral("Клиенты") ? QStringLiteral("customers.ini") : QStringLiteral("prices.ini")));
+            bool changed = false;
+            for (const QString& section : parameters.ReadSections())
+                if (section.startsWith(QLatin1String("BUTTONS_"))
+                    && parameters.ReadString(section, QStringLiteral("Caption"), QString()) == QStringLiteral("Обновить")) {
+                    parameters.WriteString(section, QStringLiteral("ProcName"), QStringLiteral("Component.RunRefresh"));
+                    changed = true;
+                }
+            QVERIFY(changed);
+            parameters.UpdateFile();
+        }
         FForm = Start();
         QVERIFY(FForm);
-        TGridForm* f = OpenCustomers();
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), window));
         QVERIFY(f);
         const int all = KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount();
         QVERIFY(all > 0);
-        QToolButton* refresh = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
-        QVERIFY(refresh);
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
+        QVERIFY(button);
+        const auto refresh = [&] {
+            button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+        };
         QVERIFY(KillServer());
         QStringList texts;
         QString details;
@@ -1050,8 +1101,7 @@ private slots:
                            && memo->geometry().bottom() < KvChild<QWidget>(d, "pnlButtons")->y();
             return int(mrOk);
         });
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        Settle();
+        refresh();
         QCOMPARE(ErrorWindowsShown(), 1);
         QCOMPARE(texts.value(0), QStringLiteral("Соединение с базой данных потеряно"));
         // The details tell the failed restore as a sentence of its own line, and show whole.
@@ -1061,9 +1111,9 @@ private slots:
                          && !details.contains(QStringLiteral("восстановить соединение")),
                      qPrintable(details));
         QVERIFY(ResumeServer());
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        Settle();
+        refresh();
         FDialogs->VerifyAllUsed();
+        QCOMPARE(ErrorWindowsShown(), 1);
         TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QCOMPARE(grid->model()->rowCount(), all);
     }
@@ -1071,20 +1121,28 @@ private slots:
     void startWhileTheServerIsDown_data()
     {
         QTest::addColumn<bool>("messages");
-        QTest::newRow("the data's alias") << false;
-        QTest::newRow("the data's and the messages' aliases") << true;
+        QTest::addColumn<bool>("wrongPath");
+        QTest::newRow("the data's alias") << false << false;
+        QTest::newRow("the data's and the messages' aliases") << true << false;
+        // The server answers; the database it is asked for is not there (a path from Windows).
+        QTest::newRow("a database that is not on the server") << false << true;
     }
 
     // The program started while the server is down: the failed connection is told in an error
     // window of its own, with the database's name and the reason in words, and the start goes on;
     // where the message store is on the same server, its connection is told in a second window,
-    // which says that the messages are not available.
+    // which says that the messages are not available. A server that answers but has no such
+    // database is not said to be away.
     void startWhileTheServerIsDown()
     {
         QFETCH(bool, messages);
+        QFETCH(bool, wrongPath);
         if (messages)
             MoveMessagesToTheServer();
-        QVERIFY(KillServer());
+        if (wrongPath)
+            NameAMissingDatabase();
+        else
+            QVERIFY(KillServer());
         QStringList texts;
         ExpectLogin(*FDialogs, QStringLiteral("manager"), QStringLiteral("manager"));
         ExpectOneErrorWindow(texts);
@@ -1096,11 +1154,18 @@ private slots:
         QVERIFY(FForm);
         QCOMPARE(ErrorWindowsShown(), messages ? 2 : 1);
         QVERIFY2(texts.value(0).startsWith(QStringLiteral("Не удалось подключиться к базе данных")), qPrintable(texts.value(0)));
-        QVERIFY2(texts.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(texts.value(1)));
+        const QString noServer = QStringLiteral("сервер базы данных не отвечает");
+        if (wrongPath) {
+            QVERIFY2(texts.value(1).contains(QStringLiteral("база данных не найдена на сервере"))
+                         && !texts.value(1).contains(noServer),
+                     qPrintable(texts.value(1)));
+        } else {
+            QVERIFY2(texts.value(1).contains(noServer), qPrintable(texts.value(1)));
+        }
         QVERIFY2(!texts.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), qPrintable(texts.value(1)));
         if (messages) {
             QVERIFY2(second.value(1).contains(QStringLiteral("Внутренние сообщения недоступны")), qPrintable(second.join('\n')));
-            QVERIFY2(second.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(second.join('\n')));
+            QVERIFY2(second.value(1).contains(noServer), qPrintable(second.join('\n')));
         }
         FDialogs->VerifyAllUsed();
     }

@@ -28,9 +28,11 @@
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
@@ -349,6 +351,86 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT ID || '|' || STATE FROM DELIVERIES ORDER BY ID")),
                  QStringList({"1|Закрыта", "2|Отменена", "3|Отменена", "4|Отменена"}));
     }
+
+    // "Цены от 100 руб." → Добавить: the new price's script reads the goods' last price only once
+    // a goods is known, so the card opens without a word on the server too (whose integer key
+    // takes no empty text); Escape saves nothing.
+    void newPriceFromTheMenuOpensTheCard()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(KvChooseFromMenu(FForm, QStringLiteral("Справочники"), QStringLiteral("Цены от 100 руб.")));
+        QVERIFY(f);
+        const QStringList before = Rows(QStringLiteral("SELECT COUNT(*) FROM PRICES"));
+        bool opened = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            opened = FieldEdit(d, "PRICE") != nullptr;
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result() ? d->result() : int(mrCancel);
+        });
+        QTest::keyClick(FocusGrid(KvChild<TKvDBGrid>(f, "Component")), Qt::Key_Insert);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(opened);
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM PRICES")), before);
+    }
+
+    // A script whose SQL the server refuses tells it as the program's other errors do: the
+    // program's words as the message, the statement as the configuration writes it (its
+    // apostrophes, never the settings file's "<QUOTE_0027>"), the server's English words only
+    // among the details.
+    void scriptRefusedByTheServerToldInWords()
+    {
+        {
+            TKvIniFile scripts(FCopy + QStringLiteral("/config/metascript.ini"));
+            const int count = scripts.ReadInteger(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT_COUNT"), 0);
+            int n = 0;
+            while (n < count && scripts.ReadString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT%1_NAME").arg(n), QString())
+                                    != QStringLiteral("PRICE_NEW"))
+                ++n;
+            QVERIFY(n < count);
+            // The journal of the window's other scripts is left out.
+            for (int i = 0; i < count; ++i)
+                if (i != n && scripts.ReadString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT%1_NAME").arg(i), QString())
+                                  .startsWith(QLatin1String("PRICE_")))
+                    scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT%1_TEXT").arg(i), QStringLiteral("X := 1;"));
+            scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT%1_TEXT").arg(n),
+                                QStringLiteral("Q := OpenQuery('', '[LAST_PRICE]');"));
+            scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT%1_TAB0_TEXT").arg(n),
+                                QStringLiteral("SELECT PRICE FROM PRICES WHERE GOODS_ID = 'нет'"));
+            scripts.UpdateFile();
+        }
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(KvChooseFromMenu(FForm, QStringLiteral("Справочники"), QStringLiteral("Цены от 100 руб.")));
+        QVERIFY(f);
+        QString headline, reason, details;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            auto* caption = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            auto* why = d->findChild<QLabel*>(QStringLiteral("lblReason"));
+            headline = caption ? caption->text() : QString();
+            reason = why ? why->text() : QString();
+            details = KvChild<QPlainTextEdit>(d, "Memo1")->toPlainText();
+            return int(mrOk);
+        });
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result() ? d->result() : int(mrCancel);
+        });
+        QTest::keyClick(FocusGrid(KvChild<TKvDBGrid>(f, "Component")), Qt::Key_Insert);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        const QString shown = headline + QLatin1Char('\n') + reason + QLatin1Char('\n') + details;
+        QVERIFY2(!shown.contains(QStringLiteral("<QUOTE_")) && !shown.contains(QStringLiteral("<RETURN_")), qPrintable(shown));
+        QVERIFY2(headline.contains(QStringLiteral("PRICE_NEW")), qPrintable(shown));
+        static const QRegularExpression english(QStringLiteral("conversion error|string"), QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!english.match(headline).hasMatch() && !english.match(reason).hasMatch(), qPrintable(shown));
+        QVERIFY2(english.match(details).hasMatch(), qPrintable(shown));
+        QVERIFY2(details.contains(QStringLiteral("GOODS_ID = 'нет'")), qPrintable(shown));
+    }
+
 
     // In admin mode the set-up of "Принять", opened from the window's button editor, shows the
     // button's IBX alias and procedure; its procedure list, dropped down at once, holds the

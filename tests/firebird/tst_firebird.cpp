@@ -260,6 +260,7 @@ void TFirebirdTest::connectFailuresInWords_data()
     QTest::addColumn<QString>("server");
     QTest::newRow("wrong password") << "password" << msg::SqlConnectLogin << "user name and password";
     QTest::newRow("no such database") << "database" << msg::SqlConnectNoDatabase << "I/O error";
+    QTest::newRow("a path of another system") << "windows path" << msg::SqlConnectNoDatabase << "unavailable database";
     QTest::newRow("no server on the port") << "port" << msg::SqlConnectNoServer << "network request";
 }
 
@@ -273,6 +274,8 @@ void TFirebirdTest::connectFailuresInWords()
         p.Password += QStringLiteral("x");
     else if (fault == QLatin1String("database"))
         p.Database += QStringLiteral(".missing");
+    else if (fault == QLatin1String("windows path"))
+        p.Database = p.Database.left(p.Database.indexOf(QLatin1Char(':')) + 1) + QStringLiteral("C:\\data\\orders.fdb");
     else
         p.Database = QStringLiteral("127.0.0.1/1:") + p.Database.mid(p.Database.indexOf(QLatin1Char(':')) + 1);
     TFbConnection c(p);

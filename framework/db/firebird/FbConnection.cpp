@@ -3,6 +3,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/firebird/FbError.h"
+#include "framework/db/firebird/FbSignals.h"
 #include "framework/db/sql/SqlDecimal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
@@ -87,9 +88,11 @@ QString ConnectFailureReason(long AGdsCode)
     switch (AGdsCode) {
     case isc_login:
         return msg::SqlConnectLogin;
-    case isc_network_error: case isc_net_connect_err: case isc_unavailable:
+    case isc_network_error: case isc_net_connect_err:
         return msg::SqlConnectNoServer;
-    case isc_io_error: case isc_io_open_err:
+    // "unavailable database": the server answered, but no database is at the path it was given
+    // (a path of another system, "C:\\data\\orders.fdb").
+    case isc_io_error: case isc_io_open_err: case isc_unavailable:
         return msg::SqlConnectNoDatabase;
     case isc_shutdown:
         return msg::SqlConnectShutdown;
@@ -1287,4 +1290,19 @@ qint64 TFbStatement::Execute(const QVariantList& values, QVariantList* outputs)
     if (inMeta)
         inMeta->release();
     return affected;
+}
+
+void KvFbKeepAttachmentsOnSignals()
+{
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status = {};
+        const FB_SHUTDOWN_CALLBACK refuseOnSignal = [](const int AReason, const int, void*) {
+            return AReason == fb_shutrsn_signal ? 1 : 0;
+        };
+        fb_shutdown_callback(status, refuseOnSignal, fb_shut_confirmation, nullptr);
+        if (status[0] == 1 && status[1] != 0)
+            qCWarning(lcFirebird, "The client library's shutdown on signals is not refused (code %ld)", long(status[1]));
+        return true;
+    }();
+    Q_UNUSED(registered)
 }
