@@ -81,6 +81,19 @@ QString Between(const QString& AText, const QString& AFrom, const QString& ATo)
     return from < 0 ? QString() : AText.mid(from, to < 0 ? -1 : to - from);
 }
 
+// The header cells of an RTF file's tables (the shaded ones) as "ALIGNMENT TEXT": "qc Имя".
+QStringList HeaderCells(const QString& AText)
+{
+    static const QRegularExpression cell(
+        QStringLiteral("\\\\pard\\\\intbl\\\\cbpat\\d+[^ ]*\\\\highlight0\\\\(q[lcrj]) ([^\\\\]*)"));
+    QStringList cells;
+    for (auto it = cell.globalMatch(AText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        cells << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    }
+    return cells;
+}
+
 // The roles fixture: a grid window and a master-detail window, users and roles.
 void WriteRolesFolder(TConfigFolderBuilder& ACfg)
 {
@@ -607,8 +620,8 @@ private slots:
         QVERIFY(Between(text, "Настройки окон", "Функции (кнопки)").contains("Документы - Архив заказов"));
     }
 
-    // A small folder through the print action: a group that comes back after another is listed
-    // again under the main menu's sections, an IBX source names its technology, and the status
+    // A small folder through the print action: every table's header is centred, a group that
+    // comes back after another is listed again under the main menu's sections, an IBX source names its technology, and the status
     // bar counts the functions section as the sixth of nine.
     void systemDocumentOfASmallFolder()
     {
@@ -640,6 +653,10 @@ private slots:
         QVERIFY2(captions.contains("Функции (кнопки) (6 из 9)"), qPrintable(captions.join(" | ")));
         QVERIFY2(captions.contains("Разделы главного меню (4 из 9)"), qPrintable(captions.join(" | ")));
         const QString text = RtfText(out);
+        // Every table's header is centred, those of the tables by run type included.
+        const QStringList headers = HeaderCells(text);
+        QVERIFY(headers.contains(QStringLiteral("qc Файл параметров")));
+        QCOMPARE(headers.filter(QRegularExpression(QStringLiteral("^q[^c]"))), QStringList());
         const QString groups = Between(text, "Разделы главного меню", "Подменю GridWindow");
         QCOMPARE(groups.count("Альфа"), 2);
         QCOMPARE(groups.count("Бета"), 1);
