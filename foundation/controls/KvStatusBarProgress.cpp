@@ -41,7 +41,7 @@ TKvStatusBarProgress::TKvStatusBarProgress(QWidget* AOwner) : QStatusBar(AOwner)
     FProgressBar->setGeometry(FProgressCaptionWidth, 0, 10, 15);
     FNavButtonPanel = new QWidget(FProgressPanel);
     FNavButtonPanel->setObjectName(QStringLiteral("NavButtonPanel"));
-    FNavButtonPanel->setGeometry(51, 0, 49, 15);
+    FNavButtonPanel->setGeometry(51, 0, 49, 16);
     FBtnPause = NavButton(QStringLiteral("btnPause"), QStringLiteral("PROGRESS_PAUSE"), QStringLiteral("Пауза"), 0);
     FBtnStop = NavButton(QStringLiteral("btnStop"), QStringLiteral("PROGRESS_STOP"), QStringLiteral("Остановить"), 16);
     FBtnRun = NavButton(QStringLiteral("btnRun"), QStringLiteral("PROGRESS_RUN"), QStringLiteral("Продолжить"), 32);
@@ -89,12 +89,32 @@ void TKvStatusBarProgress::TuneStatus(QWidget* AControl)
     FBtnRun->setVisible(bool(FOnRun));
     const int extras = FAnyButtonPanel->width();
     const int panelWidth = AControl->width() - extras - 22;
-    FProgressPanel->setGeometry(extras == 0 ? 0 : extras + 2, 2, panelWidth, 17);
-    FProgressCaptionPanel->setGeometry(0, 0, FProgressCaptionWidth, 15);
+    FProgressPanel->setGeometry(extras == 0 ? 0 : extras + 2, 0, panelWidth, height());
     const int barWidth = panelWidth - FNavButtonPanel->width() - FProgressCaptionWidth;
-    FProgressBar->setGeometry(FProgressCaptionWidth, 0, qMax(0, barWidth), 15);
+    FProgressCaptionPanel->resize(FProgressCaptionWidth, FProgressCaptionPanel->height());
+    FProgressBar->setGeometry(FProgressCaptionWidth, 0, qMax(0, barWidth), FProgressBar->height());
     FNavButtonPanel->move(FProgressCaptionWidth + qMax(0, barWidth), 0);
+    PlaceProgress();
     update();
+}
+
+void TKvStatusBarProgress::PlaceProgress()
+{
+    // The panel covers the bar from top to bottom, so that no text of the bar's own panels shows
+    // above or below it; its caption and bar fill it but for a margin of 2 pixels.
+    const int h = height();
+    FProgressPanel->setGeometry(FProgressPanel->x(), 0, FProgressPanel->width(), h);
+    const int inner = qMax(15, h - 4);
+    const int top = qMax(0, (h - inner) / 2);
+    FProgressCaptionPanel->setGeometry(0, top, FProgressCaptionPanel->width(), inner);
+    FProgressBar->setGeometry(FProgressBar->x(), top, FProgressBar->width(), inner);
+    FNavButtonPanel->move(FNavButtonPanel->x(), qMax(0, (h - FNavButtonPanel->height()) / 2));
+}
+
+void TKvStatusBarProgress::resizeEvent(QResizeEvent* AEvent)
+{
+    QStatusBar::resizeEvent(AEvent);
+    PlaceProgress();
 }
 
 void TKvStatusBarProgress::StartProcess()

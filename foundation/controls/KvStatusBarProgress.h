@@ -55,7 +55,12 @@ public:
     TNotifyEvent OnDisableApplication;
     TNotifyEvent OnEnableApplication;
 
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+
 private:
+    // The heights of the progress panel and its parts, from the bar's.
+    void PlaceProgress();
     QToolButton* NavButton(const QString& AName, const QString& APicture, const QString& AHint, int ALeft);
     QList<QToolButton*> FButtons;
     int FProgressCaptionWidth = 150;

@@ -669,7 +669,8 @@ private slots:
     }
 
     // While a document is written, its progress covers the node path of the status bar: the bar
-    // shows over the progress panel what the panel alone shows, no letter of the path between.
+    // shows over the progress panel what the panel alone shows, no letter of the path between, and
+    // the panel is as tall as the bar, so no line of the path shows under it.
     void progressCoversTheNodePath()
     {
         TZuzWindow w;
@@ -685,14 +686,20 @@ private slots:
         for (QLabel* label : bar->findChildren<QLabel*>())
             pathShown = pathShown || (label->isVisible() && label->text().contains("МЕНЮ"));
         QVERIFY(pathShown);
+        QLabel* path = nullptr;
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains("МЕНЮ"))
+                path = label;
         QImage seen;
         QImage panel;
+        QRect panelRect;
         QTimer timer;
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
             if (seen.isNull() && bar->FProgressPanel->isVisible() && !bar->FProgressCaptionPanel->text().isEmpty()) {
                 seen = bar->grab(bar->FProgressPanel->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
                 panel = bar->FProgressPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                panelRect = bar->FProgressPanel->geometry();
             }
         });
         timer.start();
@@ -706,6 +713,14 @@ private slots:
         }
         QVERIFY(!seen.isNull());
         QVERIFY(seen == panel);
+        // The panel covers the bar from top to bottom: no line of the path shows under it.
+        QVERIFY(path);
+        QVERIFY2(panelRect.top() <= path->geometry().top() && panelRect.bottom() >= path->geometry().bottom(),
+                 qPrintable(QStringLiteral("panel %1..%2, path %3..%4")
+                                .arg(panelRect.top())
+                                .arg(panelRect.bottom())
+                                .arg(path->geometry().top())
+                                .arg(path->geometry().bottom())));
     }
 
     // A new profile puts its documents in the user's documents folder (the program's folder is not
