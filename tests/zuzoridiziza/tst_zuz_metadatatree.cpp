@@ -288,8 +288,9 @@ private slots:
         QTest::newRow("field switch: window and variable")
             << "МЕНЮ/Справочники/Клиенты/Источник/Поля/NAME"
             << QStringList({"14|2|Справочники - Заказы", "4|РЕГИОН|Выбор региона"});
-        QTest::newRow("source scripts and connection") << "МЕНЮ/Справочники/Клиенты/Источник"
-                                        << QStringList({"8|GREETING|Открытие", "8|GREETING|Изменение", "26|ORDERS|ORDERS"});
+        // A source records its scripts; the connection it works on is no reference of it.
+        QTest::newRow("source scripts") << "МЕНЮ/Справочники/Клиенты/Источник"
+                                        << QStringList({"8|GREETING|Открытие", "8|GREETING|Изменение"});
         QTest::newRow("variable WINDOW 1") << "ПЕРЕМЕННЫЕ/КЛИЕНТ" << QStringList({"14|1|Справочники - Клиенты"});
         QTest::newRow("variable HIDEWINDOW12") << "ПЕРЕМЕННЫЕ/СКРЫТО" << QStringList({"14|12|ОКНО НЕ НАЙДЕНО!"});
         QTest::newRow("lower-case window word") << "ПЕРЕМЕННЫЕ/НИКТО" << QStringList();
@@ -479,8 +480,7 @@ private slots:
             << QStringList({"edtName=", "edtCaption=", "edtSwitch=HIDE", "edtCode=2", "edtFile=orders.ini",
                             "edtRunType=MasterDetailWindow", "edtIndex=", "edtAlias=", "edtRelation=",
                             "edtNodeType=14", "edtIsDetail=False", "edtFBtnWndCode=0"})
-            << "14 | 1 | Окно | Справочники - Клиенты\n26 | ORDERS | Подключение | ORDERS\n"
-               "26 | ORDERS | Подключение | ORDERS";
+            << "14 | 1 | Окно | Справочники - Клиенты";
     }
     void rawValuesPage()
     {
