@@ -18,6 +18,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QProxyStyle>
+#include <QResizeEvent>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,10 +44,104 @@ bool KvPromptAdoConnectionString(QString& AConnectionString, QWidget* AParent)
     return true;
 }
 
+namespace {
+
+// The alias field: for BDE a drop-down list of the BDE aliases that also takes typing; for the
+// other types a plain text field, drawn as one, with no list to open. Either way the alias is
+// taken in the letter case typed.
+class TAliasComboBox : public QComboBox {
+public:
+    explicit TAliasComboBox(QWidget* AParent) : QComboBox(AParent)
+    {
+        auto* style = new TPlainStyle(this);
+        style->setParent(this);
+        setStyle(style);
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+        // Enter and the completer would otherwise take an offered alias that differs only in
+        // letter case for the one typed.
+        completer()->setCaseSensitivity(Qt::CaseSensitive);
+    }
+
+    bool Plain() const { return FPlain; }
+    void SetPlain(bool AValue)
+    {
+        if (FPlain == AValue)
+            return;
+        FPlain = AValue;
+        if (FPlain)
+            hidePopup();
+        // The line edit takes the field's new inner rectangle.
+        QResizeEvent resize(size(), size());
+        QCoreApplication::sendEvent(this, &resize);
+        updateGeometry();
+        update();
+    }
+
+    void showPopup() override
+    {
+        if (!FPlain)
+            QComboBox::showPopup();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override
+    {
+        if (!FPlain) {
+            QComboBox::paintEvent(AEvent);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+        frame.midLineWidth = 0;
+        frame.state |= QStyle::State_Sunken;
+        painter.drawPrimitive(QStyle::PE_PanelLineEdit, frame);
+    }
+
+private:
+    // The application's style, but with no arrow and the whole field for the text while plain.
+    class TPlainStyle : public QProxyStyle {
+    public:
+        explicit TPlainStyle(TAliasComboBox* ACombo)
+            : QProxyStyle(QApplication::style()->name()), FCombo(ACombo)
+        {
+        }
+        QRect subControlRect(ComplexControl AControl, const QStyleOptionComplex* AOption, SubControl ASub,
+                             const QWidget* AWidget) const override
+        {
+            if (AControl == CC_ComboBox && AWidget == FCombo && FCombo->Plain()) {
+                if (ASub == SC_ComboBoxArrow)
+                    return QRect();
+                if (ASub == SC_ComboBoxEditField) {
+                    const int frame = pixelMetric(PM_DefaultFrameWidth, AOption, AWidget);
+                    return AOption->rect.adjusted(frame + 1, frame, -frame - 1, -frame);
+                }
+            }
+            return QProxyStyle::subControlRect(AControl, AOption, ASub, AWidget);
+        }
+        SubControl hitTestComplexControl(ComplexControl AControl, const QStyleOptionComplex* AOption,
+                                         const QPoint& APos, const QWidget* AWidget) const override
+        {
+            if (AControl == CC_ComboBox && AWidget == FCombo && FCombo->Plain())
+                return AOption->rect.contains(APos) ? SC_ComboBoxEditField : SC_None;
+            return QProxyStyle::hitTestComplexControl(AControl, AOption, APos, AWidget);
+        }
+
+    private:
+        TAliasComboBox* FCombo;
+    };
+
+    bool FPlain = false;
+};
+
+} // namespace
+
 // The editor's widgets, named as their objects are.
 struct TfrmConnectionEditor::Ui {
     QComboBox* cbxTypeConnect;
-    QComboBox* cbxAlias;
+    TAliasComboBox* cbxAlias;
     QLineEdit* edtLogin;
     QLineEdit* edtPassword;
     TKvComboEdit* kvComboEditParam;
@@ -69,10 +168,8 @@ TfrmConnectionEditor::TfrmConnectionEditor(bool ABDEExists, TKvConnectionList* A
     layout->addLayout(form);
     ui->cbxTypeConnect = new QComboBox(this);
     ui->cbxTypeConnect->setObjectName(QStringLiteral("cbxTypeConnect"));
-    ui->cbxAlias = new QComboBox(this);
+    ui->cbxAlias = new TAliasComboBox(this);
     ui->cbxAlias->setObjectName(QStringLiteral("cbxAlias"));
-    ui->cbxAlias->setEditable(true);
-    ui->cbxAlias->setInsertPolicy(QComboBox::NoInsert);
     ui->edtLogin = new QLineEdit(this);
     ui->edtLogin->setObjectName(QStringLiteral("edtLogin"));
     ui->edtPassword = new QLineEdit(this);
@@ -274,6 +371,11 @@ void TfrmConnectionEditor::SetupType(const QString& AType, bool AByUser)
         ui->cbxAutoCreateDB->setEnabled(true);
         noDialect();
     }
+    // Only BDE offers aliases to choose from; for the other types the alias is plain text.
+    const bool plain = AType != KvConnectionType::BDE;
+    if (plain && ui->cbxAlias->count() > 0)
+        RemoveOfferedAliases();
+    ui->cbxAlias->SetPlain(plain);
     if (!AByUser)
         ui->cbxAlias->setEditText(FDescriptor->Alias());
 }

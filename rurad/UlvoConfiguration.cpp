@@ -9,6 +9,7 @@
 #include "Common/UlvoSecurity.h"
 #include "data/KvConnectionList.h"
 #include "data/KvRuntimeConnections.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "foundation/search/KvTextEditor.h"
 #include "foundation/KvUtils.h"
@@ -212,7 +213,7 @@ struct TfrmUlvoConfiguration::Ui {
     QPushButton* btnCheckUdateAddress;
 
     // "Настройка".
-    QLineEdit* edtLogFilePath;
+    TKvComboEdit* edtLogFilePath;
     QToolButton* btnPathVars;
     QCheckBox* cbxForceWrite;
     QLineEdit* edtLogMaxEventsCount;
@@ -555,8 +556,17 @@ void TfrmUlvoConfiguration::BuildTune()
 
     auto* trace = new QGroupBox(QStringLiteral("Трассировка"), ui->tshTune);
     auto* form = new QFormLayout(trace);
-    ui->edtLogFilePath = Named(new QLineEdit(trace), "edtLogFilePath");
-    KvConnect(ui->edtLogFilePath, &QLineEdit::textChanged, this, [this](const QString&) { edtLogFilePathChange(); });
+    // A folder edit: typed, or chosen with the folder dialog from its button (double click, Ctrl+Enter),
+    // which starts in the folder the setting names now.
+    ui->edtLogFilePath = Named(new TKvComboEdit(trace), "edtLogFilePath");
+    ui->edtLogFilePath->SetEditType(TKvComboEdit::etDirectory);
+    ui->edtLogFilePath->BeforeChoose = [this](QObject*) {
+        if (gUlvoApp)
+            ui->edtLogFilePath->SetInitialDir(
+                gUlvoApp->ReplaceMacro(ui->edtLogFilePath->Text()).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    };
+    KvConnect(ui->edtLogFilePath->Edit(), &QLineEdit::textChanged, this,
+              [this](const QString&) { edtLogFilePathChange(); });
     ui->btnPathVars = Named(new QToolButton(trace), "btnPathVars");
     ui->btnPathVars->setText(QStringLiteral("%"));
     KvConnect(ui->btnPathVars, &QToolButton::clicked, this, [this](bool) { btnPathVarsClick(); });
@@ -749,7 +759,7 @@ void TfrmUlvoConfiguration::LoadSettings()
         }
 
         ui->edtUpdateServer->setText(app->UpdateServerAddress);
-        ui->edtLogFilePath->setText(app->InsideLogFilePath);
+        ui->edtLogFilePath->SetText(app->InsideLogFilePath);
         ui->cbxKeepImage->setChecked(app->LogKeepImage);
         ui->cbxForceWrite->setChecked(app->LogForceWrite);
         cbxForceWriteClick();
@@ -894,7 +904,7 @@ void TfrmUlvoConfiguration::SaveSettings()
     app->MessageConnectionAlias = ui->cbxMessageConnectionAlias->currentText();
     app->MessageReadPeriod = IntegerOr(ui->edtReadPeriod->text(), 300);
     app->UpdateServerAddress = ui->edtUpdateServer->text();
-    app->InsideLogFilePath = ui->edtLogFilePath->text();
+    app->InsideLogFilePath = ui->edtLogFilePath->Text();
     app->LogKeepImage = ui->cbxKeepImage->isChecked();
     app->LogForceWrite = ui->cbxForceWrite->isChecked();
     app->LogMinFreeSpace = IntegerOr(ui->edtLogMinFreeSpace->text(), 0);
@@ -1053,13 +1063,13 @@ void TfrmUlvoConfiguration::btnPathVarsClick()
                        QStringLiteral("%APP_PATH% - Путь к приложению")};
     int index = -1;
     if (dialog.ChooseString(index, values, QStringLiteral("Выберите переменную")))
-        InsertMacro(ui->edtLogFilePath, index);
+        InsertMacro(ui->edtLogFilePath->Edit(), index);
 }
 
 void TfrmUlvoConfiguration::edtLogFilePathChange()
 {
     if (gUlvoApp)
-        ui->edtLogFilePath->setToolTip(gUlvoApp->ReplaceMacro(ui->edtLogFilePath->text()));
+        ui->edtLogFilePath->Edit()->setToolTip(gUlvoApp->ReplaceMacro(ui->edtLogFilePath->Text()));
 }
 
 void TfrmUlvoConfiguration::cbxForceWriteClick()

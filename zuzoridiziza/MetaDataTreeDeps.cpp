@@ -168,11 +168,6 @@ void TfrmMetaDataTree::AddSourceScriptDependencies(QTreeWidgetItem* ANode, TKvMe
     for (const auto& e : events)
         if (!e.first.isEmpty())
             NodeData(ANode)->AddDependence(nkScript, e.first, e.second, ANode);
-    // The connection the source works on, by its alias: so a connection lists the windows that
-    // use it.
-    const QString alias = ASource->DataBaseName().trimmed();
-    if (!alias.isEmpty())
-        NodeData(ANode)->AddDependence(nkConnection, alias, alias, ANode);
 }
 
 void TfrmMetaDataTree::CollectDependencies(QTreeWidgetItem* ANode)
@@ -214,9 +209,7 @@ std::vector<std::unique_ptr<TDependence>> TfrmMetaDataTree::FindReferences(QTree
     const TNodeData* root = NodeData(FRootNode);
     for (int i = 0; i < root->DependenceCount(); ++i) {
         const TDependence* r = root->GetDependence(i);
-        // Aliases are names without case, as the connection list looks them up.
-        const Qt::CaseSensitivity cs = d->FNodeType == nkConnection ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (r->FKind != d->FNodeType || r->FIdent.compare(key, cs) != 0)
+        if (r->FKind != d->FNodeType || r->FIdent != key)
             continue;
         if (QTreeWidgetItem* window = GetWindowNode(r->FNode)) {
             const int code = NodeData(window)->FCode;

@@ -344,6 +344,7 @@ void TfrmProfileListEdit::WriteSubmenuTable(TKvMenuDataSet* AMenu, const QString
     Bold(true);
     Align(raLeft);
     FWriter->StrWriteLn(ACaption);
+    Align(raCenter);
     const int w = TextWidth();
     BeginTable({CeilDiv(w, 3), CeilDiv(4 * qint64(w), 9), CeilDiv(2 * qint64(w), 9)},
                {QStringLiteral("Раздел меню - пункт меню"), QStringLiteral("Файл параметров"), QStringLiteral("Доступность")});

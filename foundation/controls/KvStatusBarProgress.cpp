@@ -41,7 +41,7 @@ TKvStatusBarProgress::TKvStatusBarProgress(QWidget* AOwner) : QStatusBar(AOwner)
     FProgressBar->setGeometry(FProgressCaptionWidth, 0, 10, 15);
     FNavButtonPanel = new QWidget(FProgressPanel);
     FNavButtonPanel->setObjectName(QStringLiteral("NavButtonPanel"));
-    FNavButtonPanel->setGeometry(51, 0, 49, 15);
+    FNavButtonPanel->setGeometry(51, 0, 49, 16);
     FBtnPause = NavButton(QStringLiteral("btnPause"), QStringLiteral("PROGRESS_PAUSE"), QStringLiteral("Пауза"), 0);
     FBtnStop = NavButton(QStringLiteral("btnStop"), QStringLiteral("PROGRESS_STOP"), QStringLiteral("Остановить"), 16);
     FBtnRun = NavButton(QStringLiteral("btnRun"), QStringLiteral("PROGRESS_RUN"), QStringLiteral("Продолжить"), 32);
@@ -89,15 +89,21 @@ void TKvStatusBarProgress::TuneStatus(QWidget* AControl)
     FBtnRun->setVisible(bool(FOnRun));
     const int extras = FAnyButtonPanel->width();
     const int panelWidth = AControl->width() - extras - 22;
-    FProgressPanel->setGeometry(extras == 0 ? 0 : extras + 2, 2, panelWidth, 17);
+    FProgressPanel->setGeometry(extras == 0 ? 0 : extras + 2, 0, panelWidth, height());
     LayOutProgress();
     update();
 }
 
-// The caption is ProgressCaptionWidth wide, or wider while its message needs it (a file name
-// reported by a load), so long as a bar of a few pixels is left; the bar takes the rest.
+// The panel covers the bar from top to bottom, so that no text of the bar's own panels shows
+// above or below it; its caption and bar fill it but for a margin of 2 pixels. The caption is
+// ProgressCaptionWidth wide, or wider while its message needs it (a file name reported by a
+// load), so long as a bar of a few pixels is left; the bar takes the rest.
 void TKvStatusBarProgress::LayOutProgress()
 {
+    const int h = height();
+    FProgressPanel->setGeometry(FProgressPanel->x(), 0, FProgressPanel->width(), h);
+    const int inner = qMax(15, h - 4);
+    const int top = qMax(0, (h - inner) / 2);
     const int panelWidth = FProgressPanel->width();
     const QString text = FProgressCaptionPanel->text();
     const int textWidth = text.isEmpty() ? 0
@@ -106,10 +112,16 @@ void TKvStatusBarProgress::LayOutProgress()
                                                + 2 * FProgressCaptionPanel->margin() + 4;
     const int room = panelWidth - FNavButtonPanel->width() - 20;
     const int captionWidth = qMax(FProgressCaptionWidth, qMin(textWidth, room));
-    FProgressCaptionPanel->setGeometry(0, 0, captionWidth, 15);
+    FProgressCaptionPanel->setGeometry(0, top, captionWidth, inner);
     const int barWidth = panelWidth - FNavButtonPanel->width() - captionWidth;
-    FProgressBar->setGeometry(captionWidth, 0, qMax(0, barWidth), 15);
-    FNavButtonPanel->move(captionWidth + qMax(0, barWidth), 0);
+    FProgressBar->setGeometry(captionWidth, top, qMax(0, barWidth), inner);
+    FNavButtonPanel->move(captionWidth + qMax(0, barWidth), qMax(0, (h - FNavButtonPanel->height()) / 2));
+}
+
+void TKvStatusBarProgress::resizeEvent(QResizeEvent* AEvent)
+{
+    QStatusBar::resizeEvent(AEvent);
+    LayOutProgress();
 }
 
 void TKvStatusBarProgress::StartProcess()

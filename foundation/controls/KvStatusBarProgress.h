@@ -55,7 +55,11 @@ public:
     TNotifyEvent OnDisableApplication;
     TNotifyEvent OnEnableApplication;
 
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+
 private:
+    // Places the progress panel and its parts, their heights from the bar's.
     void LayOutProgress();
     QToolButton* NavButton(const QString& AName, const QString& APicture, const QString& AHint, int ALeft);
     QList<QToolButton*> FButtons;

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,12 +22,15 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QAbstractAxis>
@@ -34,6 +38,7 @@
 #include <QChartView>
 
 #include <algorithm>
+#include <functional>
 
 namespace KvShots {
 
@@ -184,6 +189,47 @@ void HeaderCuts(const QHeaderView* h, QStringList& AFaults)
     }
 }
 
+// Items of a tree that the view draws cut short with "…": the item's text with its picture does
+// not fit its column. The view's scroll bar does not reach the rest: an item is cut to the width
+// of its column. Only the rows in sight are read (and the children of expanded rows).
+void ItemCuts(const QTreeView* tree, QStringList& AFaults)
+{
+    const QAbstractItemModel* model = tree->model();
+    if (!model || tree->textElideMode() == Qt::ElideNone || tree->wordWrap())
+        return;
+    const QAbstractItemView* v = tree;
+    const QRect sight = v->viewport()->rect();
+    int budget = 5000;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& AParent) {
+        for (int r = 0; r < model->rowCount(AParent) && budget > 0; ++r) {
+            for (int c = 0; c < model->columnCount(AParent) && budget-- > 0; ++c) {
+                if (tree->isColumnHidden(c))
+                    continue;
+                const QModelIndex index = model->index(r, c, AParent);
+                const QRect rect = v->visualRect(index);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (rect.isEmpty() || !rect.intersects(sight) || text.trimmed().isEmpty())
+                    continue;
+                QStyleOptionViewItem option;
+                option.initFrom(v);
+                option.font = v->font();
+                option.rect = rect;
+                const int small = v->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, v);
+                option.decorationSize = v->iconSize().isValid() ? v->iconSize() : QSize(small, small);
+                option.textElideMode = v->textElideMode();
+                const int need = v->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                if (need > rect.width() + 1)
+                    AFaults << Fault(QStringLiteral("cut text"), v, text)
+                                   + QStringLiteral(" (item: %1 of %2 pixels)").arg(rect.width()).arg(need);
+            }
+            const QModelIndex row = model->index(r, 0, AParent);
+            if (tree->isExpanded(row))
+                walk(row);
+        }
+    };
+    walk(QModelIndex());
+}
+
 } // namespace
 
 QList<TShownText> ShownTexts(QWidget* AWindow)
@@ -288,12 +334,51 @@ QStringList CutTexts(QWidget* AWindow)
             }
         } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
             HeaderCuts(h, faults);
+        } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
+            ItemCuts(tree, faults);
         } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
             const int screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().width() : 4096;
             for (QAction* a : bar->actions())
                 if (QMenu* m = a->menu(); m && m->sizeHint().width() > screen)
                     faults << Fault(cut, m, Shown(a->text()));
         }
+    }
+    return faults;
+}
+
+QStringList ScrollingPages(QWidget* AWindow)
+{
+    QStringList faults;
+    if (!AWindow)
+        return faults;
+    for (QWidget* w : Visible(AWindow)) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widgetResizable() || !area->widget())
+            continue;
+        const bool across = area->horizontalScrollBar()->isVisible();
+        const bool down = area->verticalScrollBar()->isVisible();
+        if (!across && !down)
+            continue;
+        // What the page hides, and the room its window has to grow: the screen for a window of its
+        // own, the window area for a window inside the main window.
+        const QSize hidden = area->widget()->size() - area->viewport()->size();
+        QSize window = AWindow->window()->frameGeometry().size();
+        QSize room = AWindow->screen() ? AWindow->screen()->availableGeometry().size() : QSize(4096, 4096);
+        for (QWidget* p = area->parentWidget(); p; p = p->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(p); sub && sub->mdiArea()) {
+                window = sub->size();
+                room = sub->mdiArea()->viewport()->size();
+                break;
+            }
+        const bool grows = (!down || window.height() + hidden.height() <= room.height())
+                           && (!across || window.width() + hidden.width() <= room.width());
+        if (grows)
+            faults << QStringLiteral("scrolling page: %1 (%2 x %3 pixels shown of %4 x %5; the window has room to show it all)")
+                          .arg(PathOf(area))
+                          .arg(area->viewport()->width())
+                          .arg(area->viewport()->height())
+                          .arg(area->widget()->width())
+                          .arg(area->widget()->height());
     }
     return faults;
 }
@@ -631,7 +716,7 @@ QStringList Report(const QStringList& AFaults)
 QStringList Reading(QWidget* AWindow)
 {
     QStringList faults = CutTexts(AWindow);
-    faults << ChartsDrawnTwice(AWindow) << PlaceholderPictures(AWindow);
+    faults << ScrollingPages(AWindow) << ChartsDrawnTwice(AWindow) << PlaceholderPictures(AWindow);
     if (gWordCheck)
         faults << Words(AWindow, *gWordCheck);
     return faults;

@@ -30,9 +30,14 @@ QList<TShownText> ShownTexts(QWidget* AWindow);
 
 // Texts that do not fit the rectangle of their widget in its font: "cut text: PATH 'TEXT'". Covers
 // the window's title in its frame (KvTitleBarWidth of framework/ui/WindowTitle.h), labels, push buttons, check boxes, radio buttons, tool buttons showing text, tabs, group box
-// titles, header sections (also those cut at the view's edge with no scroll bar to reach them) and
-// menus wider than the screen.
+// titles, header sections (also those cut at the view's edge with no scroll bar to reach them),
+// the items of trees drawn cut short with "…" and menus wider than the screen.
 QStringList CutTexts(QWidget* AWindow);
+
+// Pages of controls in a scroll area that show a scroll bar although their window has room to
+// grow and show them whole: "scrolling page: PATH (...)". A picture shown at its size in a scroll
+// area is meant to scroll and is not reported.
+QStringList ScrollingPages(QWidget* AWindow);
 
 // Charts whose axes lie twice on one side or whose title or axis title is drawn twice.
 QStringList ChartsDrawnTwice(QWidget* AWindow);
@@ -102,7 +107,8 @@ private:
 // the number of pictures showing it and the first of them.
 QStringList Report(const QStringList& AFaults);
 
-// All reading checks of AWindow: cut texts, charts, placeholders and, with a word check set, words.
+// All reading checks of AWindow: cut texts, scrolling pages, charts, placeholders and, with a word
+// check set, words.
 QStringList Reading(QWidget* AWindow);
 
 } // namespace KvShots

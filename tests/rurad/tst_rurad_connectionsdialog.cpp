@@ -24,6 +24,7 @@
 #include "rurad/KvConnectionListWriter.h"
 #include "rurad/KvConnectionsDialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -130,6 +133,10 @@ private slots:
     void newConnectionTypedAndSaved();
     void cancelLeavesTheList();
     void renameOnlyInCaseIsADuplicate();
+    void renameBDEAliasOnlyInCaseIsADuplicate_data();
+    void renameBDEAliasOnlyInCaseIsADuplicate();
+    void aliasFieldByType_data();
+    void aliasFieldByType();
     void templateWithUntouchedAliasIsADuplicate();
     void withoutBDEANewConnectionIsADO();
     void unknownBDEAliasIsTakenAsTyped();
@@ -256,6 +263,103 @@ void TRuradConnectionsDialogTest::renameOnlyInCaseIsADuplicate()
                                           QStringLiteral("Поле алиас не заполнено")}));
     QCOMPARE(d->Alias(), QStringLiteral("xyz"));
     QVERIFY(list.AliasExists(QStringLiteral("XYZ")));
+}
+
+// A BDE connection whose alias the alias list also offers, renamed in letter case only with the
+// keyboard: the name typed is kept and refused as a duplicate, whether the user ends with Enter or
+// with OK; the connection keeps its alias.
+void TRuradConnectionsDialogTest::renameBDEAliasOnlyInCaseIsADuplicate_data()
+{
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("OK") << false;
+}
+
+void TRuradConnectionsDialogTest::renameBDEAliasOnlyInCaseIsADuplicate()
+{
+    QFETCH(bool, enter);
+    TKvConnectionList list;
+    auto* d = Connection(QStringLiteral("MAIN"), KvConnectionType::BDE);
+    list.AddConnection(d);
+    list.FindByAlias(QStringLiteral("MAIN"));
+    TTestDialogService dialogs;
+    TShownErrors shown;
+    QString typed;
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [&](QDialog* dlg) {
+        auto* alias = KvChild<QComboBox>(dlg, "cbxAlias");
+        if (alias->findText(QStringLiteral("MAIN")) < 0)
+            return int(mrCancel);
+        QLineEdit* edit = alias->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("main"));
+        if (enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        typed = alias->currentText();
+        if (dlg->result() == mrOk || PressOk(dlg) == mrOk)
+            return int(mrOk);
+        return int(mrCancel);
+    });
+    TKvConnectionListEditor editor(&list);
+    QVERIFY(!editor.EditConnection());
+    dialogs.VerifyAllUsed();
+    QCOMPARE(typed, QStringLiteral("main"));
+    QVERIFY(!shown.Messages.isEmpty());
+    QCOMPARE(shown.Messages.last(), QStringLiteral("Алиас с именем main уже существует"));
+    QCOMPARE(d->Alias(), QStringLiteral("MAIN"));
+}
+
+// The alias field as the user finds it by the connection's type: for BDE a list of the BDE
+// aliases opened by its arrow, by F4 and by Alt+Down; for the others a plain text field with no
+// arrow, which none of these open.
+void TRuradConnectionsDialogTest::aliasFieldByType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("BDE") << QStringLiteral("BDE") << true;
+    for (const char* type : {"ADO", "IBX", "CORVEX", "MINIWEB", "1C8.3"})
+        QTest::newRow(type) << QString::fromLatin1(type) << false;
+}
+
+void TRuradConnectionsDialogTest::aliasFieldByType()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, offered);
+    TKvConnectionDescriptor source;
+    source.SetAlias(QStringLiteral("W"));
+    source.SetConnectionType(type);
+    TfrmConnectionEditor e(true);
+    e.Init(&source);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    auto* alias = KvChild<QComboBox>(&e, "cbxAlias");
+    QCOMPARE(alias->currentText(), QStringLiteral("W"));
+    QCOMPARE(alias->count(), offered ? 2 : 0);
+    // The text takes the field's width but for an arrow: the same margin on both sides without one.
+    const QRect text = alias->lineEdit()->geometry();
+    const int rightMargin = alias->width() - 1 - text.right();
+    if (offered)
+        QVERIFY2(rightMargin > text.left() + 8, qPrintable(QString::number(rightMargin)));
+    else
+        QVERIFY2(qAbs(rightMargin - text.left()) <= 2, qPrintable(QString::number(rightMargin)));
+    auto opens = [&](const std::function<void()>& AAction) -> bool {
+        AAction();
+        const bool open = alias->view()->isVisible();
+        alias->hidePopup();
+        return open;
+    };
+    alias->lineEdit()->setFocus();
+    QCOMPARE(opens([&] { QTest::keyClick(alias->lineEdit(), Qt::Key_F4); }), offered);
+    QCOMPARE(opens([&] { QTest::keyClick(alias->lineEdit(), Qt::Key_Down, Qt::AltModifier); }), offered);
+    QCOMPARE(opens([&] {
+        QTest::mouseClick(alias, Qt::LeftButton, {}, QPoint(alias->width() - 6, alias->height() / 2));
+    }), offered);
+    // Picking another type sets the field up the same way.
+    Pick(KvChild<QComboBox>(&e, "cbxTypeConnect"), offered ? QStringLiteral("ADO") : QStringLiteral("BDE"));
+    QCOMPARE(alias->count(), offered ? 0 : 2);
+    QCOMPARE(opens([&] { QTest::keyClick(alias->lineEdit(), Qt::Key_F4); }), !offered);
+    QCOMPARE(alias->currentText(), QStringLiteral("W"));
+    QCOMPARE(e.Descriptor()->Alias(), QStringLiteral("W"));
 }
 
 void TRuradConnectionsDialogTest::templateWithUntouchedAliasIsADuplicate()

@@ -20,6 +20,7 @@
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "rurad/KvSendMail.h"
 #include "rurad/NewConfiguration.h"
 #include "rurad/RuradProgram.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QProgressBar>
@@ -271,6 +273,47 @@ private slots:
         QCOMPARE(f.Key("AUTHORIZATION_BG_COLOR"), QString::number(clBtnFace));
         QCOMPARE(f.Key("HOST", "EMAILBOX"), QStringLiteral("mail.example"));
         QCOMPARE(f.Key("ZENTREL_ADMIN_PASSWORD", "ZENTREL_ADMIN_SECSION"), QString());
+    }
+
+    // The log folder is a folder edit, as the user finds it on its tab: its button opens the folder
+    // dialog and the folder chosen is what a save writes; Ctrl+Enter in the field opens it too, and
+    // a cancelled dialog changes nothing.
+    void logFolderChosenWithTheFolderDialog()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QWidget* tune = KvChild<QWidget>(w, "tshTune");
+        QTabWidget* tabs = nullptr;
+        for (QTabWidget* t : w->findChildren<QTabWidget*>())
+            if (t->indexOf(tune) >= 0)
+                tabs = t;
+        QVERIFY(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(tune)).center());
+        QCOMPARE(tabs->currentWidget(), tune);
+        auto* path = KvChild<TKvComboEdit>(tune, "edtLogFilePath");
+        QCOMPARE(path->Text(), QStringLiteral("%REMOTE_PATH%log\\"));
+        QVERIFY(path->Button()->isVisible());
+        const QString chosen = f.Folders.Root() + QStringLiteral("logs");
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(chosen);
+            QTest::mouseClick(path->Button(), Qt::LeftButton);
+            dialogs.VerifyAllUsed();
+            QCOMPARE(dialogs.Shown(), QStringList{QStringLiteral("folder: Выбор каталога")});
+        }
+        QCOMPARE(path->Text(), chosen);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(QString());
+            path->Edit()->setFocus();
+            QTest::keyClick(path->Edit(), Qt::Key_Return, Qt::ControlModifier);
+            dialogs.VerifyAllUsed();
+        }
+        QCOMPARE(path->Text(), chosen);
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("LOGFILE_PATH"), chosen);
     }
 
     // No keeps "remote.ini" as it was; Cancel keeps the window open.

@@ -86,6 +86,19 @@ QString Between(const QString& AText, const QString& AFrom, const QString& ATo)
     return from < 0 ? QString() : AText.mid(from, to < 0 ? -1 : to - from);
 }
 
+// The header cells of an RTF file's tables (the shaded ones) as "ALIGNMENT TEXT": "qc Имя".
+QStringList HeaderCells(const QString& AText)
+{
+    static const QRegularExpression cell(
+        QStringLiteral("\\\\pard\\\\intbl\\\\cbpat\\d+[^ ]*\\\\highlight0\\\\(q[lcrj]) ([^\\\\]*)"));
+    QStringList cells;
+    for (auto it = cell.globalMatch(AText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        cells << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    }
+    return cells;
+}
+
 // The roles fixture: a grid window and a master-detail window, users and roles.
 void WriteRolesFolder(TConfigFolderBuilder& ACfg)
 {
@@ -612,8 +625,8 @@ private slots:
         QVERIFY(Between(text, "Настройки окон", "Функции (кнопки)").contains("Документы - Архив заказов"));
     }
 
-    // A small folder through the print action: a group that comes back after another is listed
-    // again under the main menu's sections, an IBX source names its technology, and the status
+    // A small folder through the print action: every table's header is centred, a group that
+    // comes back after another is listed again under the main menu's sections, an IBX source names its technology, and the status
     // bar counts the functions section as the sixth of nine.
     void systemDocumentOfASmallFolder()
     {
@@ -645,6 +658,10 @@ private slots:
         QVERIFY2(captions.contains("Функции (кнопки) (6 из 9)"), qPrintable(captions.join(" | ")));
         QVERIFY2(captions.contains("Разделы главного меню (4 из 9)"), qPrintable(captions.join(" | ")));
         const QString text = RtfText(out);
+        // Every table's header is centred, those of the tables by run type included.
+        const QStringList headers = HeaderCells(text);
+        QVERIFY(headers.contains(QStringLiteral("qc Файл параметров")));
+        QCOMPARE(headers.filter(QRegularExpression(QStringLiteral("^q[^c]"))), QStringList());
         const QString groups = Between(text, "Разделы главного меню", "Подменю GridWindow");
         QCOMPARE(groups.count("Альфа"), 2);
         QCOMPARE(groups.count("Бета"), 1);
@@ -657,7 +674,8 @@ private slots:
     }
 
     // While a document is written, its progress covers the node path of the status bar: the bar
-    // shows over the progress panel what the panel alone shows, no letter of the path between.
+    // shows over the progress panel what the panel alone shows, no letter of the path between, and
+    // the panel is as tall as the bar, so no line of the path shows under it.
     void progressCoversTheNodePath()
     {
         TZuzWindow w;
@@ -673,14 +691,20 @@ private slots:
         for (QLabel* label : bar->findChildren<QLabel*>())
             pathShown = pathShown || (label->isVisible() && label->text().contains("МЕНЮ"));
         QVERIFY(pathShown);
+        QLabel* path = nullptr;
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains("МЕНЮ"))
+                path = label;
         QImage seen;
         QImage panel;
+        QRect panelRect;
         QTimer timer;
         timer.setInterval(0);
         QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
             if (seen.isNull() && bar->FProgressPanel->isVisible() && !bar->FProgressCaptionPanel->text().isEmpty()) {
                 seen = bar->grab(bar->FProgressPanel->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
                 panel = bar->FProgressPanel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                panelRect = bar->FProgressPanel->geometry();
             }
         });
         timer.start();
@@ -694,6 +718,14 @@ private slots:
         }
         QVERIFY(!seen.isNull());
         QVERIFY(seen == panel);
+        // The panel covers the bar from top to bottom: no line of the path shows under it.
+        QVERIFY(path);
+        QVERIFY2(panelRect.top() <= path->geometry().top() && panelRect.bottom() >= path->geometry().bottom(),
+                 qPrintable(QStringLiteral("panel %1..%2, path %3..%4")
+                                .arg(panelRect.top())
+                                .arg(panelRect.bottom())
+                                .arg(path->geometry().top())
+                                .arg(path->geometry().bottom())));
     }
 
     // A new profile puts its documents in the user's documents folder (the program's folder is not

@@ -288,8 +288,9 @@ private slots:
         QTest::newRow("field switch: window and variable")
             << "МЕНЮ/Справочники/Клиенты/Источник/Поля/NAME"
             << QStringList({"14|2|Справочники - Заказы", "4|РЕГИОН|Выбор региона"});
-        QTest::newRow("source scripts and connection") << "МЕНЮ/Справочники/Клиенты/Источник"
-                                        << QStringList({"8|GREETING|Открытие", "8|GREETING|Изменение", "26|ORDERS|ORDERS"});
+        // A source records its scripts; the connection it works on is no reference of it.
+        QTest::newRow("source scripts") << "МЕНЮ/Справочники/Клиенты/Источник"
+                                        << QStringList({"8|GREETING|Открытие", "8|GREETING|Изменение"});
         QTest::newRow("variable WINDOW 1") << "ПЕРЕМЕННЫЕ/КЛИЕНТ" << QStringList({"14|1|Справочники - Клиенты"});
         QTest::newRow("variable HIDEWINDOW12") << "ПЕРЕМЕННЫЕ/СКРЫТО" << QStringList({"14|12|ОКНО НЕ НАЙДЕНО!"});
         QTest::newRow("lower-case window word") << "ПЕРЕМЕННЫЕ/НИКТО" << QStringList();
@@ -479,8 +480,7 @@ private slots:
             << QStringList({"edtName=", "edtCaption=", "edtSwitch=HIDE", "edtCode=2", "edtFile=orders.ini",
                             "edtRunType=MasterDetailWindow", "edtIndex=", "edtAlias=", "edtRelation=",
                             "edtNodeType=14", "edtIsDetail=False", "edtFBtnWndCode=0"})
-            << "14 | 1 | Окно | Справочники - Клиенты\n26 | ORDERS | Подключение | ORDERS\n"
-               "26 | ORDERS | Подключение | ORDERS";
+            << "14 | 1 | Окно | Справочники - Клиенты";
     }
     void rawValuesPage()
     {
@@ -678,9 +678,9 @@ private slots:
     }
 
     // What the window shows on the demo, as a user finds it: the menu folder lists the menu, a
-    // connection lists the windows that use it in the lower grid (the items that depend on it),
-    // a list grid keeps one set of buttons however often it is shown, and the settings report
-    // gives the format version the configuration was written in.
+    // connection's dependency grids stand under their captions, a list grid keeps one set of
+    // buttons however often it is shown, and the settings report gives the format version the
+    // configuration was written in.
     void demoNodesOnTheScreen()
     {
         TDemoTree demo;
@@ -729,8 +729,9 @@ private slots:
         QVERIFY(!buttons.isEmpty());
         QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());
 
-        // A connection: the windows that use it in the upper grid under the caption of the items
-        // that depend on it; nothing it depends on in the lower one.
+        // A connection: the grids under their captions. Its scripts name no variable and nothing
+        // records a reference to a connection, so both stay empty; a window that works on it does
+        // not list it either.
         click(ZuzNode(&form, "ПОДКЛЮЧЕНИЯ/ORDERS"));
         KvChild<QTabWidget>(&form, "pgcNodeInfo")
             ->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
@@ -740,14 +741,11 @@ private slots:
         QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < dependents.top());
         QVERIFY(dependents.bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
         QVERIFY(form.findChild<QLabel*>("lblDeps2")->geometry().bottom() < KvChild<TKvDBGrid>(&form, "grdDeps2")->geometry().top());
-        const QStringList users = Rows(GridData(&form, "grdDeps"), {"TYPE", "IDENT", "DESCR"});
-        QVERIFY2(users.contains(QStringLiteral("Окно|1|Справочники - Клиенты"))
-                     && users.contains(QStringLiteral("Окно|10|Документы - Заказы")),
-                 qPrintable(users.join(QLatin1Char('\n'))));
-        QVERIFY(Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT"}).isEmpty());
-        // The window, in turn, depends on the connection (lower grid).
+        QCOMPARE(Rows(GridData(&form, "grdDeps"), {"TYPE", "IDENT"}), QStringList());
+        QCOMPARE(Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT"}), QStringList());
         click(ZuzNode(&form, "МЕНЮ/Справочники/Клиенты"));
-        QVERIFY(Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
+        const QStringList uses = Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT"});
+        QVERIFY2(uses.filter(QStringLiteral("Подключение")).isEmpty(), qPrintable(uses.join(QLatin1Char('\n'))));
 
         // A user's roles below its properties, those of a switched-off user too, also after a
         // role's users were shown there.

@@ -63,7 +63,8 @@ void TestKvSmallControls::statusBarLayout()
     form.resize(800, 600);
     auto* bar = new TKvStatusBarProgress(&form);
     bar->TuneStatus(&form);
-    QCOMPARE(bar->FProgressPanel->geometry(), QRect(0, 2, 778, 17));
+    // The panel lies over the whole bar, from its top to its bottom.
+    QCOMPARE(bar->FProgressPanel->geometry(), QRect(0, 0, 778, bar->height()));
     QCOMPARE(bar->FProgressCaptionPanel->width(), 150);
     QCOMPARE(bar->FProgressBar->x(), 150);
     QCOMPARE(bar->FProgressBar->width(), 579);

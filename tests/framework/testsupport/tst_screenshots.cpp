@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QValueAxis>
 #include <QTemporaryDir>
@@ -131,6 +133,18 @@ QWidget* Cut(const QString& AKind, bool AFits)
         view->horizontalHeader()->resizeSection(1, 80);
         view->setGeometry(10, 10, 450, 200);
         view->setCurrentIndex(model->index(0, 0));
+    } else if (AKind == QLatin1String("tree item")) {
+        // A menu tree: a group with an item below it, and a picture before each.
+        auto* tree = new QTreeWidget(window);
+        tree->setHeaderHidden(true);
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkGreen);
+        auto* group = new QTreeWidgetItem(tree, {QStringLiteral("Справочники")});
+        group->setIcon(0, QIcon(picture));
+        auto* item = new QTreeWidgetItem(group, {text});
+        item->setIcon(0, QIcon(picture));
+        group->setExpanded(true);
+        tree->setGeometry(10, 10, AFits ? 400 : 160, 200);
     } else if (AKind == QLatin1String("header at the edge")) {
         auto* model = new QStandardItemModel(2, 3, window);
         model->setHorizontalHeaderLabels({QStringLiteral("Клиент"), QStringLiteral("Дата"), QStringLiteral("Сумма")});
@@ -230,7 +244,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"label", "wrapped label", "button", "check box", "radio button", "tool button", "tab",
-                                 "group box", "header section", "highlighted header", "header at the edge"})
+                                 "group box", "header section", "highlighted header", "header at the edge", "tree item"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void cutTextsAreFound()
@@ -247,6 +261,52 @@ private slots:
                 QVERIFY2(found.size() == 1 && found.first().startsWith(QStringLiteral("cut text: ")),
                          qPrintable(kind + QStringLiteral(": ") + found.join(QLatin1Char('\n'))));
         }
+    }
+
+    // A page of fields in a scroll area: found when it scrolls though its window could grow to show
+    // it whole; not when it fits, nor when even the whole screen would not hold it, nor for a
+    // picture shown at its own size.
+    void scrollingPagesAreFound_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("fields that fit") << "fields" << 150 << false;
+        QTest::newRow("fields that scroll") << "fields" << 400 << true;
+        QTest::newRow("fields taller than the screen") << "fields" << 10000 << false;
+        QTest::newRow("a picture") << "picture" << 400 << false;
+    }
+    void scrollingPagesAreFound()
+    {
+        QFETCH(QString, content);
+        QFETCH(int, height);
+        QFETCH(bool, found);
+        QWidget window;
+        window.resize(400, 250);
+        auto* layout = new QVBoxLayout(&window);
+        auto* area = new QScrollArea(&window);
+        area->setObjectName(QStringLiteral("ScrollBox"));
+        layout->addWidget(area);
+        auto* page = new QWidget;
+        page->setMinimumHeight(height);
+        if (content == QLatin1String("fields")) {
+            auto* fields = new QVBoxLayout(page);
+            fields->addWidget(new QLabel(QStringLiteral("Договор")));
+            fields->addStretch();
+            area->setWidgetResizable(true);
+        } else {
+            page->resize(300, height);
+        }
+        area->setWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList pages = KvShots::ScrollingPages(&window);
+        if (found)
+            QVERIFY2(pages.size() == 1 && pages.first().startsWith(QStringLiteral("scrolling page: ")),
+                     qPrintable(pages.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(pages.isEmpty(), qPrintable(pages.join(QLatin1Char('\n'))));
+        QCOMPARE(KvShots::Reading(&window).filter(QStringLiteral("scrolling page: ")), pages);
     }
 
     // A window's title has to fit its frame with the frame's buttons: a dialog is made as wide as
