@@ -1288,6 +1288,8 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
                 deleted = true;
             }
             FMetaSource->Commit();
+            if (deleted && OnRecordDeleted)
+                OnRecordDeleted(FEditDlg);
         } else {
             if (OnKeepGridLayout)
                 OnKeepGridLayout(Sender);
@@ -1311,6 +1313,8 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
                 }
                 transaction.Commit();
             }
+            if (deleted && OnRecordDeleted)
+                OnRecordDeleted(FEditDlg);
             FMetaSource->RefreshWithBookmark();
             if (OnRestoreGridLayout)
                 OnRestoreGridLayout(Sender);
