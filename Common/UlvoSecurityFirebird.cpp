@@ -120,8 +120,13 @@ TIBQuery* TFirebirdSecurityAdapter::ReadQuery(int AOperation, const QString& ASq
 {
     TIBQuery* q = Query(AOperation, ASql);
     TIBTransaction* t = FWriteTransaction->InTransaction() ? FWriteTransaction : FReadTransaction;
-    if (q->Transaction() != t)
+    if (q->Transaction() != t) {
+        // A statement prepared stays bound to the transaction it was prepared in: run again, it
+        // would start that one anew (a write transaction after its commit). It is prepared again
+        // in the transaction it now belongs to.
+        q->Unprepare();
         q->SetTransaction(t);
+    }
     return q;
 }
 
@@ -743,7 +748,7 @@ ORDER BY R.NAME
 
 void TFirebirdSecurityAdapter::RevokeUsageWindowFromAllRoles(int AWindowId)
 {
-    Exec(opRevokeWindowFromAll, QStringLiteral("DELETE FROM ULVO_MATCH_ITEMS WHERE ITEM_CODE = :ITEM_CODE"),
+    Exec(opRevokeWindowFromAll, QStringLiteral("DELETE FROM ULVO_MATCH_ITEMS WHERE ITEM_CODE = :ITEM_CODE AND ENABLE = 1"),
          {{"ITEM_CODE", AWindowId}});
 }
 
@@ -788,7 +793,7 @@ ORDER BY R.NAME
 void TFirebirdSecurityAdapter::RevokeUsageButtonFromAllRoles(int AWindowId, int AButtonId)
 {
     Exec(opRevokeButtonFromAll,
-         QStringLiteral("DELETE FROM ULVO_MATCH_BUTTONS WHERE ITEM_CODE = :ITEM_CODE AND BUTTON_CODE = :BUTTON_CODE"),
+         QStringLiteral("DELETE FROM ULVO_MATCH_BUTTONS WHERE ITEM_CODE = :ITEM_CODE AND BUTTON_CODE = :BUTTON_CODE AND ENABLE = 1"),
          {{"ITEM_CODE", AWindowId}, {"BUTTON_CODE", AButtonId}});
 }
 

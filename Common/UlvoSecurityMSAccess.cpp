@@ -634,7 +634,7 @@ TDataSet* TMSAccessSecurityAdapter::GetRolesForWindow(int AWindowId)
 
 void TMSAccessSecurityAdapter::RevokeUsageWindowFromAllRoles(int AWindowId)
 {
-    Exec(opRevokeWindowFromAll, QStringLiteral("DELETE FROM MATCH_ITEMS WHERE ITEM_CODE = :ITEM_CODE"),
+    Exec(opRevokeWindowFromAll, QStringLiteral("DELETE FROM MATCH_ITEMS WHERE ITEM_CODE = :ITEM_CODE AND ENABLE = 1"),
          {{"ITEM_CODE", AWindowId}});
 }
 
@@ -674,7 +674,7 @@ TDataSet* TMSAccessSecurityAdapter::GetRolesForButton(int AWindowId, int AButton
 void TMSAccessSecurityAdapter::RevokeUsageButtonFromAllRoles(int AWindowId, int AButtonId)
 {
     Exec(opRevokeButtonFromAll,
-         QStringLiteral("DELETE FROM MATCH_BUTTONS WHERE ITEM_CODE = :ITEM_CODE AND BUTTON_CODE = :BUTTON_CODE"),
+         QStringLiteral("DELETE FROM MATCH_BUTTONS WHERE ITEM_CODE = :ITEM_CODE AND BUTTON_CODE = :BUTTON_CODE AND ENABLE = 1"),
          {{"ITEM_CODE", AWindowId}, {"BUTTON_CODE", AButtonId}});
 }
 

@@ -106,8 +106,14 @@ void TKvGridPane::CreateEditor(const std::function<QString(const QString&)>& ARe
     editor->OnCloseDialog = [audit](QWidget* ADialog) {
         audit(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), ADialog);
     };
-    editor->OnDeleteRecord = [audit, window](QWidget*) {
-        audit(QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), window.data());
+    // A deletion is recorded once the database has done it, with the values the record had
+    // before: one the database refuses leaves no "Удаление" behind.
+    auto deleting = std::make_shared<QString>();
+    editor->OnDeleteRecord = [editor, deleting](QWidget*) { *deleting = editor->RecordValues(); };
+    editor->OnRecordDeleted = [window, deleting](QWidget*) {
+        if (window)
+            window->AddEvent(QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), window.data(), true, *deleting);
+        deleting->clear();
     };
 }
 

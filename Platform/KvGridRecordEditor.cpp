@@ -21,6 +21,10 @@ TKvGridRecordEditor::TKvGridRecordEditor(TKvMetaSource* ASource, QObject* AOwner
         if (OnDeleteRecord)
             OnDeleteRecord(ADialog);
     };
+    FDialog->OnRecordDeleted = [this](QWidget* ADialog) {
+        if (OnRecordDeleted)
+            OnRecordDeleted(ADialog);
+    };
     FDialog->OnKeepGridLayout = [](QObject* Sender) {
         if (auto* grid = qobject_cast<TKvDBGrid*>(Sender))
             grid->SaveColumnsToMemory();

@@ -75,7 +75,9 @@ public:
     virtual void Prepare() {}
     std::function<void(QWidget* ADialog)> OnShowDialog;
     std::function<void(QWidget* ADialog)> OnCloseDialog;
+    // Before a deletion, and once the database has done it (never for one it refused).
     std::function<void(QWidget* ADialog)> OnDeleteRecord;
+    std::function<void(QWidget* ADialog)> OnRecordDeleted;
 };
 
 struct TKvGridWindowFactories {

@@ -1512,30 +1512,12 @@ void TMainForm::actChangeUserExecute()
     // whose close the administrator cancelled keeps the user too.
     if (!CloseAdminForm())
         return;
-    const QString oldUser = security->UserCaption();
     const QString newUser = users[index];
     // The quick panel is the user's own: the former user's layout is kept for them.
     FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FStatusBar->StartProcess();
     KvChangeUser(security, newUser);
     FStatusBar->FinishProcess();
-    // The change asks no password: without this event the actions that follow would stand in the
-    // audit log under the chosen user's name with no trace of who took that name.
-    if (IKvAuditSink* sink = ErrorAuditSink()) {
-        TKvAuditEvent event;
-        event.UserName = newUser;
-        event.Action = QStringLiteral("Смена пользователя");
-        event.RunName = QStringLiteral("Application.ChangeUser");
-        event.Remark = QStringLiteral("Пользователь %1 сменён на %2").arg(oldUser, newUser);
-        event.Form = this;
-        try {
-            sink->AddEvent(event);
-            sink->SaveEventList();
-        } catch (...) {
-            // The change of user is done; only its record in the audit log is missing.
-            LogCurrentError(QStringLiteral("Recording the change of user to %1").arg(newUser));
-        }
-    }
     RestartMenu();
     // The new user's quick panel, over the menu rows that user may run.
     FQuickPanel->LoadFromFile(PlatformIni(), QuickPanelSection());
@@ -1810,8 +1792,9 @@ bool TMainForm::GrantWindowRoles(QObject*, int AWindowId, const QString& ACaptio
     const bool ok = dialog.ChooseMultiString(all, chosen,
                                              QStringLiteral("Выбор ролей для окна \"") + ACaption + QLatin1Char('"'),
                                              QStringLiteral("Доступно"), QStringLiteral("Выбрано"));
-    // After Cancel the list is the one read: writing it changes nothing.
-    security->DefineRolesForWindow(chosen, AWindowId, ACaption);
+    // Cancel leaves the store alone: a write would rewrite the grants the dialog does not show.
+    if (ok)
+        security->DefineRolesForWindow(chosen, AWindowId, ACaption);
     return ok;
 }
 
@@ -1833,7 +1816,8 @@ bool TMainForm::GrantButtonRoles(QObject*, int AWindowId, int AButtonId, const Q
     const bool ok = dialog.ChooseMultiString(windowRoles, chosen,
                                              QStringLiteral("Выбор ролей для кнопки \"") + ACaption + QLatin1Char('"'),
                                              QStringLiteral("Доступно"), QStringLiteral("Выбрано"));
-    security->DefineRolesForButton(chosen, AWindowId, AButtonId, ACaption);
+    if (ok)
+        security->DefineRolesForButton(chosen, AWindowId, AButtonId, ACaption);
     return ok;
 }
 

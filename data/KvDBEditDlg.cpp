@@ -1289,6 +1289,8 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
                 deleted = true;
             }
             FMetaSource->Commit();
+            if (deleted && OnRecordDeleted)
+                OnRecordDeleted(FEditDlg);
         } else {
             if (OnKeepGridLayout)
                 OnKeepGridLayout(Sender);
@@ -1312,6 +1314,8 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
                 }
                 transaction.Commit();
             }
+            if (deleted && OnRecordDeleted)
+                OnRecordDeleted(FEditDlg);
             FMetaSource->RefreshWithBookmark();
             if (OnRestoreGridLayout)
                 OnRestoreGridLayout(Sender);

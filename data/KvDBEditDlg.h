@@ -172,7 +172,10 @@ public:
     TCallWindowEvent OnCallMenu;
     std::function<void(QWidget* ADialog)> OnShowDialog;
     TKvCloseDialogEvent OnCloseDialog;
+    // Before a deletion (the record is still current), and once it is done: a deletion that the
+    // database refuses never reaches OnRecordDeleted.
     std::function<void(QWidget* ADialog)> OnDeleteRecord;
+    std::function<void(QWidget* ADialog)> OnRecordDeleted;
     TKvReplaceVariablesEvent OnReplaceVariables;
     // A grid as the Sender of a record command keeps its column layout (and selected column)
     // across the re-read: the window hooks these to its grid.

@@ -48,6 +48,23 @@ QAction* TShortcutDispatcher::Claimed(const QKeySequence& key) const
     return bound >= 2 ? first : nullptr;
 }
 
+QAction* TShortcutDispatcher::OverHolder(const QKeySequence& key) const
+{
+    QAction* own = nullptr;
+    for (const auto& a : FActions)
+        if (a && a->isEnabled() && a->shortcuts().contains(key)) {
+            own = a;
+            break;
+        }
+    if (!own || !FForm)
+        return nullptr;
+    for (QWidget* w = FForm->parentWidget(); w; w = w->parentWidget())
+        for (QAction* other : w->actions())
+            if (other != own && other->isEnabled() && other->shortcuts().contains(key))
+                return own;
+    return nullptr;
+}
+
 bool TShortcutDispatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && FSwallowKey) {
@@ -64,6 +81,8 @@ bool TShortcutDispatcher::eventFilter(QObject* watched, QEvent* event)
     auto ke = static_cast<QKeyEvent*>(event);
     const QKeySequence key(ke->keyCombination());
     QAction* action = Claimed(key);
+    if (!action)
+        action = OverHolder(key);
     if (!action)
         return false;
     ke->accept();

@@ -22,6 +22,10 @@ public:
     // The first enabled action bound to the key; nullptr when one or no action has it (Qt's own
     // shortcut handling then applies).
     QAction* Claimed(const QKeySequence& key) const;
+    // The form's one enabled action bound to the key when a widget holding the form has a command
+    // on the same key too (an MDI child's "Close" on Ctrl+F4): Qt would fire neither, and the key
+    // belongs to the form the user works in.
+    QAction* OverHolder(const QKeySequence& key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

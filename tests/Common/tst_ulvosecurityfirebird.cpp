@@ -177,6 +177,29 @@ private slots:
         a->Disconnect();
     }
 
+    // After a commit the reads run in the read transaction, also those whose statements a write
+    // prepared: a log-in check of a name no one has leaves the write transaction idle, so the next
+    // one starts, and emptying the store empties it for good.
+    void readsAfterACommitLeaveTheWriteTransaction()
+    {
+        TFbStoreFixture f;
+        TFirebirdSecurityAdapter* a = f.Fb();
+        a->Connect(true);
+        a->StartTransaction();
+        a->AddUser(QStringLiteral("anna"), true, QString());
+        a->Commit();
+        KV_EXPECT_THROW(a->AuthUser(QStringLiteral("ghost"), QStringLiteral("x")), EKvException,
+                        QStringLiteral("Пользователь ghost не найден в системе"));
+        a->StartTransaction();
+        a->AddRole(QStringLiteral("Склад"));
+        a->Commit();
+        QCOMPARE(f.Db().Rows(QStringLiteral("SELECT NAME FROM ULVO_ROLES_DICT")), QStringList{QStringLiteral("Склад")});
+        a->EmptyRoles(QString());
+        a->Disconnect();
+        QCOMPARE(f.Db().Rows(QStringLiteral("SELECT COUNT(*) FROM ULVO_USERS_DICT")), QStringList{QStringLiteral("0")});
+        QCOMPARE(f.Db().Rows(QStringLiteral("SELECT COUNT(*) FROM ULVO_ROLES_DICT")), QStringList{QStringLiteral("0")});
+    }
+
     // The security object of a configuration naming the Firebird store logs a user in through it.
     void securityObjectUsesTheStore()
     {

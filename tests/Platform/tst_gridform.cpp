@@ -90,8 +90,10 @@ public:
     {
         TDataSet* ds = FSource->DataSet();
         const int recNo = ds->RecNo();
-        Exec(QStringLiteral("DELETE FROM T WHERE ID = ?"), {ds->FieldByName(QStringLiteral("ID"))->AsInteger()});
         OnDeleteRecord(nullptr);
+        Exec(QStringLiteral("DELETE FROM T WHERE ID = ?"), {ds->FieldByName(QStringLiteral("ID"))->AsInteger()});
+        if (OnRecordDeleted)
+            OnRecordDeleted(nullptr);
         FSource->OrderByFieldNumber(0); // reopens; the following record takes the deleted one's place
         if (!ds->IsEmpty())
             ds->SetRecNo(qMin(recNo, ds->RecordCount()));

@@ -42,6 +42,7 @@ private slots:
         editor.OnShowDialog = [&](QWidget* d) { events << "show:" + d->objectName(); };
         editor.OnCloseDialog = [&](QWidget* d) { events << "close:" + d->objectName(); };
         editor.OnDeleteRecord = [&](QWidget*) { events << "delete"; };
+        editor.OnRecordDeleted = [&](QWidget*) { events << "deleted"; };
         TTestDialogService dialogs;
         dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
             data->FieldByName("QTY")->SetAsInteger(5);
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(data->FieldByName("QTY")->AsInteger(), 5);
         editor.Delete(&grid);
         QCOMPARE(data->RecordCount(), 0);
-        QCOMPARE(events, (QStringList{"show:EditDlg", "close:EditDlg", "delete"}));
+        QCOMPARE(events, (QStringList{"show:EditDlg", "close:EditDlg", "delete", "deleted"}));
         dialogs.VerifyAllUsed();
     }
 };

@@ -342,6 +342,18 @@ class TestScenarios : public QObject {
         });
     }
 
+    // The actions of the audit day files of the log folder (their first fields), in file order.
+    static QStringList LoggedActions()
+    {
+        QStringList actions;
+        const QDir folder(gUlvoApp->LogFilePath());
+        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name))
+            for (const QString& line : TCp1251::Decode(ReadAll(folder.filePath(name))).split(QStringLiteral("\r\n")))
+                if (!line.isEmpty())
+                    actions << line.section(QLatin1Char('\t'), 0, 0);
+        return actions;
+    }
+
     // The text of the error window the next error shows (its message and details) goes to AText.
     void ExpectErrorWindow(QString& AText)
     {
@@ -565,6 +577,7 @@ private slots:
     // the reason, and the customer stays in the grid and in the database.
     void deleteRefusedByTheDatabase()
     {
+        UseLogDatabase();
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
@@ -586,6 +599,21 @@ private slots:
         QCOMPARE(told, QStringLiteral("Нарушена ссылочная целостность: запись связана с другими данными"));
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE ID = 3")), QStringList{QStringLiteral("1")});
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Клиент"), name));
+        // Nothing was deleted, and the audit log says so: "История удалений" (which writes the
+        // window's events first and loads the day files) lists no deletion, and no day file holds one.
+        THistoryShown shown;
+        ExpectHistory(shown, QStringLiteral("Удаление"));
+        QToolButton* deleted = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История удалений"));
+        QVERIFY(deleted);
+        QTest::mouseClick(deleted, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.Caption, QStringLiteral("История удаления записей"));
+        QCOMPARE(shown.Events, QStringList());
+        const QStringList actions = LoggedActions();
+        QVERIFY(!actions.isEmpty());
+        QVERIFY2(!actions.contains(QStringLiteral("Удаление")), qPrintable(actions.join(QLatin1Char('\n'))));
     }
 
     // The search button asks for a text and moves to the row holding it; the sort drop-down
@@ -1764,6 +1792,71 @@ private slots:
     }
 
 
+    // "Предоствление ролей" (Ctrl+F4) on a menu item of the admin window: the dialog shows the
+    // roles that hold the window; "Отмена" leaves the store as it was, and OK rewrites the grants
+    // it shows only: the viewer's grant of the sales chart, switched off in the store, stays.
+    void windowRolesKeepTheGrantsTheDialogDoesNotShow()
+    {
+        const QString roles = FDemo + QStringLiteral("/config/roles.mdb");
+        const QString grants = QStringLiteral("SELECT CODE_ROLES_DICT || ':' || ENABLE FROM MATCH_ITEMS "
+                                              "WHERE ITEM_CODE = 20 ORDER BY CODE_ROLES_DICT, ENABLE");
+        QCOMPARE(SqliteRows(roles, grants), (QStringList{QStringLiteral("1:1"), QStringLiteral("2:0")}));
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        QToolButton* adminButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actAdminWnd));
+        QVERIFY(adminButton);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        auto* admin = qobject_cast<TAdminForm*>(FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QTreeWidget* tree = admin->KvMenuConfig1->MainTree();
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems(QStringLiteral("Продажи по датам"), Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        tree->scrollToItem(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        Settle();
+        QVERIFY(QApplication::focusWidget() == tree);
+
+        struct TCase {
+            const char* Button;
+            QStringList Moved; // the roles moved to "Выбрано" first (clicked, then ">")
+            QStringList Stored;
+        };
+        const QList<TCase> cases{
+            {"btnCancel", {QStringLiteral("Наблюдатель")}, {QStringLiteral("1:1"), QStringLiteral("2:0")}},
+            {"btnOk", {}, {QStringLiteral("1:1"), QStringLiteral("2:0")}},
+            {"btnOk", {QStringLiteral("Наблюдатель")}, {QStringLiteral("1:1"), QStringLiteral("2:0"), QStringLiteral("2:1")}},
+        };
+        for (const TCase& c : cases) {
+            QStringList shown;
+            FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&c, &shown](QDialog* d) {
+                d->show();
+                (void)QTest::qWaitForWindowExposed(d);
+                auto* from = KvChild<QListWidget>(d, "lbxFrom");
+                auto* to = KvChild<QListWidget>(d, "lbxTo");
+                shown << d->windowTitle();
+                for (int i = 0; i < to->count(); ++i)
+                    shown << to->item(i)->text();
+                for (const QString& role : c.Moved) {
+                    const QList<QListWidgetItem*> items = from->findItems(role, Qt::MatchExactly);
+                    if (items.isEmpty())
+                        return int(mrAbort);
+                    QTest::mouseClick(from->viewport(), Qt::LeftButton, {}, from->visualItemRect(items.first()).center());
+                    QTest::mouseClick(KvChild<QPushButton>(d, "btnRight"), Qt::LeftButton);
+                }
+                QTest::mouseClick(KvChild<QPushButton>(d, c.Button), Qt::LeftButton);
+                return d->result();
+            });
+            QTest::keyClick(tree, Qt::Key_F4, Qt::ControlModifier);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QCOMPARE(shown, (QStringList{QStringLiteral("Выбор ролей для окна \"Продажи по датам\""),
+                                         QStringLiteral("Менеджер")}));
+            QCOMPARE(SqliteRows(roles, grants), c.Stored);
+        }
+    }
+
     // The administrator adds a menu item in the admin window's menu editor; after saving it is
     // in the main menu and in "menu.ini". Then the administrator switches to the viewer, whose
     // menu has no analysis and no admin window.
@@ -1833,6 +1926,10 @@ private slots:
         QTest::mouseClick(switchButton, Qt::LeftButton);
         Settle();
         QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("viewer"));
+        // The viewer did nothing yet: the audit log holds no day file of theirs.
+        const QStringList viewerDays =
+            QDir(gUlvoApp->LogFilePath()).entryList({QStringLiteral("* viewer.log")}, QDir::Files);
+        QVERIFY2(viewerDays.isEmpty(), qPrintable(viewerDays.join(QLatin1Char(' '))));
         const QString menu = MenuCaptions(FForm->menuBar()).join(QLatin1Char('\n'));
         QVERIFY2(!menu.contains(QStringLiteral("Анализ")), qPrintable(menu));
         QVERIFY2(menu.contains(QStringLiteral("Клиенты")), qPrintable(menu));

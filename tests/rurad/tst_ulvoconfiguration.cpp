@@ -489,6 +489,62 @@ private slots:
         QCOMPARE(f.Key("SPY_LOG_DB_ALIAS"), logAlias);
     }
 
+    // The security back end picked on "Плагины" serves this run only (the move of users and roles):
+    // a save writes no key of it, and the configuration's own keys stay as the file has them.
+    void securityBackEndIsNotSaved_data()
+    {
+        QTest::addColumn<TKeys>("keys");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<QString>("alias");
+        QTest::newRow("None, no keys") << TKeys{} << int(estNone) << QStringLiteral("<absent>") << QStringLiteral("<absent>");
+        QTest::newRow("Firebird, no keys") << TKeys{} << int(estFirebird) << QStringLiteral("<absent>")
+                                           << QStringLiteral("<absent>");
+        QTest::newRow("None over MSAccess") << TKeys{{"SECURITY_PLUGIN_NAME", "MSAccess"}} << int(estNone)
+                                            << QStringLiteral("MSAccess") << QStringLiteral("<absent>");
+        QTest::newRow("Firebird over None")
+            << TKeys{{"SECURITY_PLUGIN_NAME", "None"}, {"SECURITY_CONNECTION_ALIAS", ""}} << int(estFirebird)
+            << QStringLiteral("None") << QString();
+    }
+    void securityBackEndIsNotSaved()
+    {
+        QFETCH(TKeys, keys);
+        QFETCH(int, picked);
+        QFETCH(QString, plugin);
+        QFETCH(QString, alias);
+        TRuradFixture f(keys);
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The tab "Плагины" is clicked, and every tab it lies on, from the outermost.
+        QList<std::pair<QTabWidget*, QWidget*>> tabs;
+        QWidget* page = KvChild<QWidget>(w, "tshPlugins");
+        for (QWidget* p = page; p && p != w; p = p->parentWidget())
+            if (auto* holder = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+                holder && holder->indexOf(p) >= 0)
+                tabs.prepend({holder, p});
+        QVERIFY(!tabs.isEmpty());
+        QCOMPARE(tabs.last().first->tabText(tabs.last().first->indexOf(page)), QStringLiteral("Плагины"));
+        for (const auto& [holder, tab] : tabs) {
+            QTest::mouseClick(holder->tabBar(), Qt::LeftButton, {}, holder->tabBar()->tabRect(holder->indexOf(tab)).center());
+            QCOMPARE(holder->currentWidget(), tab);
+        }
+        auto* combo = KvChild<QComboBox>(w, "cbbSecurityPlugin");
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Home);
+        for (int i = 0; i < picked; ++i)
+            QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QCOMPARE(combo->currentIndex(), picked);
+        QCOMPARE(int(gUlvoApp->Security()->SecurityType()), picked);
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("METADATA_VERSION"), QStringLiteral("2.153"));
+        QCOMPARE(f.Key("SECURITY_PLUGIN_NAME"), plugin);
+        QCOMPARE(f.Key("SECURITY_CONNECTION_ALIAS"), alias);
+    }
+
     // The mail dialog changes only memory: its section is written by Yes and left by No. The
     // connection dialog writes its files at once, whatever the answer at close.
     void mailAndConnections_data()
