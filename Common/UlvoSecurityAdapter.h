@@ -102,7 +102,8 @@ public:
     virtual TDataSet* GetRolesForWindow(int AWindowId) = 0;
     // 57-63: grants of one window or button to all roles.
     // The revokes of a window or a button from all roles remove the grants in force only: a grant
-    // switched off (ENABLE 0) is no one's to see in the role dialogs, and it stays as it is.
+    // switched off (ENABLE 0, a flag only the MS Access store's grants carry) is no one's to see in
+    // the role dialogs, and it stays as it is.
     virtual void RevokeUsageWindowFromAllRoles(int AWindowId) = 0;
     virtual void RevokeUsageAllButtonsByWindowFromAllRoles(int AWindowId) = 0;
     virtual void RevokeNonWindowButtonsFromAllRoles(int AWindowId) = 0;

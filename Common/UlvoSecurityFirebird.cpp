@@ -748,7 +748,7 @@ ORDER BY R.NAME
 
 void TFirebirdSecurityAdapter::RevokeUsageWindowFromAllRoles(int AWindowId)
 {
-    Exec(opRevokeWindowFromAll, QStringLiteral("DELETE FROM ULVO_MATCH_ITEMS WHERE ITEM_CODE = :ITEM_CODE AND ENABLE = 1"),
+    Exec(opRevokeWindowFromAll, QStringLiteral("DELETE FROM ULVO_MATCH_ITEMS WHERE ITEM_CODE = :ITEM_CODE"),
          {{"ITEM_CODE", AWindowId}});
 }
 
@@ -793,7 +793,7 @@ ORDER BY R.NAME
 void TFirebirdSecurityAdapter::RevokeUsageButtonFromAllRoles(int AWindowId, int AButtonId)
 {
     Exec(opRevokeButtonFromAll,
-         QStringLiteral("DELETE FROM ULVO_MATCH_BUTTONS WHERE ITEM_CODE = :ITEM_CODE AND BUTTON_CODE = :BUTTON_CODE AND ENABLE = 1"),
+         QStringLiteral("DELETE FROM ULVO_MATCH_BUTTONS WHERE ITEM_CODE = :ITEM_CODE AND BUTTON_CODE = :BUTTON_CODE"),
          {{"ITEM_CODE", AWindowId}, {"BUTTON_CODE", AButtonId}});
 }
 

@@ -825,7 +825,8 @@ private slots:
         };
         TKvDBGrid* master = KvChild<TKvDBGrid>(f, "Component");
         TKvDBGrid* lines = KvChild<TKvDBGrid>(f, "DetailDataView");
-        QVERIFY(iconOnly(master) && iconOnly(lines));
+        // The bar lays its buttons out (and may move them between its rows) once the window is shown.
+        QTRY_VERIFY(iconOnly(master) && iconOnly(lines));
         auto setCaptions = [this](bool on) {
             FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [on](QDialog* d) {
                 d->show();
@@ -843,16 +844,16 @@ private slots:
             QCoreApplication::processEvents();
         };
         setCaptions(true);
-        QVERIFY(captionShown(master) && captionShown(lines));
+        QTRY_VERIFY(captionShown(master) && captionShown(lines));
         QAction* sums = MenuAction(FFx->Form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Суммы"));
         QVERIFY(sums);
         sums->trigger();
         auto* grid = qobject_cast<TGridForm*>(FFx->Form->FindWindow(12));
         QVERIFY(grid);
         QCoreApplication::processEvents();
-        QVERIFY(captionShown(KvChild<TKvDBGrid>(grid, "Component")));
+        QTRY_VERIFY(captionShown(KvChild<TKvDBGrid>(grid, "Component")));
         setCaptions(false);
-        QVERIFY(iconOnly(KvChild<TKvDBGrid>(grid, "Component")) && iconOnly(master) && iconOnly(lines));
+        QTRY_VERIFY(iconOnly(KvChild<TKvDBGrid>(grid, "Component")) && iconOnly(master) && iconOnly(lines));
     }
 
     void arrangementOfTheGrids()

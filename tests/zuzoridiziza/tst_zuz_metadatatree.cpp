@@ -721,12 +721,18 @@ private slots:
                      .contains(QStringLiteral("LINE_PRICE|Цена строки заказа по прайс-листу: выбор товара ставит цену -1, "
                                               "скрипт заменяет её последней ценой товара")),
                  qPrintable(Rows(list->DataSet(), {"NAME", "DESCRIPTION"}).join(QLatin1Char('\n'))));
-        QStringList buttons;
-        const QToolBar* bar = KvChild<QToolBar>(list, "ToolBar");
-        for (QToolButton* b : bar->findChildren<QToolButton*>())
-            if (b->isVisibleTo(bar) && b->defaultAction())
-                buttons << b->defaultAction()->text();
-        QVERIFY(!buttons.isEmpty());
+        // The bar and the rows it wraps onto, once it has laid its buttons out.
+        const QWidget* owner = KvChild<QToolBar>(list, "ToolBar")->parentWidget();
+        auto barButtons = [owner] {
+            QStringList names;
+            for (const QToolBar* bar : owner->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+                for (QToolButton* b : bar->findChildren<QToolButton*>())
+                    if (b->isVisibleTo(bar) && b->defaultAction())
+                        names << b->defaultAction()->text();
+            return names;
+        };
+        QTRY_VERIFY(!barButtons().isEmpty());
+        const QStringList buttons = barButtons();
         QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());
 
         // A connection: the grids under their captions. Its scripts name no variable and nothing
