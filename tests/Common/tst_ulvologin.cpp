@@ -330,7 +330,10 @@ private slots:
                 KvXPointer::MoveTo(pointer);
                 KvXPointer::Press(3);
                 KvXPointer::Release(3);
-                QTest::qWait(200);
+                // However busy the machine, the menu comes once the click has been handled.
+                (void)QTest::qWaitFor([&] {
+                    return popup->isVisible() && (popup->geometry().topLeft() - pointer).manhattanLength() <= 4;
+                }, 5000);
                 const QRect menu = popup->geometry();
                 check(popup->isVisible() && (menu.topLeft() - pointer).manhattanLength() <= 4,
                       QStringLiteral("%1: pointer %2,%3, menu %4,%5").arg(QString::fromLatin1(name))
@@ -343,7 +346,10 @@ private slots:
                 const QPoint before = KvXPointer::ScreenPosition(dlg->winId());
                 const QPoint from = at(caption, QPoint(caption->width() / 2, caption->height() / 2));
                 KvXPointer::Drag(from, from + by);
-                QTest::qWait(200);
+                // The dialog follows once the pointer's moves have been handled, later on a busy machine.
+                (void)QTest::qWaitFor([&] {
+                    return (KvXPointer::ScreenPosition(dlg->winId()) - before - by).manhattanLength() <= 2;
+                }, 5000);
                 const QPoint after = KvXPointer::ScreenPosition(dlg->winId());
                 check((after - before - by).manhattanLength() <= 2,
                       QStringLiteral("drag by %1,%2: %3,%4 to %5,%6").arg(by.x()).arg(by.y()).arg(before.x())
