@@ -16,6 +16,7 @@
 #include "framework/text/FormatSettings.h"
 #include "reports/KvRTFExport.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
@@ -84,8 +85,9 @@ bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDate
 // One argument of a command line as the platform's splitter reads it back.
 QString KvQuoteArgument(QString arg)
 {
-    if (!arg.isEmpty() && !arg.contains(QLatin1Char(' ')) && !arg.contains(QLatin1Char('"')) &&
-        !arg.contains(QLatin1Char('\t')))
+    // The splitter ends an argument at any white space, a line break in a record's text included.
+    const bool plain = std::none_of(arg.cbegin(), arg.cend(), [](QChar c) { return c.isSpace() || c == QLatin1Char('"'); });
+    if (!arg.isEmpty() && plain)
         return arg;
     arg.replace(QStringLiteral("\""), QStringLiteral("\"\"\""));
     return QLatin1Char('"') + arg + QLatin1Char('"');

@@ -43,7 +43,7 @@ struct TChartSource {
     {
         Db.Exec(QStringLiteral("CREATE TABLE PTS (ID INTEGER NOT NULL PRIMARY KEY, DAY DATE, NAME VARCHAR(20), "
                                "A DOUBLE PRECISION, B DOUBLE PRECISION, DOC VARCHAR(80), FIN DATE, CLR INTEGER)"));
-        for (const char* row : {"1, '2021-01-01', 'первый', 10, 1, '/tmp/a b.txt', '2021-01-05', 255",
+        for (const char* row : {"1, '2021-01-01', 'первый', 10, 1, '/tmp/a' || char(10) || 'b.txt', '2021-01-05', 255",
                                 "2, '2021-01-02', 'второй', 20, 2, '', '2021-01-03', 65280",
                                 "3, '2021-01-03', 'третий', 30, 3, NULL, '2021-01-09', 16711680"})
             Db.Exec(QStringLiteral("INSERT INTO PTS VALUES (%1)").arg(QString::fromUtf8(row)));
@@ -432,7 +432,8 @@ private slots:
         s.Chart->RunOpenFile(nullptr);
         s.Chart->SetAPIProgram("viewer --x");
         s.Chart->RunOpenFile(nullptr);
-        QCOMPARE(shell.Calls, QStringList{"start: viewer|--x|/tmp/a b.txt"});
+        // The record's file name, a line break in it included, is one argument.
+        QCOMPARE(shell.Calls, QStringList{"start: viewer|--x|/tmp/a\nb.txt"});
         s.Chart->ChartClickSeries(s.View()->Series(0), 1); // an empty file name
         dialogs.ExpectMessage("Не указан путь к файлу.");
         s.Chart->RunOpenFile(nullptr);

@@ -68,6 +68,8 @@ void TstKvScriptFunc::functions_data()
     QTest::newRow("StrToFloat exponent") << "StrToFloat('1e3')" << "1000";
     QTest::newRow("StrToFloat comma") << "StrToFloat('2,5')" << bad + "STRTOFLOAT";
     // Strings.
+    QTest::newRow("argument over two lines stays one") << "Length('ab\r\ncd')" << "6";
+    QTest::newRow("arguments over lines") << "Copy('abcdef',\r\n 2,\r\n 3)" << "'bcd'";
     QTest::newRow("Copy from 0") << "Copy('abcdef', 0, 2)" << "'ab'";
     QTest::newRow("Copy beyond") << "Copy('abc', 5, 1)" << "''";
     QTest::newRow("Copy to the end") << "Copy('abcdef', 3, 100)" << "'cdef'";
