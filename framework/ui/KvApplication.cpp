@@ -16,6 +16,9 @@
 
 TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Qt's own dialogs, never the desktop's: the dialog service builds on them (the font dialog's
+    // colour box, the Russian texts, the keys), and they behave alike on every desktop.
+    setAttribute(Qt::AA_DontUseNativeDialogs);
     InstallQtDialogService();
     InstallUiHooks();
     InstallFontSubstitutes();

@@ -12,9 +12,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -47,6 +50,39 @@ const TButtonInfo kButtons[] = {
 };
 
 QWidget* ActiveParent() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+
+// One of Qt's dialogs shown as a part of another window (the font lists of the font dialog). The
+// keys that end a dialog end the window the user sees: Escape and Enter that the part's own
+// controls leave go to the outer window (its Cancel, its default button) and never to the inner
+// dialog, which would hide itself and leave the window without it. Whatever else ends the inner
+// dialog ends the outer one with the same answer.
+class TEmbeddedDialog : public QObject {
+public:
+    TEmbeddedDialog(QDialog* AInner, QDialog* AOuter) : QObject(AInner), FOuter(AOuter)
+    {
+        AInner->setWindowFlags(Qt::Widget);
+        AInner->installEventFilter(this);
+        QObject::connect(AInner, &QDialog::finished, AOuter, [AOuter](int AResult) {
+            AOuter->done(AResult == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected);
+        });
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() != QEvent::KeyPress)
+            return QObject::eventFilter(AWatched, AEvent);
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        const bool plain = key->modifiers() == Qt::NoModifier ||
+                           (key->modifiers() == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
+        if (!plain || (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+            return QObject::eventFilter(AWatched, AEvent);
+        QCoreApplication::sendEvent(FOuter, AEvent);
+        return true;
+    }
+
+private:
+    QDialog* FOuter;
+};
 
 } // namespace
 
@@ -137,6 +173,7 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
     }
     KvPrepareQtSettingsFile(); // the dialog keeps its state there
     QFileDialog dialog(ActiveParent(), caption, start, KvConvertFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     QString ext = defaultExt;
@@ -172,6 +209,7 @@ QString TQtDialogService::SelectFolder(const QString& caption, const QString& fo
 {
     KvPrepareQtSettingsFile(); // the dialog keeps its state there
     QFileDialog dialog(ActiveParent(), caption.isEmpty() ? msg::SelectFolder : caption, folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -183,6 +221,7 @@ bool TQtDialogService::ChooseColor(TColor& color)
 {
     KvPrepareQtSettingsFile(); // custom colours are kept there
     QColorDialog dialog(ColorToQColor(color), ActiveParent());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     color = QColorToColor(dialog.selectedColor());
@@ -190,6 +229,31 @@ bool TQtDialogService::ChooseColor(TColor& color)
 }
 
 namespace {
+// The family's own name of its style that is as slanted and as bold as AFont. Qt's font dialog
+// looks the font's style up by its translated name ("Полужирный"), which no family's list of
+// styles holds, and would start on the regular style: OK would then lose the bold the user
+// never touched.
+QString StyleOf(const QString& AFamily, const QFont& AFont)
+{
+    QString best;
+    int bestDistance = 0;
+    for (const bool slantMatters : {true, false}) {
+        for (const QString& style : QFontDatabase::styles(AFamily)) {
+            // ("Oblique" is slanted too, though not italic to the database.)
+            if (slantMatters && QFontDatabase::font(AFamily, style, 12).italic() != AFont.italic())
+                continue;
+            const int distance = qAbs(QFontDatabase::weight(AFamily, style) - int(AFont.weight()));
+            if (best.isEmpty() || distance < bestDistance) {
+                best = style;
+                bestDistance = distance;
+            }
+        }
+        if (!best.isEmpty())
+            break;
+    }
+    return best;
+}
+
 QIcon Swatch(const QColor& AColor)
 {
     QPixmap p(16, 12);
@@ -208,12 +272,19 @@ bool TQtDialogService::ChooseFont(TFont& font)
     QDialog dialog(ActiveParent());
     dialog.setObjectName(QStringLiteral("FontDialog"));
     auto* layout = new QVBoxLayout(&dialog);
-    auto* fonts = new QFontDialog(font.ToQFont(), &dialog);
+    // The dialog lists the fonts installed here; a font this desktop lacks ("MS Sans Serif" of a
+    // Windows configuration) is shown as the one that stands in for it in the windows, and in
+    // its own style.
+    QFont seed = font.ToQFont();
+    if (!QFontDatabase::families().contains(seed.family(), Qt::CaseInsensitive))
+        seed.setFamily(QFontInfo(seed).family());
+    const QString style = StyleOf(seed.family(), seed);
+    if (!style.isEmpty())
+        seed.setStyleName(style);
+    auto* fonts = new QFontDialog(seed, &dialog);
     fonts->setObjectName(QStringLiteral("Fonts"));
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    fonts->setWindowFlags(Qt::Widget);
-    // The dialog lists the fonts installed here; a font this desktop lacks ("MS Sans Serif" of a
-    // Windows configuration) is shown as the one that stands in for it.
+    new TEmbeddedDialog(fonts, &dialog);
     const QString shownFamily = fonts->currentFont().family();
     dialog.setWindowTitle(fonts->windowTitle());
     layout->addWidget(fonts);
@@ -243,6 +314,7 @@ bool TQtDialogService::ChooseFont(TFont& font)
             return;
         }
         QColorDialog pick(ColorToQColor(TColor(colours->itemData(chosen).toLongLong())), &dialog);
+        pick.setOption(QColorDialog::DontUseNativeDialog);
         if (pick.exec() == QDialog::Accepted) {
             const TColor c = QColorToColor(pick.selectedColor());
             colours->insertItem(AIndex, Swatch(pick.selectedColor()), QStringLiteral("Выбранный"),
@@ -255,7 +327,9 @@ bool TQtDialogService::ChooseFont(TFont& font)
     row->addWidget(colours, 1);
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(msg::ButtonOk, QDialogButtonBox::AcceptRole);
+    // OK is the default button in so many words: the font lists' own hidden OK is one too, and
+    // the button box would not make another.
+    buttons->addButton(msg::ButtonOk, QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton(msg::ButtonCancel, QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -3,6 +3,7 @@
 // user profile's quick-panel switch, which takes effect at once.
 #include "PlatformFixture.h"
 #include "WindowFixture.h"
+#include "RealDialogs.h"
 
 #include "Platform/GridForm.h"
 #include "Platform/MasterDetailForm.h"
@@ -29,6 +30,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -206,6 +208,76 @@ private slots:
         QCOMPARE(ini.ReadString(section, QStringLiteral("DATEBEGIN"), QString()), QStringLiteral("01.03.2025"));
         QCOMPARE(ini.ReadString(section, QStringLiteral("DATEEND"), QString()), QStringLiteral("31.03.2025"));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // The calendar of the period's begin, the real one, opened as the user opens it: a right click
+    // on the free area, "Диапазон дат", the begin date's button. The 15th is clicked and the
+    // calendar ended with Esc, Enter, "Ок" or "Отмена", or the day is double-clicked; "Ок" of the
+    // period dialog then saves what the begin date shows: the day taken, or the old one.
+    void workingPeriodCalendar_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("Enter") << "Enter" << true;
+        QTest::newRow("Ок") << "Ок" << true;
+        QTest::newRow("Отмена") << "Отмена" << false;
+        QTest::newRow("double click") << "double click" << true;
+    }
+    void workingPeriodCalendar()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, keeps);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        const QString section = QStringLiteral("RANGE_DLG_TEST");
+        {
+            TKvIniFile ini(fx.Workstation);
+            ini.WriteString(section, QStringLiteral("DATEBEGIN"), QStringLiteral("05.12.2025"));
+            ini.WriteString(section, QStringLiteral("DATEEND"), QStringLiteral("20.12.2025"));
+            ini.WriteInteger(section, QStringLiteral("YEAR"), 2025);
+            ini.WriteString(section, QStringLiteral("RANGETYPE"), QStringLiteral("ANY"));
+            ini.UpdateFile();
+        }
+        TTestDialogService standIn;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        {
+            TRealDialogs dialogs;
+            const TRealDialogs::TStep end = ending == QLatin1String("Esc")     ? TRealDialogs::Key(Qt::Key_Escape)
+                                            : ending == QLatin1String("Enter") ? TRealDialogs::Key(Qt::Key_Return)
+                                                                               : TRealDialogs::Press(ending);
+            dialogs
+                .Then([](QWidget* ADialog) {
+                    QWidget* button = KvChild<TKvComboEdit>(ADialog, "cbeDateBegin")->Button();
+                    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                })
+                .Then(ending == QLatin1String("double click")
+                          ? TRealDialogs::DoubleClickRow(QStringLiteral("15"))
+                          : TRealDialogs::Both(TRealDialogs::ClickRow(QStringLiteral("15")), end))
+                .Then(TRealDialogs::Press(QStringLiteral("Ок")));
+            // The free area: right of and below the window the configuration opens.
+            QWidget* area = form->MdiArea()->viewport();
+            const QPoint at = area->rect().bottomRight() - QPoint(10, 10);
+            QVERIFY(!area->childAt(at));
+            QTest::mousePress(area, Qt::RightButton, {}, at);
+            QMenu* menu = form->popMain;
+            QTRY_VERIFY(menu->isVisible());
+            auto* command = form->findChild<QAction*>(QStringLiteral("actDateDlg"));
+            QCOMPARE(command->text(), QStringLiteral("Диапазон дат"));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+            QCOMPARE(dialogs.Titles.size(), 3);
+        }
+        const TKvIniFile ini(gUlvoApp->PlatformLocalFile());
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEBEGIN"), QString()),
+                 keeps ? QStringLiteral("15.12.2025") : QStringLiteral("05.12.2025"));
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEEND"), QString()), QStringLiteral("20.12.2025"));
+        standIn.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
 
