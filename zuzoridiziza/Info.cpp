@@ -8,6 +8,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
+#include "framework/ui/DataText.h"
 #include "framework/ui/TableFit.h"
 #include "zuzoridiziza/DocUtils.h"
 #include "zuzoridiziza/FitColumns.h"
@@ -40,6 +41,10 @@ public:
         setSectionsClickable(false);
         setHighlightSections(false);
         setSectionResizeMode(QHeaderView::Fixed);
+        // Readers of the window (its screenshots) measure the titles of the header row upwards.
+        setProperty("textsUpwards", AOrientation == Qt::Horizontal);
+        // The names of the users and roles: data, not our words.
+        KvMarkDataText(this);
     }
 
 protected:
