@@ -90,27 +90,19 @@ void KvTryConnectBDE(TKvConnectionDescriptor* AConnection, const QString& ALogin
     // (they may be saved to the alias file later).
     const QStringList before = session.GetAliasParams(alias);
     AConnection->BDEAliasParamReplace();
-    TDatabase* db = session.FindDatabase(alias);
+    // The try opens a database of its own: the session's database of the alias belongs to the
+    // connection and to the windows' data sets on it, and stays as it is (open or closed, with
+    // its own login).
     try {
-        if (db) {
-            db->Close();
-            db->Params().Clear();
-            db->Params().Add(QStringLiteral("USER NAME=") + login);
-            db->Params().Add(QStringLiteral("PASSWORD=") + password);
-            db->Open();
-            ShowSuccess();
-            db->Close();
-        } else {
-            TDatabase temporary;
-            temporary.Params().Add(QStringLiteral("USER NAME=") + login);
-            temporary.Params().Add(QStringLiteral("PASSWORD=") + password);
-            temporary.SetLoginPrompt(false);
-            temporary.SetDatabaseName(alias);
-            temporary.SetAliasName(alias);
-            temporary.Open();
-            ShowSuccess();
-            temporary.Close();
-        }
+        TDatabase temporary;
+        temporary.Params().Add(QStringLiteral("USER NAME=") + login);
+        temporary.Params().Add(QStringLiteral("PASSWORD=") + password);
+        temporary.SetLoginPrompt(false);
+        temporary.SetDatabaseName(alias);
+        temporary.SetAliasName(alias);
+        temporary.Open();
+        ShowSuccess();
+        temporary.Close();
     } catch (const std::exception& e) {
         ShowFailure(e, {password, AConnection->Password()});
     }

@@ -340,6 +340,51 @@ void KvCopyRecords(TDataSet* ASource, TDataSet* ADest, int ACount)
     ADest->EnableControls();
 }
 
+void KvTakeStoreList(TDataSet* AList, TClientDataSet* ADest)
+{
+    ADest->Close();
+    ADest->FieldDefs().Clear();
+    if (!AList) {
+        ADest->CreateDataSet();
+        return;
+    }
+    struct TCloseList {
+        TDataSet* List;
+        ~TCloseList() { List->Close(); }
+    } closeList{AList};
+    if (!AList->Active())
+        AList->Open();
+    for (int i = 0; i < AList->FieldCount(); ++i) {
+        const TField* f = AList->Fields(i);
+        ADest->FieldDefs().Add(f->FieldName(), f->DataType(), f->Size(), false);
+    }
+    ADest->CreateDataSet();
+    for (int i = 0; i < AList->FieldCount(); ++i) {
+        const TField* from = AList->Fields(i);
+        TField* to = ADest->FieldByName(from->FieldName());
+        to->SetDisplayLabel(from->DisplayLabel());
+        to->SetDisplayWidth(from->DisplayWidth());
+        to->SetVisible(from->Visible());
+    }
+    AList->DisableControls();
+    ADest->DisableControls();
+    try {
+        for (AList->First(); !AList->Eof(); AList->Next()) {
+            ADest->Append();
+            for (int i = 0; i < AList->FieldCount(); ++i)
+                ADest->Fields(i)->SetValue(AList->Fields(i)->Value());
+            ADest->Post();
+        }
+    } catch (...) {
+        AList->EnableControls();
+        ADest->EnableControls();
+        throw;
+    }
+    AList->EnableControls();
+    ADest->EnableControls();
+    ADest->First();
+}
+
 QString GetParamTypeText(const TKvExtraParameter& AParameter)
 {
     switch (AParameter.ParamType) {

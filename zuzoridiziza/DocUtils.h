@@ -58,6 +58,11 @@ void DefineButtonFields(TKvIniClientDataSet* ADataSet, bool AActivate, bool AWit
 void KvCopyFieldDefs(TDataSet* ASource, TDataSet* ADest);
 // The structure, then up to ACount rows (-1: all) as texts by field position.
 void KvCopyRecords(TDataSet* ASource, TDataSet* ADest, int ACount);
+// A list lent by the users-and-roles store, taken into ADest, which the caller owns: the fields
+// with their captions, widths and visibility, and every record with its values. The store's list
+// is closed afterwards: it is reused by the store's next call of the same kind, whoever makes it,
+// so a window shows only its own copy and never the store's list itself.
+void KvTakeStoreList(TDataSet* AList, TClientDataSet* ADest);
 
 // "FILTER", "INFO", "SPECIAL", "OVERLAY"; the sign words of the link parameters.
 QString GetParamTypeText(const TKvExtraParameter& AParameter);

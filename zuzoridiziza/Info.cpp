@@ -8,6 +8,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
+#include "framework/ui/DataText.h"
 #include "framework/ui/TableFit.h"
 #include "zuzoridiziza/DocUtils.h"
 #include "zuzoridiziza/FitColumns.h"
@@ -30,34 +31,64 @@
 #include <algorithm>
 
 namespace {
-// The header row's texts run upwards; a "+" cell shows a mark.
+// The fixed row and the fixed column of the roles grid: the grid's own headers, so that they stay
+// in view while the cells scroll under them. The header row's texts run upwards, the header
+// column's run across; both on the button colour.
+class TRolesGridHeader : public QHeaderView {
+public:
+    explicit TRolesGridHeader(Qt::Orientation AOrientation, QWidget* AParent) : QHeaderView(AOrientation, AParent)
+    {
+        setSectionsClickable(false);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Fixed);
+        // Readers of the window (its screenshots) measure the titles of the header row upwards.
+        setProperty("textsUpwards", AOrientation == Qt::Horizontal);
+        // The names of the users and roles: data, not our words.
+        KvMarkDataText(this);
+    }
+
+protected:
+    void paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const override
+    {
+        const QString text = model() ? model()->headerData(ALogicalIndex, orientation()).toString() : QString();
+        APainter->save();
+        APainter->fillRect(ARect, palette().button());
+        APainter->setPen(palette().color(QPalette::Mid));
+        APainter->drawLine(ARect.topRight(), ARect.bottomRight());
+        APainter->drawLine(ARect.bottomLeft(), ARect.bottomRight());
+        APainter->setPen(palette().color(QPalette::ButtonText));
+        if (orientation() == Qt::Horizontal) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(qMax(8, fontMetrics().height() - 4));
+            APainter->setFont(font);
+            const QFontMetrics metrics(font);
+            const int x = ARect.left() + (ARect.width() - metrics.height()) / 2;
+            const int y = ARect.top() + ARect.height() - (ARect.height() - metrics.horizontalAdvance(text)) / 2;
+            APainter->setClipRect(ARect);
+            APainter->translate(x + metrics.ascent(), y);
+            APainter->rotate(-90);
+            APainter->drawText(0, 0, text);
+        } else {
+            APainter->drawText(ARect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        APainter->restore();
+    }
+};
+
+// A "+" cell shows a mark.
 class TRolesGridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
     {
-        const QString text = AIndex.data().toString();
-        if (AIndex.row() == 0) {
+        if (AIndex.data().toString() == QLatin1String("+")) {
             APainter->save();
-            APainter->fillRect(AOption.rect, AOption.palette.button());
-            QFont font(QStringLiteral("Arial"));
-            font.setPixelSize(qMax(8, AOption.fontMetrics.height() - 4));
-            APainter->setFont(font);
-            const QFontMetrics metrics(font);
-            const int x = AOption.rect.left() + (AOption.rect.width() - metrics.height()) / 2;
-            const int y = AOption.rect.top() + AOption.rect.height() - (AOption.rect.height() - metrics.horizontalAdvance(text)) / 2;
-            APainter->translate(x + metrics.ascent(), y);
-            APainter->rotate(-90);
-            APainter->drawText(0, 0, text);
-            APainter->restore();
-            return;
-        }
-        if (text == QLatin1String("+")) {
             APainter->fillRect(AOption.rect, AOption.palette.base());
             APainter->setPen(QPen(Qt::darkGreen, 2));
             const QPoint o = AOption.rect.topLeft() + QPoint(2, 2);
             APainter->drawLine(o + QPoint(2, 8), o + QPoint(6, 12));
             APainter->drawLine(o + QPoint(6, 12), o + QPoint(14, 2));
+            APainter->restore();
             return;
         }
         QStyledItemDelegate::paint(APainter, AOption, AIndex);
@@ -120,12 +151,15 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
         l->addWidget(bar);
         FUi.RolesGrid = new QTableWidget(FUi.tbsRoles);
         FUi.RolesGrid->setObjectName(QStringLiteral("RolesGrid"));
-        FUi.RolesGrid->horizontalHeader()->hide();
-        FUi.RolesGrid->verticalHeader()->hide();
+        // The header row (the users) and the header column (the roles) are the grid's own headers:
+        // they stay in view while the marks scroll.
+        FUi.RolesGrid->setHorizontalHeader(new TRolesGridHeader(Qt::Horizontal, FUi.RolesGrid));
+        FUi.RolesGrid->setVerticalHeader(new TRolesGridHeader(Qt::Vertical, FUi.RolesGrid));
         FUi.RolesGrid->horizontalHeader()->setDefaultSectionSize(22);
         FUi.RolesGrid->verticalHeader()->setDefaultSectionSize(20);
         FUi.RolesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         FUi.RolesGrid->setItemDelegate(new TRolesGridDelegate(FUi.RolesGrid));
+        SetRolesHeaderSizes(120, 150);
         l->addWidget(FUi.RolesGrid);
     }
     FUi.pgcInfo->addWidget(FUi.tbsRoles);
@@ -182,7 +216,17 @@ QList<int> TfrmInfo::GetUserRoleRows(int AUserCode) const
     TKvUlvoSecurityAdapter* adapter = gUlvoApp ? gUlvoApp->Security()->SecurityAdapter() : nullptr;
     if (!adapter)
         return rows;
+    // The store lends its list for this call only (the main window shows its own copy); we give
+    // it back closed, whatever happens on the way.
     TDataSet* roles = adapter->GetRolesForUser(AUserCode);
+    struct TGiveBack {
+        TDataSet* List;
+        ~TGiveBack()
+        {
+            List->EnableControls();
+            List->Close();
+        }
+    } giveBack{roles};
     roles->DisableControls();
     for (roles->First(); !roles->Eof(); roles->Next()) {
         QTreeWidgetItem* role =
@@ -190,8 +234,6 @@ QList<int> TfrmInfo::GetUserRoleRows(int AUserCode) const
         if (role)
             rows << FMainForm->RolesNode()->indexOfChild(role);
     }
-    roles->EnableControls();
-    roles->Close();
     return rows;
 }
 
@@ -202,45 +244,57 @@ int TfrmInfo::ShowRolesAndUsers()
     // The grid is as large as the lists of the tree it shows (the security object's lists hold
     // only the enabled users, which would drop the last columns when a user is disabled).
     FUi.RolesGrid->clear();
-    FUi.RolesGrid->setColumnCount(FMainForm->UsersNode()->childCount() + 1);
-    FUi.RolesGrid->setRowCount(FMainForm->RolesNode()->childCount() + 1);
-    FUi.RolesGrid->setRowHeight(0, 120);
-    FUi.RolesGrid->setColumnWidth(0, 150);
-    auto set = [this](int ARow, int ACol, const QString& AText) {
-        if (ARow < FUi.RolesGrid->rowCount() && ACol < FUi.RolesGrid->columnCount())
-            FUi.RolesGrid->setItem(ARow, ACol, new QTableWidgetItem(AText));
-    };
+    FUi.RolesGrid->setColumnCount(FMainForm->UsersNode()->childCount());
+    FUi.RolesGrid->setRowCount(FMainForm->RolesNode()->childCount());
+    SetRolesHeaderSizes(120, 150);
     QTreeWidgetItem* rolesNode = FMainForm->RolesNode();
     for (int i = 0; i < rolesNode->childCount(); ++i)
-        set(i + 1, 0, rolesNode->child(i)->text(0));
+        FUi.RolesGrid->setVerticalHeaderItem(i, new QTableWidgetItem(rolesNode->child(i)->text(0)));
     QTreeWidgetItem* usersNode = FMainForm->UsersNode();
     for (int j = 0; j < usersNode->childCount(); ++j) {
-        set(0, j + 1, usersNode->child(j)->text(0));
+        FUi.RolesGrid->setHorizontalHeaderItem(j, new QTableWidgetItem(usersNode->child(j)->text(0)));
         for (int r : GetUserRoleRows(TfrmMetaDataTree::NodeData(usersNode->child(j))->FCode))
-            set(r + 1, j + 1, QStringLiteral("+"));
+            if (r < FUi.RolesGrid->rowCount())
+                FUi.RolesGrid->setItem(r, j, new QTableWidgetItem(QStringLiteral("+")));
     }
     resize(OwnSize(this));
     return Dialogs().ExecModal(this);
 }
 
+void TfrmInfo::SetRolesHeaderSizes(int AHeaderRowHeight, int AHeaderColumnWidth)
+{
+    FUi.RolesGrid->horizontalHeader()->setFixedHeight(AHeaderRowHeight);
+    FUi.RolesGrid->verticalHeader()->setFixedWidth(AHeaderColumnWidth);
+}
+
 void TfrmInfo::tbtnTransposeRolesClick()
 {
-    const int cols = FUi.RolesGrid->columnCount();
-    const int rows = FUi.RolesGrid->rowCount();
+    QTableWidget* grid = FUi.RolesGrid;
+    const int cols = grid->columnCount();
+    const int rows = grid->rowCount();
+    auto text = [](const QTableWidgetItem* AItem) { return AItem ? AItem->text() : QString(); };
+    QStringList users;
+    for (int c = 0; c < cols; ++c)
+        users << text(grid->horizontalHeaderItem(c));
+    QStringList roles;
+    for (int r = 0; r < rows; ++r)
+        roles << text(grid->verticalHeaderItem(r));
     QVector<QVector<QString>> cells(cols, QVector<QString>(rows));
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r)
-            if (QTableWidgetItem* item = FUi.RolesGrid->item(r, c))
-                cells[c][r] = item->text();
-    const int width0 = FUi.RolesGrid->columnWidth(0);
-    const int height0 = FUi.RolesGrid->rowHeight(0);
-    FUi.RolesGrid->clear();
-    FUi.RolesGrid->setColumnCount(rows);
-    FUi.RolesGrid->setRowCount(cols);
+            cells[c][r] = text(grid->item(r, c));
+    const int headerRowHeight = grid->horizontalHeader()->minimumHeight();
+    const int headerColumnWidth = grid->verticalHeader()->minimumWidth();
+    grid->clear();
+    grid->setColumnCount(rows);
+    grid->setRowCount(cols);
+    for (int c = 0; c < rows; ++c)
+        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(roles.at(c)));
+    for (int r = 0; r < cols; ++r)
+        grid->setVerticalHeaderItem(r, new QTableWidgetItem(users.at(r)));
     for (int c = 0; c < rows; ++c)
         for (int r = 0; r < cols; ++r)
             if (!cells[r][c].isEmpty())
-                FUi.RolesGrid->setItem(r, c, new QTableWidgetItem(cells[r][c]));
-    FUi.RolesGrid->setColumnWidth(0, height0);
-    FUi.RolesGrid->setRowHeight(0, width0);
+                grid->setItem(r, c, new QTableWidgetItem(cells[r][c]));
+    SetRolesHeaderSizes(headerColumnWidth, headerRowHeight);
 }

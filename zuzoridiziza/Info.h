@@ -42,5 +42,7 @@ private:
 
     int ShowTable(const QString& ACaption);
     void tbtnTransposeRolesClick();
+    // The height of the header row (the users' names, upwards) and the width of the header column.
+    void SetRolesHeaderSizes(int AHeaderRowHeight, int AHeaderColumnWidth);
     TfrmMetaDataTree* FMainForm;
 };

@@ -204,6 +204,10 @@ TfrmMetaDataTree::TfrmMetaDataTree(QWidget* AParent) : QMainWindow(AParent)
     cdsList = new TClientDataSet(this);
     cdsDeps = new TClientDataSet(this);
     cdsDeps2 = new TClientDataSet(this);
+    cdsSecurityList = new TClientDataSet(this);
+    cdsSecurityList->setObjectName(QStringLiteral("cdsSecurityList"));
+    cdsDetailData = new TClientDataSet(this);
+    cdsDetailData->setObjectName(QStringLiteral("cdsDetailData"));
     ButtonsParams = new TKvIniClientDataSet(this);
     DefineButtonFields(ButtonsParams, true, true);
     for (TClientDataSet* deps : {cdsDeps, cdsDeps2}) {

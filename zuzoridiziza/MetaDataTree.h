@@ -312,6 +312,10 @@ private:
     TClientDataSet* cdsList = nullptr;
     TClientDataSet* cdsDeps = nullptr;
     TClientDataSet* cdsDeps2 = nullptr;
+    // Our copies of the users-and-roles store's lists that the pages show (all roles or users,
+    // and the detail of a role or a user): the store lends its lists to every reader in turn.
+    TClientDataSet* cdsSecurityList = nullptr;
+    TClientDataSet* cdsDetailData = nullptr;
     TKvIniClientDataSet* ButtonsParams = nullptr;
     TDataSource* srcList = nullptr;
     TDataSource* srcDetailData = nullptr;

@@ -295,26 +295,26 @@ void TfrmMetaDataTree::ShowVariables()
     FUi.pgcProperties->setCurrentWidget(FUi.tbsVars);
 }
 
-// All roles or all users of the security store, with our captions.
+// All roles or all users of the security store, with our captions: our own copy, which stays
+// whatever another reader of the store does with its lists.
 TDataSet* TfrmMetaDataTree::SecurityList(bool ARoles)
 {
-    TDataSet* data = nullptr;
-    if (TKvUlvoSecurityAdapter* adapter = Adapter()) {
-        data = ARoles ? adapter->GetAllRoles() : adapter->GetAllUsersDoc();
-        if (!data->Active())
-            data->Open();
-        data->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
-        data->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
-        if (!ARoles) {
-            data->FieldByName(QStringLiteral("ENAB"))->SetDisplayLabel(QStringLiteral("Включен"));
-            data->FieldByName(QStringLiteral("PASS"))->SetDisplayLabel(QStringLiteral("Пароль"));
-            data->FieldByName(QStringLiteral("PASS"))->SetVisible(false);
-        }
+    TKvUlvoSecurityAdapter* adapter = Adapter();
+    if (!adapter)
+        return nullptr;
+    TClientDataSet* data = cdsSecurityList;
+    KvTakeStoreList(ARoles ? adapter->GetAllRoles() : adapter->GetAllUsersDoc(), data);
+    data->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
+    data->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
+    if (!ARoles) {
+        data->FieldByName(QStringLiteral("ENAB"))->SetDisplayLabel(QStringLiteral("Включен"));
+        data->FieldByName(QStringLiteral("PASS"))->SetDisplayLabel(QStringLiteral("Пароль"));
+        data->FieldByName(QStringLiteral("PASS"))->SetVisible(false);
     }
     return data;
 }
 
-// A role with its users, or a user with his roles.
+// A role with its users, or a user with his roles (our own copy, as above).
 void TfrmMetaDataTree::ShowSecurityItem(const TNodeData* d)
 {
     if (d->FNodeType == nkRole)
@@ -326,8 +326,12 @@ void TfrmMetaDataTree::ShowSecurityItem(const TNodeData* d)
                    {QStringLiteral("Включен"), YesNoText(d->FEnabled)}},
                   300);
     TDataSet* detail = nullptr;
-    if (TKvUlvoSecurityAdapter* adapter = Adapter())
-        detail = d->FNodeType == nkRole ? adapter->GetUsersForRole(d->FCode) : adapter->GetRolesForUser(d->FCode);
+    if (TKvUlvoSecurityAdapter* adapter = Adapter()) {
+        srcDetailData->SetDataSet(nullptr);
+        KvTakeStoreList(d->FNodeType == nkRole ? adapter->GetUsersForRole(d->FCode) : adapter->GetRolesForUser(d->FCode),
+                        cdsDetailData);
+        detail = cdsDetailData;
+    }
     srcDetailData->SetDataSet(detail);
     FUi.grdDetailData->Prepare();
     FUi.pnlDetailCaption->setText(d->FNodeType == nkRole

@@ -182,6 +182,17 @@ void HeaderCuts(const QHeaderView* h, QStringList& AFaults)
         int need = Advance(metrics, text) + 2 * margin;
         if (h->isSortIndicatorShown() && h->sortIndicatorSection() == section)
             need += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin;
+        // A header that writes its titles upwards (its "textsUpwards" property) has its height
+        // for them and the section's width for a line of text.
+        if (h->property("textsUpwards").toBool()) {
+            if (need > h->height())
+                AFaults << Fault(QStringLiteral("cut text"), h, text) +
+                               QStringLiteral(" (%1 of %2 pixels upwards)").arg(h->height()).arg(need);
+            else if (metrics.height() > size)
+                AFaults << Fault(QStringLiteral("cut text"), h, text) +
+                               QStringLiteral(" (a line of %1 pixels in %2)").arg(metrics.height()).arg(size);
+            continue;
+        }
         if (need > size)
             AFaults << Fault(QStringLiteral("cut text"), h, text) + QStringLiteral(" (%1 of %2 pixels)").arg(size).arg(need);
         else if (!scrolls && (pos < 0 || pos + size > h->width() + 1))

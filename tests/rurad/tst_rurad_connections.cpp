@@ -10,6 +10,7 @@
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
+#include "framework/db/bde/Database.h"
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -81,6 +82,7 @@ private slots:
     void tryConnectFirebird();
     void tryConnectFirebirdWrongPasswordIsMasked();
     void tryConnectBDEWithoutBDEOrAlias();
+    void tryConnectBDELeavesTheSessionsDatabase();
 
 private:
     QTemporaryDir FDir;
@@ -416,6 +418,25 @@ void TRuradConnectionsTest::tryConnectFirebirdWrongPasswordIsMasked()
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.contains(QStringLiteral("Wrong-Secret-9")), qPrintable(shown));
     QVERIFY(!shown.contains(KvConnectionTestMsg::Success));
+}
+
+// A try of a BDE alias leaves the session's database of that alias as the connection and its
+// windows' data sets have it: open, with its own login, whatever login the try was given.
+void TRuradConnectionsTest::tryConnectBDELeavesTheSessionsDatabase()
+{
+    TDatabase* shared = Session().OpenDatabase(QStringLiteral("MAIN"));
+    shared->Open();
+    const QString params = shared->Params().Text();
+    TKvConnectionDescriptor d;
+    d.SetAlias(QStringLiteral("MAIN"));
+    d.SetConnectionType(KvConnectionType::BDE);
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(KvConnectionTestMsg::Success);
+    KvTryConnect(&d, QStringLiteral("someone"), QStringLiteral("Other-Secret"));
+    dialogs.VerifyAllUsed();
+    QVERIFY(shared->Connected());
+    QCOMPARE(shared->Params().Text(), params);
+    shared->Close();
 }
 
 void TRuradConnectionsTest::tryConnectBDEWithoutBDEOrAlias()

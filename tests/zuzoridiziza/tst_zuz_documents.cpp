@@ -27,7 +27,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMap>
 #include <QMenu>
+#include <functional>
+#include <QMenuBar>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -166,6 +171,113 @@ void ExpectPrintDialog(TTestDialogService& ADialogs)
         KvChild<QPushButton>(KvChild<TKvComPanel>(f, "ComPanel"), "btnOk")->click();
         return int(QDialog::Accepted);
     });
+}
+
+// The user at the program's real modal windows while a command of the main window runs: each
+// window whose object name (or class name) has an answer gets it once, when it has the keyboard.
+struct TModalUser {
+    using TAnswer = std::function<void(QWidget*)>;
+    QMap<QString, TAnswer> Answers;
+    QStringList Answered;
+    QTimer Timer;
+    TDialogService* Previous = InstalledDialogs();
+    TQtDialogService Service;
+
+    TModalUser()
+    {
+        SetDialogs(&Service);
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, &Timer, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !QApplication::activeWindow())
+                modal->activateWindow();
+            QWidget* focus = QApplication::focusWidget();
+            if (!modal || !focus || focus->window() != modal || modal->property("answered").toBool())
+                return;
+            QString name = modal->objectName();
+            if (!Answers.contains(name))
+                name = QString::fromLatin1(modal->metaObject()->className());
+            if (!Answers.contains(name))
+                return;
+            modal->setProperty("answered", true);
+            Answered << name;
+            Answers.value(name)(modal);
+        });
+        Timer.start();
+    }
+    ~TModalUser()
+    {
+        Timer.stop();
+        SetDialogs(Previous);
+    }
+    TModalUser(const TModalUser&) = delete;
+    TModalUser& operator=(const TModalUser&) = delete;
+};
+
+// Chooses AItem of the main window's menu AMenu as a user does: a click on the menu's title,
+// then Down until the item is lit, then Enter (the command runs before this returns).
+bool ChooseFromMenu(TfrmMetaDataTree* AForm, const QString& AMenu, const QString& AItem)
+{
+    QMenuBar* bar = AForm->menuBar();
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == AMenu)
+            title = a;
+    if (!title)
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu && !QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }))
+        return false;
+    for (int i = 0; i < menu->actions().size() && (!menu->activeAction() || menu->activeAction()->text() != AItem); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    if (!menu->activeAction() || menu->activeAction()->text() != AItem)
+        return false;
+    QTest::keyClick(menu, Qt::Key_Return);
+    return true;
+}
+
+// Selects a node of the main window's tree by a click on its text.
+bool ClickNode(TfrmMetaDataTree* AForm, QTreeWidgetItem* AItem)
+{
+    QTreeWidget* tree = ZuzTree(AForm);
+    if (!AItem)
+        return false;
+    tree->scrollToItem(AItem);
+    QCoreApplication::processEvents();
+    const QRect row = tree->visualItemRect(AItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()),
+                      QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
+    return tree->currentItem() == AItem;
+}
+
+// The rows a grid of the main window shows, each as its cells joined by "|".
+QStringList ShownRows(TfrmMetaDataTree* AForm, const char* AGrid)
+{
+    QAbstractItemModel* m = KvChild<TKvDBGrid>(AForm, AGrid)->DBGrid->model();
+    QStringList rows;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A store of many users and roles: "user01".."user43", "Роль 01".."Роль 30"; a user holds every
+// role whose number gives the user's number's remainder by 3.
+void FillManyUsers(TKvUlvoSecurityAdapter* s)
+{
+    QList<int> users;
+    for (int u = 1; u <= 43; ++u)
+        users << s->AddUser(QStringLiteral("user%1").arg(u, 2, 10, QLatin1Char('0')), true, QString());
+    for (int r = 1; r <= 30; ++r) {
+        const int role = s->AddRole(QStringLiteral("Роль %1").arg(r, 2, 10, QLatin1Char('0')));
+        for (int u = 1; u <= 43; ++u)
+            if (u % 3 == r % 3)
+                s->GrantRoleToUser(role, users.at(u - 1));
+    }
 }
 } // namespace
 
@@ -1085,12 +1197,17 @@ private slots:
         TTestDialogService dialogs;
         QStringList cells;
         QSize size;
+        // The header row and the header column with the cells, as the user reads them.
         auto read = [&](QTableWidget* g) {
-            QStringList r;
+            auto text = [](const QTableWidgetItem* AItem) { return AItem ? AItem->text() : QString(); };
+            QStringList line{QString()};
+            for (int col = 0; col < g->columnCount(); ++col)
+                line << text(g->horizontalHeaderItem(col));
+            QStringList r{line.join('|')};
             for (int row = 0; row < g->rowCount(); ++row) {
-                QStringList line;
+                line = QStringList{text(g->verticalHeaderItem(row))};
                 for (int col = 0; col < g->columnCount(); ++col)
-                    line << (g->item(row, col) ? g->item(row, col)->text() : QString());
+                    line << text(g->item(row, col));
                 r << line.join('|');
             }
             return r;
@@ -1107,13 +1224,165 @@ private slots:
         QCOMPARE(cells, QStringList({"|alpha|beta|gamma", "Гость|+||+", "Менеджер|+|+|"}));
         auto* grid = KvChild<QTableWidget>(&info, "RolesGrid");
         auto* transpose = KvChild<QToolButton>(&info, "tbtnTransposeRoles");
-        const int header = grid->rowHeight(0);
+        QCOMPARE(grid->horizontalHeader()->height(), 120);
+        QCOMPARE(grid->verticalHeader()->width(), 150);
         transpose->click();
         QCOMPARE(read(grid).first(), QStringLiteral("|Гость|Менеджер"));
-        QCOMPARE(grid->columnWidth(0), header);
+        QCOMPARE(grid->verticalHeader()->width(), 120);
+        QCOMPARE(grid->horizontalHeader()->height(), 150);
         transpose->click();
         QCOMPARE(read(grid), cells);
-        QCOMPARE(grid->rowHeight(0), header);
+        QCOMPARE(grid->horizontalHeader()->height(), 120);
+        QCOMPARE(grid->verticalHeader()->width(), 150);
+    }
+
+    // With more users and roles than the window holds, the header row (the users) and the header
+    // column (the roles) stay in view while the marks scroll under them: by End and Ctrl+End on
+    // the grid, and by the wheel.
+    void rolesGridKeepsItsHeadersInView()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load(FillManyUsers);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        TModalUser user;
+        QStringList failures;
+        auto check = [&failures](bool AOk, const QString& AWhat) {
+            if (!AOk)
+                failures << AWhat;
+        };
+        user.Answers.insert(QStringLiteral("frmInfo"), [&](QWidget* d) {
+            auto* grid = KvChild<QTableWidget>(d, "RolesGrid");
+            check(QTest::qWaitForWindowExposed(d), QStringLiteral("shown"));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+            check(QApplication::focusWidget() == grid, QStringLiteral("the grid has the keyboard"));
+            // The header column lies left of the cells, the header row above them.
+            const QPoint cells = grid->viewport()->mapTo(grid, QPoint(0, 0));
+            const QRect roles(0, cells.y(), cells.x(), grid->viewport()->height());
+            const QRect users(cells.x(), 0, grid->viewport()->width(), cells.y());
+            const QRect marks(cells, grid->viewport()->size());
+            check(roles.width() >= 140 && users.height() >= 110, QStringLiteral("headers"));
+            auto shot = [grid](const QRect& APart) { return grid->grab().toImage().copy(APart); };
+            auto inked = [](const QImage& AImage) {
+                for (int y = 0; y < AImage.height(); ++y)
+                    for (int x = 0; x < AImage.width(); ++x)
+                        if (qGray(AImage.pixel(x, y)) < 100)
+                            return true;
+                return false;
+            };
+            const QImage rolesAtStart = shot(roles);
+            const QImage marksAtStart = shot(marks);
+            check(inked(rolesAtStart) && inked(shot(users)), QStringLiteral("names written"));
+            QTest::keyClick(grid, Qt::Key_End); // to the last user
+            check(grid->horizontalScrollBar()->value() > 0, QStringLiteral("End scrolls to the right"));
+            check(shot(marks) != marksAtStart, QStringLiteral("End shows other marks"));
+            check(shot(roles) == rolesAtStart, QStringLiteral("the role names stay after End"));
+            const QImage usersAtRight = shot(users);
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); // to the last role
+            check(grid->verticalScrollBar()->value() > 0, QStringLiteral("Ctrl+End scrolls down"));
+            check(shot(users) == usersAtRight, QStringLiteral("the user names stay after Ctrl+End"));
+            check(shot(roles) != rolesAtStart, QStringLiteral("the later roles come into view"));
+            QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+            check(shot(roles) == rolesAtStart, QStringLiteral("Ctrl+Home back at the first role"));
+            const QImage usersAtStart = shot(users);
+            const QPoint over = marks.center() - cells;
+            QWheelEvent wheel(over, grid->viewport()->mapToGlobal(over), QPoint(), QPoint(0, -360), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid->viewport(), &wheel);
+            check(grid->verticalScrollBar()->value() > 0, QStringLiteral("the wheel scrolls down"));
+            check(shot(users) == usersAtStart, QStringLiteral("the user names stay under the wheel"));
+            QTest::keyClick(grid, Qt::Key_Escape);
+        });
+        QVERIFY(ClickNode(form, form->UsersNode()));
+        QVERIFY(ChooseFromMenu(form, QStringLiteral("Информация"), QStringLiteral("Роли и пользователи")));
+        QCOMPARE(user.Answered, QStringList{QStringLiteral("frmInfo")});
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+    }
+
+    // What the main window shows of the users-and-roles store (all users, all roles, a user's
+    // roles, a role's users) is still there after the information window "Роли и пользователи"
+    // and after a roles document, which read the same lists of the store.
+    void mainWindowListsStayAfterOtherReaders_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("windows"); // the windows the command shows, answered in turn
+        struct TShown {
+            const char* Node;
+            const char* Grid;
+            QStringList Rows;
+        };
+        const QList<TShown> shown = {
+            {"ПОЛЬЗОВАТЕЛИ/alpha", "grdDetailData", {"Гость", "Менеджер"}},
+            {"РОЛИ/Менеджер", "grdDetailData", {"alpha", "beta"}},
+            {"ПОЛЬЗОВАТЕЛИ", "grdList", {"alpha", "beta", "gamma"}},
+            {"РОЛИ", "grdList", {"Гость", "Менеджер"}},
+        };
+        for (const TShown& s : shown) {
+            QTest::addRow("%s, information window", s.Node)
+                << QString::fromUtf8(s.Node) << QString::fromLatin1(s.Grid) << s.Rows << QStringLiteral("Информация")
+                << QStringLiteral("Роли и пользователи") << QStringList{QStringLiteral("frmInfo")};
+            QTest::addRow("%s, roles document", s.Node)
+                << QString::fromUtf8(s.Node) << QString::fromLatin1(s.Grid) << s.Rows << QStringLiteral("Документация")
+                << QStringLiteral("Печать документации по ролям")
+                << QStringList({QStringLiteral("frmProfileListEdit"), QStringLiteral("QFileDialog")});
+            QTest::addRow("%s, refresh", s.Node) << QString::fromUtf8(s.Node) << QString::fromLatin1(s.Grid) << s.Rows
+                                                 << QStringLiteral("Действия") << QStringLiteral("Обновить") << QStringList();
+        }
+    }
+    void mainWindowListsStayAfterOtherReaders()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, grid);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QStringList, windows);
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load(FillRoles);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const QByteArray gridName = grid.toLatin1();
+        // The names the grid shows, one per row (the name is a row's only text among its cells).
+        auto names = [&] {
+            QStringList found;
+            for (const QString& row : ShownRows(form, gridName.constData()))
+                for (const QString& name : rows)
+                    if (row.split(QLatin1Char('|')).contains(name))
+                        found << name;
+            return found;
+        };
+        QVERIFY(ClickNode(form, ZuzNode(form, node)));
+        QCOMPARE(names(), rows);
+        const QString out = w.Folders.Root() + "roles.rtf";
+        TTestShell shell; // the word processor that opens the document
+        TModalUser user;
+        user.Answers.insert(QStringLiteral("frmInfo"), [](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+        user.Answers.insert(QStringLiteral("frmProfileListEdit"), [](QWidget* d) {
+            auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "ComPanel"), "btnOk");
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        user.Answers.insert(QStringLiteral("QFileDialog"), [out](QWidget*) {
+            QWidget* name = QApplication::focusWidget();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, out);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QVERIFY(ChooseFromMenu(form, menu, item));
+        QCOMPARE(user.Answered, windows);
+        if (windows.contains(QStringLiteral("QFileDialog")))
+            QVERIFY(QFileInfo(out).size() > 0);
+        if (ZuzTree(form)->currentItem() == ZuzNode(form, node))
+            QCOMPARE(names(), rows);
+        // And the node chosen again shows the same.
+        QVERIFY(ClickNode(form, form->RootNode()));
+        QVERIFY(ClickNode(form, ZuzNode(form, node)));
+        QCOMPARE(names(), rows);
     }
 
     // The menu's procedures show all their columns without scrolling sideways, none cut.
