@@ -12,6 +12,7 @@
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "reports/KvDBGrid.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -245,6 +246,7 @@ private slots:
         FDialogs->VerifyAllUsed();
         QVERIFY2(!shown.isEmpty(), "no error window");
         QCOMPARE(Names(panel->DBGrid), QStringList());
+        QCOMPARE(panel->DBGrid->verticalHeader()->count(), 0); // no blank rows left where the old ones were
 
         FService->Answer("/svc/dataset/select", Goods({{5, "Мёд", "7"}}));
         refresh();
