@@ -905,7 +905,8 @@ void TGridForm::FormActivate()
             SetCaption(InitialCaption());
         }
         const bool query = !meta || meta->DataType() == dtQuery || meta->DataType() == dtQueryTable;
-        if (LaunchType() == ltCommon && query)
+        // A reload the user asks for reads a table source anew as well.
+        if (LaunchType() == ltCommon && (query || FDoReload))
             FUi.DataSource->Prepare(SourceParametersText());
         if (FUi.KvExtraLink)
             FUi.KvExtraLink->ActivateParameters();

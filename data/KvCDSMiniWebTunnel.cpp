@@ -22,6 +22,8 @@ namespace {
 const QString NoAnswer = QStringLiteral("Не удалось подключиться к серверу");
 const QString NoAnswerInTime = QStringLiteral("Сервер %1 не ответил за %2 с");
 const QString Requesting = QStringLiteral("Обращение к серверу %1");
+const QString LoadingTable = QStringLiteral("Загрузка таблицы %1");
+const QString LoadCancelled = QStringLiteral("Загрузка таблицы %1 отменена");
 
 // The text of an error root; false when the root is something else.
 bool ErrorRoot(const TKvXmlElement& ARoot, QString& AText)
@@ -100,6 +102,12 @@ QUrl TKvCDSMiniWebTunnel::RequestUrl(const QString& ARequestPath) const
 
 QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFields& AFields)
 {
+    return Post(ARequestPath, AFields, QString(), QString());
+}
+
+QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFields& AFields, const QString& ACaption,
+                                     const QString& AStopped)
+{
     const QUrl url = RequestUrl(ARequestPath);
     if (url.host().isEmpty())
         throw EKvException(NoAnswer);
@@ -119,11 +127,14 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     // Wait with the operation's stop button and a time limit.
+    const QString caption = ACaption.isEmpty() ? Requesting.arg(url.host()) : ACaption;
     std::unique_ptr<TLongOperation> own;
     TLongOperation* op = TLongOperation::Running(Window());
     if (!op) {
-        own = std::make_unique<TLongOperation>(Window(), Requesting.arg(url.host()));
+        own = std::make_unique<TLongOperation>(Window(), caption);
         op = own.get();
+    } else if (TLongOperation::ProgressHook()) {
+        TLongOperation::ProgressHook()(Window(), 0, 0, caption);
     }
     bool timedOut = false;
     bool stopped = false;
@@ -149,8 +160,12 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
         if (!reply->isFinished())
             loop.exec();
     }
-    if (stopped)
+    if (stopped) {
+        // The stop of a table's load is told as the load's own cancel.
+        if (!AStopped.isEmpty())
+            throw EKvParseCancel(AStopped);
         throw EOperationInterrupted();
+    }
     if (timedOut)
         throw EKvException(NoAnswerInTime.arg(url.host()).arg(FTimeout / 1000.0));
     const QByteArray body = reply->readAll();
@@ -235,10 +250,13 @@ void TKvCDSMiniWebTunnel::InitFieldDefs(TClientDataSet* ADataSet, const TFormFie
     ADataSet->Close();
     if (AClear)
         ADataSet->FieldDefs().Clear();
-    if (const TKvXmlElement* fields = root->FirstChild())
+    if (const TKvXmlElement* fields = root->FirstChild()) {
+        QList<QXmlStreamAttributes> elements;
         for (const auto& child : fields->Children)
             if (child->Name == QLatin1String("field"))
-                KvAddFieldDefFromXml(ADataSet->FieldDefs(), child->Attributes, true);
+                elements << child->Attributes;
+        KvAddFieldDefsFromXml(ADataSet->FieldDefs(), elements, true);
+    }
     ADataSet->CreateDataSet();
 }
 
@@ -267,14 +285,22 @@ void TKvCDSMiniWebTunnel::LoadRecords(TClientDataSet* ADataSet, const QByteArray
         own = std::make_unique<TLongOperation>(Window());
         op = own.get();
     }
+    // The stop button pressed while the progress pumps is noted there and answered by the next
+    // record's cancel question, so that the user reads which table's load was cancelled.
     loader.OnShowProgress = [op](QObject*, int ACurrent, int AMax, const QString& AMessage) {
-        op->Step(ACurrent, AMax, AMessage);
+        try {
+            op->Step(ACurrent, AMax, AMessage);
+        } catch (const EOperationInterrupted&) {
+        }
     };
     loader.OnLoadCancel = [op](bool& ACancel) { ACancel = op->Interrupted(); };
     if (AAppend)
         ADataSet->DisableControls();
     try {
         loader.LoadDataFromBytes(AAnswer, AAppend);
+        // A stop during the last record's progress has no next record to ask.
+        if (AAppend && op->Interrupted())
+            throw EKvParseCancel(LoadCancelled.arg(loader.TableName()));
     } catch (...) {
         if (AAppend)
             ADataSet->EnableControls();
@@ -289,7 +315,10 @@ void TKvCDSMiniWebTunnel::LoadTableData(TClientDataSet* ADataSet, const QString&
     TFormFields fields = CommonFields();
     fields << qMakePair(QStringLiteral("type"), QStringLiteral("table"))
            << qMakePair(QStringLiteral("table"), ATableName);
-    LoadRecords(ADataSet, Post(QStringLiteral("dataset/select"), fields), true);
+    LoadRecords(ADataSet,
+                Post(QStringLiteral("dataset/select"), fields, LoadingTable.arg(ATableName),
+                     LoadCancelled.arg(ATableName)),
+                true);
 }
 
 void TKvCDSMiniWebTunnel::LoadQueryData(TClientDataSet* ADataSet, const QString& ASql)

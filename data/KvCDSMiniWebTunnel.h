@@ -49,6 +49,10 @@ public:
     QByteArray Post(const QString& ARequestPath, const TFormFields& AFields);
 
 private:
+    // ACaption: the progress caption while waiting ("Обращение к серверу %1" when empty);
+    // AStopped: the cancel raised by the stop button (EOperationInterrupted when empty).
+    QByteArray Post(const QString& ARequestPath, const TFormFields& AFields, const QString& ACaption,
+                    const QString& AStopped);
     TFormFields CommonFields() const;
     void InitFieldDefs(TClientDataSet* ADataSet, const TFormFields& AFields, bool AClear);
     void LoadRecords(TClientDataSet* ADataSet, const QByteArray& AAnswer, bool AAppend);

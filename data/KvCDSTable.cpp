@@ -3,6 +3,8 @@
 #include "data/KvCDSSession.h"
 #include "framework/core/Exception.h"
 
+#include <QTimer>
+
 namespace {
 
 // The records of a buffer filled by a tunnel, as value lists in the order of ADefs.
@@ -148,7 +150,11 @@ void TKvCDSTable::InternalPost(const TRecordValues& AOldRec, TRecordValues& ANew
             if (column >= 0 && column < ANewRec.size())
                 ANewRec[column] = f->Value();
         }
+        // The refresh that the save brings right after the post keeps the record as the service
+        // returned it. Once the program waits for the user again, every refresh reads the table
+        // anew: a refresh the user asks for after an edit is never swallowed.
         FEnableRefresh = false;
+        QTimer::singleShot(0, this, [this] { FEnableRefresh = true; });
     }
     TClientDataSet::InternalPost(AOldRec, ANewRec, AInserted);
 }

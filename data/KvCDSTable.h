@@ -4,7 +4,8 @@
 // Server mode: opening describes the table (query) through the database's tunnel when it has no
 // fields yet and loads its records; closing empties them; each open loads again. A posted insert
 // or edit and a delete go to the service before they are stored, and a failure refuses the post
-// or delete (the record stays in edit). The refresh right after a post does not reload. Local
+// or delete (the record stays in edit). The refresh the save brings right after a post (before the
+// program returns to its event loop) does not reload; every later one does. Local
 // mode: a table is a clone of the database's data set of its name.
 #include "framework/db/ClientDataSet.h"
 

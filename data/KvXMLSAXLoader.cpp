@@ -7,6 +7,9 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString LoadCancelled = QStringLiteral("Загрузка таблицы %1 отменена");
@@ -52,43 +55,76 @@ QString StrXHtmlDecode(const QString& ASource)
     return s;
 }
 
-void KvAddFieldDefFromXml(TFieldDefs& ADefs, const QXmlStreamAttributes& A, bool AMetadata)
+namespace {
+
+// One field element read: its definition's values and its "index".
+struct TXmlFieldDef {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Precision = 0;
+    int Size = 0;
+    TFieldAttributes Attributes;
+    int Index = 0;
+};
+
+TXmlFieldDef ReadFieldDef(const QXmlStreamAttributes& A, bool AMetadata)
 {
-    QString name, caption, typeName;
-    int precision = 0;
+    TXmlFieldDef d;
+    QString caption, typeName;
     if (AMetadata) {
-        name = StrictText(A, QStringLiteral("name"));
+        d.Name = StrictText(A, QStringLiteral("name"));
         caption = StrictText(A, QStringLiteral("caption"));
-        precision = StrictInt(A, QStringLiteral("precision"));
-        StrictInt(A, QStringLiteral("index"));
+        d.Precision = StrictInt(A, QStringLiteral("precision"));
+        d.Index = StrictInt(A, QStringLiteral("index"));
         typeName = StrictText(A, QStringLiteral("type"));
     } else {
-        name = A.value(QLatin1String("name")).toString();
+        d.Name = A.value(QLatin1String("name")).toString();
         caption = A.value(QLatin1String("caption")).toString();
-        precision = LenientInt(A, QStringLiteral("precision"));
+        d.Precision = LenientInt(A, QStringLiteral("precision"));
+        d.Index = LenientInt(A, QStringLiteral("index"));
         typeName = A.value(QLatin1String("type")).toString();
     }
     // The caption names the field; a field without one keeps its name.
     if (!caption.trimmed().isEmpty())
-        name = caption;
-    TFieldDef& def = ADefs.AddFieldDef();
-    def.SetName(name);
-    def.SetDataType(StrToFieldType(typeName.trimmed()));
-    def.SetPrecision(precision);
-    if (!AMetadata || IsStringType(def.DataType()))
-        def.SetSize(LenientInt(A, QStringLiteral("size")));
-    TFieldAttributes attrs;
+        d.Name = caption;
+    d.DataType = StrToFieldType(typeName.trimmed());
+    if (!AMetadata || IsStringType(d.DataType))
+        d.Size = LenientInt(A, QStringLiteral("size"));
     if (A.value(QLatin1String("visible")) == QLatin1String("0"))
-        attrs |= faHiddenCol;
+        d.Attributes |= faHiddenCol;
     if (!AMetadata && A.value(QLatin1String("required")) == QLatin1String("-1"))
-        attrs |= faRequired;
+        d.Attributes |= faRequired;
     if (A.value(QLatin1String("link")) == QLatin1String("-1"))
-        attrs |= faLink;
+        d.Attributes |= faLink;
     if (A.value(QLatin1String("unnamed")) == QLatin1String("-1"))
-        attrs |= faUnNamed;
+        d.Attributes |= faUnNamed;
     if (A.value(QLatin1String("fixed")) == QLatin1String("-1"))
-        attrs |= faFixed;
-    def.SetAttributes(attrs);
+        d.Attributes |= faFixed;
+    return d;
+}
+
+} // namespace
+
+void KvAddFieldDefsFromXml(TFieldDefs& ADefs, const QList<QXmlStreamAttributes>& AFields, bool AMetadata)
+{
+    // Every element is read first, so that a broken one fails before anything is added.
+    std::vector<TXmlFieldDef> defs;
+    defs.reserve(size_t(AFields.size()));
+    for (const QXmlStreamAttributes& a : AFields)
+        defs.push_back(ReadFieldDef(a, AMetadata));
+    // "index" is the definition's position: the definitions follow it, those of one index in
+    // the order of the document.
+    std::stable_sort(defs.begin(), defs.end(),
+                     [](const TXmlFieldDef& A, const TXmlFieldDef& B) { return A.Index < B.Index; });
+    for (const TXmlFieldDef& d : defs) {
+        TFieldDef& def = ADefs.AddFieldDef();
+        def.SetName(d.Name);
+        def.SetDataType(d.DataType);
+        def.SetPrecision(d.Precision);
+        if (!AMetadata || IsStringType(d.DataType))
+            def.SetSize(d.Size);
+        def.SetAttributes(d.Attributes);
+    }
 }
 
 // ---- TKvContentHandler ----
@@ -106,12 +142,10 @@ void TKvContentHandler::StartElement(const QString& AName, const QXmlStreamAttri
         FTableTagFlag = true;
     } else if (AName == QLatin1String("fields") && FTableTagFlag) {
         FFieldsTagFlag = true;
-        FFieldsAdded = false;
+        FFieldElements.clear();
     } else if (AName == QLatin1String("field") && FFieldsTagFlag) {
-        if (FDataSet && !FDataSet->Active()) {
-            KvAddFieldDefFromXml(FDataSet->FieldDefs(), A, false);
-            FFieldsAdded = true;
-        }
+        if (FDataSet && !FDataSet->Active())
+            FFieldElements << A;
     } else if (AName == QLatin1String("data") && (FTableTagFlag || PartFlag)) {
         FDataTagFlag = true;
         FRecordCount = LenientInt(A, QStringLiteral("record_count"));
@@ -136,8 +170,12 @@ void TKvContentHandler::EndElement(const QString& AName)
         FDataTagFlag = false;
     else if (AName == QLatin1String("fields") && FFieldsTagFlag) {
         FFieldsTagFlag = false;
-        if (FDataSet && FFieldsAdded && !FDataSet->FieldDefs().IsEmpty())
-            FDataSet->CreateDataSet();
+        if (FDataSet && !FDataSet->Active() && !FFieldElements.isEmpty()) {
+            KvAddFieldDefsFromXml(FDataSet->FieldDefs(), FFieldElements, false);
+            FFieldElements.clear();
+            if (!FDataSet->FieldDefs().IsEmpty())
+                FDataSet->CreateDataSet();
+        }
     }
 }
 

@@ -30,11 +30,12 @@ public:
 // "&amp;", "&lt;", "&gt;", "&quot;" and "&apos;" replaced, in this order.
 QString StrXHtmlDecode(const QString& ASource);
 
-// Adds one field definition from the attributes of a field element. AMetadata: the strict rules
-// of a metadata answer (name, caption, precision, index and type must be present, precision and
-// index integers; size only for string fields; required not read); otherwise the lenient rules
-// of a records document (missing text empty, missing or bad numbers 0).
-void KvAddFieldDefFromXml(TFieldDefs& ADefs, const QXmlStreamAttributes& AAttributes, bool AMetadata);
+// Adds the field definitions of a list of field elements, ordered by their "index" (the position
+// of the definition; equal ones in the order given). AMetadata: the strict rules of a metadata
+// answer (name, caption, precision, index and type must be present, precision and index integers;
+// size only for string fields; required not read); otherwise the lenient rules of a records
+// document (missing text empty, missing or bad numbers 0).
+void KvAddFieldDefsFromXml(TFieldDefs& ADefs, const QList<QXmlStreamAttributes>& AFields, bool AMetadata);
 
 class TKvContentHandler {
 public:
@@ -66,7 +67,7 @@ private:
     bool FFieldsTagFlag = false;
     bool FDataTagFlag = false;
     bool FError = false;
-    bool FFieldsAdded = false;
+    QList<QXmlStreamAttributes> FFieldElements; // the field elements of the open fields element
     QString FErrorText;
     int FRecordCount = 0;
     int FPacketSize = -1;

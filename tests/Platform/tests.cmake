@@ -60,6 +60,10 @@ kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/
         ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport)
 kv_test(tst_gridwindow_search SOURCES ${KV_TEST_DIR}/tst_gridwindow_search.cpp ${KV_TEST_DIR}/GridWindowFixture.h
         ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport)
+# A grid window over a web-service connection, the service inside the test: the stop button while
+# the table loads, the refresh after an edit and with the service gone.
+kv_test(tst_webwindow SOURCES ${KV_TEST_DIR}/tst_webwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        ${KV_TEST_DIR}/../data/TestHttpService.h LIBS kvplatform kvframework_testsupport)
 # A new record through the edit dialog of a grid window over SQLite and Firebird: sequence keys,
 # server defaults and the filter the window was called with.
 kv_test(tst_gridwindow_newrecord SOURCES ${KV_TEST_DIR}/tst_gridwindow_newrecord.cpp

@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
+
 struct TTestHttpRequest {
     QString Path;
     QList<QPair<QString, QString>> Fields;
@@ -60,9 +62,15 @@ public:
     void Answer(const QString& APath, const QByteArray& ABody, int AStatus = 200)
     {
         FAnswers.insert(APath, qMakePair(AStatus, ABody));
+        FSilent.removeAll(APath);
     }
-    // A path that is never answered (the client's time limit).
+    // A path that is never answered (the client's time limit); Answer() answers it again.
     void Silent(const QString& APath) { FSilent << APath; }
+    // The service goes away: no new connection is accepted.
+    void Close() { FServer.close(); }
+
+    // Called with each request once it is read, before it is answered.
+    std::function<void(const TTestHttpRequest&)> OnRequest;
 
     QList<TTestHttpRequest> Requests;
     int Count(const QString& APath) const
@@ -127,6 +135,8 @@ private:
         }
         Requests << req;
         FBuffers.remove(s);
+        if (OnRequest)
+            OnRequest(req);
         if (FSilent.contains(req.Path))
             return;
         const auto answer = FAnswers.value(req.Path, qMakePair(404, QByteArray()));

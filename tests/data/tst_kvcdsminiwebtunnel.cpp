@@ -215,6 +215,50 @@ private slots:
         KV_EXPECT_THROW(FTunnel->InitTable(&ds, "T"), EConvertError, "precision");
     }
 
+    // "index" is the position of a definition: C, B, A with indexes 2, 1, 0 become A, B, C, in a
+    // metadata answer and in a records document; definitions without one keep their order.
+    void fieldDefinitionsFollowTheirIndex_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("expected");
+        const QString cba = "<field name=\"C\" caption=\"C\" precision=\"0\" index=\"2\" type=\"ftString\" size=\"5\"/>"
+                            "<field name=\"B\" caption=\"B\" precision=\"0\" index=\"1\" type=\"ftInteger\"/>"
+                            "<field name=\"A\" caption=\"A\" precision=\"0\" index=\"0\" type=\"ftString\" size=\"7\"/>";
+        QTest::newRow("reversed") << cba << "A:7 B:0 C:5";
+        QTest::newRow("shuffled")
+            << "<field name=\"B\" caption=\"\" precision=\"0\" index=\"1\" type=\"ftInteger\"/>"
+               "<field name=\"C\" caption=\"\" precision=\"0\" index=\"2\" type=\"ftString\" size=\"5\"/>"
+               "<field name=\"A\" caption=\"\" precision=\"0\" index=\"0\" type=\"ftString\" size=\"7\"/>"
+            << "A:7 B:0 C:5";
+        QTest::newRow("equal indexes keep their order")
+            << "<field name=\"Y\" caption=\"Y\" precision=\"0\" index=\"0\" type=\"ftString\" size=\"2\"/>"
+               "<field name=\"X\" caption=\"X\" precision=\"0\" index=\"0\" type=\"ftString\" size=\"3\"/>"
+            << "Y:2 X:3";
+    }
+    void fieldDefinitionsFollowTheirIndex()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QString, expected);
+        auto shape = [](const TClientDataSet& ds) {
+            QStringList r;
+            for (int i = 0; i < ds.FieldDefs().Count(); ++i)
+                r << ds.FieldDefs()[i].Name() + ':' + QString::number(ds.FieldDefs()[i].Size());
+            return r.join(' ');
+        };
+        FService->Answer("/svc/dataset/getMetaData", "<table><fields>" + fields.toUtf8() + "</fields></table>");
+        TClientDataSet meta;
+        FTunnel->InitTable(&meta, "T");
+        QCOMPARE(shape(meta), expected);
+
+        TClientDataSet ds;
+        TKvXMLSAXLoader loader;
+        loader.SetDataSet(&ds);
+        loader.LoadDataFromString("<table name=\"T\"><fields>" + fields + "</fields><data record_count=\"1\">"
+                                  "<record A=\"a\" C=\"c\" X=\"x\" Y=\"y\"/></data></table>", true);
+        QCOMPARE(shape(ds), expected);
+        QCOMPARE(ds.Fields(0)->AsString(), QString(expected.at(0)).toLower());
+    }
+
     void selectReadsNullsAndBothSeparators()
     {
         FService->Answer("/svc/dataset/select", Records);

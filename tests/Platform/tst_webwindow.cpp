@@ -1,0 +1,299 @@
+// A grid window over a web-service connection in the running program, with the service inside the
+// test: the main window's stop button while the table loads, the refresh after an edit and the
+// refresh when the service is gone.
+#include "WindowFixture.h"
+
+#include "DialogKeys.h"
+#include "ErrorWindowText.h"
+#include "GridReading.h"
+#include "data/TestHttpService.h"
+#include "Platform/GridForm.h"
+#include "foundation/KvEncoding.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "reports/KvDBGrid.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QByteArray Meta =
+    "<table><fields>"
+    "<field name=\"ID\" caption=\"ID\" precision=\"0\" index=\"0\" type=\"ftInteger\"/>"
+    "<field name=\"NAME\" caption=\"NAME\" precision=\"0\" index=\"1\" type=\"ftString\" size=\"40\"/>"
+    "<field name=\"PRICE\" caption=\"PRICE\" precision=\"2\" index=\"2\" type=\"ftFloat\"/>"
+    "</fields></table>";
+
+// The goods as the service holds them: (ID, NAME, PRICE) rows.
+QByteArray Goods(const QList<std::tuple<int, QString, QString>>& ARows)
+{
+    QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<table name=\"GOODS\"><data record_count=\""
+                     + QByteArray::number(ARows.size()) + "\">";
+    for (const auto& [id, name, price] : ARows)
+        doc += "<record ID=\"" + QByteArray::number(id) + "\" NAME=\"" + name.toUtf8() + "\" PRICE=\""
+               + price.toUtf8() + "\"/>";
+    return doc + "</data></table>";
+}
+
+} // namespace
+
+class TestWebWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TTestHttpService> FService;
+    std::unique_ptr<TPlatformFixture> FFx;
+    std::unique_ptr<TTestDialogService> FDialogs;
+
+    int Selects() const { return FService->Count(QStringLiteral("/svc/dataset/select")); }
+
+    TGridForm* OpenGoods()
+    {
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары"));
+        if (!a)
+            return nullptr;
+        a->trigger();
+        return qobject_cast<TGridForm*>(FFx->Form->FindWindow(2));
+    }
+
+    // The names the grid shows, top to bottom.
+    static QStringList Names(TKvDBWeelGrid* AGrid)
+    {
+        QStringList r;
+        const int col = GridColumn(AGrid, QStringLiteral("Товар"));
+        QAbstractItemModel* m = AGrid->model();
+        while (m->canFetchMore(QModelIndex()))
+            m->fetchMore(QModelIndex());
+        for (int row = 0; col >= 0 && row < m->rowCount(); ++row)
+            r << m->index(row, col).data().toString();
+        return r;
+    }
+
+    // The next error window: its whole text goes to AText, answered OK.
+    void CatchError(QString& AText)
+    {
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&AText](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            AText = (label ? label->text() + QLatin1Char('\n') : QString()) + KvErrorWindowText(d);
+            return int(mrOk);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        FService = std::make_unique<TTestHttpService>();
+        FService->Answer("/svc/auth", "<session_id>S-1</session_id>");
+        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table></tables>");
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
+        FFx = std::make_unique<TPlatformFixture>();
+        FFx->ExtraConnections = 1;
+        FFx->AliasKeys = {{QStringLiteral("ALIAS_1"), QStringLiteral("WEB")},
+                          {QStringLiteral("TYPE_1"), QStringLiteral("WEBSERVICE")},
+                          {QStringLiteral("PARAM_1"), FService->Param()},
+                          {QStringLiteral("LOGIN_1"), QStringLiteral("clerk")},
+                          {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(QStringLiteral("secret"))},
+                          {QStringLiteral("PROJECT_1"), QStringLiteral("shop")},
+                          {QStringLiteral("AUTOCREATEDB_1"), QStringLiteral("1")}};
+        FFx->WriteStandard();
+        TConfigFolderBuilder cfg(FFx->Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
+        const QList<QStringList> buttons{{"Добавить", "Inner.Add", "", "", "1"},
+                                         {"Изменить", "Inner.Edit", "DEFAULT", "", "2"},
+                                         {"Удалить", "Inner.Delete", "", "", "3"},
+                                         {"Обновить", "Inner.ReloadWindow", "", "F5", "4"},
+                                         {"Перечитать", "Component.RunRefresh", "", "", "5"}};
+        f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
+        for (int i = 0; i < buttons.size(); ++i)
+            f.Section(QStringLiteral("BUTTONS_%1").arg(i))
+                .Key("Caption", buttons[i][0])
+                .Key("PicName", "")
+                .Key("HotKey", buttons[i][3])
+                .Key("ProcName", buttons[i][1])
+                .Key("Type", buttons[i][2])
+                .Key("Code", buttons[i][4])
+                .Key("Description_Lines", "0")
+                .Key("Parameters", "");
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDWIDTH_Line_0", "3")
+            .Key("FIELDORDER_Line_0", "1")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Товар")
+            .Key("FIELDWIDTH_Line_1", "10")
+            .Key("FIELDORDER_Line_1", "1")
+            .Key("FIELDSWITCH_Line_1", "")
+            .Key("FIELDNAME_Line_2", "PRICE")
+            .Key("FIELDCAPTION_Line_2", "Цена")
+            .Key("FIELDWIDTH_Line_2", "3")
+            .Key("FIELDORDER_Line_2", "2")
+            .Key("FIELDSWITCH_Line_2", "")
+            .Key("DATABASENAME", "WEB")
+            .Key("DATATECHNOLOGY", "CDE_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", "WEB")
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("SOURCECAPTION", "Товары")
+            .Key("ENABLED", "1");
+        cfg.Write();
+        FDialogs = std::make_unique<TTestDialogService>();
+        QVERIFY(FFx->Start());
+        FFx->Form->show();
+    }
+
+    void cleanup()
+    {
+        FService->OnRequest = nullptr;
+        CloseMainWindow(FFx.get(), FDialogs.get());
+        FDialogs.reset();
+        FFx.reset();
+        FService.reset();
+    }
+
+    // Every refresh reads the table from the service again, the first one after an edit too:
+    // what changed there (a name edited here, a price and a new row from elsewhere) shows.
+    void refreshAfterAnEditReadsTheService_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F5") << "F5";
+        QTest::newRow("Обновить") << "Обновить";
+        QTest::newRow("Перечитать (the grid's refresh)") << "Перечитать";
+    }
+    void refreshAfterAnEditReadsTheService()
+    {
+        QFETCH(QString, how);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        TKvDBWeelGrid* grid = FocusGrid(panel);
+        QCOMPARE(Names(grid), QStringList({"Чай", "Сахар", "Соль"}));
+        QCOMPARE(Selects(), 1);
+        auto refresh = [&] {
+            grid = FocusGrid(panel);
+            if (how == QLatin1String("F5"))
+                QTest::keyClick(grid, Qt::Key_F5);
+            else
+                QTest::mouseClick(ToolButton(panel, how), Qt::LeftButton);
+        };
+
+        // The first good renamed through its card (Enter on the grid, the name typed, OK).
+        FService->Answer("/svc/dataset/update", Goods({{1, "Кофе", "1.5"}}));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            if (!TypeInto(d, "NAME", QStringLiteral("Кофе")))
+                return int(mrAbort);
+            return ClickOk(d);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FService->Count("/svc/dataset/update"), 1);
+        QCOMPARE(FService->Last().Field("@NAME"), QStringLiteral("Кофе"));
+        QCOMPARE(Names(grid), QStringList({"Кофе", "Сахар", "Соль"}));
+
+        const int before = Selects();
+        FService->Answer("/svc/dataset/select",
+                         Goods({{1, "Кофе", "1.5"}, {2, "Сахар", "9.75"}, {3, "Соль", "3"}, {4, "Перец", "4"}}));
+        refresh();
+        QCOMPARE(Selects(), before + 1);
+        QCOMPARE(Names(grid), QStringList({"Кофе", "Сахар", "Соль", "Перец"}));
+        QVERIFY(RowShowing(grid, QStringLiteral("Цена"), QStringLiteral("9,75")) >= 0);
+
+        // And the next one again.
+        FService->Answer("/svc/dataset/select", Goods({{1, "Кофе", "1.5"}, {4, "Перец", "4"}}));
+        refresh();
+        QCOMPARE(Selects(), before + 2);
+        QCOMPARE(Names(grid), QStringList({"Кофе", "Перец"}));
+        FDialogs->VerifyAllUsed();
+    }
+
+    // The service gone, a refresh tells the user, and the rows it could not read are not shown
+    // as if they were read; with the service back the next refresh shows its rows.
+    void refreshWithTheServiceGoneIsTold_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F5") << "F5";
+        QTest::newRow("Перечитать (the grid's refresh)") << "Перечитать";
+    }
+    void refreshWithTheServiceGoneIsTold()
+    {
+        QFETCH(QString, how);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        auto refresh = [&] {
+            TKvDBWeelGrid* grid = FocusGrid(panel);
+            if (how == QLatin1String("F5"))
+                QTest::keyClick(grid, Qt::Key_F5);
+            else
+                QTest::mouseClick(ToolButton(panel, how), Qt::LeftButton);
+        };
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
+        FService->Answer("/svc/dataset/select", "", 503);
+        QString shown;
+        CatchError(shown);
+        refresh();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(!shown.isEmpty(), "no error window");
+        QCOMPARE(Names(panel->DBGrid), QStringList());
+        QCOMPARE(panel->DBGrid->verticalHeader()->count(), 0); // no blank rows left where the old ones were
+
+        FService->Answer("/svc/dataset/select", Goods({{5, "Мёд", "7"}}));
+        refresh();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Мёд"}));
+    }
+
+    // The stop button of the main window's status bar while the service holds the table's load:
+    // the load ends, the user reads which table's load was cancelled, and the window's next
+    // refresh loads it.
+    void stopButtonCancelsTheLoad()
+    {
+        FService->Silent("/svc/dataset/select");
+        TKvStatusBarProgress* bar = FFx->Form->StatusBar();
+        QString caption;
+        bool stopShown = false;
+        FService->OnRequest = [&](const TTestHttpRequest& ARequest) {
+            if (ARequest.Path != QLatin1String("/svc/dataset/select"))
+                return;
+            QTimer::singleShot(0, bar, [&] {
+                caption = bar->FProgressCaptionPanel->text();
+                stopShown = bar->FBtnStop->isVisible() && bar->FBtnStop->isEnabled();
+                QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+            });
+        };
+        QString shown;
+        CatchError(shown);
+        TGridForm* f = OpenGoods();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Selects(), 1);
+        QCOMPARE(caption, QStringLiteral("Загрузка таблицы GOODS"));
+        QVERIFY(stopShown);
+        QVERIFY2(shown.contains(QStringLiteral("Загрузка таблицы GOODS отменена")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Операция прервана пользователем")), qPrintable(shown));
+        QVERIFY(bar->FProgressPanel->isHidden());
+
+        FService->OnRequest = nullptr;
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}}));
+        if (!f)
+            f = OpenGoods();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай"}));
+    }
+};
+
+QTEST_MAIN(TestWebWindow)
+#include "tst_webwindow.moc"
