@@ -222,14 +222,26 @@ void TDataSet::Refresh()
             keyValues << f->Value();
         }
     const int recNo = RecNo();
-    InternalRefresh();
-    d->FCalcCache.clear();
-    for (TField* f : d->FFields)
-        f->RefreshLookupList();
-    if (!d->FAllFetched)
-        d->FetchRows(d->FPacketRecords);
-    if (!d->FIndexKeys.empty() && !InternalOrderedByIndex())
-        d->EnsureAllFetchedForSort();
+    try {
+        InternalRefresh();
+        d->FCalcCache.clear();
+        for (TField* f : d->FFields)
+            f->RefreshLookupList();
+        if (!d->FAllFetched)
+            d->FetchRows(d->FPacketRecords);
+        if (!d->FIndexKeys.empty() && !InternalOrderedByIndex())
+            d->EnsureAllFetchedForSort();
+    } catch (...) {
+        // The back end may have let its rows go before the read failed: the view and its grids show
+        // the rows that are left, not lines of records that are gone.
+        d->FCalcCache.clear();
+        d->RebuildView(NoRecord, false);
+        d->SetCurrentIndex(std::min(recNo, int(d->FView.size())) - 1);
+        d->FBof = d->FCurrent <= 0;
+        d->FEof = d->FView.empty();
+        DataEvent(deDataSetChange);
+        throw;
+    }
     d->RebuildView(NoRecord, !InternalOrderedByIndex());
     d->FillHiddenView();
     int found = -1;

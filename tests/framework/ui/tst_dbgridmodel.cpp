@@ -25,8 +25,17 @@ public:
     explicit TPagedDataSet(int rows) : FRows(rows) { SetPacketRecords(100); }
     int Fetched = 0;
     QStringList Calls;
+    bool ServerGone = false; // a re-read empties the rows, then the server does not answer
 
 protected:
+    void InternalRefresh() override
+    {
+        if (!ServerGone)
+            return;
+        ClearRecords();
+        FNext = 0;
+        SetAllFetched(false);
+    }
     void InternalOpen() override
     {
         Calls << "open";
@@ -38,6 +47,8 @@ protected:
     }
     int InternalFetch(int count) override
     {
+        if (ServerGone)
+            throw EDatabaseError("the server does not answer");
         int n = 0;
         while ((count < 0 || n < count) && FNext < FRows) {
             AppendRecordValues({FNext + 1, QStringLiteral("row %1").arg(FNext + 1)});
@@ -183,6 +194,36 @@ private slots:
         QCOMPARE(model->index(15, 1).data().toString(), QStringLiteral("row 1000"));
         const QStringList blank = KvCellsWithoutInk(&view);
         QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+    }
+
+    // A re-read that fails after the back end let its rows go leaves a grid of the rows that are
+    // left (none), not of blank lines where the old rows stood.
+    void failedRefreshLeavesNoBlankRows()
+    {
+        TPagedDataSet ds(40);
+        ds.Open();
+        TDataSource src;
+        src.SetDataSet(&ds);
+        QTableView view;
+        auto* model = new TDBGridModel(&view);
+        view.setModel(model);
+        TDBGridLink link(&view, model);
+        model->SetDataSource(&src);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(model->rowCount(), 40);
+        ds.Last();
+        ds.ServerGone = true;
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds.Refresh());
+        QCOMPARE(ds.RecordCount(), 0);
+        QVERIFY(ds.IsEmpty());
+        QVERIFY(ds.Eof());
+        QTRY_COMPARE(model->rowCount(), 0);
+        // Once the server answers again the same refresh brings the rows back.
+        ds.ServerGone = false;
+        ds.Refresh();
+        QTRY_COMPARE(model->rowCount(), 40);
     }
 
     void backEndHooks()
