@@ -10,6 +10,7 @@
 #include "data/KvConnectionList.h"
 #include "data/KvRuntimeConnections.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvPicture.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "foundation/search/KvTextEditor.h"
 #include "foundation/KvUtils.h"
@@ -166,7 +167,7 @@ struct TfrmUlvoConfiguration::Ui {
     QFrame* Panel2;
     QLabel* pnlCaption;
     QFrame* pnlPicture;
-    QLabel* ApplicationPicture;
+    TKvPicture* ApplicationPicture;
     QLabel* Label12;
     QLabel* Label5;
     QLabel* LabeledEdit2Label;
@@ -339,6 +340,12 @@ void TfrmUlvoConfiguration::BindClicks()
     for (const auto& [widget, handler] : doubles) {
         FDoubleClicks.insert(widget, handler);
         widget->installEventFilter(this);
+        // The user-name sample is a text box with a drop-down button, as on the login window: the
+        // double click lands on its text box.
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
+            FDoubleClicks.insert(combo->lineEdit(), handler);
+            combo->lineEdit()->installEventFilter(this);
+        }
     }
     FClicks.insert(ui->ApplicationPicture, &TfrmUlvoConfiguration::btnPicLoadClick);
     ui->ApplicationPicture->installEventFilter(this);
@@ -381,14 +388,16 @@ void TfrmUlvoConfiguration::BuildFront()
     body->addWidget(ui->pnlCaption);
     ui->pnlPicture = Panel(ui->Panel2, "pnlPicture");
     auto* pictureLayout = new QVBoxLayout(ui->pnlPicture);
-    ui->ApplicationPicture = Named(new QLabel(ui->pnlPicture), "ApplicationPicture");
-    ui->ApplicationPicture->setAlignment(Qt::AlignCenter);
+    ui->ApplicationPicture = Named(new TKvPicture(ui->pnlPicture), "ApplicationPicture");
     ui->ApplicationPicture->setMinimumSize(200, 110);
     pictureLayout->addWidget(ui->ApplicationPicture);
     body->addWidget(ui->pnlPicture, 1);
     auto* fields = new QGridLayout();
     ui->Label12 = Named(new QLabel(QStringLiteral("Имя"), ui->Panel2), "Label12");
     ui->ComboBox2 = Named(new QComboBox(ui->Panel2), "ComboBox2");
+    // Typed into, as the login window's user box: a press on it opens no list, so a double click
+    // reaches it.
+    ui->ComboBox2->setEditable(true);
     ui->ComboBox2->addItems({QStringLiteral("admin"), QStringLiteral("user"), QStringLiteral("Петров"), QStringLiteral("Сидоров")});
     ui->LabeledEdit2Label = Named(new QLabel(QStringLiteral("Пароль"), ui->Panel2), "LabeledEdit2Label");
     ui->LabeledEdit2 = Named(new QLineEdit(QStringLiteral("password"), ui->Panel2), "LabeledEdit2");
@@ -1400,18 +1409,9 @@ void TfrmUlvoConfiguration::ComboBox1Change()
 
 void TfrmUlvoConfiguration::ShowPreviewPicture()
 {
-    if (PreviewImage.isNull()) {
-        ui->ApplicationPicture->clear();
-        return;
-    }
-    const QSize box = ui->ApplicationPicture->size();
-    QImage shown = PreviewImage;
-    // The preview's box is not shaped as the login window's picture area: a picture stretched to
-    // the box would look distorted where the login shows it as it is, so the preview keeps its
-    // proportions when it scales it.
-    if (PreviewStretch || (PreviewProportional && (PreviewImage.width() > box.width() || PreviewImage.height() > box.height())))
-        shown = PreviewImage.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    ui->ApplicationPicture->setPixmap(QPixmap::fromImage(shown));
+    // Drawn as the login window draws it (the same picture box, the same fit).
+    ui->ApplicationPicture->SetFit(PreviewProportional, PreviewStretch);
+    ui->ApplicationPicture->SetPicture(PreviewImage);
 }
 
 void TfrmUlvoConfiguration::ShowBackgroundPicture()
