@@ -313,6 +313,12 @@ TfrmUlvoConfiguration::TfrmUlvoConfiguration(QWidget* AParent)
     BuildBack();
     BuildTune();
     BuildPlugins();
+    // The pages' rows closer than the style sets them: every page fits the window's client size.
+    for (QWidget* page : {ui->tshBack, ui->tshTune})
+        for (QLayout* lines : page->findChildren<QLayout*>()) {
+            lines->setSpacing(4);
+            lines->setContentsMargins(6, 4, 6, 4);
+        }
     BindClicks();
 }
 
@@ -385,11 +391,13 @@ void TfrmUlvoConfiguration::BuildFront()
     ui->pnlCaption = Named(new QLabel(QStringLiteral("Заголовок"), ui->Panel2), "pnlCaption");
     ui->pnlCaption->setAlignment(Qt::AlignCenter);
     ui->pnlCaption->setMinimumHeight(36);
+    // A long title takes more lines in the preview: the window keeps its size with the title whole.
+    ui->pnlCaption->setWordWrap(true);
     body->addWidget(ui->pnlCaption);
     ui->pnlPicture = Panel(ui->Panel2, "pnlPicture");
     auto* pictureLayout = new QVBoxLayout(ui->pnlPicture);
     ui->ApplicationPicture = Named(new TKvPicture(ui->pnlPicture), "ApplicationPicture");
-    ui->ApplicationPicture->setMinimumSize(200, 110);
+    ui->ApplicationPicture->setMinimumSize(150, 90);
     pictureLayout->addWidget(ui->ApplicationPicture);
     body->addWidget(ui->pnlPicture, 1);
     auto* fields = new QGridLayout();
@@ -417,8 +425,8 @@ void TfrmUlvoConfiguration::BuildFront()
     body->addLayout(fields);
     row->addWidget(ui->Panel3, 1);
 
-    // Colours, picture and caption font.
-    auto* side = new QVBoxLayout();
+    // Colours beside picture and caption font, so that the window keeps its size.
+    auto* side = new QGridLayout();
     auto* colours = new QGroupBox(QStringLiteral("Цвет"), ui->tshFront);
     auto* grid = new QGridLayout(colours);
     int line = 0;
@@ -445,7 +453,7 @@ void TfrmUlvoConfiguration::BuildFront()
                  QStringLiteral("Редактируемый текст"), &TfrmUlvoConfiguration::EditFontColorClick);
     colourButton(ui->LablesColor, ui->LablesColor_color, "LablesColor", "LablesColor_color", QStringLiteral("Служебные надписи"),
                  &TfrmUlvoConfiguration::LablesColorClick);
-    side->addWidget(colours);
+    side->addWidget(colours, 0, 0, Qt::AlignTop);
 
     auto* picture = new QGroupBox(QStringLiteral("Картинка"), ui->tshFront);
     auto* pl = new QVBoxLayout(picture);
@@ -462,15 +470,17 @@ void TfrmUlvoConfiguration::BuildFront()
                                &TfrmUlvoConfiguration::btnPicEditClick);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox1, ui->cbxDefaultPicture, ui->btnPicLoad, ui->btnPicPaste, ui->btnPicEdit})
         pl->addWidget(w);
-    side->addWidget(picture);
+    auto* right = new QVBoxLayout();
+    right->addWidget(picture);
 
     auto* caption = new QGroupBox(QStringLiteral("Заголовок"), ui->tshFront);
     auto* cl = new QVBoxLayout(caption);
     ui->btnCaptionFont = NewButton(caption, "btnCaptionFont", QStringLiteral("Шрифт"),
                                    &TfrmUlvoConfiguration::btnCaptionFontClick);
     cl->addWidget(ui->btnCaptionFont);
-    side->addWidget(caption);
-    side->addStretch();
+    right->addWidget(caption);
+    right->addStretch();
+    side->addLayout(right, 0, 1);
     row->addLayout(side);
 }
 
@@ -484,7 +494,7 @@ void TfrmUlvoConfiguration::BuildBack()
     ui->edtProgrammName = Named(new QLineEdit(params), "edtProgrammName");
     ui->edtProgrammVersion = Named(new QLineEdit(params), "edtProgrammVersion");
     ui->memAbout = Named(new QPlainTextEdit(params), "memAbout");
-    ui->memAbout->setMaximumHeight(70);
+    ui->memAbout->setMaximumHeight(50);
     ui->cbxHelpFile = Named(new QComboBox(params), "cbxHelpFile");
     ui->spbHelp = Named(new QToolButton(params), "spbHelp");
     ui->spbHelp->setText(QStringLiteral("?"));

@@ -48,7 +48,7 @@ endif()
 if(KV_TESTS)
   add_test(NAME tst_ulvoconfiguration_display
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_ulvoconfiguration>
-                   previewSamplesTakeTheDoubleClick previewDrawsAsTheLoginWindow)
+                   previewSamplesTakeTheDoubleClick previewDrawsAsTheLoginWindow windowSize)
   set_tests_properties(tst_ulvoconfiguration_display PROPERTIES SKIP_RETURN_CODE 77
                        ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_ulvoconfiguration_display" TIMEOUT 180)
 endif()

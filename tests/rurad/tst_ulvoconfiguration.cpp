@@ -225,6 +225,27 @@ private slots:
         QCOMPARE(f.RemoteBytes(), before);
     }
 
+    // The window opens at the client size of its design, a long title included, and every tab's
+    // content has its room there.
+    void windowSize()
+    {
+        TRuradFixture f(TKeys{{"AUTHORIZATION_PROGRAMM_TITLE", "Канцтовары: учёт заказов [РЕГИОН]"}});
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* tabs = KvChild<QTabWidget>(w, "pgcMain");
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QCOMPARE(w->size(), QSize(658, 414));
+            QWidget* page = tabs->widget(i);
+            const QSize need = page->minimumSizeHint();
+            QVERIFY2(page->width() >= need.width() && page->height() >= need.height(),
+                     qPrintable(QStringLiteral("%1 needs %2x%3").arg(tabs->tabText(i)).arg(need.width()).arg(need.height())));
+        }
+        QVERIFY(f.Close(mrNo));
+    }
+
     void showsTheConfiguration()
     {
         TRuradFixture f;
