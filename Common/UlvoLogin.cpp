@@ -6,6 +6,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/search/KvTextEditor.h"
 #include "foundation/KvUtils.h"
+#include "foundation/controls/KvPicture.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
@@ -106,9 +107,8 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     FUi.pnlPicture->setAutoFillBackground(true);
     FUi.pnlPicture->setMinimumHeight(140);
     auto* pictureLayout = new QVBoxLayout(FUi.pnlPicture);
-    FUi.imgPicture = new QLabel(FUi.pnlPicture);
+    FUi.imgPicture = new TKvPicture(FUi.pnlPicture);
     FUi.imgPicture->setObjectName(QStringLiteral("imgPicture"));
-    FUi.imgPicture->setAlignment(Qt::AlignCenter);
     pictureLayout->addWidget(FUi.imgPicture);
     main->addWidget(FUi.pnlPicture, 1);
 
@@ -269,22 +269,14 @@ void TfrmUlvoLogin::ApplyLook()
         w->setStyleSheet(edits);
     FUi.pnlPicture->setStyleSheet(
         QStringLiteral("QFrame#pnlPicture { background: %1; }").arg(ColorCss(app->PictureColor)));
-    FUi.imgPicture->setScaledContents(app->ImageStretch && !app->ImageProportional);
+    FUi.imgPicture->SetFit(app->ImageProportional, app->ImageStretch);
 
     const QString picture = app->BitmapFileName();
     QImage image;
     if (QFile::exists(picture))
         KvLoadPixFromFile(picture, image);
-    if (!image.isNull()) {
-        QPixmap pix = QPixmap::fromImage(image);
-        if (app->ImageProportional && app->ImageStretch)
-            pix = pix.scaled(QSize(380, 160), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        FUi.imgPicture->setPixmap(pix);
-        FUi.imgPicture->show();
-    } else {
-        FUi.imgPicture->clear();
-        FUi.imgPicture->hide();
-    }
+    FUi.imgPicture->SetPicture(image);
+    FUi.imgPicture->setVisible(!image.isNull());
     FUi.lblVersion->setText(app->ProgrammName() + QLatin1Char(' ') + app->RemoteId());
 }
 

@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class TKvPicture;
 class TKvUlvoApplication;
 
 class TfrmUlvoLogin : public QDialog {
@@ -74,7 +75,7 @@ private:
         QLabel* pnlCaption = nullptr;
         QFrame* pnlMain = nullptr;
         QFrame* pnlPicture = nullptr;
-        QLabel* imgPicture = nullptr;
+        TKvPicture* imgPicture = nullptr;
         QLabel* lblName = nullptr;
         QComboBox* cbUser = nullptr;
         QLabel* lblPassword = nullptr;

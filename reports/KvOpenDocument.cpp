@@ -2,9 +2,27 @@
 
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
+
+namespace {
+
+// Why the shell did not open the document, without its lead "Не удалось открыть '<file>'": the
+// notice names the file and says it was not opened already.
+QString Reason(const QString& AMessage, const QString& APath)
+{
+    const QString lead = msg::DocumentOpenError.arg(APath);
+    if (!AMessage.startsWith(lead))
+        return AMessage;
+    QString rest = AMessage.mid(lead.size()).trimmed();
+    if (rest.startsWith(QLatin1Char(':')))
+        rest = rest.mid(1).trimmed();
+    return rest;
+}
+
+} // namespace
 
 bool KvOpenSavedDocument(const QString& APath, const QString& ACaption)
 {
@@ -14,9 +32,10 @@ bool KvOpenSavedDocument(const QString& APath, const QString& ACaption)
         return true;
     } catch (const std::exception& e) {
         qCWarning(lcKvReports).noquote() << "Document saved, not opened:" << path << ExceptionMessage(e);
+        const QString reason = Reason(ExceptionMessage(e), path);
         Dialogs().MessageBox(ACaption,
-                             QStringLiteral("Документ сохранен в файл:\r%1\r\rОткрыть его не удалось: %2")
-                                 .arg(path, ExceptionMessage(e)),
+                             QStringLiteral("Документ сохранен в файл:\r%1\r\rОткрыть его не удалось").arg(path)
+                                 + (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason),
                              mbOK, mtWarning);
         return false;
     }

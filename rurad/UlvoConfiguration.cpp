@@ -10,6 +10,7 @@
 #include "data/KvConnectionList.h"
 #include "data/KvRuntimeConnections.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvPicture.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "foundation/search/KvTextEditor.h"
 #include "foundation/KvUtils.h"
@@ -166,7 +167,7 @@ struct TfrmUlvoConfiguration::Ui {
     QFrame* Panel2;
     QLabel* pnlCaption;
     QFrame* pnlPicture;
-    QLabel* ApplicationPicture;
+    TKvPicture* ApplicationPicture;
     QLabel* Label12;
     QLabel* Label5;
     QLabel* LabeledEdit2Label;
@@ -312,6 +313,12 @@ TfrmUlvoConfiguration::TfrmUlvoConfiguration(QWidget* AParent)
     BuildBack();
     BuildTune();
     BuildPlugins();
+    // The pages' rows closer than the style sets them: every page fits the window's client size.
+    for (QWidget* page : {ui->tshBack, ui->tshTune})
+        for (QLayout* lines : page->findChildren<QLayout*>()) {
+            lines->setSpacing(4);
+            lines->setContentsMargins(6, 4, 6, 4);
+        }
     BindClicks();
 }
 
@@ -339,6 +346,12 @@ void TfrmUlvoConfiguration::BindClicks()
     for (const auto& [widget, handler] : doubles) {
         FDoubleClicks.insert(widget, handler);
         widget->installEventFilter(this);
+        // The user-name sample is a text box with a drop-down button, as on the login window: the
+        // double click lands on its text box.
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
+            FDoubleClicks.insert(combo->lineEdit(), handler);
+            combo->lineEdit()->installEventFilter(this);
+        }
     }
     FClicks.insert(ui->ApplicationPicture, &TfrmUlvoConfiguration::btnPicLoadClick);
     ui->ApplicationPicture->installEventFilter(this);
@@ -378,17 +391,21 @@ void TfrmUlvoConfiguration::BuildFront()
     ui->pnlCaption = Named(new QLabel(QStringLiteral("Заголовок"), ui->Panel2), "pnlCaption");
     ui->pnlCaption->setAlignment(Qt::AlignCenter);
     ui->pnlCaption->setMinimumHeight(36);
+    // A long title takes more lines in the preview: the window keeps its size with the title whole.
+    ui->pnlCaption->setWordWrap(true);
     body->addWidget(ui->pnlCaption);
     ui->pnlPicture = Panel(ui->Panel2, "pnlPicture");
     auto* pictureLayout = new QVBoxLayout(ui->pnlPicture);
-    ui->ApplicationPicture = Named(new QLabel(ui->pnlPicture), "ApplicationPicture");
-    ui->ApplicationPicture->setAlignment(Qt::AlignCenter);
-    ui->ApplicationPicture->setMinimumSize(200, 110);
+    ui->ApplicationPicture = Named(new TKvPicture(ui->pnlPicture), "ApplicationPicture");
+    ui->ApplicationPicture->setMinimumSize(150, 90);
     pictureLayout->addWidget(ui->ApplicationPicture);
     body->addWidget(ui->pnlPicture, 1);
     auto* fields = new QGridLayout();
     ui->Label12 = Named(new QLabel(QStringLiteral("Имя"), ui->Panel2), "Label12");
     ui->ComboBox2 = Named(new QComboBox(ui->Panel2), "ComboBox2");
+    // Typed into, as the login window's user box: a press on it opens no list, so a double click
+    // reaches it.
+    ui->ComboBox2->setEditable(true);
     ui->ComboBox2->addItems({QStringLiteral("admin"), QStringLiteral("user"), QStringLiteral("Петров"), QStringLiteral("Сидоров")});
     ui->LabeledEdit2Label = Named(new QLabel(QStringLiteral("Пароль"), ui->Panel2), "LabeledEdit2Label");
     ui->LabeledEdit2 = Named(new QLineEdit(QStringLiteral("password"), ui->Panel2), "LabeledEdit2");
@@ -408,8 +425,8 @@ void TfrmUlvoConfiguration::BuildFront()
     body->addLayout(fields);
     row->addWidget(ui->Panel3, 1);
 
-    // Colours, picture and caption font.
-    auto* side = new QVBoxLayout();
+    // Colours beside picture and caption font, so that the window keeps its size.
+    auto* side = new QGridLayout();
     auto* colours = new QGroupBox(QStringLiteral("Цвет"), ui->tshFront);
     auto* grid = new QGridLayout(colours);
     int line = 0;
@@ -436,7 +453,7 @@ void TfrmUlvoConfiguration::BuildFront()
                  QStringLiteral("Редактируемый текст"), &TfrmUlvoConfiguration::EditFontColorClick);
     colourButton(ui->LablesColor, ui->LablesColor_color, "LablesColor", "LablesColor_color", QStringLiteral("Служебные надписи"),
                  &TfrmUlvoConfiguration::LablesColorClick);
-    side->addWidget(colours);
+    side->addWidget(colours, 0, 0, Qt::AlignTop);
 
     auto* picture = new QGroupBox(QStringLiteral("Картинка"), ui->tshFront);
     auto* pl = new QVBoxLayout(picture);
@@ -453,15 +470,17 @@ void TfrmUlvoConfiguration::BuildFront()
                                &TfrmUlvoConfiguration::btnPicEditClick);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox1, ui->cbxDefaultPicture, ui->btnPicLoad, ui->btnPicPaste, ui->btnPicEdit})
         pl->addWidget(w);
-    side->addWidget(picture);
+    auto* right = new QVBoxLayout();
+    right->addWidget(picture);
 
     auto* caption = new QGroupBox(QStringLiteral("Заголовок"), ui->tshFront);
     auto* cl = new QVBoxLayout(caption);
     ui->btnCaptionFont = NewButton(caption, "btnCaptionFont", QStringLiteral("Шрифт"),
                                    &TfrmUlvoConfiguration::btnCaptionFontClick);
     cl->addWidget(ui->btnCaptionFont);
-    side->addWidget(caption);
-    side->addStretch();
+    right->addWidget(caption);
+    right->addStretch();
+    side->addLayout(right, 0, 1);
     row->addLayout(side);
 }
 
@@ -475,7 +494,7 @@ void TfrmUlvoConfiguration::BuildBack()
     ui->edtProgrammName = Named(new QLineEdit(params), "edtProgrammName");
     ui->edtProgrammVersion = Named(new QLineEdit(params), "edtProgrammVersion");
     ui->memAbout = Named(new QPlainTextEdit(params), "memAbout");
-    ui->memAbout->setMaximumHeight(70);
+    ui->memAbout->setMaximumHeight(50);
     ui->cbxHelpFile = Named(new QComboBox(params), "cbxHelpFile");
     ui->spbHelp = Named(new QToolButton(params), "spbHelp");
     ui->spbHelp->setText(QStringLiteral("?"));
@@ -1400,18 +1419,9 @@ void TfrmUlvoConfiguration::ComboBox1Change()
 
 void TfrmUlvoConfiguration::ShowPreviewPicture()
 {
-    if (PreviewImage.isNull()) {
-        ui->ApplicationPicture->clear();
-        return;
-    }
-    const QSize box = ui->ApplicationPicture->size();
-    QImage shown = PreviewImage;
-    // The preview's box is not shaped as the login window's picture area: a picture stretched to
-    // the box would look distorted where the login shows it as it is, so the preview keeps its
-    // proportions when it scales it.
-    if (PreviewStretch || (PreviewProportional && (PreviewImage.width() > box.width() || PreviewImage.height() > box.height())))
-        shown = PreviewImage.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    ui->ApplicationPicture->setPixmap(QPixmap::fromImage(shown));
+    // Drawn as the login window draws it (the same picture box, the same fit).
+    ui->ApplicationPicture->SetFit(PreviewProportional, PreviewStretch);
+    ui->ApplicationPicture->SetPicture(PreviewImage);
 }
 
 void TfrmUlvoConfiguration::ShowBackgroundPicture()

@@ -3,6 +3,7 @@
 #include "foundation/controls/KvComPanel.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,17 +15,22 @@ TfrmSearch::TfrmSearch(QWidget* AParent) : QDialog(AParent)
     setWindowTitle(QStringLiteral("Поиск"));
     resize(295, 211);
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
     layout->addWidget(new QLabel(QStringLiteral("Текст для поиска"), this));
     FUi.edtText = new QLineEdit(this);
     FUi.edtText->setObjectName(QStringLiteral("edtText"));
     layout->addWidget(FUi.edtText);
     auto* group = new QGroupBox(QStringLiteral(" Область поиска "), this);
-    auto* groupLayout = new QVBoxLayout(group);
+    // Two columns of boxes, in their order by rows: the dialog keeps its size with every caption whole.
+    auto* groupLayout = new QGridLayout(group);
+    groupLayout->setVerticalSpacing(0);
+    int boxes = 0;
     auto box = [&](const QString& ACaption, const char* AName) {
         auto* b = new QCheckBox(ACaption, group);
         b->setObjectName(QLatin1String(AName));
         b->setChecked(true);
-        groupLayout->addWidget(b);
+        groupLayout->addWidget(b, boxes / 2, boxes % 2);
+        ++boxes;
         return b;
     };
     FUi.chbButtons = box(QStringLiteral("Кнопки"), "chbButtons");

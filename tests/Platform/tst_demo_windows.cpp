@@ -683,7 +683,7 @@ private slots:
         const QImage shot = Shot(&login, QStringLiteral("login"));
         QCOMPARE(KvChild<QLabel>(&login, "pnlCaption")->text(),
                  QStringLiteral("Канцтовары: учёт заказов [РЕГИОН] 1.0"));
-        const QLabel* image = KvChild<QLabel>(&login, "imgPicture");
+        const QWidget* image = KvChild<QWidget>(&login, "imgPicture");
         QVERIFY(image->isVisible());
         const QRect picture(image->mapTo(&login, QPoint(0, 0)), image->size());
         QVERIFY2(Colours(shot, picture) > 8, qPrintable(QStringLiteral("%1 colours").arg(Colours(shot, picture))));

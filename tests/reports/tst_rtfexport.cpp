@@ -231,12 +231,23 @@ private slots:
         QVERIFY(fx.Exists("out.rtf"));
         // A desktop that cannot open the written document: the save stands, and the user learns
         // where the file is and why it did not open.
-        fx.ShellRecorder.OpenFailure = "Не удалось открыть '" + fx.Path("shown.rtf") + "'";
-        fx.Dialogs.ExpectMessage("Документ сохранен в файл");
-        w.SaveRTFToFile(fx.Path("shown"), true);
-        QVERIFY(fx.Exists("shown.rtf"));
-        const QString notice = fx.Dialogs.Shown().last();
-        QVERIFY2(notice.contains(fx.Path("shown.rtf")) && notice.contains("Открыть его не удалось"), qPrintable(notice));
+        // The desktop's words come once: its lead "Не удалось открыть '…'" says again what the
+        // notice says, so only its reason follows.
+        for (const auto& [failure, said] :
+             {std::pair<QString, QString>("Не удалось открыть '" + fx.Path("shown.rtf") + "'", "Открыть его не удалось."),
+              {"Не удалось открыть '" + fx.Path("shown.rtf") + "': не установлена программа для файлов этого типа",
+               "Открыть его не удалось: не установлена программа для файлов этого типа"},
+              {"Файл '" + fx.Path("shown.rtf") + "' не найден",
+               "Открыть его не удалось: Файл '" + fx.Path("shown.rtf") + "' не найден"}}) {
+            fx.ShellRecorder.OpenFailure = failure;
+            fx.Dialogs.ExpectMessage("Документ сохранен в файл");
+            w.SaveRTFToFile(fx.Path("shown"), true);
+            QVERIFY(fx.Exists("shown.rtf"));
+            const QString notice = fx.Dialogs.Shown().last();
+            QVERIFY2(notice.contains("Документ сохранен в файл:\r" + fx.Path("shown.rtf") + "\r\r" + said)
+                         && notice.count("открыть", Qt::CaseInsensitive) == 1,
+                     qPrintable(notice));
+        }
         fx.ShellRecorder.OpenFailure.clear();
     }
 

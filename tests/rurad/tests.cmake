@@ -42,6 +42,20 @@ kv_test(tst_rurad_realdialogs SOURCES ${KV_TEST_DIR}/tst_rurad_realdialogs.cpp $
         ${CMAKE_SOURCE_DIR}/tests/RealDialogs.h LIBS kvrurad kvframework_testsupport)
 kv_fuzzer(fuzz_ruradanswers SOURCES ${KV_TEST_DIR}/fuzz_ruradanswers.cpp LIBS kvrurad)
 target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
+# The double clicks of the X server's own pointer on the login look's samples, on an X server with a
+# window manager.
+pkg_check_modules(KV_XCB IMPORTED_TARGET xcb)
+if(KV_XCB_FOUND AND TARGET tst_ulvoconfiguration)
+  target_link_libraries(tst_ulvoconfiguration PRIVATE PkgConfig::KV_XCB)
+  target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_HAVE_XCB)
+endif()
+if(KV_TESTS)
+  add_test(NAME tst_ulvoconfiguration_display
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_ulvoconfiguration>
+                   previewSamplesTakeTheDoubleClick previewDrawsAsTheLoginWindow windowSize)
+  set_tests_properties(tst_ulvoconfiguration_display PROPERTIES SKIP_RETURN_CODE 77
+                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_ulvoconfiguration_display" TIMEOUT 180)
+endif()
 # The screenshot gallery of the configuration program on the demo (`make shots`).
 kv_test(tst_rurad_shots SOURCES ${KV_TEST_DIR}/tst_rurad_shots.cpp LIBS kvrurad kvreports kvframework_testsupport
         LABELS shots DISPLAY)

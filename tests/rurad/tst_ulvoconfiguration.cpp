@@ -27,9 +27,13 @@
 #include "rurad/UlvoConfiguration.h"
 #include "RuradFixture.h"
 #include "ShownErrors.h"
+#include "Common/XPointer.h"
+#include "framework/core/Graphics.h"
+#include "framework/ui/QtDialogService.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -54,6 +58,31 @@
 #include <memory>
 
 namespace {
+
+// The real dialogs of the program for the time of a test.
+struct TQtDialogsOnly {
+    TDialogService* Previous = InstalledDialogs();
+    TQtDialogService Service;
+    TQtDialogsOnly() { SetDialogs(&Service); }
+    ~TQtDialogsOnly() { SetDialogs(Previous); }
+    TQtDialogsOnly(const TQtDialogsOnly&) = delete;
+    TQtDialogsOnly& operator=(const TQtDialogsOnly&) = delete;
+};
+
+// What a widget draws: its box and the bounds of the red it shows there.
+std::pair<QRect, QRect> RedIn(QWidget* AWidget)
+{
+    const QImage shot = AWidget->grab().toImage();
+    QRect red;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80)
+                red |= QRect(x, y, 1, 1);
+        }
+    return {QRect(QPoint(0, 0), shot.size()), red};
+}
+
 QStringList Items(const QComboBox* ACombo)
 {
     QStringList list;
@@ -78,6 +107,27 @@ private slots:
         KvRuradLogin() = [](TKvUlvoApplication*) { return false; };
         QVERIFY(KvStartRurad() == nullptr);
         QCOMPARE(f.RemoteBytes(), before);
+    }
+
+    // The window opens at the client size of its design, a long title included, and every tab's
+    // content has its room there.
+    void windowSize()
+    {
+        TRuradFixture f(TKeys{{"AUTHORIZATION_PROGRAMM_TITLE", "Канцтовары: учёт заказов [РЕГИОН]"}});
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* tabs = KvChild<QTabWidget>(w, "pgcMain");
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QCOMPARE(w->size(), QSize(658, 414));
+            QWidget* page = tabs->widget(i);
+            const QSize need = page->minimumSizeHint();
+            QVERIFY2(page->width() >= need.width() && page->height() >= need.height(),
+                     qPrintable(QStringLiteral("%1 needs %2x%3").arg(tabs->tabText(i)).arg(need.width()).arg(need.height())));
+        }
+        QVERIFY(f.Close(mrNo));
     }
 
     void showsTheConfiguration()
@@ -780,11 +830,141 @@ private slots:
             dialogs.ExpectFont(font);
             QTest::mouseDClick(KvChild<QLabel>(w, "pnlCaption"), Qt::LeftButton);
             dialogs.ExpectFile(QString());
-            QTest::mouseClick(KvChild<QLabel>(w, "ApplicationPicture"), Qt::LeftButton);
+            QTest::mouseClick(KvChild<QWidget>(w, "ApplicationPicture"), Qt::LeftButton);
         }
         QVERIFY(f.Close(mrYes));
         QCOMPARE(f.Key("AUTHORIZATION_FONT_CAPTIONS_COLOR"), QString::number(clYellow));
         QCOMPARE(f.Key("AUTHORIZATION_TITLE_FONT_FontName"), QStringLiteral("Arial"));
+    }
+
+    // A double click of the X pointer on a sample of the login look opens the real colour dialog of
+    // the setting the sample shows, whatever control the sample is (a label, a text box, a button,
+    // the user-name box with its drop-down button); Enter there takes the colour.
+    void previewSamplesTakeTheDoubleClick_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("swatch");
+        QTest::newRow("user name") << "ComboBox2" << "Background_color";
+        QTest::newRow("remember") << "Label5" << "Background_color";
+        QTest::newRow("panels' swatch") << "Background_color" << "Background_color";
+        QTest::newRow("password") << "LabeledEdit2" << "EditFontColor_color";
+        QTest::newRow("name label") << "Label12" << "LablesColor_color";
+        QTest::newRow("cancel button") << "SpeedButton3" << "LablesColor_color";
+        QTest::newRow("window's swatch") << "StrokeWindow_color" << "StrokeWindow_color";
+        QTest::newRow("picture's swatch") << "StrokePicture_color" << "StrokePicture_color";
+    }
+    void previewSamplesTakeTheDoubleClick()
+    {
+        if (!KvXPointer::HasXTest())
+            QSKIP("the pointer of an X server with XTEST");
+        QFETCH(QString, sample);
+        QFETCH(QString, swatch);
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        KvChild<QTabWidget>(w, "pgcMain")->setCurrentIndex(0);
+        QWidget* target = KvChild<QWidget>(w, qPrintable(sample));
+        QTRY_VERIFY(target->isVisible());
+
+        const QColor chosen(12, 34, 56);
+        TQtDialogsOnly real;
+        int shown = 0;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            QWidget* focus = QApplication::focusWidget();
+            if (!dialog || !focus || focus->window() != dialog || dialog->property("answered").toBool())
+                return;
+            dialog->setProperty("answered", true);
+            ++shown;
+            dialog->setCurrentColor(chosen);
+            QTest::keyClick(focus, Qt::Key_Return);
+        });
+        answer.start();
+        // On the left of the sample: the text part of a box with a button.
+        const QPoint at = KvXPointer::ScreenPosition(w->winId())
+                          + target->mapTo(w, QPoint(std::min(12, target->width() / 2), target->height() / 2));
+        KvXPointer::MoveTo(at);
+        for (int i = 0; i < 2; ++i) {
+            KvXPointer::Press(1);
+            KvXPointer::Release(1);
+        }
+        QTRY_COMPARE(shown, 1);
+        QTRY_COMPARE(TfrmUlvoConfiguration::ColorOf(KvChild<QWidget>(w, qPrintable(swatch))), QColorToColor(chosen));
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(f.Close(mrNo));
+    }
+
+    // The preview draws the login picture as the login window will draw it. The picture's
+    // proportions are other than those of both boxes; the fit is chosen in "Картинка" with the
+    // keyboard and saved, and the login window then opens on the saved configuration.
+    void previewDrawsAsTheLoginWindow_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("stretched") << 0 << QSize(120, 20) << "box";
+        QTest::newRow("stretched, larger") << 0 << QSize(900, 30) << "box";
+        QTest::newRow("centred") << 1 << QSize(120, 20) << "own size";
+        QTest::newRow("centred, larger") << 1 << QSize(900, 30) << "shrunk";
+        QTest::newRow("own size") << 2 << QSize(120, 20) << "own size";
+        QTest::newRow("own size, larger") << 2 << QSize(900, 30) << "cut";
+    }
+    void previewDrawsAsTheLoginWindow()
+    {
+        QFETCH(int, choice);
+        QFETCH(QSize, picture);
+        QFETCH(QString, drawn);
+        TRuradFixture f;
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(f.Config + QStringLiteral("bitmap.bmp"), "BMP"));
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* fit = KvChild<QComboBox>(w, "ComboBox1");
+        fit->setFocus();
+        QTest::keyClick(fit, Qt::Key_End);
+        QTest::keyClick(fit, Qt::Key_Home);
+        for (int i = 0; i < choice; ++i)
+            QTest::keyClick(fit, Qt::Key_Down);
+        QCOMPARE(fit->currentIndex(), choice);
+        const auto [previewBox, previewRed] = RedIn(KvChild<QWidget>(w, "ApplicationPicture"));
+        QVERIFY(f.Close(mrYes));
+
+        auto app = std::make_unique<TKvUlvoApplication>();
+        app->Prepare();
+        TfrmUlvoLogin login;
+        login.SetUlvoApplication(app.get());
+        login.Prepare(true);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const auto [loginBox, loginRed] = RedIn(KvChild<QWidget>(&login, "imgPicture"));
+
+        for (const auto& [where, box, red] : {std::tuple(QStringLiteral("preview"), previewBox, previewRed),
+                                              std::tuple(QStringLiteral("login"), loginBox, loginRed)}) {
+            const QString seen = QStringLiteral("%1: %2x%3 at %4,%5 in %6x%7")
+                                     .arg(where).arg(red.width()).arg(red.height()).arg(red.x()).arg(red.y())
+                                     .arg(box.width()).arg(box.height());
+            // The box is the window's: a picture larger than it does not widen it.
+            QVERIFY2(box.width() < picture.width() || picture.width() < 200, qPrintable(seen));
+            // Centred in the box, or filling it along a side.
+            QVERIFY2(std::abs(red.left() - (box.width() - 1 - red.right())) <= 1, qPrintable(seen));
+            QVERIFY2(std::abs(red.top() - (box.height() - 1 - red.bottom())) <= 1, qPrintable(seen));
+            QSize expected;
+            if (drawn == QLatin1String("box"))
+                expected = box.size();
+            else if (drawn == QLatin1String("own size"))
+                expected = picture;
+            else if (drawn == QLatin1String("shrunk"))
+                expected = QSize(box.width(), int(std::lround(double(box.width()) * picture.height() / picture.width())));
+            else
+                expected = QSize(box.width(), picture.height());
+            QVERIFY2(std::abs(red.width() - expected.width()) <= 1 && std::abs(red.height() - expected.height()) <= 1,
+                     qPrintable(seen + QStringLiteral(", expected %1x%2").arg(expected.width()).arg(expected.height())));
+        }
     }
 
     // Editing a missing picture says so; editing an existing one opens a pending copy.

@@ -336,6 +336,15 @@ private slots:
         TfrmSearch* dialog = form->SearchDialog();
         TTestDialogService dialogs;
         dialogs.ExpectModal("frmSearch", [](QDialog* d) {
+            // The dialog as the user sees it: the size of its design, every caption whole.
+            d->show();
+            QTest::qWaitForWindowExposed(d);
+            [&] { QCOMPARE(d->size(), QSize(295, 211)); }();
+            for (QCheckBox* box : d->findChildren<QCheckBox*>())
+                [&] {
+                    QVERIFY2(box->width() >= box->sizeHint().width() && box->height() >= box->sizeHint().height(),
+                             qPrintable(box->text()));
+                }();
             KvChild<QLineEdit>(d, "edtText")->setText("  zz ");
             for (const char* name : {"chbButtons", "chbLinks", "chbFields", "chbTables", "chbSQL"})
                 KvChild<QCheckBox>(d, name)->setChecked(false);
