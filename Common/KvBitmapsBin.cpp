@@ -106,9 +106,9 @@ bool TKvBitmapsBin::AskOverwrite(const QString& file)
     const auto it = FUnread.constFind(FileKey(file));
     if (it == FUnread.constEnd())
         return true;
-    const QString question = QStringLiteral("Файл картинок '%1' не удалось прочитать:\r%2\r\r"
-                                            "Записать картинки поверх него? То, что в нём было, пропадёт.")
-                                 .arg(file, it.value());
+    // The reason names the file.
+    const QString question =
+        it.value() + QStringLiteral("\r\rЗаписать картинки поверх этого файла? То, что в нём было, пропадёт.");
     if (!Confirm(question))
         return false;
     FUnread.remove(FileKey(file));

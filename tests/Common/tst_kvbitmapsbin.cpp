@@ -228,7 +228,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EAbort, store.SaveToFile(Path("unread.bin")));
         QVERIFY_THROWS_EXCEPTION(EAbort, store.SaveToFile(FDir.path() + QStringLiteral("/./unread.bin")));
         QCOMPARE(store.Questions.size(), 2);
-        QVERIFY(store.Questions.at(0).contains(QStringLiteral("не удалось прочитать")));
+        QVERIFY(store.Questions.at(0).contains(QStringLiteral("повреждён: число записей 0")));
+        QVERIFY(store.Questions.at(0).contains(QStringLiteral("Записать картинки поверх этого файла?")));
         QFile file(Path("unread.bin"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);

@@ -651,7 +651,8 @@ private slots:
                     QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(i).center());
         QVERIFY(change->isVisible());
 
-        const QString question = QStringLiteral("Файл картинок '%1' не удалось прочитать").arg(bin);
+        const QString question = QStringLiteral("Файл '%1' не является хранилищем картинок или повреждён: число записей 0, "
+                                                "а за ним ещё 4092 байт\r\rЗаписать картинки поверх этого файла?").arg(bin);
         TTestDialogService dialogs;
         QByteArray afterNo;
         int listed = -1;
