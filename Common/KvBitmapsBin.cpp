@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
@@ -79,11 +80,56 @@ TKvBitmapsBin::TKvBitmapsBin(QObject* owner)
 
 TKvBitmapsBin::~TKvBitmapsBin() = default;
 
+namespace {
+// The key under which a file is remembered: its full path.
+QString FileKey(const QString& file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
+} // namespace
+
 void TKvBitmapsBin::LoadData(const QString& file)
 {
-    QFile f(file);
-    if (!f.exists())
+    if (!QFile::exists(file))
         return;
+    try {
+        ReadData(file);
+    } catch (const Exception& e) {
+        FUnread.insert(FileKey(file), e.Message());
+        throw;
+    }
+    FUnread.remove(FileKey(file));
+}
+
+bool TKvBitmapsBin::AskOverwrite(const QString& file)
+{
+    const auto it = FUnread.constFind(FileKey(file));
+    if (it == FUnread.constEnd())
+        return true;
+    // The reason names the file.
+    const QString question =
+        it.value() + QStringLiteral("\r\rЗаписать картинки поверх этого файла? То, что в нём было, пропадёт.");
+    if (!Confirm(question))
+        return false;
+    FUnread.remove(FileKey(file));
+    return true;
+}
+
+QString TKvBitmapsBin::UnreadReason(const QString& file) const
+{
+    return FUnread.value(FileKey(file));
+}
+
+void TKvBitmapsBin::StartEmpty(const QString& file)
+{
+    Clear();
+    FFileName = file;
+    FCurrentPath = file;
+}
+
+void TKvBitmapsBin::ReadData(const QString& file)
+{
+    QFile f(file);
     if (f.size() > MaxFileSize)
         throw EKvBitmapsBinError(QStringLiteral("Файл '%1' не является хранилищем картинок или повреждён: "
                                                 "размер %2 байт больше допустимого")
@@ -106,6 +152,10 @@ void TKvBitmapsBin::LoadData(const QString& file)
         const qint32 n = in.ReadInt(QStringLiteral("число записей"));
         if (n < 0 || qint64(n) * 8 > in.Left())
             in.Fail(QStringLiteral("неверное число записей %1").arg(n));
+        // A store without entries is its count alone: a zero count with more behind it is a
+        // damaged count (or a file filled with zeros), not an empty store.
+        if (n == 0 && in.Left() > 0)
+            in.Fail(QStringLiteral("число записей 0, а за ним ещё %1 байт").arg(in.Left()));
         for (qint32 i = 1; i <= n; ++i) {
             if (OnLoading)
                 OnLoading(n, i);
@@ -143,6 +193,8 @@ void TKvBitmapsBin::LoadData(const QString& file)
 
 void TKvBitmapsBin::SaveData(const QString& file)
 {
+    if (!AskOverwrite(file))
+        throw EAbort();
     // An empty store is written too (no entries): the administrator who deleted every picture
     // and saved gets what the editor showed.
     if (OnBeginSave)

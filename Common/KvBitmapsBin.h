@@ -4,6 +4,7 @@
 #include "foundation/KvHostServices.h"
 #include "framework/core/Exception.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
@@ -33,11 +34,20 @@ public:
 
     void LoadFromFile(const QString& fileName) { LoadData(fileName); }
     // Reads a store file. A missing file changes nothing. A damaged one raises
-    // EKvBitmapsBinError and leaves the store as it was.
+    // EKvBitmapsBinError and leaves the store as it was; the file is remembered as unread.
     virtual void LoadData(const QString& file);
     void SaveToFile(const QString& fileName) { SaveData(fileName); }
-    // Writes the store, an empty one as a file without entries.
+    // Writes the store, an empty one as a file without entries. A file that could not be read
+    // is written over only when the user agrees (AskOverwrite); otherwise EAbort, nothing written.
     virtual void SaveData(const QString& file);
+    // Whether the file may be written: true for any file but one whose reading failed; for that
+    // one the user is asked, and a yes makes it writable from then on.
+    bool AskOverwrite(const QString& file);
+    // Why the file could not be read; empty when it was read or never tried.
+    QString UnreadReason(const QString& file) const;
+    // Empties the store and makes it the store of the file, as after reading an empty one (the
+    // editor's start over a file that could not be read).
+    void StartEmpty(const QString& file);
 
     // Draws source into dest scaled to 16 x 16 over silver. With request and a source of
     // another size, asks first; a refusal gives false and leaves dest untouched.
@@ -84,6 +94,8 @@ protected:
     virtual bool Confirm(const QString& question);
 
 private:
+    // Reads an existing store file (LoadData).
+    void ReadData(const QString& file);
     void CheckExist(int index) const;
     // The picture with its transparent colour made transparent.
     QImage MaskedImage(int index) const;
@@ -93,4 +105,6 @@ private:
     QVector<QImage> FBitmaps;
     QVector<QRgb> FTransparent;
     QString FFileName;
+    // The files whose last reading failed, with the reason.
+    QHash<QString, QString> FUnread;
 };

@@ -328,7 +328,15 @@ void TKvUlvoApplication::LoadDesign(const QString& AFileName, const QString& ASe
         UpdateServerAddress = ini.ReadString(s, QStringLiteral("UPDATE_SERVERNAME"), QString());
         RestoreConnections = ini.ReadBool(s, QStringLiteral("RESTORE_CONNECTIONS"), false);
     }
-    FBitmapsBin->LoadFromFile(FRemotePath + QStringLiteral("bitmap.bin"));
+    // A picture store that cannot be read costs the menus and buttons their pictures, not the
+    // start: the user is told, and the store remembers the file as unread, so that no save
+    // writes over it without the user's word.
+    try {
+        FBitmapsBin->LoadFromFile(FRemotePath + QStringLiteral("bitmap.bin"));
+    } catch (const EKvBitmapsBinError& e) {
+        if (Application())
+            Application()->HandleException(e);
+    }
 }
 
 void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASection)

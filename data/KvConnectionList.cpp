@@ -82,7 +82,10 @@ void TKvConnectionList::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)
 {
     if (!AIniFile)
         return;
-    AIniFile->EraseSection(ASection);
+    // The section is emptied where it stands rather than erased, which would move it to the end of
+    // the file: a list saved unchanged gives the file back byte for byte.
+    for (const QString& key : AIniFile->ReadSection(ASection))
+        AIniFile->DeleteKey(ASection, key);
     AIniFile->WriteInteger(ASection, QStringLiteral("CONNECTION_COUNT"), Count());
     for (int n = 0; n < Count(); ++n) {
         const TKvConnectionDescriptor* d = FConnectionList.at(n);

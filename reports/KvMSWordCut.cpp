@@ -80,8 +80,11 @@ void TKvMSWordCut::RunProc(const std::function<void(QObject*)>& AProc, QObject* 
 
 QString TKvMSWordCut::TargetFolder() const
 {
-    const QString folder = IsAbsolutePath(FTempDir) ? FTempDir : KvAppPath() + FTempDir;
-    return ExcludeTrailingPathDelimiter(KvResolvePath(folder));
+    // A folder given by the configuration's macros ("%REMOTE_PATH%local\") is absolute once they
+    // are replaced: only a plain relative one is taken in the program's folder.
+    const QString resolved = KvResolvePath(FTempDir);
+    const QString folder = IsAbsolutePath(resolved) ? resolved : KvResolvePath(KvAppPath() + FTempDir);
+    return ExcludeTrailingPathDelimiter(folder);
 }
 
 bool TKvMSWordCut::CopyDocument(const QString& ATarget) const

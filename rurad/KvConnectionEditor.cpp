@@ -238,7 +238,8 @@ TfrmConnectionEditor::TfrmConnectionEditor(bool ABDEExists, TKvConnectionList* A
     KvConnect(ui->cbxSQLDialect, &QComboBox::activated, this,
               [this](int index) { FDescriptor->SetSQLDialect(ui->cbxSQLDialect->itemText(index)); });
     KvConnect(ui->edtProject, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (FDescriptor->ConnectionType() == KvConnectionType::MINIWEB)
+        if (FDescriptor->ConnectionType() == KvConnectionType::MINIWEB
+            || FDescriptor->ConnectionType() == KvConnectionType::C1C83)
             FDescriptor->SetProject(text);
         else if (FDescriptor->ConnectionType() == KvConnectionType::IBX)
             FDescriptor->SetCharset(text);
@@ -365,7 +366,12 @@ void TfrmConnectionEditor::SetupType(const QString& AType, bool AByUser)
         ui->cbxAutoCreateDB->setEnabled(true);
         noDialect();
     } else if (AType == KvConnectionType::C1C83) {
+        // The edit is open for this type too, so it shows and keeps the connection's project as
+        // for MINIWEB: an edit that showed another type's text, or nothing, over a stored project
+        // and dropped what was typed into it would mislead the user.
         SetEditEnabled(ui->edtProject, true);
+        ui->lblProject->setText(QStringLiteral("Проект"));
+        ui->edtProject->setText(FDescriptor->Project());
         SetEditEnabled(ui->kvComboEditParam, true);
         SetChooser(chFolder);
         ui->cbxAutoCreateDB->setEnabled(true);

@@ -1568,7 +1568,15 @@ void TfrmUlvoConfiguration::btnColorClick() { PaintWithChosenColor(ui->pnlBackgr
 void TfrmUlvoConfiguration::btnChangeBinClick()
 {
     const QString file = RemotePath() + QStringLiteral("bitmap.bin");
-    KvBitmapsBin1->LoadFromFile(file);
+    try {
+        KvBitmapsBin1->LoadFromFile(file);
+    } catch (const EKvBitmapsBinError& e) {
+        // The administrator is told, and the editor opens empty, so that the pictures can be
+        // loaded from a copy or added again; the store remembers the file as unread and asks
+        // before its save writes over it.
+        Application()->HandleException(e, this);
+        KvBitmapsBin1->StartEmpty(file);
+    }
     TBitmapsBinEdit editor(this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     editor.SetBitmapsBin(KvBitmapsBin1);

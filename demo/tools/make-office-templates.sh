@@ -2,7 +2,8 @@
 # Writes the demo's Word and Calc report templates with headless LibreOffice:
 #   demo/tools/make-office-templates.sh [FOLDER]      (default: demo/config/reports)
 # "orders.docx" holds a table whose second row is repeated for every order of the window;
-# "orders.ods" a sheet whose second row is. Run by hand when the templates change; the results
+# "orders.ods" a sheet whose second row is; "order_card.docx" the card of one order for the document
+# filler. Run by hand when the templates change; the results
 # are kept in demo/config/reports.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +33,18 @@ cell() { printf '\\pard\\intbl %s\\cell ' "$1"; }
   cell '[MainQuery.TOTAL]'
   printf '\\row\n\\pard [/ROLLTEXT.MainQuery]%s\\par\n}\n' "$(rtf 'Отчёт сформирован программой.')"
 } > "$work/orders.rtf"
+
+# The order card of the document filler ("Карточка" of the large orders): the current order's
+# fields as [MASTER.FIELD] tags.
+{
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\fs24\n'
+  printf '{\\b\\fs32 %s}\\par\\par\n' "$(rtf 'Карточка заказа [MASTER.NUM]')"
+  for line in 'Дата: [MASTER.ORDER_DATE]' 'Клиент: [MASTER.NAME]' 'Состояние: [MASTER.STATE]' \
+    'Количество: [MASTER.QUANTITY] шт.' 'Сумма: [MASTER.TOTAL] руб.'; do
+    printf '%s\\par\n' "$(rtf "$line")"
+  done
+  printf '\\par %s\\par\n}\n' "$(rtf 'Карточка заполнена программой.')"
+} > "$work/order_card.rtf"
 
 # The sheet as flat OpenDocument XML: a heading row, the row repeated for every order and the
 # total row. Its sums run from the first order's row down to the row above their own, whatever
@@ -71,6 +84,8 @@ total_cell() {
 profile="file://$work/profile"
 soffice -env:UserInstallation="$profile" --headless --convert-to docx:"MS Word 2007 XML" --outdir "$work" \
   "$work/orders.rtf" >/dev/null
+soffice -env:UserInstallation="$profile" --headless --convert-to docx:"MS Word 2007 XML" --outdir "$work" \
+  "$work/order_card.rtf" >/dev/null
 soffice -env:UserInstallation="$profile" --headless --convert-to ods --outdir "$work" "$work/orders.fods" >/dev/null
-cp "$work/orders.docx" "$work/orders.ods" "$out/"
-echo "make-office-templates: $out/orders.docx $out/orders.ods"
+cp "$work/orders.docx" "$work/order_card.docx" "$work/orders.ods" "$out/"
+echo "make-office-templates: $out/orders.docx $out/order_card.docx $out/orders.ods"

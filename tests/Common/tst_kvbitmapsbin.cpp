@@ -196,6 +196,8 @@ private slots:
         QTest::newRow("name length beyond file") << Int(1) + Int(0x7FFFFFFF) + QByteArray(8, 'x') << "больше остатка";
         QTest::newRow("negative picture size") << Int(1) + Int(1) + QByteArray("a") + Int(-5) << "отрицательный размер";
         QTest::newRow("not a bitmap") << Int(1) + Entry("a", QByteArray(60, 'z')) << "неверная картинка";
+        QTest::newRow("count zeroed before an entry") << Int(0) + Entry("a", pic) << "число записей 0";
+        QTest::newRow("filled with zeros") << QByteArray(4096, '\0') << "число записей 0";
     }
     void damagedFilesAreRefused()
     {
@@ -209,6 +211,46 @@ private slots:
         QCOMPARE(store.FileName(), Path("rt.bin"));
         QCOMPARE(store.BitmapsNames(), (QStringList{QStringLiteral("Открыть"), QStringLiteral("SAVE two")}));
         QCOMPARE(store.GetBitmap(1).size(), QSize(16, 16));
+    }
+
+    // A file that could not be read is written over only with the user's yes, whichever file the
+    // store was read from before and whatever name the save is given; other files are not asked
+    // about. A good reading of the file makes it an ordinary file again.
+    void unreadFileIsWrittenOverOnlyWhenAllowed()
+    {
+        const QByteArray damaged = Int(0) + Entry("a", Bmp(Picture(16, 16, 0, qRgb(1, 1, 1))));
+        WriteFile(Path("unread.bin"), damaged);
+        TAskingStore store;
+        store.LoadFromFile(Path("rt.bin"));
+        KV_EXPECT_THROW(store.LoadFromFile(Path("unread.bin")), EKvBitmapsBinError, "число записей 0");
+        QVERIFY(store.UnreadReason(Path("unread.bin")).contains(QStringLiteral("число записей 0")));
+        store.Answer = false;
+        QVERIFY_THROWS_EXCEPTION(EAbort, store.SaveToFile(Path("unread.bin")));
+        QVERIFY_THROWS_EXCEPTION(EAbort, store.SaveToFile(FDir.path() + QStringLiteral("/./unread.bin")));
+        QCOMPARE(store.Questions.size(), 2);
+        QVERIFY(store.Questions.at(0).contains(QStringLiteral("повреждён: число записей 0")));
+        QVERIFY(store.Questions.at(0).contains(QStringLiteral("Записать картинки поверх этого файла?")));
+        QFile file(Path("unread.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+        file.close();
+        store.SaveToFile(Path("elsewhere.bin"));
+        QCOMPARE(store.Questions.size(), 2);
+        store.Answer = true;
+        store.SaveToFile(Path("unread.bin"));
+        store.SaveToFile(Path("unread.bin"));
+        QCOMPARE(store.Questions.size(), 3);
+        TKvBitmapsBin again;
+        again.LoadFromFile(Path("unread.bin"));
+        QCOMPARE(again.Count(), 2);
+        // Unread again, then read whole: an ordinary file, saved without a question.
+        QFile::copy(Path("unread.bin"), Path("good.bin"));
+        WriteFile(Path("unread.bin"), damaged);
+        KV_EXPECT_THROW(store.LoadFromFile(Path("unread.bin")), EKvBitmapsBinError, "число записей 0");
+        QVERIFY(QFile::remove(Path("unread.bin")) && QFile::copy(Path("good.bin"), Path("unread.bin")));
+        store.LoadFromFile(Path("unread.bin"));
+        store.SaveToFile(Path("unread.bin"));
+        QCOMPARE(store.Questions.size(), 3);
     }
 
     // What follows the last entry (a workstation's store written by another program may end so)

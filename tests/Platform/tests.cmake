@@ -163,7 +163,7 @@ target_compile_definitions(tst_platformstart PRIVATE KV_SOURCE_DIR="${CMAKE_SOUR
 add_dependencies(tst_platformstart customwnd_showcase)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvreports kv_fbtest kvframework_testsupport IN_PARTS)
+        LIBS kvplatform kvreports kv_fbtest kvframework_testsupport PkgConfig::LIBZIP IN_PARTS)
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # Each scenario runs on SQLite and on Firebird, the history ones with a log database of each: in

@@ -66,6 +66,8 @@
 
 #include <memory>
 
+#include <zip.h>
+
 #include "TestParts.h"
 
 namespace {
@@ -101,6 +103,27 @@ QByteArray ReadAll(const QString& AFile)
 {
     QFile f(AFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One part of a zip package (a Word document's "word/document.xml"); empty when it is missing.
+QByteArray ZipPart(const QString& AFile, const char* APart)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(AFile).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        return QByteArray();
+    QByteArray data;
+    zip_stat_t st;
+    if (zip_stat(zip, APart, 0, &st) == 0) {
+        if (zip_file_t* f = zip_fopen(zip, APart, 0)) {
+            data.resize(qsizetype(st.size));
+            if (zip_fread(f, data.data(), st.size) != zip_int64_t(st.size))
+                data.clear();
+            zip_fclose(f);
+        }
+    }
+    zip_discard(zip);
+    return data;
 }
 
 // The letters of an RTF document's text: \'hh escapes read in code page 1251, \uN escapes as
@@ -1300,6 +1323,52 @@ private slots:
         // The RTF document reads in its own code page: the numbers and names as the grid shows them.
         const QString rtf = RtfPlainText(ReadAll(FDemo + QStringLiteral("/config/local/orders.rtf")));
         QVERIFY2(rtf.contains(QStringLiteral("З-0003")) && rtf.contains(QStringLiteral("Школа № 17")), qPrintable(rtf));
+    }
+
+    // The large orders' "Карточка" fills the demo's Word card (a .docx: no office program needed)
+    // with the order the user stands on: the save dialog proposes a copy in the configuration's
+    // "local" folder, the copy holds the order's values and no tag, the desktop shows it, and the
+    // card itself stays as it was.
+    void orderCardFromTheWordTemplate()
+    {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("SQLite"))
+            QSKIP("the card takes the grid's current record alike on every database: one run is enough");
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QVERIFY(grid->model()->rowCount() >= 2);
+        QTest::keyClick(grid, Qt::Key_Down);
+        Settle();
+        const QString number = f->DataSet()->FieldByName(QStringLiteral("NUM"))->AsString();
+        const QString client = f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString();
+        QVERIFY(!number.isEmpty() && !client.isEmpty());
+        const QString card = FDemo + QStringLiteral("/config/reports/order_card.docx");
+        const QByteArray cardBefore = ReadAll(card);
+        QVERIFY(!cardBefore.isEmpty());
+        const QString local = FDemo + QStringLiteral("/config/local");
+        const QString copy = local + QStringLiteral("/_0_order_card.docx");
+        TTestShell shell;
+        FDialogs->ExpectFile(copy);
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Карточка"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(QDir(FDialogs->SaveFolder).absolutePath(), local);
+        QCOMPARE(FDialogs->SaveName, QStringLiteral("_0_order_card.docx"));
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + copy});
+        const QString text = QString::fromUtf8(ZipPart(copy, "word/document.xml"));
+        QVERIFY2(text.contains(QStringLiteral("Карточка заказа ") + number), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Клиент: ") + client.toHtmlEscaped()), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("[MASTER.")), qPrintable(text));
+        QCOMPARE(ReadAll(card), cardBefore);
     }
 
     // The large orders' Word and Calc buttons fill their templates (a .docx and an .ods of the

@@ -7,6 +7,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
+#include "framework/platform/Paths.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/ScreenShots.h"
@@ -669,6 +670,7 @@ void TMSWordCutTest::copyNamesAndFolders_data()
     QTest::newRow("absolute") << "@/deep/er/out" << "deep/er/out";
     QTest::newRow("relative") << "copies\\" << "app/copies";
     QTest::newRow("empty") << "" << "app";
+    QTest::newRow("in the configuration folder") << "%REMOTE_PATH%local\\" << "cfg/local";
 }
 
 void TMSWordCutTest::copyNamesAndFolders()
@@ -676,6 +678,7 @@ void TMSWordCutTest::copyNamesAndFolders()
     QFETCH(QString, tempDir);
     QFETCH(QString, folder);
     TFixture fx;
+    SetKvRemotePath(fx.Path("cfg/"));
     fx.Cut.SetTempDir(QString(tempDir).replace(QLatin1Char('@'), fx.Dir.path()));
     fx.UseDocument("act.rtf", "{\\rtf1 [MASTER.SUM]}");
     const QString target = fx.Path(folder);

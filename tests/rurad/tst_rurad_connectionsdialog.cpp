@@ -141,6 +141,8 @@ private slots:
     void withoutBDEANewConnectionIsADO();
     void unknownBDEAliasIsTakenAsTyped();
     void typesSetUpTheControls();
+    void editedConnectionChangesOnlyWhatWasTyped_data();
+    void editedConnectionChangesOnlyWhatWasTyped();
     void userNameAuthorisationEmptiesTheLogin();
     void emptyGridCommands();
     void deleteToggleScriptsAndParameters();
@@ -489,6 +491,149 @@ void TRuradConnectionsDialogTest::typesSetUpTheControls()
     TfrmConnectionEditor e2(true);
     e2.Init(e.Descriptor());
     QVERIFY(!KvChild<QComboBox>(&e2, "cbxSQLDialect")->isEnabled());
+}
+
+namespace {
+
+// One connection's keys as the configuration program writes them.
+QString ConnectionKeys(int n, const QString& alias, const QString& type, const QString& param, const QString& project,
+                       const QString& charset)
+{
+    QString text;
+    const QString k = QString::number(n);
+    auto add = [&](const char* key, const QString& value) { text += QString::fromLatin1(key) + k + QLatin1Char('=') + value + QStringLiteral("\r\n"); };
+    add("ALIAS_", alias);
+    add("LOGIN_", QString());
+    add("PASSWORD_", QString());
+    add("TYPE_", type);
+    add("PARAM_", param);
+    add("PROJECT_", project);
+    add("CHARSET_", charset);
+    add("SQLDIALECT_", QString());
+    add("ACTIVE_", QStringLiteral("1"));
+    add("AUTOCREATEDB_", QStringLiteral("0"));
+    add("AUTH_TYPE_", QStringLiteral("0"));
+    add("SCRIPT_BEGIN_", QString());
+    add("SCRIPT_END_", QString());
+    add("START_SCRIPT_", QString());
+    add("FINISH_SCRIPT_", QString());
+    return text;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// "aliases.ini" with four connections (the last a 1C:Enterprise one with a project), opened in
+// the connection list, the last connection edited in its editor with the keyboard, and saved as
+// the configuration program saves: the editor shows the project, and the file reads back byte for
+// byte but for the key the user changed; Cancel in the editor or in the list changes nothing.
+void TRuradConnectionsDialogTest::editedConnectionChangesOnlyWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("field");   // the editor's field typed into, empty for none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("editorOk");
+    QTest::addColumn<bool>("listOk");
+    QTest::addColumn<QString>("line");    // the file's line that changes
+    QTest::addColumn<QString>("changed"); // what it becomes
+    QTest::newRow("OK, nothing typed") << "" << "" << true << true << "" << "";
+    QTest::newRow("login typed") << "edtLogin" << "operator" << true << true << "LOGIN_3=" << "LOGIN_3=operator";
+    QTest::newRow("project typed") << "edtProject" << "ib2" << true << true << "PROJECT_3=ib" << "PROJECT_3=ib2";
+    QTest::newRow("project typed, editor cancelled") << "edtProject" << "ib2" << false << true << "" << "";
+    QTest::newRow("project typed, list cancelled") << "edtProject" << "ib2" << true << false << "" << "";
+}
+
+void TRuradConnectionsDialogTest::editedConnectionChangesOnlyWhatWasTyped()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, editorOk);
+    QFETCH(bool, listOk);
+    QFETCH(QString, line);
+    QFETCH(QString, changed);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString file = folder + QStringLiteral("aliases.ini");
+    // As the configuration program writes it: another section before it, the dictionaries after it.
+    const QString emptyDictionary = QStringLiteral("ITEM_NAME_Lines=0\r\nITEM_NAME=\r\nITEM_GROUP_Lines=0\r\nITEM_GROUP=\r\n"
+                                                   "ITEM_VALUE_Lines=0\r\nITEM_VALUE=\r\nITEM_REMARK_Lines=0\r\nITEM_REMARK=\r\n\r\n");
+    const QString text = QStringLiteral("[OTHER]\r\nk=v\r\n\r\n[ALIASES_INFO]\r\nCONNECTION_COUNT=4\r\n")
+                         + ConnectionKeys(0, QStringLiteral("ORDERS"), QStringLiteral("BDE"), QString(), QStringLiteral("Канцтовары"),
+                                          QStringLiteral("WIN1251"))
+                         + ConnectionKeys(1, QStringLiteral("STOCK"), QStringLiteral("IBX"), QStringLiteral("srv:/db/stock.fdb"),
+                                          QString(), QStringLiteral("UTF8"))
+                         + ConnectionKeys(2, QStringLiteral("WEB"), QStringLiteral("MINIWEB"), QStringLiteral("host:8080/svc"),
+                                          QStringLiteral("web"), QStringLiteral("WIN1251"))
+                         + ConnectionKeys(3, QStringLiteral("1C"), QStringLiteral("1C8.3"), QStringLiteral("/srv/1c/base"),
+                                          QStringLiteral("ib"), QStringLiteral("WIN1251"))
+                         + QStringLiteral("REGKEY=ProgID\r\nREGNAME=\r\nREGVALUE=provider\r\n\r\n")
+                         + QStringLiteral("[ALIASES_INFO_DICTIONARY_0]\r\n") + emptyDictionary
+                         + QStringLiteral("[ALIASES_INFO_DICTIONARY_1]\r\nITEM_NAME_Lines=1\r\nITEM_NAME=\r\n"
+                                          "ITEM_NAME_Line_0=TERM_UPPERCASE\r\nITEM_GROUP_Lines=1\r\nITEM_GROUP=\r\n"
+                                          "ITEM_GROUP_Line_0=SQL\r\nITEM_VALUE_Lines=1\r\nITEM_VALUE=\r\nITEM_VALUE_Line_0=UPPER\r\n"
+                                          "ITEM_REMARK_Lines=1\r\nITEM_REMARK=\r\n"
+                                          "ITEM_REMARK_Line_0=Верхний<SPACE_0032>регистр\r\n\r\n")
+                         + QStringLiteral("[ALIASES_INFO_DICTIONARY_2]\r\n") + emptyDictionary
+                         + QStringLiteral("[ALIASES_INFO_DICTIONARY_3]\r\n") + emptyDictionary;
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(TCp1251::Encode(text));
+    }
+    const QByteArray before = ReadBytes(file);
+    TKvConnectionList list;
+    list.LoadFromFile(file);
+    QCOMPARE(list.Count(), 4);
+
+    TTestDialogService dialogs;
+    QString projectLabel, projectText;
+    dialogs.ExpectModal(QStringLiteral("frmConnections"), [&](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowActive(d))
+            return int(mrCancel);
+        QWidget* grid = QApplication::focusWidget();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_F2);
+        if (!listOk)
+            return int(mrCancel);
+        QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk"), Qt::LeftButton);
+        return d->result();
+    });
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [&](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowActive(d))
+            return int(mrCancel);
+        projectLabel = KvChild<QLabel>(d, "lblProject")->text();
+        projectText = KvChild<QLineEdit>(d, "edtProject")->text();
+        if (!field.isEmpty()) {
+            auto* edit = KvChild<QLineEdit>(d, field.toLatin1().constData());
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, typed);
+        }
+        QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), editorOk ? "btnOk" : "btnCancel"),
+                          Qt::LeftButton);
+        return d->result();
+    });
+    // As the configuration window does: the files are written when the list is confirmed.
+    if (KvEditConnectionList(&list))
+        KvSaveConnectionFiles(&list, folder, folder + QStringLiteral("platform.ini"));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(projectLabel, QStringLiteral("Проект"));
+    QCOMPARE(projectText, QStringLiteral("ib"));
+    QString expected = text;
+    if (!line.isEmpty()) {
+        QVERIFY(expected.contains(line + QStringLiteral("\r\n")));
+        expected.replace(line + QStringLiteral("\r\n"), changed + QStringLiteral("\r\n"));
+    }
+    QCOMPARE(TCp1251::Decode(ReadBytes(file)), expected);
+    if (line.isEmpty())
+        QCOMPARE(ReadBytes(file), before);
 }
 
 void TRuradConnectionsDialogTest::userNameAuthorisationEmptiesTheLogin()

@@ -2,6 +2,8 @@
 // what a save writes into "remote.ini" (and what No leaves alone), the back-end choices, the
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
 #include "Common/CommonProcedures.h"
+#include "Common/KvBitmapsBin.h"
+#include "Common/KvBitmapsBinEdit.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "fixtures/AccessFixtures.h"
@@ -42,6 +44,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -541,6 +544,79 @@ private slots:
                  f.Config + QStringLiteral("data"));
         QVERIFY(f.Close(mrNo));
         Session().Reload(); // the workstation's registry again once the fixture puts the variable back
+    }
+
+    // A picture store that cannot be read ("bitmap.bin" filled with zeros, as a broken copy
+    // leaves it): the program says so at its start and when the picture editor opens; the editor
+    // opens empty, and its save writes over the file only when the user agrees.
+    void damagedPictureStoreIsNotWrittenOverUnasked()
+    {
+        TRuradFixture f;
+        const QString bin = f.Config + QStringLiteral("bitmap.bin");
+        auto bytes = [&bin] {
+            QFile file(bin);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        {
+            QFile file(bin);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, '\0'));
+        }
+        const QByteArray before = bytes();
+        const QString picture = f.Folders.Root() + QStringLiteral("arrow.bmp");
+        {
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QVERIFY(image.save(picture, "BMP"));
+        }
+        TShownErrors shown;
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(w);
+        QCOMPARE(shown.Messages.size(), 1);
+        QVERIFY2(shown.Messages.at(0).contains(QStringLiteral("не является хранилищем картинок или повреждён")),
+                 qPrintable(shown.Messages.at(0)));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* change = KvChild<QPushButton>(w, "btnChangeBin");
+        for (QTabWidget* t : w->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                if (t->widget(i)->isAncestorOf(change))
+                    QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(i).center());
+        QVERIFY(change->isVisible());
+
+        const QString question = QStringLiteral("Файл '%1' не является хранилищем картинок или повреждён: число записей 0, "
+                                                "а за ним ещё 4092 байт\r\rЗаписать картинки поверх этого файла?").arg(bin);
+        TTestDialogService dialogs;
+        QByteArray afterNo;
+        int listed = -1;
+        dialogs.ExpectModal(QStringLiteral("BitmapsBinEdit"), [&](QDialog* d) {
+            auto* form = static_cast<TBitmapsBinEdit*>(d);
+            d->show();
+            d->activateWindow();
+            form->List()->setFocus();
+            if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == form->List(); }))
+                return int(mrCancel);
+            QTest::keyClick(form->List(), Qt::Key_Insert, Qt::ControlModifier);
+            listed = form->List()->count();
+            QTest::keyClick(form->List(), Qt::Key_S, Qt::ControlModifier); // No: nothing written
+            afterNo = bytes();
+            QTest::keyClick(form->List(), Qt::Key_S, Qt::ControlModifier); // Yes: written
+            d->close();
+            return d->result();
+        });
+        dialogs.ExpectFile(picture);
+        dialogs.ExpectMessage(question, mrNo);
+        dialogs.ExpectMessage(question, mrYes);
+        QTest::mouseClick(change, Qt::LeftButton);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(listed, 1);
+        QCOMPARE(afterNo, before);
+        QCOMPARE(shown.Messages.size(), 2);
+        QVERIFY(shown.Messages.at(1).contains(bin));
+        TKvBitmapsBin written;
+        written.LoadFromFile(bin);
+        QCOMPARE(written.BitmapsNames(), QStringList{QStringLiteral("arrow")});
+        QVERIFY(f.Close(mrNo));
     }
 
     // The migration asks first; Cancel changes nothing.

@@ -245,6 +245,8 @@ struct TColumnPlan {
     bool AutoKey = false;
     std::vector<char> Buffer;
     int Length = 0;
+    // A text column's declared length in characters; 0 for other columns.
+    int MaxChars = 0;
 };
 
 QString DefaultClause(const MdbColumn* col)
@@ -266,6 +268,12 @@ QString DefaultClause(const MdbColumn* col)
     return QString();
 }
 
+// The declared length of a text column in characters (Jet 4 and ACE count it in bytes of UCS-2).
+int TextLength(const MdbHandle* mdb, const MdbColumn* col)
+{
+    return IS_JET3(mdb) ? col->col_size : col->col_size / 2;
+}
+
 QString Declaration(const MdbHandle* mdb, const MdbColumn* col)
 {
     switch (col->col_type) {
@@ -279,8 +287,7 @@ QString Declaration(const MdbHandle* mdb, const MdbColumn* col)
     case MDB_DATETIME: return QStringLiteral("DATETIME");
     case MDB_BINARY: return QStringLiteral("BLOB");
     case MDB_TEXT: {
-        // Jet 4 and ACE count the size in bytes of UCS-2.
-        const int chars = IS_JET3(mdb) ? col->col_size : col->col_size / 2;
+        const int chars = TextLength(mdb, col);
         return QStringLiteral("VARCHAR(%1)").arg(chars > 0 ? chars : 255);
     }
     case MDB_OLE: return QStringLiteral("BLOB");
@@ -466,6 +473,8 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
         if (HasControlCharacter(plans[i].Name))
             Damaged(file, QStringLiteral("в имени столбца '%1' таблицы '%2' управляющий символ").arg(ShownName(plans[i].Name), tableName));
         plans[i].Decl = Declaration(h, col);
+        if (col->col_type == MDB_TEXT)
+            plans[i].MaxChars = TextLength(h, col);
     }
     // The file keeps each column's properties (required, default value, caption) under the
     // column's name in the table's property list: a column whose name changed in the table's
@@ -615,6 +624,19 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
                         }
                     if (!f)
                         throw TRowError{QStringLiteral("столбец '%1' не найден в строке").arg(plans[i].Name)};
+                    // MS Access keeps a text within its column's length: a longer one means the
+                    // length in the table's description was changed, and the table would come
+                    // out declared shorter than the values it holds.
+                    if (plans[i].MaxChars > 0 && !f->is_null) {
+                        const qsizetype chars = QString::fromUtf8(plans[i].Buffer.data(), plans[i].Length).size();
+                        if (chars > plans[i].MaxChars)
+                            Damaged(file, QStringLiteral("в таблице '%1' значение столбца '%2' в строке %3 длиннее "
+                                                         "объявленной длины столбца: %4 символов при длине %5")
+                                              .arg(tableName, ShownName(plans[i].Name))
+                                              .arg(row)
+                                              .arg(chars)
+                                              .arg(plans[i].MaxChars));
+                    }
                     BindValue(h, st.St, i + 1, plans[i], *f);
                 }
         } catch (const TRowError& e) {

@@ -158,6 +158,8 @@ private slots:
     void damagedCatalogueRowsAreRefused();
     void renamedColumnsAreRefused_data();
     void renamedColumnsAreRefused();
+    void lengthsShorterThanTheValuesAreRefused_data();
+    void lengthsShorterThanTheValuesAreRefused();
     void oneScratchNamePerConversion();
     void stopLeavesNothing();
     void limitsEndTheReading_data();
@@ -738,6 +740,71 @@ void TAccessConverterTest::renamedColumnsAreRefused()
         QVERIFY2(name > 0, "the column's name is not where it was");
         f.seek(qint64(tablePage) * pageSize + name + length.size() + at * (jet3 ? 1 : 2));
         f.write(value.toLatin1());
+    }
+    const QByteArray before = KvFileHash(file);
+    try {
+        const auto r = TAccessConverter::ConvertInPlace(file);
+        QFAIL(qPrintable(QStringLiteral("converted: %1").arg(r.Tables.join(QStringLiteral(", ")))));
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
+    }
+    QCOMPARE(KvFileHash(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+}
+
+void TAccessConverterTest::lengthsShorterThanTheValuesAreRefused_data()
+{
+    // A text column's declared length changed in its table's description: the rows still read,
+    // with their whole values, but the table would be declared with a length its values exceed.
+    // A column's description: its type (10 for text), its number and its length in bytes (Jet 3:
+    // 18 bytes, the number at 1, the length at 16; Jet 4 and ACE: 25 bytes, at 5 and 23).
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("tablePage");
+    QTest::addColumn<int>("columnNumber");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("cutTo");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("Suppliers.City VARCHAR(15) cut to 1 (Jet 3)")
+        << "nwind.mdb" << 550 << 5 << 15 << 1 << "в таблице 'Suppliers' значение столбца 'City' в строке 1 длиннее";
+    QTest::newRow("DateTest.ShortTextCol VARCHAR(255) cut to 1 (Jet 4)")
+        << "DateTestDatabase.mdb" << 18 << 5 << 510 << 2 << "в таблице 'DateTest' значение столбца 'ShortTextCol' в строке 1 длиннее";
+    QTest::newRow("Asset Items.Serial No VARCHAR(15) cut to 1 (ACE)")
+        << "ASampleDatabase.accdb" << 42 << 6 << 30 << 2 << "в таблице 'Asset Items' значение столбца 'Serial No' в строке 1 длиннее";
+}
+
+void TAccessConverterTest::lengthsShorterThanTheValuesAreRefused()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, tablePage);
+    QFETCH(int, columnNumber);
+    QFETCH(int, length);
+    QFETCH(int, cutTo);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(KvCopyAccessFixture(fixture, file));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const bool jet3 = fixture == QLatin1String("nwind.mdb");
+        const qint64 pageSize = jet3 ? 2048 : 4096;
+        const int numberAt = jet3 ? 1 : 5;
+        const int lengthAt = jet3 ? 16 : 23;
+        QVERIFY(f.seek(qint64(tablePage) * pageSize));
+        const QByteArray page = f.read(pageSize);
+        QCOMPARE(page.at(0), char(0x02)); // a table's description
+        qsizetype at = -1;
+        for (qsizetype p = 0; p + lengthAt + 2 <= page.size() && at < 0; ++p)
+            if (page.at(p) == 10 && qFromLittleEndian<quint16>(page.constData() + p + numberAt) == columnNumber
+                && qFromLittleEndian<quint16>(page.constData() + p + lengthAt) == length)
+                at = p;
+        QVERIFY2(at >= 0, "the column's description is not where it was");
+        char cut[2];
+        qToLittleEndian<quint16>(quint16(cutTo), cut);
+        f.seek(qint64(tablePage) * pageSize + at + lengthAt);
+        f.write(cut, 2);
     }
     const QByteArray before = KvFileHash(file);
     try {
