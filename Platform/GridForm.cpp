@@ -907,6 +907,9 @@ void TGridForm::FormActivate()
         const bool query = !meta || meta->DataType() == dtQuery || meta->DataType() == dtQueryTable;
         if (LaunchType() == ltCommon && query)
             FUi.DataSource->Prepare(SourceParametersText());
+        else if (FDoReload && LaunchType() == ltCommon)
+            // A table source keeps its data set: a reload reads its rows again.
+            FUi.DataSource->RefreshWithBookmark();
         if (FUi.KvExtraLink)
             FUi.KvExtraLink->ActivateParameters();
         // The export proposes the caption of the rows the window shows now.
