@@ -908,6 +908,9 @@ void TGridForm::FormActivate()
         // A reload the user asks for reads a table source anew as well.
         if (LaunchType() == ltCommon && (query || FDoReload))
             FUi.DataSource->Prepare(SourceParametersText());
+        else if (FDoReload && LaunchType() == ltCommon)
+            // A table source keeps its data set: a reload reads its rows again.
+            FUi.DataSource->RefreshWithBookmark();
         if (FUi.KvExtraLink)
             FUi.KvExtraLink->ActivateParameters();
         // The export proposes the caption of the rows the window shows now.

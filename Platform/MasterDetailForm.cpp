@@ -969,6 +969,10 @@ void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, 
     try {
         if (AClassName == QLatin1String("Component")) {
             KvRunNotifyEvent(grid, AMethodName, Sender);
+            // The master's refresh reads the lines of its record again too: they may have
+            // changed elsewhere while the record itself stayed the same.
+            if (!ADetail && AMethodName.compare(QLatin1String("RunRefresh"), Qt::CaseInsensitive) == 0)
+                FUi.DetailDataView->RunRefresh(Sender);
             return;
         }
         if (AClassName != QLatin1String("Inner"))

@@ -748,6 +748,21 @@ void TKvMetaSource::OpenRelatedTables()
     }
 }
 
+// A table source shows the values of its reference tables beside its own rows: both are read
+// again, the reference tables first, so the looked-up values of the main rows are the new ones.
+void TKvMetaSource::RefreshTables()
+{
+    TDataSet* main = DataSet();
+    if (!main || !main->Active())
+        return;
+    for (int i = 0; i < MetaTables().Count(); ++i) {
+        TDataSet* ds = TableDataSet(MetaTables().GetMetaTable(i));
+        if (ds && ds != main && ds->Active())
+            RunWithReconnect([ds] { ds->Refresh(); });
+    }
+    RunWithReconnect([main] { main->Refresh(); });
+}
+
 void TKvMetaSource::CloseRelatedTables()
 {
     for (int i = 0; i < MetaTables().Count(); ++i) {
@@ -1136,8 +1151,7 @@ void TKvMetaSource::RefreshDataSet()
         return;
     ClearReferenceCache();
     if (DataType() == dtTable) {
-        if (main->Active())
-            RunWithReconnect([main] { main->Refresh(); });
+        RefreshTables();
         return;
     }
     const TDataSourceUpdate reopen(this);
@@ -1156,8 +1170,7 @@ void TKvMetaSource::RefreshWithBookmark()
         return;
     ClearReferenceCache();
     if (DataType() == dtTable) {
-        if (main->Active())
-            RunWithReconnect([main] { main->Refresh(); });
+        RefreshTables();
         return;
     }
     const TBookmark bookmark = main->Active() ? main->Bookmark() : TBookmark();

@@ -145,6 +145,7 @@ public:
     void PlaceReferenceFields(TDataSet* ADataSet);
     void OpenRelatedTables();
     void CloseRelatedTables();
+    void RefreshTables();
     void MetaSourceClear();
     TKvMetaTable* MainTable() const;
     TDataSet* FindDataSetByName(const QString& ADataSetName) const;

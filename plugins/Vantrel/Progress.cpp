@@ -46,8 +46,10 @@ TFormProgress::~TFormProgress() { CloseProgress(); }
 
 void TFormProgress::ShowProgress()
 {
-    if (FDisabled)
+    if (FDisabled) {
+        FFocus = FDisabled->focusWidget();
         FDisabled->setEnabled(false);
+    }
     show();
 }
 
@@ -58,6 +60,11 @@ void TFormProgress::CloseProgress()
         FDisabled = nullptr;
     }
     hide();
+    if (FFocus && FFocus->isVisible() && FFocus->isEnabled()) {
+        FFocus->window()->activateWindow();
+        FFocus->setFocus(Qt::OtherFocusReason);
+    }
+    FFocus = nullptr;
 }
 
 void TFormProgress::SetStatus(const QString& AText) { FUi.Status->setText(AText); }

@@ -42,4 +42,7 @@ private:
     };
     TUi FUi;
     QPointer<QWidget> FDisabled;
+    // The control that had the keyboard in the disabled window: a disabled window loses it, and
+    // the window it is given back to would otherwise be another one (the first of the MDI area).
+    QPointer<QWidget> FFocus;
 };

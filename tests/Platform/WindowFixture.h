@@ -6,6 +6,7 @@
 #include "PlatformFixture.h"
 
 #include "foundation/KvEncoding.h"
+#include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QAction>
@@ -27,6 +28,34 @@ inline QAction* MenuAction(QMenuBar* ABar, const QString& AGroup, const QString&
                 if (a->text() == AItem)
                     return a;
     return nullptr;
+}
+
+// The master grid's "Обновить" button of the window file AFile given the procedure AProcedure
+// (a reload of the window, Inner.ReloadWindow, or the grid's refresh, Component.RunRefresh);
+// false when the file has no such button.
+inline bool KvSetRefreshProcedure(const QString& AFile, const QString& AProcedure)
+{
+    TKvIniFile parameters(AFile);
+    bool changed = false;
+    for (const QString& section : parameters.ReadSections())
+        if (section.startsWith(QLatin1String("BUTTONS_")) && !section.startsWith(QLatin1String("BUTTONS_FOR_DETAIL"))
+            && parameters.ReadString(section, QStringLiteral("Caption"), QString()) == QStringLiteral("Обновить")) {
+            parameters.WriteString(section, QStringLiteral("ProcName"), AProcedure);
+            changed = true;
+        }
+    parameters.UpdateFile();
+    return changed;
+}
+
+// The button timers of the window file AFile stopped: a test that presses "Обновить" itself
+// sees what its own press reads.
+inline void KvStopButtonTimers(const QString& AFile)
+{
+    TKvIniFile parameters(AFile);
+    for (const QString& section : parameters.ReadSections())
+        if (section.startsWith(QLatin1String("KV_TIMER")))
+            parameters.WriteString(section, QStringLiteral("KVTIMER_ACTIVE"), QStringLiteral("false"));
+    parameters.UpdateFile();
 }
 
 // The fixture's SQLite database (the connection ORDERS).

@@ -9,6 +9,7 @@
 #include "ErrorWindowText.h"
 #include "GridReading.h"
 #include "RuntimeStart.h"
+#include "ShowcaseCopy.h"
 #include "WindowFixture.h"
 
 #include "Common/FbStoreScripts.h"
@@ -1116,6 +1117,135 @@ private slots:
         QCOMPARE(ErrorWindowsShown(), 1);
         TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QCOMPARE(grid->model()->rowCount(), all);
+    }
+
+    // The showcase on the test's own Firebird server in place of the demo, the administrator
+    // logged in; the lines' timer stopped, as the test presses "Обновить" itself. Its window
+    // file AFile's "Обновить" gets the procedure AProcedure when one is given.
+    TMainForm* StartShowcase(const QString& AFile = QString(), const QString& AProcedure = QString())
+    {
+        if (FFbDb) {
+            try {
+                TFbConnection c(FFbDb->Params());
+                FFbDb.reset();
+                c.Open();
+                c.DropDatabase();
+            } catch (...) {
+            }
+            FFbDb.reset();
+        }
+        const TFbConnectParams params = FFb.Params(QStringLiteral("showcase%1.fdb").arg(++FDatabaseNo));
+        FFolders->SetEnv("KV_SHOWCASE_FIREBIRD", params.Database);
+        QString error;
+        const QString copy = KvBuildShowcaseCopy(*FFolders, kSource, &error);
+        if (copy.isEmpty()) {
+            qWarning("%s", qPrintable(error));
+            return nullptr;
+        }
+        FFbDb = std::make_unique<TFbConnection>(params);
+        const QString parameters = copy + QStringLiteral("/config/parameters/");
+        KvStopButtonTimers(parameters + QStringLiteral("orders_choose.ini"));
+        if (!AFile.isEmpty() && !KvSetRefreshProcedure(parameters + AFile, AProcedure))
+            return nullptr;
+        ExpectLogin(*FDialogs, QStringLiteral("administrator"), QStringLiteral("admin"));
+        return KvStartPlatformShown();
+    }
+
+    // The grid a window's "Обновить" reads: the master's, or with ALines the lines' of the
+    // order З-0010, which the master stands on.
+    TKvDBGrid* ReadGrid(TKvWindow* AWindow, bool ALines)
+    {
+        auto* master = KvChild<TKvDBGrid>(AWindow, "Component");
+        auto* detail = AWindow->findChild<TKvDBGrid*>(QStringLiteral("DetailDataView"));
+        if (!detail)
+            return ALines ? nullptr : master;
+        TKvDBWeelGrid* grid = FocusGrid(master);
+        const int row = RowShowing(grid, QStringLiteral("Номер"), QStringLiteral("З-0010"));
+        if (row < 0)
+            return nullptr;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        Settle();
+        return ALines ? detail : master;
+    }
+
+    static QStringList Column(TKvDBGrid* APanel, const QString& ACaption)
+    {
+        QStringList texts;
+        TKvDBWeelGrid* grid = APanel->DBGrid;
+        const int col = GridColumn(grid, ACaption);
+        QAbstractItemModel* m = grid->model();
+        while (m->canFetchMore(QModelIndex()))
+            m->fetchMore(QModelIndex());
+        for (int r = 0; col >= 0 && r < m->rowCount(); ++r)
+            texts << m->index(r, col).data().toString();
+        return texts;
+    }
+
+    void showcaseRefreshOnTheServer_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("shown");
+        const QString books = QStringLiteral("Справочники"), documents = QStringLiteral("Документы");
+        const QString prices = QStringLiteral("Прайс-лист"), orders = QStringLiteral("Заказы с выбором клиента");
+        const QString price = QStringLiteral("UPDATE PRICES SET PRICE = 888.88 WHERE ID = 1");
+        const QString priceColumn = QStringLiteral("Цена, руб."), newPrice = QStringLiteral("888,88");
+        QTest::newRow("a table: a price") << books << prices << QString() << QString() << false << price << priceColumn << newPrice;
+        QTest::newRow("master-detail: the lines, the master's refresh")
+            << documents << orders << QString() << QString() << true
+            << QStringLiteral("UPDATE ORDER_LINES SET QUANTITY = 77 WHERE ID = 18") << QStringLiteral("Количество")
+            << QStringLiteral("77");
+    }
+
+    // The showcase on the server: a value changed from outside shows after F5 in the window,
+    // whatever kind of window it is; while the server is away F5 tells the lost connection in
+    // the program's words and the window keeps its rows, and once the server is back the same
+    // key reads them again.
+    void showcaseRefreshOnTheServer()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(QString, file);
+        QFETCH(QString, procedure);
+        QFETCH(bool, lines);
+        QFETCH(QString, sql);
+        QFETCH(QString, column);
+        QFETCH(QString, shown);
+        if (Postgres())
+            QSKIP("the showcase's server is Firebird");
+        FForm = StartShowcase(file, procedure);
+        QVERIFY(FForm);
+        TKvWindow* w = ChooseFromMenu(group, item);
+        QVERIFY(w);
+        TKvDBGrid* read = ReadGrid(w, lines);
+        QVERIFY(read);
+        const QStringList before = Column(read, column);
+        QVERIFY(!before.isEmpty());
+        const auto refresh = [&] {
+            QTest::keyClick(FocusGrid(KvChild<TKvDBGrid>(w, "Component")), Qt::Key_F5);
+            Settle();
+        };
+        QVERIFY(KillServer());
+        ExpectLostConnection();
+        refresh();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(ErrorWindowsShown(), 1);
+        QCOMPARE(Column(read, column), before);
+        QVERIFY(ResumeServer());
+        QString why;
+        Exec(sql, why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(!Column(read, column).contains(shown));
+        refresh();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(ErrorWindowsShown(), 1);
+        QVERIFY2(Column(read, column).contains(shown), qPrintable(Column(read, column).join(QLatin1Char('|'))));
+        QVERIFY(PaintedInGrid(read->DBGrid, column, shown));
     }
 
     void startWhileTheServerIsDown_data()

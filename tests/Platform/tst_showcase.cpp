@@ -47,6 +47,8 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -995,6 +997,107 @@ private slots:
         QTest::keyClick(FocusGrid(panel), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
         Settle();
         QCOMPARE(QGuiApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts).size(), 4);
+    }
+
+    void buttonKeyRunsInTheFocusedWindow_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a click on its title bar") << QStringLiteral("title");
+        QTest::newRow("the window list") << QStringLiteral("list");
+        QTest::newRow("a click into its grid") << QStringLiteral("grid");
+    }
+
+    // Three windows whose buttons share Ctrl+2: the archive's "Передать на сервер", the orders
+    // by dates' hidden "Продажи по датам" and the contacts' "Открыть сайт". Each brought to the
+    // front in turn as the user does, the key pressed where the keyboard is runs the button of
+    // that window, and no other window's, also when pressed again after the button ran.
+    void buttonKeyRunsInTheFocusedWindow()
+    {
+        QFETCH(QString, way);
+        TTestShell shell;
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* contacts = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Контакты поставщиков")));
+        QVERIFY(contacts);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) { return ClickOk(d); });
+        auto* dates = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
+        QVERIFY(dates);
+        auto* archive = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Библиотеки"), QStringLiteral("Архив товаров")));
+        QVERIFY(archive);
+        FDialogs->VerifyAllUsed();
+        QMdiArea* area = FForm->findChild<QMdiArea*>();
+        QVERIFY(area);
+        const auto charts = [this] {
+            int n = 0;
+            for (TKvWindow* w : FForm->MdiChildren())
+                n += qobject_cast<TChartForm*>(w) ? 1 : 0;
+            return n;
+        };
+        const auto bringUp = [&](TGridForm* AWindow) {
+            QMdiSubWindow* frame = AWindow->MdiFrame();
+            if (way == QLatin1String("grid")) {
+                TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(AWindow, "Component")->DBGrid;
+                frame->raise();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            } else if (way == QLatin1String("title")) {
+                // A point of the title bar that no other window covers and no title button holds.
+                const int height = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+                for (int x = 4; x < frame->width() - 4; x += 4) {
+                    const QPoint at = frame->mapTo(area->viewport(), QPoint(x, height / 2));
+                    if (area->viewport()->childAt(at) == frame) {
+                        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(x, height / 2));
+                        break;
+                    }
+                }
+            } else {
+                QMenuBar* bar = FForm->menuBar();
+                QAction* group = nullptr;
+                for (QAction* a : bar->actions())
+                    if (a->text() == QStringLiteral("Окна"))
+                        group = a;
+                if (!group)
+                    return;
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(group).center());
+                Settle();
+                QMenu* menu = group->menu();
+                for (QAction* a : menu->actions())
+                    if (a->text().endsWith(QLatin1Char(' ') + AWindow->Caption())) {
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                        break;
+                    }
+                if (menu->isVisible())
+                    menu->close();
+            }
+            Settle();
+        };
+        // The windows open one over another: cascaded, each shows its title bar.
+        if (way == QLatin1String("title"))
+            ChooseFromMenu(QStringLiteral("Окна"), QStringLiteral("Каскадом"));
+        for (TGridForm* w : {archive, dates, contacts, archive}) {
+            bringUp(w);
+            QCOMPARE(FForm->ActiveMdiChild(), w);
+            // The key again where the keyboard is: a button that ran (its library's progress
+            // window disabled the main window meanwhile) leaves the keyboard in its window. The
+            // chart the orders' button opens comes to the front itself.
+            for (int press = 0; press < (w == dates ? 1 : 2); ++press) {
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY2(focus && w->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : QStringLiteral("nothing")));
+                const int chartsBefore = charts();
+                const int callsBefore = shell.Calls.size();
+                QString error;
+                if (w == archive)
+                    FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&error](QDialog* d) {
+                        error = KvChild<QLabel>(d, "Label1")->text();
+                        return int(mrOk);
+                    });
+                QTest::keyClick(focus, Qt::Key_2, Qt::ControlModifier);
+                Settle();
+                FDialogs->VerifyAllUsed();
+                QCOMPARE(error, w == archive ? QStringLiteral("Ошибка импорта данных.") : QString());
+                QCOMPARE(charts(), chartsBefore + (w == dates ? 1 : 0));
+                QCOMPARE(shell.Calls.size(), callsBefore + (w == contacts ? 1 : 0));
+            }
+        }
     }
 
     // The field commands of the suppliers' contacts (a plain table, whose record the commands
@@ -2007,7 +2110,97 @@ private slots:
         QVERIFY2(proposed.contains(QStringLiteral("с 01.02.2025 по 28.02.2025")), qPrintable(proposed));
     }
 
-    // The button timer presses "Обновить" by itself: a price added meanwhile shows. The window's
+    // A value another workstation changed shows after the window's own "Обновить", in every kind
+    // of window: a table with its reference table (the goods' unit beside the price), the same
+    // under a filter of its menu item, a table refreshed by the grid's command, a query over a
+    // table, and both grids of a master-detail window, by the master's refresh and by the lines'
+    // own button. Until then the window shows the old value.
+    void refreshShowsWhatChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("file");      // the window file whose "Обновить" is given ...
+        QTest::addColumn<QString>("procedure"); // ... this procedure (empty: as configured)
+        QTest::addColumn<QString>("button");    // clicked in place of F5 in the master grid
+        QTest::addColumn<bool>("lines");        // the value is read in the lines' grid
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("shown");
+        const QString books = QStringLiteral("Справочники"), documents = QStringLiteral("Документы");
+        const QString prices = QStringLiteral("Прайс-лист"), orders = QStringLiteral("Заказы с выбором клиента");
+        const QString price = QStringLiteral("UPDATE PRICES SET PRICE = 777.77 WHERE ID = 1");
+        const QString quantity = QStringLiteral("UPDATE ORDER_LINES SET QUANTITY = 77 WHERE ID = 18");
+        QTest::newRow("a table: a price") << books << prices << QString() << QString() << QString() << false << price
+                                          << QStringLiteral("Цена, руб.") << QStringLiteral("777,77");
+        QTest::newRow("a table: its reference table")
+            << books << prices << QString() << QString() << QString() << false
+            << QStringLiteral("UPDATE GOODS SET UNIT = 'коробка' WHERE ID = 1") << QStringLiteral("Ед.") << QStringLiteral("коробка");
+        QTest::newRow("a table under its menu item's filter")
+            << books << QStringLiteral("Цены от 100 руб.") << QString() << QString() << QString() << false << price
+            << QStringLiteral("Цена, руб.") << QStringLiteral("777,77");
+        QTest::newRow("a table, the grid's refresh")
+            << books << prices << QStringLiteral("price_edit.ini") << QStringLiteral("Component.RunRefresh") << QString() << false
+            << price << QStringLiteral("Цена, руб.") << QStringLiteral("777,77");
+        QTest::newRow("a table of string keys, the grid's refresh")
+            << books << QStringLiteral("Единицы измерения") << QString() << QString() << QString() << false
+            << QStringLiteral("UPDATE UNITS SET NAME = 'Пачка бумаги' WHERE CODE = 'пачка'") << QStringLiteral("Наименование")
+            << QStringLiteral("Пачка бумаги");
+        QTest::newRow("a query over a table") << books << QStringLiteral("Поставщики") << QString() << QString() << QString() << false
+                                              << QStringLiteral("UPDATE SUPPLIERS SET CITY = 'Вологда' WHERE ID = 1")
+                                              << QStringLiteral("Город") << QStringLiteral("Вологда");
+        QTest::newRow("master-detail: the master") << documents << orders << QString() << QString() << QString() << false
+                                                   << QStringLiteral("UPDATE ORDERS SET REMARK = 'Срочно' WHERE ID = 10")
+                                                   << QStringLiteral("Примечание") << QStringLiteral("Срочно");
+        QTest::newRow("master-detail: the lines, the master's refresh")
+            << documents << orders << QString() << QString() << QString() << true << quantity << QStringLiteral("Количество")
+            << QStringLiteral("77");
+        QTest::newRow("master-detail: the lines, their own button")
+            << documents << orders << QString() << QString() << QStringLiteral("Обновить строки") << true << quantity
+            << QStringLiteral("Количество") << QStringLiteral("77");
+    }
+
+    void refreshShowsWhatChangedElsewhere()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(QString, file);
+        QFETCH(QString, procedure);
+        QFETCH(QString, button);
+        QFETCH(bool, lines);
+        QFETCH(QString, sql);
+        QFETCH(QString, column);
+        QFETCH(QString, shown);
+        if (!procedure.isEmpty())
+            QVERIFY(KvSetRefreshProcedure(FCopy + QStringLiteral("/config/parameters/") + file, procedure));
+        // The lines' timer would refresh them by itself.
+        KvStopButtonTimers(FCopy + QStringLiteral("/config/parameters/orders_choose.ini"));
+        FForm = Start();
+        QVERIFY(FForm);
+        TKvWindow* w = ChooseFromMenu(group, item);
+        QVERIFY(w);
+        auto* master = KvChild<TKvDBGrid>(w, "Component");
+        auto* detail = w->findChild<TKvDBGrid*>(QStringLiteral("DetailDataView"));
+        if (detail)
+            QVERIFY(OnRow(master, QStringLiteral("Номер"), QStringLiteral("З-0010")));
+        TKvDBGrid* read = lines ? detail : master;
+        QVERIFY(read);
+        QVERIFY(!ColumnTexts(read->DBGrid, column).isEmpty());
+        SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), sql);
+        QVERIFY(!ColumnTexts(read->DBGrid, column).contains(shown));
+        if (button.isEmpty()) {
+            QTest::keyClick(FocusGrid(master), Qt::Key_F5);
+        } else {
+            QToolButton* b = ToolButton(read, button);
+            QVERIFY(b);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(ColumnTexts(read->DBGrid, column).contains(shown), qPrintable(ColumnTexts(read->DBGrid, column).join(QLatin1Char('|'))));
+        QVERIFY(PaintedInGrid(read->DBGrid, column, shown));
+    }
+
+    // The button timer presses "Обновить" by itself: a price added meanwhile shows, and one changed. The window's
     // AUTO button was pressed once at its opening.
     void timerRefreshesThePrices()
     {
@@ -2020,8 +2213,11 @@ private slots:
         // Its AUTO button went to the oldest prices when the window opened.
         QCOMPARE(panel->DBGrid->currentIndex().row(), 13);
         SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("INSERT INTO PRICES VALUES (15, 5, '2025-12-01', 13.50)"));
+        // A price changed meanwhile shows its new value as well.
+        SqliteExec(FCopy + QStringLiteral("/data/orders.sqlite"), QStringLiteral("UPDATE PRICES SET PRICE = 777.77 WHERE ID = 1"));
         QTRY_COMPARE_WITH_TIMEOUT(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 15, 30000);
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Действует с"), QStringLiteral("01.12.2025")));
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Цена, руб."), QStringLiteral("777,77")));
     }
 
     // The detail's button timer (KV_TIMER_DETAIL) presses "Обновить строки" of the order lines
