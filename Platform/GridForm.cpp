@@ -905,8 +905,9 @@ void TGridForm::FormActivate()
             SetCaption(InitialCaption());
         }
         const bool query = !meta || meta->DataType() == dtQuery || meta->DataType() == dtQueryTable;
-        // A reload the user asks for reads a table source anew as well.
-        if (LaunchType() == ltCommon && (query || FDoReload))
+        // A table source whose rows could not be read (a stopped or failed load) is opened anew.
+        const bool open = meta && meta->DataSet() && meta->DataSet()->Active();
+        if (LaunchType() == ltCommon && (query || (FDoReload && !open)))
             FUi.DataSource->Prepare(SourceParametersText());
         else if (FDoReload && LaunchType() == ltCommon)
             // A table source keeps its data set: a reload reads its rows again.
