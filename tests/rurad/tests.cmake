@@ -35,9 +35,10 @@ kv_test(tst_ruradsecurity SOURCES ${KV_TEST_DIR}/tst_ruradsecurity.cpp
   LIBS kvrurad kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_ruradsecurity PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 kv_test(tst_ulvoconfiguration SOURCES ${KV_TEST_DIR}/tst_ulvoconfiguration.cpp
-        LIBS kvrurad kvframework_testsupport)
+        LIBS kvrurad kv_fbtest kvframework_testsupport)
 kv_fuzzer(fuzz_ruradanswers SOURCES ${KV_TEST_DIR}/fuzz_ruradanswers.cpp LIBS kvrurad)
-target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
+target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}"
+                                                       KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # The screenshot gallery of the configuration program on the demo (`make shots`).
 kv_test(tst_rurad_shots SOURCES ${KV_TEST_DIR}/tst_rurad_shots.cpp LIBS kvrurad kvreports kvframework_testsupport
         LABELS shots DISPLAY)
