@@ -8,7 +8,6 @@
 #include "framework/db/Field.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
-#include "framework/db/sql/TransactionGuard.h"
 
 namespace {
 
@@ -86,6 +85,7 @@ TFirebirdSecurityAdapter::TFirebirdSecurityAdapter(QObject* owner)
     FConnection->SetDefaultTransaction(FReadTransaction);
     FWriteTransaction->SetDefaultDatabase(FConnection);
     FWriteTransaction->SetDefaultAction(taRollback);
+    FWriteTransaction->SetAutoStart(false);
     for (const char* p : {"read_committed", "rec_version", "nowait"})
         FWriteTransaction->Params().Add(QString::fromLatin1(p));
 }
@@ -116,18 +116,37 @@ TIBQuery* TFirebirdSecurityAdapter::Query(int AOperation, const QString& ASql)
     return q;
 }
 
+TIBQuery* TFirebirdSecurityAdapter::WriteQuery(int AOperation, const QString& ASql)
+{
+    RequireWriteTransaction();
+    return Query(AOperation, ASql);
+}
+
+void TFirebirdSecurityAdapter::RequireWriteTransaction() const
+{
+    if (!FWriteTransaction->InTransaction())
+        throw EKvException(KvFirebirdSecurityNoTransactionText);
+}
+
 TIBQuery* TFirebirdSecurityAdapter::ReadQuery(int AOperation, const QString& ASql)
 {
+    const bool created = !FQueries.value(AOperation);
     TIBQuery* q = Query(AOperation, ASql);
-    TIBTransaction* t = FWriteTransaction->InTransaction() ? FWriteTransaction : FReadTransaction;
-    if (q->Transaction() != t) {
-        // A statement prepared stays bound to the transaction it was prepared in: run again, it
-        // would start that one anew (a write transaction after its commit). It is prepared again
-        // in the transaction it now belongs to.
-        q->Unprepare();
-        q->SetTransaction(t);
-    }
+    if (created)
+        q->BeforeOpen = [this](TDataSet* ADataSet) { BindRead(static_cast<TIBQuery*>(ADataSet)); };
+    BindRead(q);
     return q;
+}
+
+void TFirebirdSecurityAdapter::BindRead(TIBQuery* AQuery)
+{
+    TIBTransaction* t = FWriteTransaction->InTransaction() ? FWriteTransaction : FReadTransaction;
+    if (AQuery->Transaction() != t) {
+        // A prepared statement stays bound to the transaction it was prepared in: it is prepared
+        // again in the one it now belongs to.
+        AQuery->Unprepare();
+        AQuery->SetTransaction(t);
+    }
 }
 
 TIBQuery* TFirebirdSecurityAdapter::OpenList(int AOperation, const QString& ASql, TBinds ABinds)
@@ -139,7 +158,7 @@ TIBQuery* TFirebirdSecurityAdapter::OpenList(int AOperation, const QString& ASql
 
 void TFirebirdSecurityAdapter::Exec(int AOperation, const QString& ASql, TBinds ABinds)
 {
-    KvSecurityExec(Query(AOperation, ASql), ABinds);
+    KvSecurityExec(WriteQuery(AOperation, ASql), ABinds);
 }
 
 bool TFirebirdSecurityAdapter::RowExists(int AOperation, const QString& ASql, TBinds ABinds)
@@ -150,7 +169,7 @@ bool TFirebirdSecurityAdapter::RowExists(int AOperation, const QString& ASql, TB
 void TFirebirdSecurityAdapter::CopyGrants(int AOperation, const QString& ASql, bool AClear,
                                           void (TFirebirdSecurityAdapter::*ARevokeAll)(int), TBinds ABinds, int ADest)
 {
-    Query(AOperation, ASql)->Prepare();
+    WriteQuery(AOperation, ASql)->Prepare();
     if (AClear)
         (this->*ARevokeAll)(ADest);
     Exec(AOperation, ASql, ABinds);
@@ -158,7 +177,7 @@ void TFirebirdSecurityAdapter::CopyGrants(int AOperation, const QString& ASql, b
 
 int TFirebirdSecurityAdapter::NextValue(int AOperation, const QString& ASql)
 {
-    TIBQuery* q = Query(AOperation, ASql);
+    TIBQuery* q = WriteQuery(AOperation, ASql);
     if (q->Active())
         q->Close();
     q->Open();
@@ -285,6 +304,7 @@ void TFirebirdSecurityAdapter::Rollback()
 // the rule of every store: one account per name, letter case and blanks around it aside.
 void TFirebirdSecurityAdapter::CheckName(bool AUsers, const QString& AWhat, const QString& AName, int AExceptCode)
 {
+    RequireWriteTransaction();
     TIBQuery* q = OpenList(AUsers ? opUserNames : opRoleNames,
                            AUsers ? QStringLiteral("SELECT CODE, NAME FROM ULVO_USERS_DICT")
                                   : QStringLiteral("SELECT CODE, NAME FROM ULVO_ROLES_DICT"),
@@ -811,8 +831,12 @@ void TFirebirdSecurityAdapter::EmptyRoles(const QString& AFilePath)
 {
     Q_UNUSED(AFilePath);
     Connect(false);
-    TTransactionGuard transaction(*FWriteTransaction);
-    {
+    // In the caller's transaction when it has one: a move of the whole store replaces the tables
+    // in one transaction, and a failure after the deletions leaves them as they were.
+    const bool own = !FWriteTransaction->InTransaction();
+    if (own)
+        FWriteTransaction->StartTransaction();
+    try {
         TIBQuery q;
         q.SetDatabase(FConnection);
         q.SetTransaction(FWriteTransaction);
@@ -820,6 +844,16 @@ void TFirebirdSecurityAdapter::EmptyRoles(const QString& AFilePath)
             q.SetSQL(sql);
             q.ExecSQL();
         }
+    } catch (...) {
+        if (own && FWriteTransaction->InTransaction()) {
+            try {
+                FWriteTransaction->Rollback();
+            } catch (...) {
+                qCWarning(lcKvCommon).noquote() << "Emptying of the roles store not rolled back:" << CurrentExceptionMessage();
+            }
+        }
+        throw;
     }
-    transaction.Commit();
+    if (own)
+        FWriteTransaction->Commit();
 }

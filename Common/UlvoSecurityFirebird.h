@@ -10,8 +10,12 @@
 // sequences.
 //
 // Two transactions: reads run in a read-only read-committed transaction, changes in the write
-// transaction that the caller starts and ends. While the write transaction is active the reads
-// run in it too, so that a change is seen by the next read of the same session.
+// transaction that the caller starts and ends. The write transaction never starts by itself: a
+// change while it is idle is refused (KvFirebirdSecurityNoTransactionText) and nothing is written.
+// While the caller's write transaction is active the reads run in it too, so that a change is seen
+// by the next read of the same session (as in every store); a list is bound to its transaction
+// when it is opened, not when it is handed out, so a list opened after Commit or Rollback reads in
+// the read transaction.
 #include "Common/UlvoSecurityAdapter.h"
 
 #include <QHash>
@@ -23,6 +27,8 @@ class TIBQuery;
 
 inline const QString KvFirebirdSecurityWrongTypeText =
     QStringLiteral("Тип соединения с именем %1 не подходит для плагина безопасности Firebird");
+inline const QString KvFirebirdSecurityNoTransactionText =
+    QStringLiteral("Изменение пользователей и ролей возможно только в транзакции записи: транзакция не начата");
 
 class TFirebirdSecurityAdapter : public TKvUlvoSecurityAdapter {
     Q_OBJECT
@@ -39,7 +45,9 @@ public:
     int NextRoleId();
 
     // StartTransaction: the write transaction must not be active. EmptyRoles deletes every grant,
-    // role and user in one transaction; a failure rolls back and raises.
+    // role and user in one transaction: the caller's write transaction when it is active (the
+    // caller commits or rolls back the deletions with its other changes), else one of its own,
+    // committed; a failure rolls its own back and raises.
     KV_SECURITY_STORE_OPERATIONS
     bool GetEnabled() override { return !ConnectionAlias().isEmpty(); }
     bool GetIsNeedLockWrite() override { return false; }
@@ -51,8 +59,13 @@ private:
     using TBinds = std::initializer_list<std::pair<const char*, QVariant>>;
     // The kept query of an operation, created with its statement on first use.
     TIBQuery* Query(int AOperation, const QString& ASql);
-    // A reading query on the transaction reads use now.
+    // The kept query of a change, on the write transaction; raises the no-transaction text when
+    // the caller has not started it.
+    TIBQuery* WriteQuery(int AOperation, const QString& ASql);
+    void RequireWriteTransaction() const;
+    // A reading query; each time it is opened it runs in the transaction reads use then.
     TIBQuery* ReadQuery(int AOperation, const QString& ASql);
+    void BindRead(TIBQuery* AQuery);
     TIBQuery* OpenList(int AOperation, const QString& ASql, TBinds ABinds);
     void Exec(int AOperation, const QString& ASql, TBinds ABinds);
     bool RowExists(int AOperation, const QString& ASql, TBinds ABinds);

@@ -108,13 +108,15 @@ void CopyGrantsUsageButtonsFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TK
     });
 }
 
-void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
+void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource, bool AReplace)
 {
     ATarget->Connect(true);
     try {
         TTransactionCalls calls([ATarget] { ATarget->StartTransaction(); }, [ATarget] { ATarget->Commit(); },
                                 [ATarget] { ATarget->Rollback(); });
         TTransactionGuard transaction(calls);
+        if (AReplace)
+            ATarget->EmptyRoles(QString());
         CopyUsersFromOtherSecurity(ATarget, ASource);
         CopyRolesFromOtherSecurity(ATarget, ASource);
         CopyMatchUsersFromOtherSecurity(ATarget, ASource);
@@ -149,9 +151,9 @@ void MigrationFromMSAccess(TKvUlvoSecurity* ASecurity)
         throw EKvException(QStringLiteral("Миграция не возможна. Не выбран псевдоним новой базы данных безопасности."));
     source->Connect(false);
     try {
-        TKvUlvoSecurityAdapter* target = ASecurity->SecurityAdapter();
-        target->EmptyRoles(QString());
-        CopyDatabaseFromOtherSecurity(target, source.get());
+        // The emptying and the copy share one transaction of the target: a copy that fails leaves
+        // the store as it was, and its users can still log in.
+        CopyDatabaseFromOtherSecurity(ASecurity->SecurityAdapter(), source.get(), true);
     } catch (...) {
         source->Disconnect();
         throw;

@@ -18,14 +18,16 @@ void CreateNewPassword(const QString& AFolder, const QString& APassword);
 // "roles.mdb" of the configuration folder when APath is empty; the Firebird store ignores it).
 void EmptyRoles(TKvUlvoSecurity* ASecurity, const QString& APath);
 // Replaces the content of the Firebird store of the security object by the configuration's
-// "roles.mdb". Refuses before changing anything: for the security types "None" and "MSAccess",
+// "roles.mdb", in one transaction: a move that fails leaves the store as it was. Refuses before changing anything: for the security types "None" and "MSAccess",
 // without "roles.mdb" and without an alias.
 void MigrationFromMSAccess(TKvUlvoSecurity* ASecurity);
 
 // Copies users, roles, user roles, window rights and button rights from ASource into ATarget in
-// one write transaction of ATarget (rolled back on any error). Users and roles get the target's
-// own codes; rights are joined by names. A user is enabled only when its ENABLE is 1.
-void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource);
+// one write transaction of ATarget (rolled back on any error), after emptying ATarget in the same
+// transaction when AReplace. Users and roles get the target's own codes; rights are joined by
+// names. A user is enabled only when its ENABLE is 1.
+void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource,
+                                   bool AReplace = false);
 void CopyUsersFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource);
 void CopyRolesFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource);
 void CopyMatchUsersFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource);

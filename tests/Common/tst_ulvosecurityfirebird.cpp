@@ -7,6 +7,7 @@
 #include "data/KvAliasConnectionList.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/firebird/IBDatabase.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -200,6 +201,169 @@ private slots:
         QCOMPARE(f.Db().Rows(QStringLiteral("SELECT COUNT(*) FROM ULVO_ROLES_DICT")), QStringList{QStringLiteral("0")});
     }
 
+    // Sequences of the store's own calls, each step checked as it runs and the tables read back
+    // after Disconnect. A step is "call" or "call arg"; "call! error" runs the call (an addition
+    // adds the role "X") and expects the error. "hand" takes the unopened role list, "open NAMES"
+    // opens the list handed out last and checks its names, "read NAMES" reads the roles now,
+    // "idle" checks that no write transaction runs; NAMES are joined by ",".
+    void operationSequences_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("stored");
+        const QStringList none;
+        const QString active = QStringLiteral("Транзакция уже активна");
+        const QString refused = KvFirebirdSecurityNoTransactionText;
+        QTest::newRow("list opened after the commit")
+            << none << QStringList{"start", "add A", "hand", "commit", "open A", "idle", "start", "add B", "commit"}
+            << QStringList{"A", "B"};
+        QTest::newRow("list opened after a rollback")
+            << none << QStringList{"start", "add A", "hand", "rollback", "open ", "idle", "start", "add B", "commit"}
+            << QStringList{"B"};
+        QTest::newRow("list handed out before, opened inside, again after")
+            << QStringList{"Old"}
+            << QStringList{"hand", "start", "add A", "open A,Old", "commit", "open A,Old", "idle", "start", "commit"}
+            << QStringList{"A", "Old"};
+        QTest::newRow("change outside the transaction")
+            << QStringList{"Old"} << QStringList{"add! " + refused, "idle", "read Old", "disconnect", "connect", "read Old"}
+            << QStringList{"Old"};
+        QTest::newRow("change after the commit")
+            << none << QStringList{"start", "add A", "commit", "add! " + refused, "idle", "start", "add B", "commit"}
+            << QStringList{"A", "B"};
+        QTest::newRow("reads before, inside and after")
+            << QStringList{"Old"} << QStringList{"read Old", "start", "add A", "read A,Old", "commit", "read A,Old", "idle"}
+            << QStringList{"A", "Old"};
+        QTest::newRow("second start refused, the first goes on")
+            << none << QStringList{"start", "add A", "start! " + active, "add B", "commit", "idle"}
+            << QStringList{"A", "B"};
+        QTest::newRow("emptying after a late list")
+            << QStringList{"Old"} << QStringList{"start", "add A", "hand", "commit", "open A,Old", "empty", "idle", "read "}
+            << none;
+        QTest::newRow("emptying in the caller's transaction, rolled back")
+            << QStringList{"Old"} << QStringList{"start", "empty", "read ", "rollback", "read Old"} << QStringList{"Old"};
+        QTest::newRow("emptying in the caller's transaction, then a change")
+            << QStringList{"Old"} << QStringList{"start", "empty", "add A", "commit", "idle"} << QStringList{"A"};
+        QTest::newRow("disconnect with an open transaction rolls it back")
+            << QStringList{"Old"} << QStringList{"start", "add A", "disconnect", "connect", "idle", "read Old"}
+            << QStringList{"Old"};
+        QTest::newRow("a new connection needs its own start")
+            << none << QStringList{"start", "add A", "commit", "disconnect", "connect", "add! " + refused, "start", "add B", "commit"}
+            << QStringList{"A", "B"};
+    }
+    void operationSequences()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, stored);
+        TFbStoreFixture f;
+        for (const QString& name : before)
+            f.Db().Exec(QStringLiteral("INSERT INTO ULVO_ROLES_DICT (CODE, NAME) VALUES (NEXT VALUE FOR SEQ_ULVO_ROLES_DICT, '%1')")
+                            .arg(name));
+        TFirebirdSecurityAdapter* a = f.Fb();
+        const auto names = [](const QString& AText) {
+            return AText.isEmpty() ? QStringList() : AText.split(QLatin1Char(','));
+        };
+        TDataSet* handed = nullptr;
+        a->Connect(true);
+        for (const QString& step : steps) {
+            const QString call = step.section(QLatin1Char(' '), 0, 0);
+            const bool fails = call.endsWith(QLatin1Char('!'));
+            const QString arg = fails ? QStringLiteral("X") : step.section(QLatin1Char(' '), 1);
+            const auto run = [&](const QString& AName) {
+                if (AName == QLatin1String("start"))
+                    a->StartTransaction();
+                else if (AName == QLatin1String("commit"))
+                    a->Commit();
+                else if (AName == QLatin1String("rollback"))
+                    a->Rollback();
+                else if (AName == QLatin1String("connect"))
+                    a->Connect(true);
+                else if (AName == QLatin1String("disconnect"))
+                    a->Disconnect();
+                else if (AName == QLatin1String("add"))
+                    a->AddRole(arg);
+                else if (AName == QLatin1String("empty"))
+                    a->EmptyRoles(QString());
+                else if (AName == QLatin1String("hand"))
+                    handed = a->GetAllRoles();
+                else if (AName == QLatin1String("open"))
+                    QCOMPARE(KvColumnStrings(handed, QStringLiteral("NAME")), names(arg));
+                else if (AName == QLatin1String("read"))
+                    QCOMPARE(KvColumnStrings(a->GetAllRoles(), QStringLiteral("NAME")), names(arg));
+                else if (AName == QLatin1String("idle"))
+                    QVERIFY(!a->WriteTransaction()->InTransaction());
+                else
+                    QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+            };
+            if (fails) {
+                const QString error = step.section(QLatin1Char(' '), 1);
+                QString raised;
+                try {
+                    run(call.chopped(1));
+                } catch (const std::exception& e) {
+                    raised = EKvException::CreateFromException(e).Message();
+                }
+                QVERIFY2(raised.contains(error), qPrintable(step + QStringLiteral(": ") + raised));
+            } else {
+                try {
+                    run(call);
+                } catch (const std::exception& e) {
+                    QFAIL(qPrintable(step + QStringLiteral(": ") + EKvException::CreateFromException(e).Message()));
+                }
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+        a->Disconnect();
+        QCOMPARE(f.Db().Rows(QStringLiteral("SELECT NAME FROM ULVO_ROLES_DICT ORDER BY NAME")), stored);
+    }
+
+    // Every kind of change is refused while the write transaction is idle, before it writes or
+    // draws a code, and the refusal starts nothing.
+    void changesOutsideTheTransactionAreRefused()
+    {
+        TFbStoreFixture f;
+        f.Db().Exec(QStringLiteral("INSERT INTO ULVO_USERS_DICT (CODE, NAME, ENABLE, PASSWORD) VALUES (1, 'anna', 1, '')"));
+        f.Db().Exec(QStringLiteral("INSERT INTO ULVO_ROLES_DICT (CODE, NAME) VALUES (1, 'r')"));
+        f.Db().Exec(QStringLiteral("INSERT INTO ULVO_MATCH_ITEMS (CODE_ROLES_DICT, ITEM_CODE) VALUES (1, 5)"));
+        const auto tables = [&f] {
+            return f.Db().Rows(QStringLiteral(
+                "SELECT (SELECT LIST(NAME || ':' || ENABLE) FROM ULVO_USERS_DICT) || '|' || (SELECT LIST(NAME) FROM "
+                "ULVO_ROLES_DICT) || '|' || (SELECT COUNT(*) FROM ULVO_MATCH_USERS) || '|' || (SELECT LIST(ITEM_CODE) FROM "
+                "ULVO_MATCH_ITEMS) || '|' || (SELECT COUNT(*) FROM ULVO_MATCH_BUTTONS) || '|' || GEN_ID(SEQ_ULVO_USERS_DICT, "
+                "0) || '|' || GEN_ID(SEQ_ULVO_ROLES_DICT, 0) FROM RDB$DATABASE"));
+        };
+        const QStringList was = tables();
+        TFirebirdSecurityAdapter* a = f.Fb();
+        const QList<std::pair<const char*, std::function<void()>>> changes{
+            {"AddUser", [a] { a->AddUser(QStringLiteral("boris"), true, QString()); }},
+            {"RenameUser", [a] { a->RenameUser(1, QStringLiteral("anya")); }},
+            {"SetEnableUser", [a] { a->SetEnableUser(1, false); }},
+            {"ChangeUserPassword", [a] { a->ChangeUserPassword(1, QString()); }},
+            {"DeleteUser", [a] { a->DeleteUser(1); }},
+            {"AddRole", [a] { a->AddRole(QStringLiteral("r2")); }},
+            {"RenameRole", [a] { a->RenameRole(1, QStringLiteral("r3")); }},
+            {"DeleteRole", [a] { a->DeleteRole(1); }},
+            {"GrantRoleToUser", [a] { a->GrantRoleToUser(1, 1); }},
+            {"GrantRoleToUserByNames", [a] { a->GrantRoleToUserByNames(QStringLiteral("r"), QStringLiteral("anna")); }},
+            {"GrantAllRolesToUser", [a] { a->GrantAllRolesToUser(1); }},
+            {"GrantWindowUsageToRole", [a] { a->GrantWindowUsageToRole(6, 1); }},
+            {"RevokeAllWindowsUsageForRole", [a] { a->RevokeAllWindowsUsageForRole(1); }},
+            {"GrantButtonUsageToRole", [a] { a->GrantButtonUsageToRole(5, 2, 1); }},
+            {"CopyWindowsForRole", [a] { a->CopyWindowsForRole(1, 2, true); }},
+            {"RevokeUsageWindowFromAllRoles", [a] { a->RevokeUsageWindowFromAllRoles(5); }},
+            {"GrantWindowUsageToRoleByName", [a] { a->GrantWindowUsageToRoleByName(7, QStringLiteral("r")); }},
+            {"NextUserId", [a] { a->NextUserId(); }},
+        };
+        a->Connect(true);
+        for (const auto& [name, change] : changes) {
+            KV_EXPECT_THROW(change(), EKvException, KvFirebirdSecurityNoTransactionText);
+            QVERIFY2(!a->WriteTransaction()->InTransaction(), name);
+        }
+        a->Disconnect();
+        QCOMPARE(tables(), was);
+    }
+
     // The security object of a configuration naming the Firebird store logs a user in through it.
     void securityObjectUsesTheStore()
     {
@@ -228,6 +392,19 @@ private slots:
         QVERIFY(security.IsWindowAllowed(12));
         QVERIFY(security.IsButtonAllowed(12, 3));
         QVERIFY(!security.IsButtonAllowed(12, 4));
+
+        // The admin window's role choices go through the security object, each in its own write
+        // transaction, committed.
+        security.DefineRolesForWindow({QStringLiteral("Склад")}, 13, QString());
+        security.DefineRolesForButton({QStringLiteral("Склад"), QStringLiteral("нет такой")}, 13, 5, QString());
+        security.DefineRolesForWindow({}, 12, QString());
+        QStringList roles;
+        security.FillRolesForButton(roles, 13, 5);
+        QCOMPARE(roles, QStringList{QStringLiteral("Склад")});
+        QCOMPARE(f.Db().Rows(QStringLiteral("SELECT ITEM_CODE FROM ULVO_MATCH_ITEMS")), QStringList{QStringLiteral("13")});
+        QCOMPARE(f.Db().Rows(QStringLiteral("SELECT ITEM_CODE || ':' || BUTTON_CODE FROM ULVO_MATCH_BUTTONS")),
+                 QStringList{QStringLiteral("13:5")});
+        QVERIFY(!qobject_cast<TFirebirdSecurityAdapter*>(security.SecurityAdapter())->WriteTransaction()->InTransaction());
     }
 };
 

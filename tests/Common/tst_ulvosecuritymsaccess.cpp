@@ -153,8 +153,13 @@ private slots:
         }
         a->Disconnect();
         QVERIFY(refused);
+        // This store has no transactions of its own: a change on a write connection without
+        // StartTransaction takes effect as it runs, and Disconnect keeps it.
         a->Connect(true);
         QVERIFY(a->AddRole(QStringLiteral("r")) > 0);
+        a->Disconnect();
+        a->Connect(false);
+        QCOMPARE(KvColumnStrings(a->GetAllRoles(), QStringLiteral("NAME")), QStringList{QStringLiteral("r")});
         a->Disconnect();
     }
 

@@ -35,13 +35,14 @@ kv_test(tst_ruradsecurity SOURCES ${KV_TEST_DIR}/tst_ruradsecurity.cpp
   LIBS kvrurad kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_ruradsecurity PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 kv_test(tst_ulvoconfiguration SOURCES ${KV_TEST_DIR}/tst_ulvoconfiguration.cpp ${KV_TEST_DIR}/RuradFixture.h
-        LIBS kvrurad kvframework_testsupport)
+        LIBS kvrurad kv_fbtest kvframework_testsupport)
 # The window's real dialogs (font, colour, file, folder, strings, input, message) under the keys
 # and clicks that end them, with the settings and files read back.
 kv_test(tst_rurad_realdialogs SOURCES ${KV_TEST_DIR}/tst_rurad_realdialogs.cpp ${KV_TEST_DIR}/RuradFixture.h
         ${CMAKE_SOURCE_DIR}/tests/RealDialogs.h LIBS kvrurad kvframework_testsupport)
 kv_fuzzer(fuzz_ruradanswers SOURCES ${KV_TEST_DIR}/fuzz_ruradanswers.cpp LIBS kvrurad)
-target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
+target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}"
+                                                       KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # The double clicks of the X server's own pointer on the login look's samples, on an X server with a
 # window manager.
 pkg_check_modules(KV_XCB IMPORTED_TARGET xcb)

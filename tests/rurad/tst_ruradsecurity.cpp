@@ -305,8 +305,9 @@ private slots:
         }
     }
 
-    // A failure while copying rolls the copy back: the target stays emptied, the error goes on.
-    void failedCopyLeavesTargetEmpty()
+    // A failure while copying rolls back the copy and the emptying with it: the target keeps what
+    // it held, the error goes on.
+    void failedCopyLeavesTargetAsItWas()
     {
         KV_REQUIRE_FB_SERVER();
         QTemporaryDir dir;
@@ -317,6 +318,8 @@ private slots:
         WriteMenu(folder, {7});
         Tool({folder, QStringLiteral("grant-window"), QStringLiteral("r"), QStringLiteral("7")});
         KvWriteFbAlias(folder, QStringLiteral("SEC"), SharedDb());
+        SharedDb().Exec(QStringLiteral("EXECUTE BLOCK AS BEGIN DELETE FROM ULVO_MATCH_BUTTONS; DELETE FROM ULVO_MATCH_ITEMS; "
+                                       "DELETE FROM ULVO_MATCH_USERS; DELETE FROM ULVO_ROLES_DICT; DELETE FROM ULVO_USERS_DICT; END"));
         SharedDb().Exec(QStringLiteral("INSERT INTO ULVO_ROLES_DICT (CODE, NAME) VALUES (901, 'stale')"));
         SharedDb().Exec(QStringLiteral("CREATE EXCEPTION MIGRATION_REFUSED 'window refused'"));
         SharedDb().Exec(QStringLiteral("CREATE TRIGGER FAIL_MIGRATION FOR ULVO_MATCH_ITEMS BEFORE INSERT AS BEGIN "
@@ -327,7 +330,7 @@ private slots:
             security.SetSecurityType(estFirebird);
             security.SetConnectionAlias(QStringLiteral("SEC"));
             QVERIFY_THROWS_EXCEPTION(std::exception, MigrationFromMSAccess(&security));
-            QCOMPARE(Content(security.SecurityAdapter()), QStringList());
+            QCOMPARE(Content(security.SecurityAdapter()), QStringList{QStringLiteral("role stale")});
         }
         SharedDb().Exec(QStringLiteral("DROP TRIGGER FAIL_MIGRATION"));
         SharedDb().Exec(QStringLiteral("DROP EXCEPTION MIGRATION_REFUSED"));

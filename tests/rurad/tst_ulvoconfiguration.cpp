@@ -12,6 +12,7 @@
 #include "rurad/AccessConversionDialog.h"
 #include "Common/UlvoRolesTool.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/FbStoreScripts.h"
 #include "data/KvAliasConnectionList.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
@@ -92,6 +93,33 @@ QStringList Items(const QComboBox* ACombo)
     for (int i = 0; i < ACombo->count(); ++i)
         list << ACombo->itemText(i);
     return list;
+}
+
+// Clicks the tab "Плагины" (and every tab it lies on, from the outermost) and picks the security
+// plug-in APicked in its combo's drop-down by keys.
+void ChooseSecurityPlugin(QWidget* w, int APicked)
+{
+    QList<std::pair<QTabWidget*, QWidget*>> tabs;
+    QWidget* page = KvChild<QWidget>(w, "tshPlugins");
+    for (QWidget* p = page; p && p != w; p = p->parentWidget())
+        if (auto* holder = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+            holder && holder->indexOf(p) >= 0)
+            tabs.prepend({holder, p});
+    QVERIFY(!tabs.isEmpty());
+    QCOMPARE(tabs.last().first->tabText(tabs.last().first->indexOf(page)), QStringLiteral("Плагины"));
+    for (const auto& [holder, tab] : tabs) {
+        QTest::mouseClick(holder->tabBar(), Qt::LeftButton, {}, holder->tabBar()->tabRect(holder->indexOf(tab)).center());
+        QCOMPARE(holder->currentWidget(), tab);
+    }
+    auto* combo = KvChild<QComboBox>(w, "cbbSecurityPlugin");
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTRY_VERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Home);
+    for (int i = 0; i < APicked; ++i)
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentIndex(), APicked);
 }
 
 } // namespace
@@ -452,28 +480,7 @@ private slots:
         TfrmUlvoConfiguration* w = f.Open();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        // The tab "Плагины" is clicked, and every tab it lies on, from the outermost.
-        QList<std::pair<QTabWidget*, QWidget*>> tabs;
-        QWidget* page = KvChild<QWidget>(w, "tshPlugins");
-        for (QWidget* p = page; p && p != w; p = p->parentWidget())
-            if (auto* holder = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
-                holder && holder->indexOf(p) >= 0)
-                tabs.prepend({holder, p});
-        QVERIFY(!tabs.isEmpty());
-        QCOMPARE(tabs.last().first->tabText(tabs.last().first->indexOf(page)), QStringLiteral("Плагины"));
-        for (const auto& [holder, tab] : tabs) {
-            QTest::mouseClick(holder->tabBar(), Qt::LeftButton, {}, holder->tabBar()->tabRect(holder->indexOf(tab)).center());
-            QCOMPARE(holder->currentWidget(), tab);
-        }
-        auto* combo = KvChild<QComboBox>(w, "cbbSecurityPlugin");
-        QTest::mouseClick(combo, Qt::LeftButton);
-        QTRY_VERIFY(combo->view()->isVisible());
-        QTest::keyClick(combo->view(), Qt::Key_Home);
-        for (int i = 0; i < picked; ++i)
-            QTest::keyClick(combo->view(), Qt::Key_Down);
-        QTest::keyClick(combo->view(), Qt::Key_Return);
-        QTRY_VERIFY(!combo->view()->isVisible());
-        QCOMPARE(combo->currentIndex(), picked);
+        ChooseSecurityPlugin(w, picked);
         QCOMPARE(int(gUlvoApp->Security()->SecurityType()), picked);
         QVERIFY(f.Close(mrYes));
         QCOMPARE(f.Key("METADATA_VERSION"), QStringLiteral("2.153"));
@@ -630,6 +637,88 @@ private slots:
         dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите мигрировать в A?"), mrCancel);
         KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess")->click();
         dialogs.VerifyAllUsed();
+        dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrNo);
+        w->close();
+    }
+
+    // "Мигрировать" replaces the Firebird store in one transaction: a move that the target refuses
+    // part-way (a role name longer than its column, after the users are in) leaves every table as
+    // it was, and its users still log in; a move that succeeds replaces them.
+    void migrationIsOneTransaction_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("refused part-way") << QString(60, QLatin1Char('R')) << false;
+        QTest::newRow("moved") << QStringLiteral("Кладовщик") << true;
+    }
+    void migrationIsOneTransaction()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, moved);
+        KV_REQUIRE_FB_SERVER();
+        static std::unique_ptr<TFbTestDatabase> db;
+        if (!db) {
+            db = std::make_unique<TFbTestDatabase>();
+            KvRunFbScript(*db, QStringLiteral("firebird-security.sql"));
+        }
+        db->Exec(QStringLiteral("EXECUTE BLOCK AS BEGIN DELETE FROM ULVO_MATCH_BUTTONS; DELETE FROM ULVO_MATCH_ITEMS; "
+                                "DELETE FROM ULVO_MATCH_USERS; DELETE FROM ULVO_ROLES_DICT; DELETE FROM ULVO_USERS_DICT; END"));
+        db->Exec(QStringLiteral("INSERT INTO ULVO_USERS_DICT (CODE, NAME, ENABLE, PASSWORD) VALUES (1, 'boss', 1, '')"));
+        db->Exec(QStringLiteral("INSERT INTO ULVO_ROLES_DICT (CODE, NAME) VALUES (1, 'Начальство')"));
+        db->Exec(QStringLiteral("INSERT INTO ULVO_MATCH_USERS (CODE_USERS_DICT, CODE_ROLES_DICT) VALUES (1, 1)"));
+        db->Exec(QStringLiteral("INSERT INTO ULVO_MATCH_ITEMS (CODE_ROLES_DICT, ITEM_CODE) VALUES (1, 5)"));
+        db->Exec(QStringLiteral("INSERT INTO ULVO_MATCH_BUTTONS (CODE_ROLES_DICT, ITEM_CODE, BUTTON_CODE) VALUES (1, 5, 2)"));
+        const auto tables = [] {
+            QStringList rows;
+            for (const char* sql :
+                 {"SELECT NAME || ':' || ENABLE FROM ULVO_USERS_DICT ORDER BY 1", "SELECT NAME FROM ULVO_ROLES_DICT ORDER BY 1",
+                  "SELECT U.NAME || ':' || R.NAME FROM ULVO_MATCH_USERS M JOIN ULVO_USERS_DICT U ON U.CODE = "
+                  "M.CODE_USERS_DICT JOIN ULVO_ROLES_DICT R ON R.CODE = M.CODE_ROLES_DICT ORDER BY 1",
+                  "SELECT R.NAME || ':' || ITEM_CODE FROM ULVO_MATCH_ITEMS M JOIN ULVO_ROLES_DICT R ON R.CODE = "
+                  "M.CODE_ROLES_DICT ORDER BY 1",
+                  "SELECT R.NAME || ':' || ITEM_CODE || ':' || BUTTON_CODE FROM ULVO_MATCH_BUTTONS M JOIN ULVO_ROLES_DICT R "
+                  "ON R.CODE = M.CODE_ROLES_DICT ORDER BY 1"})
+                rows << db->Rows(QString::fromUtf8(sql)).join(QLatin1Char(',')) ;
+            return rows;
+        };
+        const QStringList before = tables();
+
+        TRuradFixture f({}, {{"SEC", "IBX"}});
+        KvWriteFbAlias(f.Config, QStringLiteral("SEC"), *db);
+        QString out;
+        for (const QStringList& args :
+             {QStringList{"create"}, QStringList{"add-user", "anna"}, QStringList{"add-role", role},
+              QStringList{"grant-role", role, "anna"}})
+            QVERIFY2(KvRolesTool(QStringList{f.Config} + args, out) == 0, qPrintable(out));
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        ChooseSecurityPlugin(w, estFirebird);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(KvChild<QComboBox>(w, "cbbSecurityDBAlias")->currentText(), QStringLiteral("SEC"));
+        {
+            TShownErrors shown;
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите мигрировать в SEC?"), mrOk);
+            if (moved)
+                dialogs.ExpectMessage(QStringLiteral("Миграция успешно завершена"));
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess"), Qt::LeftButton);
+            dialogs.VerifyAllUsed();
+            QCOMPARE(shown.Messages.size(), moved ? 0 : 1);
+        }
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        if (moved)
+            QCOMPARE(tables(), (QStringList{"anna:1", role, "anna:" + role, "", ""}));
+        else
+            QCOMPARE(tables(), before);
+        // Whoever the store now holds logs in through it.
+        TKvUlvoSecurity security;
+        security.SetRemotePath(f.Config);
+        security.SetSecurityType(estFirebird);
+        security.SetConnectionAlias(QStringLiteral("SEC"));
+        QVERIFY(security.AuthUser(moved ? QStringLiteral("anna") : QStringLiteral("boss"), QString()));
+        TTestDialogService dialogs;
         dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrNo);
         w->close();
     }

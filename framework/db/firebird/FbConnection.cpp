@@ -657,6 +657,8 @@ ITransaction* TFbTransaction::Handle()
         FConnection->Revive(QString());
     if (!FHandle && FPending)
         throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
+    if (!FHandle && !FAutoStart)
+        throw EDatabaseError(msg::SqlTransactionNotActive);
     if (!FHandle)
         Start();
     return FHandle;

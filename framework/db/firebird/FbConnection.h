@@ -101,8 +101,10 @@ public:
     void CommitRetaining() override;
     void RollbackRetaining() override;
 
-    // Internal: the handle, started on demand.
+    // Internal: the handle, started on demand unless auto start is off (then an idle transaction
+    // raises "Транзакция не активна").
     Firebird::ITransaction* Handle();
+    void SetAutoStart(bool v) { FAutoStart = v; }
     // The attachment is replaced: drop the handle, start again in Resume; when it was lost, its
     // cursors fail at their next fetch.
     void Suspend(bool lost = false);
@@ -121,5 +123,6 @@ private:
     QByteArray FTpb;
     Firebird::ITransaction* FHandle = nullptr;
     bool FPending = false;
+    bool FAutoStart = true;
     QSet<class TFbCursor*> FCursors;
 };

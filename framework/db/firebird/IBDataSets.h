@@ -1,7 +1,8 @@
 #pragma once
 // The IBX data sets and statements: each has a Database and a Transaction (default: the
 // database's DefaultTransaction). Opening a set or running a statement starts its transaction
-// when idle; a hard Commit or Rollback of it closes the sets.
+// when idle, unless the transaction's AutoStart is off; a hard Commit or Rollback of it closes the
+// sets.
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
 

@@ -150,6 +150,7 @@ TFbTransaction* TIBTransaction::Handle()
         if (words.isEmpty())
             words = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
         FHandle.reset(static_cast<TFbTransaction*>(c->CreateTransaction(words).release()));
+        FHandle->SetAutoStart(FAutoStart);
         FConnectionSerial = c->Serial();
     }
     return FHandle.get();
@@ -165,6 +166,13 @@ void TIBTransaction::SetActive(bool v)
     if (v == InTransaction())
         return;
     v ? StartTransaction() : Rollback();
+}
+
+void TIBTransaction::SetAutoStart(bool v)
+{
+    FAutoStart = v;
+    if (FHandle)
+        FHandle->SetAutoStart(v);
 }
 
 void TIBTransaction::StartTransaction()

@@ -70,6 +70,11 @@ public:
     TStringList& Params() { return FParams; }
     TTransactionAction DefaultAction() const { return FDefaultAction; }
     void SetDefaultAction(TTransactionAction a) { FDefaultAction = a; }
+    // Whether a set or statement that needs the transaction starts it when idle (the default).
+    // Off, only StartTransaction starts it: a statement run while it is idle raises "Транзакция
+    // не активна" and starts nothing.
+    bool AutoStart() const { return FAutoStart; }
+    void SetAutoStart(bool v);
 
     bool InTransaction() const override;
     bool Active() const { return InTransaction(); }
@@ -92,6 +97,7 @@ private:
     QPointer<TIBDatabase> FDatabase;
     TStringList FParams;
     TTransactionAction FDefaultAction = taRollback;
+    bool FAutoStart = true;
     std::unique_ptr<TFbTransaction> FHandle;
     quint64 FConnectionSerial = 0;
     QList<QPointer<TDataSet>> FDataSets;
