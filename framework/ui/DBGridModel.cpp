@@ -242,7 +242,7 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         case Qt::EditRole:
             if (index.row() == ds->CurrentRow())
                 return field->Text();
-            return field->FormatValue(ds->RecordValue(index.row(), field), false);
+            return field->EditText(ds->RecordValue(index.row(), field));
         case Qt::TextAlignmentRole:
             switch (field->Alignment()) {
             case taRightJustify: return int(Qt::AlignRight | Qt::AlignVCenter);
