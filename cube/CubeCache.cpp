@@ -473,7 +473,7 @@ QString FieldText(TField* f, const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString)
         return v.toString();
-    return f->EditText(v); // a Boolean's title is the user's word, as the grid shows it
+    return f->FormatValue(v, false);
 }
 
 // The value positions of one dimension column by the stored form of its values: a text by its

@@ -500,7 +500,14 @@ QString TField::Text() const
     }
     if (FDataType == ftMemo || FDataType == ftFmtMemo)
         return AsString();
-    return EditText(Value());
+    return FormatValue(Value(), false);
+}
+
+QString TField::EditText() const
+{
+    if (FDataType == ftBoolean && !OnGetText)
+        return EditText(Value());
+    return Text();
 }
 
 QString TField::EditText(const QVariant& v) const

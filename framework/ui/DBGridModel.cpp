@@ -241,7 +241,7 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
             return QVariant(ds->RecordDisplayText(index.row(), field));
         case Qt::EditRole:
             if (index.row() == ds->CurrentRow())
-                return field->Text();
+                return field->EditText();
             return field->EditText(ds->RecordValue(index.row(), field));
         case Qt::TextAlignmentRole:
             switch (field->Alignment()) {

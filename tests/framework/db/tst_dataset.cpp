@@ -296,7 +296,7 @@ private slots:
         QTest::addColumn<QString>("displayValues");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("asString");
-        QTest::addColumn<QString>("shown"); // DisplayText and Text
+        QTest::addColumn<QString>("shown"); // DisplayText and EditText
         QTest::newRow("typed as shown") << QString() << "да" << "True" << "Да";
         QTest::newRow("no typed as shown") << QString() << "Нет" << "False" << "Нет";
         QTest::newRow("typed as stored") << QString() << "False" << "False" << "Нет";
@@ -318,7 +318,7 @@ private slots:
         ds.Post();
         QCOMPARE(f->AsString(), asString);
         QCOMPARE(f->DisplayText(), shown);
-        QCOMPARE(f->Text(), shown);
+        QCOMPARE(f->EditText(), shown);
         QCOMPARE(f->AsBoolean(), asString == QLatin1String("True"));
     }
 
