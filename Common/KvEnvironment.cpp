@@ -604,25 +604,8 @@ QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QS
         out += text.mid(i, end - i);
         i = end;
     };
-    // The name runs from the first "[" to the first "]" of the text not yet read; the first one that
-    // names no variable (or a "[" without its "]" after it) ends the replacement, and the rest
-    // stays as it stands.
-    while (!stopped && i < text.size()) {
-        const int open = text.indexOf(QLatin1Char('['), i);
-        if (open < 0)
-            break;
-        const int close = text.indexOf(QLatin1Char(']'), i);
-        if (close < open) {
-            stopped = true;
-            break;
-        }
-        const QString name = text.mid(open + 1, close - open - 1);
-        if (FVariables.IndexOf(name) < 0 || stack.contains(name)) {
-            // No variable of this name, or one whose value names it again (which would never end).
-            stopped = true;
-            break;
-        }
-        copyUpTo(open);
+    // The value put in for a variable's name at the text read so far.
+    const auto valueOf = [&](const QString& name) {
         if (!cache.contains(name))
             cache.insert(name, GetVariableValue(name));
         QString value = cache.value(name);
@@ -658,8 +641,44 @@ QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QS
             value = Expand(value, stack, cache, false, stopped);
             stack.removeLast();
         }
-        out += value;
+        return value;
+    };
+    // The name runs from the first "[" to the first "]" of the text not yet read; the first one that
+    // names no variable (or a "[" without its "]" after it) ends the search for names.
+    while (!stopped && i < text.size()) {
+        const int open = text.indexOf(QLatin1Char('['), i);
+        if (open < 0)
+            break;
+        const int close = text.indexOf(QLatin1Char(']'), i);
+        if (close < open) {
+            stopped = true;
+            break;
+        }
+        const QString name = text.mid(open + 1, close - open - 1);
+        if (FVariables.IndexOf(name) < 0 || stack.contains(name)) {
+            // No variable of this name, or one whose value names it again (which would never end).
+            stopped = true;
+            break;
+        }
+        copyUpTo(open);
+        out += valueOf(name);
         i = close + 1;
+    }
+    // Every variable replaced before the search ended is replaced wherever its name stands, after
+    // that point too; any other bracketed name there stays as it is.
+    if (stopped) {
+        const QStringList replaced = cache.keys();
+        for (int open = text.indexOf(QLatin1Char('['), i); open >= 0;
+             open = text.indexOf(QLatin1Char('['), qMax(open + 1, i))) {
+            for (const QString& name : replaced) {
+                if (stack.contains(name) || text.mid(open + 1, name.size() + 1) != name + QLatin1Char(']'))
+                    continue;
+                copyUpTo(open);
+                out += valueOf(name);
+                i = open + int(name.size()) + 2;
+                break;
+            }
+        }
     }
     out += text.mid(i);
     return out;

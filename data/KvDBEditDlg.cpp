@@ -757,7 +757,7 @@ void TKvDBEditDlg::FocusFirst()
         return;
     if (auto* e = qobject_cast<TKvDBComboEdit*>(control))
         control = e->DBEdit();
-    control->setFocus();
+    KvFocusControl(control);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->selectAll();
 }
@@ -825,8 +825,16 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
     const bool ok = AModalResult == mrOk;
     if (ok && ed) {
-        for (TKvDBCell* c : FCells)
-            c->UpdateRecord();
+        for (TKvDBCell* c : FCells) {
+            // A value its field refuses is named in the error; the user is taken to it, on
+            // whatever page it stands.
+            try {
+                c->UpdateRecord();
+            } catch (...) {
+                KvFocusControl(c->Control());
+                throw;
+            }
+        }
         // A script of the fields did not run: what it was to fill would be saved as it stands.
         if (!FScriptFailure.isEmpty() && Editing(ed)) {
             Dialogs().ShowMessage(FScriptFailure + QStringLiteral("\r\nЗапись не сохранена."));
@@ -845,8 +853,7 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                 continue;
             Dialogs().ShowMessage(QStringLiteral("Не указано поле: ") + f->DisplayLabel());
             if (TKvDBCell* c = CellByName(mf->FieldNameSolid()))
-                if (QWidget* control = c->Control())
-                    control->setFocus();
+                KvFocusControl(c->Control());
             return false;
         }
     }
@@ -1432,8 +1439,7 @@ void TKvDBEditDlg::ResetValue(TKvDBCell* ACell)
     // after a clear), not the one it showed before.
     if (TField* own = ed->FindField(ACell->DataSetName()); own && own != f && (own->Lookup() || own->Calculated()))
         ed->DataEvent(deFieldChange, reinterpret_cast<qintptr>(own));
-    if (QWidget* control = ACell->Control())
-        control->setFocus();
+    KvFocusControl(ACell->Control());
 }
 
 void TKvDBEditDlg::RunFieldScript(TKvDBCell* ACell)

@@ -7,18 +7,22 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+namespace {
+constexpr int kPanelHeight = 37;
+}
+
 TKvComPanel::TKvComPanel(QWidget* AOwner) : QFrame(AOwner)
 {
     setObjectName(QStringLiteral("ComPanel"));
     setFrameShape(QFrame::NoFrame);
-    setFixedHeight(37);
+    setFixedHeight(kPanelHeight);
     FUi.Bevel = new QFrame(this);
     FUi.Bevel->setFrameShape(QFrame::HLine);
     FUi.Bevel->setFrameShadow(QFrame::Sunken);
     FUi.Bevel->setGeometry(0, 0, width(), 2);
     FUi.pnlBtn = new QWidget(this);
     FUi.pnlBtn->setObjectName(QStringLiteral("pnlBtn"));
-    FUi.pnlBtn->setGeometry(width() - 245, 0, 245, 37);
+    FUi.pnlBtn->setGeometry(width() - 245, 0, 245, kPanelHeight);
 
     auto make = [this](const QString& name, const QString& caption, int left) {
         auto* b = new QPushButton(caption, FUi.pnlBtn);
@@ -133,4 +137,14 @@ void TKvComPanel::SetOkDefault(bool AValue)
 int TKvComPanel::ButtonsWidth() const
 {
     return FUi.pnlBtn->width();
+}
+
+QSize TKvComPanel::sizeHint() const
+{
+    return {ButtonsWidth(), kPanelHeight};
+}
+
+QSize TKvComPanel::minimumSizeHint() const
+{
+    return {0, kPanelHeight};
 }

@@ -26,6 +26,10 @@ public:
     void SetOkDefault(bool AValue);
     // The width of the buttons at the right: a dialog is never narrower than that.
     int ButtonsWidth() const;
+    // The row's room: its buttons' width and its own 37 pixels of height (the layouts and the
+    // windows that size themselves by it count on the panel as it stands).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // Click handlers; when a button has none and the panel sits on a dialog, the button closes
     // the dialog with its modal result.

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 // Key names and pictures of the controls.
 QKeySequence KvHotKeyToShortCut(const QString& AText)
@@ -95,5 +98,25 @@ QIcon KvCommandPicture(const QString& AProcedure)
 void KvBeep()
 {
     QApplication::beep();
+}
+
+void KvFocusControl(QWidget* AControl)
+{
+    if (!AControl)
+        return;
+    for (QWidget* w = AControl; w && !w->isWindow(); w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (!stack)
+            continue;
+        // A tab widget's pages stand in its own stack: the tab is turned, so its bar follows.
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+        else
+            stack->setCurrentWidget(w);
+    }
+    AControl->setFocus(Qt::OtherFocusReason);
+    for (QWidget* w = AControl->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(AControl))
+            area->ensureWidgetVisible(AControl);
 }
 

@@ -18,6 +18,11 @@ QKeySequence KvHotKeyToShortCut(const QString& AText);
 
 void KvBeep();
 
+// Gives AControl the focus as the user would reach it: every tab page or stacked page that holds
+// it is turned to first, and every scroll box scrolled to it. A control on a page not shown takes
+// no focus, and the next key typed would go nowhere.
+void KvFocusControl(QWidget* AControl);
+
 // A picture of the program's resources by name, without regard to case; "NONE" and an empty
 // name give an empty picture.
 QIcon KvPicture(const QString& AName);

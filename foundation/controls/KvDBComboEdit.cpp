@@ -27,7 +27,7 @@ void TKvDBEdit::LoadValue()
     // The value being typed in is the field's bare text; elsewhere the edit shows it as the
     // field displays it (a number or a date by its format).
     const bool typing = FEditing && !FReadOnly;
-    setText(f && FDataLink.Active() ? (typing ? f->Text() : f->DisplayText()) : QString());
+    setText(f && FDataLink.Active() ? (typing ? f->EditText() : f->DisplayText()) : QString());
     // A loaded value shows from its start; the caret of someone typing stays where it is.
     if (!hasFocus())
         setCursorPosition(0);

@@ -113,7 +113,7 @@ void TKvDBComboBox::LoadValue()
 {
     FLoading = true;
     TField* f = FDataLink.Field();
-    QString text = f && FDataLink.Active() ? f->Text() : QString();
+    QString text = f && FDataLink.Active() ? f->EditText() : QString();
     // A fixed-width text (CHAR, which the server pads with blanks) is its list entry: the value
     // without the padding is what the entries are compared with and what the edit shows.
     if (f && f->DataType() == ftFixedChar)
@@ -193,7 +193,7 @@ void TKvDBLookupComboBox::LoadValue()
 {
     FLoading = true;
     TField* f = FDataLink.Field();
-    const QString text = f && FDataLink.Active() ? f->Text() : QString();
+    const QString text = f && FDataLink.Active() ? f->EditText() : QString();
     int index = findText(text);
     if (index < 0 && !text.isEmpty()) {
         addItem(text);

@@ -2,11 +2,13 @@
 // The data-link plumbing the data-aware controls share: the data source and field a control is
 // bound to, the value loaded again when the link's record or active state changes, and the
 // typed value written into the field.
+#include "foundation/controls/KvControlTypes.h"
 #include "framework/core/Application.h"
 #include "framework/db/DataSource.h"
 
 #include <QFocusEvent>
 #include <QString>
+#include <QWidget>
 
 class TField;
 
@@ -46,6 +48,9 @@ protected:
         FDataLink.SetControl(AControl);
         FDataLink.OnDataChange = [this]() { LoadValue(); };
         FDataLink.OnActiveChange = [this]() { LoadValue(); };
+        // A data set that names the field to the user (a required one left empty) brings the
+        // user to its control, on whatever page of the window it stands.
+        FDataLink.OnFocusControl = [AControl]() { KvFocusControl(qobject_cast<QWidget*>(AControl)); };
     }
     virtual ~TKvDBFieldControl() = default;
 

@@ -209,6 +209,12 @@ void TField::SetDisplayFormat(const QString& v)
         FDataSet->DataEvent(deDataSetChange);
 }
 
+namespace {
+// The words a Boolean shows the user when its field has none of its own.
+const QString kUserTrue = QStringLiteral("Да");
+const QString kUserFalse = QStringLiteral("Нет");
+} // namespace
+
 void TField::SetDisplayValues(const QString& v)
 {
     FDisplayValues = v;
@@ -324,6 +330,11 @@ void TField::SetAsString(const QString& v)
             return SetValue(true);
         if (!FFalseText.isEmpty() && s.compare(FFalseText, Qt::CaseInsensitive) == 0)
             return SetValue(false);
+        // The words the user was shown.
+        if (FDisplayValues.isEmpty() && s.compare(kUserTrue, Qt::CaseInsensitive) == 0)
+            return SetValue(true);
+        if (FDisplayValues.isEmpty() && s.compare(kUserFalse, Qt::CaseInsensitive) == 0)
+            return SetValue(false);
     }
     if (IsStringType(FDataType) || FDataType == ftMemo || FDataType == ftFmtMemo) {
         SetValue(v);
@@ -392,8 +403,11 @@ bool TField::AsBoolean() const
         return false;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed();
-        if (s.compare(FTrueText, Qt::CaseInsensitive) == 0)
+        if (s.compare(FTrueText, Qt::CaseInsensitive) == 0
+            || (FDisplayValues.isEmpty() && s.compare(kUserTrue, Qt::CaseInsensitive) == 0))
             return true;
+        if (FDisplayValues.isEmpty() && s.compare(kUserFalse, Qt::CaseInsensitive) == 0)
+            return false;
         QVariant b;
         if (!ConvertToFieldType(v, ftBoolean, b))
             InvalidValue(s);
@@ -449,6 +463,9 @@ QString TField::FormatValue(const QVariant& v, bool displayText) const
         return FloatToStr(d);
     }
     case TValueKind::Bool:
+        // Never an English word before the user: without words of its own the field shows hers.
+        if (displayText && FDisplayValues.isEmpty())
+            return v.toBool() ? kUserTrue : kUserFalse;
         return v.toBool() ? FTrueText : FFalseText;
     case TValueKind::DateTime: {
         const double d = v.toDouble();
@@ -484,6 +501,20 @@ QString TField::Text() const
     if (FDataType == ftMemo || FDataType == ftFmtMemo)
         return AsString();
     return FormatValue(Value(), false);
+}
+
+QString TField::EditText() const
+{
+    if (FDataType == ftBoolean && !OnGetText)
+        return EditText(Value());
+    return Text();
+}
+
+QString TField::EditText(const QVariant& v) const
+{
+    if (FDataType == ftBoolean)
+        return FormatValue(v, true);
+    return FormatValue(v, false);
 }
 
 void TField::SetText(const QString& v)

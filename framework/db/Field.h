@@ -67,7 +67,9 @@ public:
     void SetEditFormat(const QString& v) { FEditFormat = v; }
     const QString& EditMask() const { return FEditMask; }
     void SetEditMask(const QString& v) { FEditMask = v; }
-    // Booleans: "True;False" unless set, e.g. "Да;Нет".
+    // Booleans: the words of AsString and Text, "True;False" unless set, e.g. "Да;Нет". Unless
+    // set, the texts the user reads and edits (DisplayText, EditText) are "Да" and "Нет", and
+    // either pair is taken back.
     QString DisplayValues() const { return FDisplayValues; }
     void SetDisplayValues(const QString& v);
     bool Currency() const { return FCurrency || FDataType == ftCurrency; }
@@ -118,12 +120,17 @@ public:
     void SetAsBytes(const QByteArray& v) { SetValue(v); }
     QVariant AsVariant() const { return Value(); }
     void SetAsVariant(const QVariant& v) { SetValue(v); }
-    QString Text() const;           // the text to edit
+    QString Text() const;           // the text to edit, as the program reads it (AsString's words)
+    // The text the user edits: Text, but a Boolean in the user's words (see DisplayValues).
+    QString EditText() const;
     void SetText(const QString& v); // OnSetText, else AsString
     QString DisplayText() const;    // OnGetText, else DisplayFormat / DisplayValues
 
-    // Formats a value of this field's type as the field would show it.
+    // Formats a value of this field's type as the field would show it: as DisplayText when
+    // displayText, else as AsString.
     QString FormatValue(const QVariant& v, bool displayText) const;
+    // A value as EditText gives it.
+    QString EditText(const QVariant& v) const;
     // Converts and checks a value for this field; raises the field's errors.
     QVariant ConvertValue(const QVariant& v) const;
 

@@ -241,8 +241,8 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
             return QVariant(ds->RecordDisplayText(index.row(), field));
         case Qt::EditRole:
             if (index.row() == ds->CurrentRow())
-                return field->Text();
-            return field->FormatValue(ds->RecordValue(index.row(), field), false);
+                return field->EditText();
+            return field->EditText(ds->RecordValue(index.row(), field));
         case Qt::TextAlignmentRole:
             switch (field->Alignment()) {
             case taRightJustify: return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -502,6 +502,10 @@ private slots:
         QTest::newRow("other case is no variable") << "[a] [A]" << "[a] [A]";
         QTest::newRow("unknown before a variable") << "[USER_NAME] [B]" << "[USER_NAME] [B]";
         QTest::newRow("unknown after a variable") << "[A] [x] [B]" << "1 [x] [B]";
+        // A variable replaced before that is replaced wherever its name stands, after it too.
+        QTest::newRow("replaced variable after the unknown one")
+            << "Регион: [РЕГИОН], нет: [X], снова: [РЕГИОН]" << "Регион: Урал, нет: [X], снова: Урал";
+        QTest::newRow("variable of a value after the unknown one") << "[C] [x] [B] [A]" << "<two> [x] two [A]";
         QTest::newRow("unknown inside a value") << "[D] [A]" << "<[zz]> [A]";
         QTest::newRow("closing bracket first") << "a] [A]" << "a] [A]";
         QTest::newRow("no closing bracket") << "[A" << "[A";
@@ -526,6 +530,7 @@ private slots:
         add("SELF", "x[SELF]y");
         add("P", "p-[Q]");
         add("Q", "q-[P]");
+        add("РЕГИОН", "Урал");
         QCOMPARE(env.ReplaceVariables(text), expected);
     }
 
@@ -552,6 +557,10 @@ private slots:
             << "1" << "SELECT [FIELD] FROM T WHERE ID = [V]" << "SELECT [FIELD] FROM T WHERE ID = [V]";
         QTest::newRow("non-variable brackets after it untouched") << "1" << "SELECT ID FROM T WHERE ID = [V] AND [FIELD] = 2"
                                                                  << "SELECT ID FROM T WHERE ID = 1 AND [FIELD] = 2";
+        QTest::newRow("replaced after the name that ends the search, quoted as it stands")
+            << "O'Brien" << "WHERE A = '[V]' AND [FIELD] = '[V]'" << "WHERE A = 'O''Brien' AND [FIELD] = 'O''Brien'";
+        QTest::newRow("refused after the name that ends the search")
+            << "1 OR 1=1" << "WHERE A = '[V]' AND [FIELD] = [V]" << "";
     }
     void replaceInSql()
     {

@@ -670,6 +670,16 @@ private slots:
         int listedAfterRead = -1;
         int rowsAfterDelete = -1;
         int closed = -1;
+        QStringList readTexts; // the read flag as the grid shows it, before and after "Прочитать"
+        const auto readColumn = [](TKvDBGrid* AGrid) {
+            QAbstractItemModel* m = AGrid->DBGrid->model();
+            QStringList texts;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Прочитано"))
+                    for (int r = 0; r < m->rowCount(); ++r)
+                        texts << m->index(r, c).data().toString();
+            return texts.join(QLatin1Char('|'));
+        };
         dialogs.ExpectModal(QStringLiteral("frmKvAllMessages"), [&](QDialog* d) {
             auto* grid = d->findChild<TKvDBGrid*>(QStringLiteral("grdMessages"));
             if (!grid)
@@ -677,12 +687,14 @@ private slots:
             TDataSet* ds = grid->DataSet();
             rows = ds->RecordCount();
             current = ds->FieldByName(KvMessageFields::Text)->AsString();
+            readTexts << readColumn(grid);
             // Reading a read message again changes nothing.
             GridCommand(grid, QStringLiteral("Прочитать"))->trigger();
             GridCommand(grid, QStringLiteral("Прочитать"))->trigger();
             afterRead << ds->FieldByName(KvMessageFields::Text)->AsString()
                       << (ds->FieldByName(KvMessageFields::ReadFlag)->AsBoolean() ? "read" : "unread");
             storedAfterRead = store.Stored();
+            readTexts << readColumn(grid);
             listedAfterRead = panel.MessageCount();
             GridCommand(grid, QStringLiteral("Удалить все"))->trigger();
             rowsAfterDelete = grid->DataSet() ? grid->DataSet()->RecordCount() : -1;
@@ -694,6 +706,7 @@ private slots:
         dialogs.VerifyAllUsed();
         QCOMPARE(rows, 2);
         QCOMPARE(afterRead, QStringList({current, "read"}));
+        QCOMPARE(readTexts, QStringList({QStringLiteral("Нет|Нет"), QStringLiteral("Да|Нет")}));
         QCOMPARE(storedAfterRead, current == QStringLiteral("первое") ? QStringList({"первое:1", "второе:0"})
                                                                     : QStringList({"первое:0", "второе:1"}));
         QCOMPARE(listedAfterRead, 1);

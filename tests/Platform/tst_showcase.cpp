@@ -21,6 +21,8 @@
 #include "Platform/KvButtonsTimer.h"
 #include "ErrorWindowText.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "data/KvDBEditDlg.h"
+#include "data/KvMetaSource.h"
 #include "data/KvMetaFilter.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvCalculator.h"
@@ -54,6 +56,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
+#include <QTabBar>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QSignalSpy>
@@ -184,6 +187,20 @@ bool TurnToPage(QDialog* ADialog, const QString& ACaption)
                         Qt::ControlModifier);
         Settle();
     }
+    return pages->tabText(pages->currentIndex()) == ACaption;
+}
+
+// The page of the edit dialog captioned ACaption made current by a click on its tab.
+bool ClickPage(QDialog* ADialog, const QString& ACaption)
+{
+    auto* pages = ADialog->findChild<QTabWidget*>();
+    QTabBar* bar = pages ? pages->tabBar() : nullptr;
+    if (!bar)
+        return false;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == ACaption)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+    Settle();
     return pages->tabText(pages->currentIndex()) == ACaption;
 }
 
@@ -559,25 +576,43 @@ private slots:
     }
 
     // A required field left empty keeps the card open with the field named and focused, whether
-    // the user never touched it (a new card) or emptied its text (a supplier's card); Escape then
-    // leaves nothing behind. A field that is not required takes the emptied text as it is.
+    // the user never touched it (a new card) or emptied its text (a supplier's card), and whether
+    // OK is clicked or Enter pressed on another page: the card turns back to the field's page and
+    // the next key typed lands in the field. Escape then leaves nothing behind. A field that is
+    // not required takes the emptied text as it is.
     void requiredFieldKeepsTheCardOpen_data()
     {
         QTest::addColumn<bool>("existing");
         QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("page"); // turned to before OK (empty: OK on the first page)
+        QTest::addColumn<bool>("click");   // the page's tab clicked, not turned to by keys
+        QTest::addColumn<bool>("enter");   // Enter in the focused control, not a click on OK
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("new card, name untouched") << false << QString() << QStringLiteral("Не указано поле: Поставщик")
+        const QString required = QStringLiteral("Не указано поле: Поставщик");
+        const QString orlov = QStringLiteral("ИП Орлов К. С.|'Дилер'");
+        QTest::newRow("new card, name untouched") << false << QString() << QString() << false << false << required
                                                   << QStringLiteral("4");
-        QTest::newRow("name emptied") << true << QStringLiteral("NAME") << QStringLiteral("Не указано поле: Поставщик")
-                                      << QStringLiteral("ИП Орлов К. С.|'Дилер'");
-        QTest::newRow("kind emptied, not required") << true << QStringLiteral("KIND") << QString()
-                                                    << QStringLiteral("ИП Орлов К. С.|''");
+        QTest::newRow("name emptied") << true << QStringLiteral("NAME") << QString() << false << false << required
+                                      << orlov;
+        QTest::newRow("name emptied, OK on another page")
+            << true << QStringLiteral("NAME") << QStringLiteral("Договор") << false << false << required << orlov;
+        QTest::newRow("name emptied, Enter on another page")
+            << true << QStringLiteral("NAME") << QStringLiteral("Договор") << false << true << required << orlov;
+        QTest::newRow("name emptied, Enter after a click on another page's tab")
+            << true << QStringLiteral("NAME") << QStringLiteral("Договор") << true << true << required << orlov;
+        QTest::newRow("new card, OK on another page")
+            << false << QString() << QStringLiteral("Связь") << false << false << required << QStringLiteral("4");
+        QTest::newRow("kind emptied, not required") << true << QStringLiteral("KIND") << QString() << false << false
+                                                    << QString() << QStringLiteral("ИП Орлов К. С.|''");
     }
     void requiredFieldKeepsTheCardOpen()
     {
         QFETCH(bool, existing);
         QFETCH(QString, field);
+        QFETCH(QString, page);
+        QFETCH(bool, click);
+        QFETCH(bool, enter);
         QFETCH(QString, message);
         QFETCH(QString, stored);
         FForm = Start();
@@ -589,22 +624,41 @@ private slots:
                                        : FocusGrid(panel);
         QVERIFY(grid);
         bool stayed = false;
-        QString focused;
+        QString focused, shownPage, typed;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
             QApplication::setActiveWindow(d);
             if (!field.isEmpty() && !TypeInto(d, field.toLatin1().constData(), QString()))
                 return int(mrAbort);
+            if (!page.isEmpty() && !(click ? ClickPage(d, page) : TurnToPage(d, page)))
+                return int(mrAbort);
             if (!message.isEmpty())
                 FDialogs->ExpectMessage(message);
-            const int result = ClickOk(d);
+            int result = mrNone;
+            if (enter) {
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || !d->isAncestorOf(focus))
+                    return int(mrAbort);
+                QTest::keyClick(focus, Qt::Key_Return);
+                Settle();
+                result = d->result();
+            } else {
+                result = ClickOk(d);
+            }
             stayed = d->isVisible();
             if (!stayed)
                 return result;
+            auto* tabs = d->findChild<QTabWidget*>();
+            shownPage = tabs ? tabs->tabText(tabs->currentIndex()) : QString();
             if (QWidget* w = QApplication::focusWidget())
                 for (QWidget* p = w; p && p != d; p = p->parentWidget())
                     if (p->objectName().startsWith(QLatin1String("edt")))
                         focused = p->objectName();
+            // The next key typed goes where the focus is: into the field named.
+            if (QWidget* w = QApplication::focusWidget())
+                TypeText(w, QStringLiteral("Я"));
+            if (QLineEdit* name = FieldEdit(d, "NAME"))
+                typed = name->text();
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
             return d->result() ? d->result() : int(mrCancel);
         });
@@ -612,8 +666,11 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(stayed, !message.isEmpty());
-        if (stayed)
+        if (stayed) {
+            QCOMPARE(shownPage, QStringLiteral("Основное"));
             QCOMPARE(focused, QStringLiteral("edtNAME"));
+            QCOMPARE(typed, QStringLiteral("Я"));
+        }
         QCOMPARE(Rows(existing ? QStringLiteral("SELECT COALESCE(NAME, 'NULL') || '|' || COALESCE(QUOTE(KIND), 'NULL') "
                                                 "FROM SUPPLIERS WHERE ID = 3")
                                : QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS")),
@@ -1379,6 +1436,63 @@ private slots:
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Наименование")),
                  QStringList({QStringLiteral("Пачка"), QStringLiteral("Упаковка"), QStringLiteral("Штука")}));
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM UNITS")), QStringList{QStringLiteral("3")});
+    }
+
+    // The filter window opened from a grid window is 50 pixels a cell, its button panel and 50
+    // more high and 385 wide; a taller one is cut to 80 % of the screen and is 400 wide. The record
+    // card is its first page's rows, the button panel and 120 pixels high.
+    void filterWindowAndCardTakeTheirSizes_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("card");
+        QTest::newRow("price list") << QStringLiteral("Прайс-лист") << false;
+        QTest::newRow("suppliers") << QStringLiteral("Поставщики") << true;
+    }
+    void filterWindowAndCardTakeTheirSizes()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, card);
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), window));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QSize size, expected;
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [&](QDialog* d) {
+            d->show();
+            auto* buttons = d->findChild<TKvComPanel*>();
+            const int cells = int(d->findChildren<TKvFilterCell*>().size());
+            if (!buttons || cells == 0)
+                return int(mrAbort);
+            size = d->size();
+            const int height = 50 * cells + buttons->height() + 50;
+            const int limit = screen.height() * 8 / 10;
+            expected = height > limit ? QSize(400, limit) : QSize(385, height);
+            return int(mrCancel);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(size, expected);
+        if (!card)
+            return;
+        int height = -1, expectedHeight = 0;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            auto* buttons = d->findChild<TKvComPanel*>();
+            auto* tabs = d->findChild<QTabWidget*>();
+            auto* first = tabs ? qobject_cast<TKvDBTabSheet*>(tabs->widget(0)) : nullptr;
+            if (!buttons || !first)
+                return int(mrAbort);
+            height = d->height();
+            expectedHeight = qMin(first->SheetHeight() + buttons->height() + 120, qRound(screen.height() * 0.8));
+            return int(mrCancel);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(height, expectedHeight);
     }
 
     // In the filter window the keys of a reference cell open its choice list, but Esc and Enter

@@ -1703,7 +1703,7 @@ private slots:
                 const QWidget* room = KvChild<QScrollArea>(sheet, "ScrollBox")->viewport();
                 const int bottom = last->mapTo(room, QPoint(0, last->height())).y();
                 QVERIFY2(bottom <= room->height(), "the last row is cut");
-                QCOMPARE(d->height(), sheet->SheetHeight() + dlg.ComPanel()->sizeHint().height() + 120);
+                QCOMPARE(d->height(), sheet->SheetHeight() + dlg.ComPanel()->height() + 120);
                 const QWidget* cells = KvChild<QScrollArea>(sheet, "ScrollBox");
                 QCOMPARE(cells->mapTo(sheet, QPoint(0, 0)), QPoint(40, 20));
             }();

@@ -288,6 +288,40 @@ private slots:
         QCOMPARE(f->AsString(), asString);
     }
 
+    // A Boolean shows the user "Да" and "Нет", in the grid and in the edit, unless the field has
+    // words of its own; AsString keeps the words a filter or a statement reads, and a text typed
+    // in either pair is taken back.
+    void booleanTexts_data()
+    {
+        QTest::addColumn<QString>("displayValues");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("asString");
+        QTest::addColumn<QString>("shown"); // DisplayText and EditText
+        QTest::newRow("typed as shown") << QString() << "да" << "True" << "Да";
+        QTest::newRow("no typed as shown") << QString() << "Нет" << "False" << "Нет";
+        QTest::newRow("typed as stored") << QString() << "False" << "False" << "Нет";
+        QTest::newRow("words of its own") << "Y;N" << "N" << "N" << "N";
+    }
+    void booleanTexts()
+    {
+        QFETCH(QString, displayValues);
+        QFETCH(QString, typed);
+        QFETCH(QString, asString);
+        QFETCH(QString, shown);
+        TClientDataSet ds;
+        ds.FieldDefs().Add("F", ftBoolean);
+        ds.CreateDataSet();
+        TField* f = ds.FieldByName("F");
+        f->SetDisplayValues(displayValues);
+        ds.Append();
+        f->SetText(typed);
+        ds.Post();
+        QCOMPARE(f->AsString(), asString);
+        QCOMPARE(f->DisplayText(), shown);
+        QCOMPARE(f->EditText(), shown);
+        QCOMPARE(f->AsBoolean(), asString == QLatin1String("True"));
+    }
+
     void nullReadsAsEmptyAndZero()
     {
         auto ds = MakeCanonicalTable();
