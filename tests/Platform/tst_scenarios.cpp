@@ -222,6 +222,19 @@ class TestScenarios : public QObject {
 
     TKvWindow* ChooseFromMenu(const QString& AGroup, const QString& AItem) { return KvChooseFromMenu(FForm, AGroup, AItem); }
 
+    // The manager's "Крупные заказы", its parameter dialog answered with OK as it stands.
+    TGridForm* OpenBigOrdersAsManager()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        if (!FForm)
+            return nullptr;
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        return qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+    }
+
     TGridForm* OpenCustomers()
     {
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
@@ -739,13 +752,7 @@ private slots:
     // others back.
     void userFilterByDateOfAQuery()
     {
-        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
-        QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
-            d->show();
-            return ClickOk(d);
-        });
-        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        TGridForm* f = OpenBigOrdersAsManager();
         QVERIFY(f);
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QCOMPARE(grid->model()->rowCount(), 3);
@@ -1291,13 +1298,7 @@ private slots:
     {
         // The commands' pictures from the icon theme, as the programs' application finds them.
         InstallIconTheme();
-        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
-        QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
-            d->show();
-            return ClickOk(d);
-        });
-        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        TGridForm* f = OpenBigOrdersAsManager();
         QVERIFY(f);
         // The configuration names no picture of its own for them: each shows its report kind's.
         QList<QImage> pictures;
@@ -1334,13 +1335,7 @@ private slots:
         QFETCH_GLOBAL(QString, backend);
         if (backend != QLatin1String("SQLite"))
             QSKIP("the card takes the grid's current record alike on every database: one run is enough");
-        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
-        QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
-            d->show();
-            return ClickOk(d);
-        });
-        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        TGridForm* f = OpenBigOrdersAsManager();
         QVERIFY(f);
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QVERIFY(grid->model()->rowCount() >= 2);

@@ -119,6 +119,21 @@ class TestServers : public QObject {
     QString FBackend;
     int FDatabaseNo = 0;
 
+    // The test's own Firebird database, if it made one, is dropped.
+    void DropOwnDatabase()
+    {
+        if (!FFbDb)
+            return;
+        try {
+            TFbConnection c(FFbDb->Params());
+            FFbDb.reset();
+            c.Open();
+            c.DropDatabase();
+        } catch (...) {
+        }
+        FFbDb.reset();
+    }
+
     bool Postgres() const { return FBackend == QLatin1String("PostgreSQL"); }
 
     bool FKilled = false;
@@ -512,16 +527,7 @@ private slots:
             FDialogs->VerifyAllUsed();
         FDialogs.reset();
         FFolders.reset();
-        if (FFbDb) {
-            try {
-                TFbConnection c(FFbDb->Params());
-                FFbDb.reset();
-                c.Open();
-                c.DropDatabase();
-            } catch (...) {
-            }
-            FFbDb.reset();
-        }
+        DropOwnDatabase();
         FPgDb.reset();
     }
 
@@ -1124,16 +1130,7 @@ private slots:
     // file AFile's "Обновить" gets the procedure AProcedure when one is given.
     TMainForm* StartShowcase(const QString& AFile = QString(), const QString& AProcedure = QString())
     {
-        if (FFbDb) {
-            try {
-                TFbConnection c(FFbDb->Params());
-                FFbDb.reset();
-                c.Open();
-                c.DropDatabase();
-            } catch (...) {
-            }
-            FFbDb.reset();
-        }
+        DropOwnDatabase();
         const TFbConnectParams params = FFb.Params(QStringLiteral("showcase%1.fdb").arg(++FDatabaseNo));
         FFolders->SetEnv("KV_SHOWCASE_FIREBIRD", params.Database);
         QString error;

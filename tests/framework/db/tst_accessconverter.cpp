@@ -135,6 +135,23 @@ private:
     QString FName;
 };
 
+// The damaged copy AFile, alone in its folder AFolder, is refused for the reason AWhy and left as
+// it was, with no scratch file beside it.
+void VerifyRefusedAsDamaged(const QString& AFile, const QString& AFolder, const QString& AWhy)
+{
+    const QByteArray before = KvFileHash(AFile);
+    try {
+        const auto r = TAccessConverter::ConvertInPlace(AFile);
+        QFAIL(qPrintable(QStringLiteral("converted: %1").arg(r.Tables.join(QStringLiteral(", ")))));
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(AWhy), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
+    }
+    QCOMPARE(KvFileHash(AFile), before);
+    QCOMPARE(QDir(AFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+}
+
 } // namespace
 
 class TAccessConverterTest : public QObject {
@@ -678,17 +695,7 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused()
             f.write(QByteArray(1, char(change[3])));
         }
     }
-    const QByteArray before = KvFileHash(file);
-    try {
-        const auto r = TAccessConverter::ConvertInPlace(file);
-        QFAIL(qPrintable(QStringLiteral("converted: %1").arg(r.Tables.join(QStringLiteral(", ")))));
-    } catch (const EDatabaseError& e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
-    }
-    QCOMPARE(KvFileHash(file), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+    VerifyRefusedAsDamaged(file, dir.path(), why);
 }
 
 void TAccessConverterTest::renamedColumnsAreRefused_data()
@@ -741,17 +748,7 @@ void TAccessConverterTest::renamedColumnsAreRefused()
         f.seek(qint64(tablePage) * pageSize + name + length.size() + at * (jet3 ? 1 : 2));
         f.write(value.toLatin1());
     }
-    const QByteArray before = KvFileHash(file);
-    try {
-        const auto r = TAccessConverter::ConvertInPlace(file);
-        QFAIL(qPrintable(QStringLiteral("converted: %1").arg(r.Tables.join(QStringLiteral(", ")))));
-    } catch (const EDatabaseError& e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
-    }
-    QCOMPARE(KvFileHash(file), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+    VerifyRefusedAsDamaged(file, dir.path(), why);
 }
 
 void TAccessConverterTest::lengthsShorterThanTheValuesAreRefused_data()
@@ -806,17 +803,7 @@ void TAccessConverterTest::lengthsShorterThanTheValuesAreRefused()
         f.seek(qint64(tablePage) * pageSize + at + lengthAt);
         f.write(cut, 2);
     }
-    const QByteArray before = KvFileHash(file);
-    try {
-        const auto r = TAccessConverter::ConvertInPlace(file);
-        QFAIL(qPrintable(QStringLiteral("converted: %1").arg(r.Tables.join(QStringLiteral(", ")))));
-    } catch (const EDatabaseError& e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
-        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
-    }
-    QCOMPARE(KvFileHash(file), before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+    VerifyRefusedAsDamaged(file, dir.path(), why);
 }
 
 // A conversion in place writes its scratch files under names made from the file's own, which the

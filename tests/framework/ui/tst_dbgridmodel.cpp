@@ -75,6 +75,22 @@ private:
     int FGenerated = 0;
 };
 
+// A grid view over a data set, shown AHeight pixels high.
+struct TShownGrid {
+    TDataSource Source;
+    QTableView View;
+    TDBGridModel* Model = new TDBGridModel(&View);
+    TDBGridLink Link{&View, Model};
+    TShownGrid(TDataSet* ADataSet, int AHeight)
+    {
+        Source.SetDataSet(ADataSet);
+        View.setModel(Model);
+        Model->SetDataSource(&Source);
+        View.resize(400, AHeight);
+        View.show();
+    }
+};
+
 class TestDBGridModel : public QObject {
     Q_OBJECT
 private slots:
@@ -180,19 +196,12 @@ private slots:
         ds.Close();
         ds.SetFilter("ID = 3 OR ID > 985");
         ds.Open();
-        TDataSource src;
-        src.SetDataSet(&ds);
-        QTableView view;
-        auto* model = new TDBGridModel(&view);
-        view.setModel(model);
-        TDBGridLink link(&view, model);
-        model->SetDataSource(&src);
-        view.resize(400, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        TShownGrid grid(&ds, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.View));
+        TDBGridModel* model = grid.Model;
         QTRY_COMPARE(model->rowCount(), 16);
         QCOMPARE(model->index(15, 1).data().toString(), QStringLiteral("row 1000"));
-        const QStringList blank = KvCellsWithoutInk(&view);
+        const QStringList blank = KvCellsWithoutInk(&grid.View);
         QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
     }
 
@@ -202,16 +211,9 @@ private slots:
     {
         TPagedDataSet ds(40);
         ds.Open();
-        TDataSource src;
-        src.SetDataSet(&ds);
-        QTableView view;
-        auto* model = new TDBGridModel(&view);
-        view.setModel(model);
-        TDBGridLink link(&view, model);
-        model->SetDataSource(&src);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        TShownGrid grid(&ds, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(&grid.View));
+        TDBGridModel* model = grid.Model;
         QTRY_COMPARE(model->rowCount(), 40);
         ds.Last();
         ds.ServerGone = true;
