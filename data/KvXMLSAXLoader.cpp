@@ -121,8 +121,7 @@ void KvAddFieldDefsFromXml(TFieldDefs& ADefs, const QList<QXmlStreamAttributes>&
         def.SetName(d.Name);
         def.SetDataType(d.DataType);
         def.SetPrecision(d.Precision);
-        if (!AMetadata || IsStringType(d.DataType))
-            def.SetSize(d.Size);
+        def.SetSize(d.Size); // 0 where the element's size does not count
         def.SetAttributes(d.Attributes);
     }
 }
