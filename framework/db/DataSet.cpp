@@ -222,6 +222,13 @@ void TDataSet::Refresh()
             keyValues << f->Value();
         }
     const int recNo = RecNo();
+    // The view's current row and ends, told to the grids.
+    const auto showAt = [this](int AIndex) {
+        d->SetCurrentIndex(AIndex);
+        d->FBof = d->FCurrent <= 0;
+        d->FEof = d->FView.empty();
+        DataEvent(deDataSetChange);
+    };
     try {
         InternalRefresh();
         d->FCalcCache.clear();
@@ -236,10 +243,7 @@ void TDataSet::Refresh()
         // the rows that are left, not lines of records that are gone.
         d->FCalcCache.clear();
         d->RebuildView(NoRecord, false);
-        d->SetCurrentIndex(std::min(recNo, int(d->FView.size())) - 1);
-        d->FBof = d->FCurrent <= 0;
-        d->FEof = d->FView.empty();
-        DataEvent(deDataSetChange);
+        showAt(std::min(recNo, int(d->FView.size())) - 1);
         throw;
     }
     d->RebuildView(NoRecord, !InternalOrderedByIndex());
@@ -257,10 +261,7 @@ void TDataSet::Refresh()
             d->FetchRows(d->MovePacket());
         found = std::min(recNo, int(d->FView.size())) - 1;
     }
-    d->SetCurrentIndex(found);
-    d->FBof = d->FCurrent <= 0;
-    d->FEof = d->FView.empty();
-    DataEvent(deDataSetChange);
+    showAt(found);
     d->DoEvent(AfterRefresh);
 }
 
