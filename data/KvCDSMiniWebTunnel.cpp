@@ -10,9 +10,9 @@
 #include "framework/text/StringList.h"
 
 #include <QEventLoop>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <memory>
@@ -31,8 +31,6 @@ bool ErrorRoot(const TKvXmlElement& ARoot, QString& AText)
     if (ARoot.Name != QLatin1String("error"))
         return false;
     AText = ARoot.Text.trimmed();
-    if (AText.isEmpty())
-        AText = QStringLiteral("Сервер сообщил об ошибке");
     return true;
 }
 
@@ -55,10 +53,91 @@ QByteArray HeaderName(const QString& AName)
     return TCp1251::Encode(n, QStringLiteral("имя поля формы"));
 }
 
+// An HTTP/1.1 answer as it arrives: the status line, the headers, and the body by its length,
+// in chunks, or up to the end of the connection.
+struct THttpAnswer {
+    QByteArray Data;
+    QByteArray StatusLine;
+    int Status = 0;
+
+    int HeadEnd() const { return Data.indexOf("\r\n\r\n"); }
+    QByteArray Header(const QByteArray& AName) const
+    {
+        const int end = HeadEnd();
+        for (const QByteArray& line : Data.left(end).split('\n')) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == AName)
+                return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
+    bool Chunked() const { return Header("transfer-encoding").toLower().contains("chunked"); }
+    // The chunks joined; AWhole is set when the last chunk has come.
+    QByteArray Dechunk(const QByteArray& ARaw, bool* AWhole) const
+    {
+        QByteArray out;
+        int pos = 0;
+        *AWhole = false;
+        for (;;) {
+            const int eol = ARaw.indexOf("\r\n", pos);
+            if (eol < 0)
+                return out;
+            bool ok = false;
+            const qlonglong size = ARaw.mid(pos, eol - pos).split(';').first().trimmed().toLongLong(&ok, 16);
+            if (!ok || size < 0)
+                return out;
+            if (size == 0) {
+                *AWhole = true;
+                return out;
+            }
+            if (ARaw.size() < eol + 2 + size + 2)
+                return out;
+            out += ARaw.mid(eol + 2, int(size));
+            pos = int(eol + 2 + size + 2);
+        }
+    }
+    // Whether the answer is whole; AClosed: the service has closed the connection.
+    bool Complete(bool AClosed)
+    {
+        const int end = HeadEnd();
+        if (end < 0)
+            return false;
+        StatusLine = Data.left(Data.indexOf("\r\n")).trimmed();
+        const QList<QByteArray> parts = StatusLine.split(' ');
+        Status = parts.value(1).toInt();
+        if (Status >= 100 && Status < 200) { // an interim answer goes before the real one
+            Data.remove(0, end + 4);
+            return Complete(AClosed);
+        }
+        const QByteArray raw = Data.mid(end + 4);
+        if (Chunked()) {
+            bool whole = false;
+            Dechunk(raw, &whole);
+            return whole;
+        }
+        bool ok = false;
+        const qlonglong length = Header("content-length").toLongLong(&ok);
+        if (ok)
+            return raw.size() >= length;
+        return AClosed;
+    }
+    QByteArray Body() const
+    {
+        const QByteArray raw = Data.mid(HeadEnd() + 4);
+        if (Chunked()) {
+            bool whole = false;
+            return Dechunk(raw, &whole);
+        }
+        bool ok = false;
+        const qlonglong length = Header("content-length").toLongLong(&ok);
+        return ok ? raw.left(int(length)) : raw;
+    }
+};
+
 } // namespace
 
 TKvCDSMiniWebTunnel::TKvCDSMiniWebTunnel(QObject* AOwner)
-    : TKvCDSTunnel(AOwner), FHTTP(new QNetworkAccessManager(this))
+    : TKvCDSTunnel(AOwner)
 {
 }
 
@@ -112,21 +191,40 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
     if (url.host().isEmpty())
         throw EKvException(NoAnswer);
 
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QByteArray form;
+    const QByteArray boundary = "----KvFormBoundary" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
     for (const auto& field : AFields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=\"" + HeaderName(field.first) + '"');
-        part.setRawHeader("Content-Type", "text/plain; charset=windows-1251");
-        part.setBody(TCp1251::Encode(field.second, field.first));
-        multi->append(part);
+        form += "--" + boundary + "\r\n";
+        form += "Content-Disposition: form-data; name=\"" + HeaderName(field.first) + "\"\r\n";
+        form += "Content-Type: text/plain; charset=windows-1251\r\n\r\n";
+        form += TCp1251::Encode(field.second, field.first);
+        form += "\r\n";
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = FHTTP->post(request, multi);
-    multi->setParent(reply);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    form += "--" + boundary + "--\r\n";
 
-    // Wait with the operation's stop button and a time limit.
+    // One connection per request, and the request is written once: a connection lost before the
+    // answer fails the request, never sends it again (the service may have stored a change).
+    const bool https = url.scheme() == QLatin1String("https");
+    std::unique_ptr<QTcpSocket> socket;
+    if (https) {
+        auto* ssl = new QSslSocket;
+        socket.reset(ssl);
+        ssl->connectToHostEncrypted(url.host(), quint16(url.port()));
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(url.host(), quint16(url.port()));
+    }
+    QByteArray head = "POST " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\n";
+    head += "Host: " + url.host(QUrl::FullyEncoded).toLatin1();
+    if (url.port() != (https ? 443 : 80))
+        head += ':' + QByteArray::number(url.port());
+    head += "\r\nContent-Type: multipart/form-data; boundary=" + boundary;
+    head += "\r\nContent-Length: " + QByteArray::number(form.size());
+    head += "\r\nConnection: close\r\n\r\n";
+    // Written once the connection (and its encryption) stands.
+    socket->write(head + form);
+
+    // Wait with the operation's stop button (and the time limit, where one is set).
     const QString caption = ACaption.isEmpty() ? Requesting.arg(url.host()) : ACaption;
     std::unique_ptr<TLongOperation> own;
     TLongOperation* op = TLongOperation::Running(Window());
@@ -136,30 +234,49 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
     } else if (TLongOperation::ProgressHook()) {
         TLongOperation::ProgressHook()(Window(), 0, 0, caption);
     }
+    THttpAnswer answer;
     bool timedOut = false;
     bool stopped = false;
-    if (!reply->isFinished()) {
+    QString failure;
+    {
         QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        auto read = [&] {
+            answer.Data += socket->readAll();
+            if (answer.Complete(false))
+                loop.quit();
+        };
+        QObject::connect(socket.get(), &QIODevice::readyRead, &loop, read);
+        QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, [&] {
+            answer.Data += socket->readAll();
+            if (!answer.Complete(true))
+                failure = KvSystemErrorText(QStringLiteral("Remote host closed"));
+            loop.quit();
+        });
+        QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError AError) {
+            if (AError == QAbstractSocket::RemoteHostClosedError)
+                return; // told by disconnected, after what is left is read
+            failure = KvSystemErrorText(socket->errorString());
+            loop.quit();
+        });
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
             timedOut = true;
-            reply->abort();
+            loop.quit();
         });
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (op->Interrupted() && !stopped) {
+            if (op->Interrupted()) {
                 stopped = true;
-                reply->abort();
+                loop.quit();
             }
         });
         if (FTimeout > 0)
             limit.start(FTimeout);
         poll.start(50);
-        if (!reply->isFinished())
-            loop.exec();
+        loop.exec();
     }
+    socket->abort();
     if (stopped) {
         // The stop of a table's load is told as the load's own cancel.
         if (!AStopped.isEmpty())
@@ -168,8 +285,10 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
     }
     if (timedOut)
         throw EKvException(NoAnswerInTime.arg(url.host()).arg(FTimeout / 1000.0));
-    const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!failure.isEmpty())
+        throw EKvException(failure);
+    const QByteArray body = answer.Body();
+    if (answer.Status < 200 || answer.Status > 299) {
         // A service may answer an error status with its error document.
         QString text;
         if (!body.trimmed().isEmpty()) {
@@ -180,7 +299,7 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
                 text.clear();
             }
         }
-        throw EKvException(text.isEmpty() ? KvSystemErrorText(reply->errorString()) : text);
+        throw EKvException(text.isEmpty() ? QString::fromLatin1(answer.StatusLine) : text);
     }
     if (body.trimmed().isEmpty())
         throw EKvException(NoAnswer);
@@ -218,7 +337,6 @@ void TKvCDSMiniWebTunnel::Connect()
 void TKvCDSMiniWebTunnel::Disconnect()
 {
     FConnected = false;
-    FHTTP->clearConnectionCache();
 }
 
 void TKvCDSMiniWebTunnel::GetTableNames(TStringList* AList)

@@ -4,15 +4,14 @@
 //
 // Param: [http:// | https://]host[:port]/path. Without a scheme plain HTTP is used (port 80 when
 // missing or not a number); "https://" is kept and used with the certificates checked (port 443
-// by default). Requests block the caller with progress and a stop button (TLongOperation) and
-// fail after Timeout() milliseconds without an answer.
+// by default). Each request goes over a connection of its own and is sent once. Requests block
+// the caller with progress and a stop button (TLongOperation) until the service answers or the
+// user stops the wait; Timeout() milliseconds, where set, also end it.
 #include "data/KvCDSTunnel.h"
 
 #include <QList>
 #include <QPair>
 #include <QUrl>
-
-class QNetworkAccessManager;
 
 class TKvCDSMiniWebTunnel : public TKvCDSTunnel {
     Q_OBJECT
@@ -22,12 +21,11 @@ public:
     explicit TKvCDSMiniWebTunnel(QObject* AOwner = nullptr);
     ~TKvCDSMiniWebTunnel() override;
 
-    QNetworkAccessManager* HTTP() const { return FHTTP; }
     const QString& SessionId() const { return FSessionId; }
     void SetSessionId(const QString& AValue) { FSessionId = AValue; }
     int Timeout() const { return FTimeout; }
     void SetTimeout(int AMilliseconds) { FTimeout = AMilliseconds; }
-    static int DefaultTimeout() { return 60000; }
+    static int DefaultTimeout() { return 0; }
 
     // The address of a request path ("auth", "dataset/select", ...).
     QUrl RequestUrl(const QString& ARequestPath) const;
@@ -57,7 +55,6 @@ private:
     void InitFieldDefs(TClientDataSet* ADataSet, const TFormFields& AFields, bool AClear);
     void LoadRecords(TClientDataSet* ADataSet, const QByteArray& AAnswer, bool AAppend);
 
-    QNetworkAccessManager* FHTTP;
     QString FSessionId;
     bool FConnected = false;
     int FTimeout = DefaultTimeout();

@@ -16,7 +16,6 @@ const QString LoadCancelled = QStringLiteral("Загрузка таблицы %1
 const QString LoadingTable = QStringLiteral("Загрузка таблицы %1");
 const QString NoFieldAttribute = QStringLiteral("В описании поля нет атрибута \"%1\"");
 const QString NotAnInteger = QStringLiteral("Атрибут \"%1\" описания поля: '%2' не является целым числом");
-const QString ServerError = QStringLiteral("Сервер сообщил об ошибке");
 
 int LenientInt(const QXmlStreamAttributes& A, const QString& AName, int ADefault = 0)
 {
@@ -160,8 +159,7 @@ void TKvContentHandler::EndElement(const QString& AName)
 {
     if (AName == QLatin1String("error") && FError) {
         FError = false;
-        const QString text = FErrorText.trimmed();
-        throw EKvException(text.isEmpty() ? ServerError : text);
+        throw EKvException(FErrorText.trimmed());
     }
     if (AName == QLatin1String("table"))
         FTableTagFlag = false;

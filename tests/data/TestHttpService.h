@@ -63,9 +63,14 @@ public:
     {
         FAnswers.insert(APath, qMakePair(AStatus, ABody));
         FSilent.removeAll(APath);
+        FDropped.removeAll(APath);
     }
     // A path that is never answered (the client's time limit); Answer() answers it again.
     void Silent(const QString& APath) { FSilent << APath; }
+    // A path answered with these bytes as they stand (status line and headers included).
+    void RawAnswer(const QString& APath, const QByteArray& AReply) { FRaw.insert(APath, AReply); }
+    // A path whose request is read and whose connection is then closed without an answer.
+    void Drop(const QString& APath) { FDropped << APath; }
     // The service goes away: no new connection is accepted.
     void Close() { FServer.close(); }
 
@@ -139,6 +144,15 @@ private:
             OnRequest(req);
         if (FSilent.contains(req.Path))
             return;
+        if (FRaw.contains(req.Path)) {
+            s->write(FRaw.value(req.Path));
+            s->disconnectFromHost();
+            return;
+        }
+        if (FDropped.contains(req.Path)) {
+            s->abort();
+            return;
+        }
         const auto answer = FAnswers.value(req.Path, qMakePair(404, QByteArray()));
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.first) + (answer.first == 200 ? " OK" : " Error")
                            + "\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(answer.second.size())
@@ -150,5 +164,7 @@ private:
     QTcpServer FServer;
     QHash<QString, QPair<int, QByteArray>> FAnswers;
     QStringList FSilent;
+    QStringList FDropped;
+    QHash<QString, QByteArray> FRaw;
     QHash<QTcpSocket*, QByteArray> FBuffers;
 };

@@ -74,7 +74,6 @@ class TestKvCDSMiniWebTunnel : public QObject {
         FTunnel = std::make_unique<TKvCDSMiniWebTunnel>();
         FTunnel->SetSettings({QStringLiteral("ALIAS1"), QStringLiteral("user"), QStringLiteral("p\"w"), AParam,
                               QStringLiteral("proj")});
-        FTunnel->SetTimeout(5000);
     }
 
 private slots:
@@ -160,6 +159,59 @@ private slots:
         FService->Answer("/svc/auth", answer, status);
         KV_EXPECT_THROW(FTunnel->Connect(), EKvException, message);
         QVERIFY(!FTunnel->Connected());
+    }
+
+    // An error element's text is the failure's message as it stands, an empty one too.
+    void errorElementTextIsTheMessage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("login, empty") << "/svc/auth" << QByteArray("<error/>");
+        QTest::newRow("login, blanks") << "/svc/auth" << QByteArray("<error>  </error>");
+        QTest::newRow("metadata, empty") << "/svc/dataset/getMetaData" << QByteArray("<error></error>");
+        QTest::newRow("records, empty") << "/svc/dataset/select" << QByteArray("<table name=\"T\"><error></error></table>");
+        QTest::newRow("records, text") << "/svc/dataset/select" << QByteArray("<table name=\"T\"><error> Нет прав </error></table>");
+    }
+    void errorElementTextIsTheMessage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, answer);
+        FService->Answer(path, answer);
+        TClientDataSet ds;
+        Define(ds);
+        QString message = QStringLiteral("<none>");
+        try {
+            if (path.endsWith("auth"))
+                FTunnel->Connect();
+            else if (path.endsWith("getMetaData"))
+                FTunnel->InitTable(&ds, "T");
+            else
+                FTunnel->LoadTableData(&ds, "T");
+        } catch (const EKvException& e) {
+            message = e.Message();
+        }
+        const QString text = QString::fromUtf8(answer).contains("Нет прав") ? QStringLiteral("Нет прав") : QString();
+        QCOMPARE(message, text);
+    }
+
+    // The answer's body however the service frames it.
+    void answerFraming_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray doc = "<session_id>S-9</session_id>";
+        QTest::newRow("length") << ("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(doc.size()) + "\r\n\r\n" + doc);
+        QTest::newRow("chunks") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                              "5\r\n<sess\r\n17;x=1\r\nion_id>S-9</session_id>\r\n0\r\n\r\n");
+        QTest::newRow("to the close") << ("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + doc);
+        QTest::newRow("interim answer first") << ("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\ncontent-length: "
+                                                  + QByteArray::number(doc.size()) + "\r\n\r\n" + doc);
+    }
+    void answerFraming()
+    {
+        QFETCH(QByteArray, reply);
+        FService->RawAnswer("/svc/auth", reply);
+        FTunnel->Connect();
+        QCOMPARE(FTunnel->SessionId(), QStringLiteral("S-9"));
     }
 
     void unreachableServiceRaises()
@@ -463,6 +515,49 @@ private slots:
         FService->Answer("/svc/dataset/delete", "<error>Нельзя удалить</error>");
         KV_EXPECT_THROW(table.Delete(), EKvException, "Нельзя удалить");
         QCOMPARE(table.RecordCount(), 2);
+    }
+
+    // A service that drops the connection without answering a change gets the change once, and
+    // the post fails with the connection's reason, leaving the record in edit.
+    void changeIsSentOnce_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("insert") << "insert";
+        QTest::newRow("update") << "update";
+        QTest::newRow("delete") << "delete";
+    }
+    void changeIsSentOnce()
+    {
+        QFETCH(QString, command);
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        FService->Answer("/svc/dataset/select", Records);
+        const QString path = "/svc/dataset/" + command;
+        FService->Drop(path);
+        TKvCDSSession session;
+        TKvCDSDatabase* db = session.CreateDatabase("WEB");
+        db->SetMode(cdsServer);
+        db->SetTunnel(FTunnel.get());
+        TKvCDSTable table;
+        table.SetCurrentCDSSession(&session);
+        table.SetDatabaseName("WEB");
+        table.SetTableName("GOODS");
+        table.CreateTable();
+        table.Open();
+        if (command == "delete") {
+            KV_EXPECT_THROW(table.Delete(), EKvException, "");
+            QCOMPARE(table.RecordCount(), 3);
+        } else {
+            if (command == "insert")
+                table.Append();
+            else
+                table.Edit();
+            table.FieldByName("NAME")->SetAsString("Кофе");
+            KV_EXPECT_THROW(table.Post(), EKvException, "");
+            QVERIFY(table.State() == dsInsert || table.State() == dsEdit);
+        }
+        // Nothing is sent again later either.
+        QTest::qWait(300);
+        QCOMPARE(FService->Count(path), 1);
     }
 
     // A "MINIWEB" connection of the connection list keeps a server-mode database of its alias;
