@@ -69,9 +69,12 @@ kv_test(tst_webwindow SOURCES ${KV_TEST_DIR}/tst_webwindow.cpp ${KV_TEST_DIR}/Pl
 kv_test(tst_gridwindow_newrecord SOURCES ${KV_TEST_DIR}/tst_gridwindow_newrecord.cpp
         ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport)
 # Every grid window of the demo on SQLite and Firebird.
+# One part per back end, each with room for a busy machine.
 kv_test(tst_demo_grids SOURCES ${KV_TEST_DIR}/tst_demo_grids.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kv_fbtest kvframework_testsupport)
+        LIBS kvplatform kv_fbtest kvframework_testsupport IN_PARTS)
 target_compile_definitions(tst_demo_grids PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_test_part(tst_demo_grids sqlite TIMEOUT 600 ROWS SQLite)
+kv_test_part(tst_demo_grids firebird TIMEOUT 900 ROWS Firebird)
 # The admin-mode button editing (catalogue, editor, standard sets).
 kv_test(tst_buttonsconfig SOURCES ${KV_TEST_DIR}/tst_buttonsconfig.cpp LIBS kvplatform kvframework_testsupport)
 # Its drags by the mouse need a window system's drag: on a real X server (Xvfb), when it is installed.
@@ -169,9 +172,15 @@ target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_D
 # Each scenario runs on SQLite and on Firebird, the history ones with a log database of each: in
 # four parts (each back end, the record histories and the menu editor apart from the rest), so that
 # each stays well inside its limit at twice its time on a busy machine.
+# The scenarios apart from those: the windows and their editing first, then the rest (messages,
+# reports, exports, drill-downs, administration). A busy machine (load 20 on 8 cores) takes about
+# two and a half times as long as a quiet one; each part stays within its limit at that.
+set(kv_scenarios_first "periodWindow|logInAndOpen|addEditAndDelete|everyDelete|deleteRefused|searchAndSort|userFilter|namedFilter|masterAndItsLines|changedGoods|lineTakesItsPrice|ordersWindowKeeps")
 foreach(backend SQLite Firebird)
   string(TOLOWER ${backend} part)
-  kv_test_part(tst_scenarios ${part} TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(?!recordHistory|adminMenuEditor)")
+  kv_test_part(tst_scenarios ${part} TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(${kv_scenarios_first})")
+  kv_test_part(tst_scenarios ${part}_more TIMEOUT 900 ROWS ${backend}
+               FUNCTIONS "^(?!recordHistory|adminMenuEditor|${kv_scenarios_first})")
   kv_test_part(tst_scenarios ${part}_history TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(recordHistory|adminMenuEditor)")
 endforeach()
 # The grid's own commands in the demo (search with filtering, sorting after a moved column, the

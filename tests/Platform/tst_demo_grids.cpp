@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "DemoFirebird.h"
+#include "TestParts.h"
 #include "Platform/GridForm.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/MasterDetailForm.h"
@@ -125,8 +126,10 @@ private slots:
     void initTestCase_data()
     {
         QTest::addColumn<QString>("backend");
-        QTest::newRow("SQLite") << QStringLiteral("SQLite");
-        QTest::newRow("Firebird") << QStringLiteral("Firebird");
+        if (KvTestRowWanted("SQLite"))
+            QTest::newRow("SQLite") << QStringLiteral("SQLite");
+        if (KvTestRowWanted("Firebird"))
+            QTest::newRow("Firebird") << QStringLiteral("Firebird");
     }
 
     void init()
@@ -346,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDemoGrids)
+KV_TEST_MAIN_IN_PARTS(TestDemoGrids)
 #include "tst_demo_grids.moc"

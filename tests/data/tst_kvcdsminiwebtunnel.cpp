@@ -76,6 +76,19 @@ class TestKvCDSMiniWebTunnel : public QObject {
                               QStringLiteral("proj")});
     }
 
+    // The service's table GOODS through a server-mode database of the session.
+    void OpenGoods(TKvCDSSession& ASession, TKvCDSTable& ATable)
+    {
+        TKvCDSDatabase* db = ASession.CreateDatabase("WEB");
+        db->SetMode(cdsServer);
+        db->SetTunnel(FTunnel.get());
+        ATable.SetCurrentCDSSession(&ASession);
+        ATable.SetDatabaseName("WEB");
+        ATable.SetTableName("GOODS");
+        ATable.CreateTable();
+        ATable.Open();
+    }
+
 private slots:
     void init()
     {
@@ -462,15 +475,8 @@ private slots:
                          "<table name=\"GOODS\"><data record_count=\"1\"><record ID=\"42\" NAME=\"\" PRICE=\"7.5\" HIDDEN_CAP=\"#NULL\"/></data></table>");
         FService->Answer("/svc/dataset/delete", "<ok/>");
         TKvCDSSession session;
-        TKvCDSDatabase* db = session.CreateDatabase("WEB");
-        db->SetMode(cdsServer);
-        db->SetTunnel(FTunnel.get());
         TKvCDSTable table;
-        table.SetCurrentCDSSession(&session);
-        table.SetDatabaseName("WEB");
-        table.SetTableName("GOODS");
-        table.CreateTable();
-        table.Open();
+        OpenGoods(session, table);
         QCOMPARE(table.RecordCount(), 3);
         QCOMPARE(FService->Count("/svc/dataset/select"), 1);
         QCOMPARE(FService->Last().Field("alias"), QStringLiteral("WEB"));
@@ -534,15 +540,8 @@ private slots:
         const QString path = "/svc/dataset/" + command;
         FService->Drop(path);
         TKvCDSSession session;
-        TKvCDSDatabase* db = session.CreateDatabase("WEB");
-        db->SetMode(cdsServer);
-        db->SetTunnel(FTunnel.get());
         TKvCDSTable table;
-        table.SetCurrentCDSSession(&session);
-        table.SetDatabaseName("WEB");
-        table.SetTableName("GOODS");
-        table.CreateTable();
-        table.Open();
+        OpenGoods(session, table);
         if (command == "delete") {
             KV_EXPECT_THROW(table.Delete(), EKvException, "");
             QCOMPARE(table.RecordCount(), 3);
