@@ -196,6 +196,19 @@ void TKvDBPlanGrid::LoadData()
     EndProgress();
 }
 
+void TKvDBPlanGrid::ReReadRecords()
+{
+    TDataSet* ds = FBrainTree->DataSet();
+    if (ds && ds->Active())
+        ds->Refresh();
+}
+
+void TKvDBPlanGrid::Refresh()
+{
+    ReReadRecords();
+    LoadData();
+}
+
 bool TKvDBPlanGrid::EditComponent()
 {
     const bool ok = FBrainTree->EditComponent();
@@ -238,6 +251,21 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
             throw;
         }
         transaction.Commit();
+    } catch (const std::exception& e) {
+        ReReadAfterSave(); // the records posted before the error are gone with the transaction
+        Application()->HandleException(e, this);
+        return;
+    }
+    // The old plan went by a statement on the table, not through the data set: the data set reads
+    // the table again, or a refresh would bring the removed records back and a second save would
+    // write them twice. The grid keeps what the user sees.
+    ReReadAfterSave();
+}
+
+void TKvDBPlanGrid::ReReadAfterSave()
+{
+    try {
+        ReReadRecords();
     } catch (const std::exception& e) {
         Application()->HandleException(e, this);
     }
