@@ -114,6 +114,8 @@ TKvBrainStringGrid::TKvBrainStringGrid(QWidget* AParent) : QTableWidget(AParent)
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TKvBrainStringGrid::TopLeftChanged);
+    // A column the user widens or narrows moves the columns after it, and their group captions.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TKvBrainStringGrid::TopLeftChanged);
 }
 
 QString TKvBrainStringGrid::Cells(int ACol, int ARow) const

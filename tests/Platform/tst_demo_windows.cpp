@@ -28,6 +28,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -477,6 +479,71 @@ private slots:
         const QStringList last = PlanRows(demo.Root);
         QCOMPARE(last.size(), 58);
         QCOMPARE(last.filter(QStringLiteral("|06.03.2025|06.03.2025|66|")).size(), 1);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The purchase plan's group captions stand exactly over the columns the grid shows: when the
+    // user goes with End to the last column (the grid scrolled to its right end, its left column
+    // partly out of sight) and when he widens a column by dragging its border.
+    void purchasePlanGroupStripFollowsTheColumns()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainGrid* brain = plan->Component->BrainGrid();
+        TKvBrainStringGrid* grid = brain->Grid();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        // Where the strip should show each group: over its columns inside the grid's view.
+        auto check = [&]() -> QString {
+            const int origin = brain->FirstGroupCell()->width();
+            const int right = origin + grid->viewport()->width();
+            QMap<QString, QPair<int, int>> spans;
+            for (int c = 1; c < grid->ColCount(); ++c) {
+                const int start = origin + grid->columnViewportPosition(c - 1);
+                const int end = start + grid->columnWidth(c - 1);
+                if (end <= origin || start >= right)
+                    continue;
+                const QString group = brain->ColumnItem(c)->Parent->Caption;
+                auto it = spans.find(group);
+                if (it == spans.end())
+                    spans.insert(group, {std::max(start, origin), end});
+                else
+                    it->second = end;
+            }
+            QStringList wrong;
+            for (TKvBrainGroupCell* g : brain->GroupCells()) {
+                const bool shown = g->isVisible() && g->width() > 0;
+                if (shown != spans.contains(g->Caption()) ||
+                    (shown && QPair<int, int>(g->x(), g->x() + g->width()) != spans.value(g->Caption())))
+                    wrong << QStringLiteral("%1 at %2..%3").arg(g->Caption()).arg(g->x()).arg(g->x() + g->width());
+            }
+            return wrong.join(QStringLiteral("; "));
+        };
+        QCOMPARE(check(), QString());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
+        QTest::keyClick(grid, Qt::Key_End);
+        QTRY_COMPARE(grid->currentColumn(), grid->columnCount() - 1);
+        QVERIFY(grid->horizontalScrollBar()->value() > 0);
+        QTRY_COMPARE(check(), QString());
+        Shot(plan->MdiFrame(), QStringLiteral("plan-right-end"));
+        // The border between the last two columns, dragged 40 pixels to the right.
+        QHeaderView* header = grid->horizontalHeader();
+        const int last = grid->columnCount() - 1;
+        const int border = header->sectionViewportPosition(last - 1) + header->sectionSize(last - 1) - 1;
+        const int before = header->sectionSize(last - 1);
+        const QPoint at(border, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(header->viewport(), at + QPoint(20, 0));
+        QTest::mouseMove(header->viewport(), at + QPoint(40, 0));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, at + QPoint(40, 0));
+        QTRY_VERIFY(header->sectionSize(last - 1) > before);
+        QTRY_COMPARE(check(), QString());
         QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 
