@@ -4,6 +4,7 @@
 #include "Platform/KvBrainLocateManager.h"
 #include "data/KvExtraLink.h"
 #include "foundation/KvConst.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "framework/core/Application.h"
 #include "framework/core/Logging.h"
 #include "framework/core/Published.h"
@@ -217,8 +218,15 @@ bool TKvDBPlanGrid::EditComponent()
     return ok;
 }
 
+void TKvDBPlanGrid::EndCellEdit()
+{
+    // A quantity typed into a cell counts once a command runs, as if Enter had ended the edit.
+    KvCommitCellEditor(FBrainGrid->Grid());
+}
+
 void TKvDBPlanGrid::RunSaveData(QObject*)
 {
+    EndCellEdit();
     StartProgress();
     struct TEnd {
         TKvDBPlanGrid* G;
@@ -274,18 +282,18 @@ void TKvDBPlanGrid::ReReadAfterSave()
 void TKvDBPlanGrid::RunFind(QObject*) { FLocateManager->Find(false, QChar()); }
 void TKvDBPlanGrid::RunFindAgain(QObject*) { FLocateManager->FindAgain(); }
 
-void TKvDBPlanGrid::RunWeekEnd(QObject*) { FBrainGrid->PointDay(QStringLiteral("WEEKEND")); SetModified(true); }
-void TKvDBPlanGrid::RunWorkDay(QObject*) { FBrainGrid->PointDay(QStringLiteral("WORKDAY")); SetModified(true); }
-void TKvDBPlanGrid::RunRepair(QObject*) { FBrainGrid->PointDay(QStringLiteral("REPAIR")); SetModified(true); }
-void TKvDBPlanGrid::RunWeekEndLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("WEEKEND")); SetModified(true); }
-void TKvDBPlanGrid::RunWorkDayLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("WORKDAY")); SetModified(true); }
-void TKvDBPlanGrid::RunRepairLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("REPAIR")); SetModified(true); }
-void TKvDBPlanGrid::RunWeekEndAuto(QObject*) { FBrainGrid->PointWeekEndAuto(); SetModified(true); }
-void TKvDBPlanGrid::RunMoveLeft(QObject*) { FBrainGrid->MoveCell(diLeft); SetModified(true); }
-void TKvDBPlanGrid::RunMoveRight(QObject*) { FBrainGrid->MoveCell(diRight); SetModified(true); }
-void TKvDBPlanGrid::RunMoveUp(QObject*) { FBrainGrid->MoveCell(diUp); SetModified(true); }
-void TKvDBPlanGrid::RunMoveDown(QObject*) { FBrainGrid->MoveCell(diDown); SetModified(true); }
-void TKvDBPlanGrid::RunMoveHalf(QObject*) { FBrainGrid->MoveHalfCell(diDown); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEnd(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WEEKEND")); SetModified(true); }
+void TKvDBPlanGrid::RunWorkDay(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WORKDAY")); SetModified(true); }
+void TKvDBPlanGrid::RunRepair(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("REPAIR")); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEndLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WEEKEND")); SetModified(true); }
+void TKvDBPlanGrid::RunWorkDayLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WORKDAY")); SetModified(true); }
+void TKvDBPlanGrid::RunRepairLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("REPAIR")); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEndAuto(QObject*) { EndCellEdit(); FBrainGrid->PointWeekEndAuto(); SetModified(true); }
+void TKvDBPlanGrid::RunMoveLeft(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diLeft); SetModified(true); }
+void TKvDBPlanGrid::RunMoveRight(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diRight); SetModified(true); }
+void TKvDBPlanGrid::RunMoveUp(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diUp); SetModified(true); }
+void TKvDBPlanGrid::RunMoveDown(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diDown); SetModified(true); }
+void TKvDBPlanGrid::RunMoveHalf(QObject*) { EndCellEdit(); FBrainGrid->MoveHalfCell(diDown); SetModified(true); }
 void TKvDBPlanGrid::RunRefresh(QObject*) { Refresh(); }
 
 void TKvDBPlanGrid::BuildExport()
@@ -369,6 +377,7 @@ void TKvDBPlanGrid::BuildExport()
 
 void TKvDBPlanGrid::RunExport(QObject*)
 {
+    EndCellEdit();
     BuildExport();
     FBrainTree->RTFExport()->SaveRTFToFile(true, true);
 }

@@ -76,6 +76,8 @@ public:
 private:
     void StartProgress();
     void EndProgress();
+    // Ends the cell edit in progress, keeping the typed text.
+    void EndCellEdit();
     // The data set reads its records from the database again (nothing while it is closed).
     void ReReadRecords();
     // The same after a save, an error shown rather than passed on.

@@ -482,6 +482,32 @@ private slots:
         QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 
+    // A quantity typed into a cell and not yet confirmed by Enter: the save key ends the edit and
+    // saves the typed quantity with the plan, as the grid shows it.
+    void purchasePlanSaveEndsTheEdit()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(grid->Cells(0, 10), QStringLiteral("12.03.2025"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(9, 0)).center());
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
+        for (char c : {'4', '2'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QVERIFY(QApplication::focusWidget() != grid); // the cell's editor
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(grid->Cells(1, 10), QStringLiteral("42"));
+        QCOMPARE(PlanRows(demo.Root).filter(QStringLiteral("|12.03.2025|12.03.2025|42|")).size(), 1);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
     // The purchase plan's group captions stand exactly over the columns the grid shows: when the
     // user goes with End to the last column (the grid scrolled to its right end, its left column
     // partly out of sight) and when he widens a column by dragging its border.
