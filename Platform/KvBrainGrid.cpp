@@ -473,19 +473,26 @@ bool TKvBrainGrid::DeletePlan()
     if (!days || days->isEmpty())
         return true;
     const QString dayField = days->FieldName.isEmpty() ? days->CodeFieldName : days->FieldName;
-    QStringList marks;
-    for (int i = 0; i < days->size(); ++i)
-        marks << QStringLiteral(":PLAN_DAY_%1").arg(i);
-    QString sql = QStringLiteral("DELETE FROM ") + table->TableName() + QStringLiteral(" WHERE ") + dayField +
-                  QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (!table->Filter().trimmed().isEmpty())
-        sql += QStringLiteral(" AND (") + table->Filter() + QLatin1Char(')');
-    TQuery query;
-    query.SetDatabase(table->Database());
-    query.SetSQL(sql);
-    for (int i = 0; i < days->size(); ++i)
-        query.ParamByName(QStringLiteral("PLAN_DAY_%1").arg(i)).SetAsString(days->at(i));
-    query.ExecSQL();
+    const QString filter = table->Filter().trimmed();
+    // The days go as parameters, a few hundred to a statement (a year's plan stays within what
+    // every server takes in one list).
+    constexpr int kDaysPerStatement = 400;
+    for (int first = 0; first < days->size(); first += kDaysPerStatement) {
+        const int count = std::min(kDaysPerStatement, int(days->size()) - first);
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << QStringLiteral(":PLAN_DAY_%1").arg(i);
+        QString sql = QStringLiteral("DELETE FROM ") + table->TableName() + QStringLiteral(" WHERE ") + dayField +
+                      QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (!filter.isEmpty())
+            sql += QStringLiteral(" AND (") + table->Filter() + QLatin1Char(')');
+        TQuery query;
+        query.SetDatabase(table->Database());
+        query.SetSQL(sql);
+        for (int i = 0; i < count; ++i)
+            query.ParamByName(QStringLiteral("PLAN_DAY_%1").arg(i)).SetAsString(days->at(first + i));
+        query.ExecSQL();
+    }
     return true;
 }
 

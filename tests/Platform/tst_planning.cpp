@@ -655,6 +655,34 @@ private slots:
                                         "G2|I3|01.03.2025|0|WEEKEND", "G2|I3|03.03.2025|0|"}));
     }
 
+    // A plan of more than a year: the records of every shown day are replaced, in the first months
+    // as in the last, and the records of days it does not show stay.
+    void saveOverALongPeriod()
+    {
+        FDb->Execute(QStringLiteral("INSERT INTO PLAN VALUES ('Цех 1','G1','Болт','I1','02.01.2024','02.01.2024',8,'')"));
+        FPlan = std::make_unique<TKvDBPlanGrid>();
+        FPlan->SetDataSource(FSource.get());
+        Configure(FPlan->BrainTree());
+        FPlan->DateFrom = EncodeDate(2024, 1, 1);
+        FPlan->DateTo = EncodeDate(2025, 3, 31);
+        FPlan->Prepare();
+        QCOMPARE(Grid()->RowCount(), 456 + 1);
+        const int bolt = ColumnOf(QStringLiteral("Болт"));
+        QCOMPARE(Grid()->Cells(0, 2), QStringLiteral("02.01.2024"));
+        QCOMPARE(Grid()->Cells(bolt, 2), QStringLiteral("8"));
+        Grid()->SetCells(bolt, 2, QStringLiteral("9"));
+        QCOMPARE(Grid()->Cells(0, 426), QStringLiteral("01.03.2025"));
+        Grid()->SetCells(bolt, 426, QString());
+        FPlan->RunSaveData(nullptr);
+        const QStringList stored = Stored();
+        QVERIFY(stored.contains(QStringLiteral("G1|I1|02.01.2024|9|")));
+        QVERIFY(!stored.join(' ').contains(QStringLiteral("G1|I1|02.01.2024|8|")));
+        QVERIFY(!stored.join(' ').contains(QStringLiteral("G1|I1|01.03.2025|")));
+        QVERIFY(stored.contains(QStringLiteral("G1|I1|01.04.2025|7|")));
+        QVERIFY(stored.contains(QStringLiteral("G1|I1|2025-03-04|9|")));
+        QCOMPARE(stored.size(), 6);
+    }
+
     void saveKeepsOtherFilters()
     {
         FTable->SetFilter(QStringLiteral("GRP_CODE = 'G2'"));
