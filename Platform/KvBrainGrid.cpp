@@ -114,6 +114,8 @@ TKvBrainStringGrid::TKvBrainStringGrid(QWidget* AParent) : QTableWidget(AParent)
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TKvBrainStringGrid::TopLeftChanged);
+    // A column the user widens or narrows moves the columns after it, and their group captions.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TKvBrainStringGrid::TopLeftChanged);
 }
 
 QString TKvBrainStringGrid::Cells(int ACol, int ARow) const
@@ -327,8 +329,12 @@ void TKvBrainGrid::TuneGroupCells()
         int last = left + FGrid->VisibleColCount() - 1;
         if (last < FGrid->ColCount() - 1)
             ++last;
-        int x = FFirstCell->width();
+        // Each caption stands over its columns where the grid draws them: the left column may be
+        // scrolled partly out of sight (the grid scrolled to its right end), and the strip's
+        // captions then start where its visible part starts, never past the day column.
+        const int origin = FFirstCell->width();
         TKvBrainGroupCell* current = nullptr;
+        int from = 0;
         for (int c = left; c <= last && c < FGrid->ColCount(); ++c) {
             const TKvBrainTreeCell* itemNode = ColumnItem(c);
             const QString caption = itemNode && itemNode->Parent ? itemNode->Parent->Caption : QString();
@@ -336,15 +342,14 @@ void TKvBrainGrid::TuneGroupCells()
                                    [&](TKvBrainGroupCell* g) { return g->Caption() == caption; });
             if (it == FGroupCells.end())
                 throw EKvException(QStringLiteral("Не найдена группа: ") + caption);
+            const int start = origin + FGrid->columnViewportPosition(c - 1);
+            const int end = start + FGrid->columnWidth(c - 1);
             TKvBrainGroupCell* cell = *it;
             if (cell != current) {
-                // moved to the right end of the strip
-                if (current)
-                    x = current->x() + current->width();
-                cell->move(x, 0);
                 current = cell;
+                from = std::max(start, origin);
             }
-            cell->resize(cell->width() + itemNode->Width + 1, FGroupPanel->height());
+            cell->setGeometry(from, 0, std::max(0, end - from), FGroupPanel->height());
             cell->show();
         }
     } catch (...) {
@@ -461,10 +466,33 @@ bool TKvBrainGrid::DeletePlan()
         Dialogs().ShowMessage(QStringLiteral("Несовместимость типов источника. Нужен тип TTable."));
         return false;
     }
-    QString sql = QStringLiteral("DELETE FROM ") + table->TableName();
-    if (!table->Filter().trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE ") + table->Filter();
-    table->Database()->Execute(sql);
+    // The plan the grid shows is replaced, no other: the records of the table's filter whose day
+    // is one of the grid's days (read back by the day's name, as the grid is filled). The records
+    // of other periods stay; a grid without days removes nothing.
+    const TKvBrainRefer* days = DayRefer();
+    if (!days || days->isEmpty())
+        return true;
+    const QString dayField = days->FieldName.isEmpty() ? days->CodeFieldName : days->FieldName;
+    const QString filter = table->Filter().trimmed();
+    // The days go as parameters, a few hundred to a statement (a year's plan stays within what
+    // every server takes in one list).
+    constexpr int kDaysPerStatement = 400;
+    for (int first = 0; first < days->size(); first += kDaysPerStatement) {
+        const int count = std::min(kDaysPerStatement, int(days->size()) - first);
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks << QStringLiteral(":PLAN_DAY_%1").arg(i);
+        QString sql = QStringLiteral("DELETE FROM ") + table->TableName() + QStringLiteral(" WHERE ") + dayField +
+                      QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (!filter.isEmpty())
+            sql += QStringLiteral(" AND (") + table->Filter() + QLatin1Char(')');
+        TQuery query;
+        query.SetDatabase(table->Database());
+        query.SetSQL(sql);
+        for (int i = 0; i < count; ++i)
+            query.ParamByName(QStringLiteral("PLAN_DAY_%1").arg(i)).SetAsString(days->at(first + i));
+        query.ExecSQL();
+    }
     return true;
 }
 

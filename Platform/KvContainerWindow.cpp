@@ -219,14 +219,14 @@ void TKvContainerWindow::SaveInputValues()
     KvDataInputDlg1->SaveValuesToFile(user, QStringLiteral("DATA_INPUTDIALOG"));
 }
 
-void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown)
+void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown, int ADropDownChecked)
 {
     QPointer<TKvContainerWindow> self(this);
     const TNotifyEvent click = [self](QObject* s) {
         if (self)
             self->OnComponentButtonClick(s);
     };
-    FAction = BuildButtonTable(Container(), ButtonsParams, this, click, ADropDown, Tag(), IniFilePath());
+    FAction = BuildButtonTable(Container(), ButtonsParams, this, click, ADropDown, Tag(), IniFilePath(), ADropDownChecked);
     if (LaunchType() != ltDesign)
         Container()->Prepare();
     OfferStandardButtons(ButtonsParams, KvButtonsConfig1);
@@ -467,9 +467,18 @@ bool TKvContainerWindow::TakeNewParameters()
 
 void TKvContainerWindow::PrepareQueryAgain()
 {
+    if (LaunchType() == ltDesign)
+        return;
     const TDataType type = DataSource->DataType();
-    if (LaunchType() != ltDesign && (type == dtQueryTable || type == dtQuery))
+    if (type == dtQueryTable || type == dtQuery) {
         DataSource->Prepare(SourceParametersText());
+        return;
+    }
+    // A table keeps its statement: it reads its records again, so that the window shows what the
+    // table holds now (changed by a procedure, a script or another user since it was read).
+    TDataSet* ds = DataSet();
+    if (ds && ds->Active() && DataSource->DataTechnology() != dtClient)
+        ds->Refresh();
 }
 
 void TKvContainerWindow::FormClose(TCloseAction& Action)

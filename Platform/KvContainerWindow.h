@@ -103,13 +103,14 @@ protected:
     bool SaveWindowFile(bool AKeepCopy = true);
     // The input dialog's values in the user's copy.
     void SaveInputValues();
-    // The buttons from the table (ADropDown as in BuildButtonTable), the component prepared
-    // outside design and the standard set offered for an empty table.
-    void BuildContainerButtons(const TKvDropDownRow& ADropDown);
+    // The buttons from the table (ADropDown and ADropDownChecked as in BuildButtonTable), the
+    // component prepared outside design and the standard set offered for an empty table.
+    void BuildContainerButtons(const TKvDropDownRow& ADropDown, int ADropDownChecked = 0);
     // On activation: whether the window's parameters changed (or a reload asks); the link then
     // takes them. Never for client data sets.
     bool TakeNewParameters();
-    // The query opens again with the link's parameters (queries only, not in design).
+    // The data is read again (not in design): a query opens again with the link's parameters, a
+    // table reads its records again.
     void PrepareQueryAgain();
 
     // Hooks of the kinds.

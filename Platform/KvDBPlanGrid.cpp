@@ -4,6 +4,7 @@
 #include "Platform/KvBrainLocateManager.h"
 #include "data/KvExtraLink.h"
 #include "foundation/KvConst.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "framework/core/Application.h"
 #include "framework/core/Logging.h"
 #include "framework/core/Published.h"
@@ -196,6 +197,19 @@ void TKvDBPlanGrid::LoadData()
     EndProgress();
 }
 
+void TKvDBPlanGrid::ReReadRecords()
+{
+    TDataSet* ds = FBrainTree->DataSet();
+    if (ds && ds->Active())
+        ds->Refresh();
+}
+
+void TKvDBPlanGrid::Refresh()
+{
+    ReReadRecords();
+    LoadData();
+}
+
 bool TKvDBPlanGrid::EditComponent()
 {
     const bool ok = FBrainTree->EditComponent();
@@ -204,8 +218,15 @@ bool TKvDBPlanGrid::EditComponent()
     return ok;
 }
 
+void TKvDBPlanGrid::EndCellEdit()
+{
+    // A quantity typed into a cell counts once a command runs, as if Enter had ended the edit.
+    KvCommitCellEditor(FBrainGrid->Grid());
+}
+
 void TKvDBPlanGrid::RunSaveData(QObject*)
 {
+    EndCellEdit();
     StartProgress();
     struct TEnd {
         TKvDBPlanGrid* G;
@@ -239,6 +260,21 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
         }
         transaction.Commit();
     } catch (const std::exception& e) {
+        ReReadAfterSave(); // the records posted before the error are gone with the transaction
+        Application()->HandleException(e, this);
+        return;
+    }
+    // The old plan went by a statement on the table, not through the data set: the data set reads
+    // the table again, or a refresh would bring the removed records back and a second save would
+    // write them twice. The grid keeps what the user sees.
+    ReReadAfterSave();
+}
+
+void TKvDBPlanGrid::ReReadAfterSave()
+{
+    try {
+        ReReadRecords();
+    } catch (const std::exception& e) {
         Application()->HandleException(e, this);
     }
 }
@@ -246,18 +282,18 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
 void TKvDBPlanGrid::RunFind(QObject*) { FLocateManager->Find(false, QChar()); }
 void TKvDBPlanGrid::RunFindAgain(QObject*) { FLocateManager->FindAgain(); }
 
-void TKvDBPlanGrid::RunWeekEnd(QObject*) { FBrainGrid->PointDay(QStringLiteral("WEEKEND")); SetModified(true); }
-void TKvDBPlanGrid::RunWorkDay(QObject*) { FBrainGrid->PointDay(QStringLiteral("WORKDAY")); SetModified(true); }
-void TKvDBPlanGrid::RunRepair(QObject*) { FBrainGrid->PointDay(QStringLiteral("REPAIR")); SetModified(true); }
-void TKvDBPlanGrid::RunWeekEndLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("WEEKEND")); SetModified(true); }
-void TKvDBPlanGrid::RunWorkDayLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("WORKDAY")); SetModified(true); }
-void TKvDBPlanGrid::RunRepairLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("REPAIR")); SetModified(true); }
-void TKvDBPlanGrid::RunWeekEndAuto(QObject*) { FBrainGrid->PointWeekEndAuto(); SetModified(true); }
-void TKvDBPlanGrid::RunMoveLeft(QObject*) { FBrainGrid->MoveCell(diLeft); SetModified(true); }
-void TKvDBPlanGrid::RunMoveRight(QObject*) { FBrainGrid->MoveCell(diRight); SetModified(true); }
-void TKvDBPlanGrid::RunMoveUp(QObject*) { FBrainGrid->MoveCell(diUp); SetModified(true); }
-void TKvDBPlanGrid::RunMoveDown(QObject*) { FBrainGrid->MoveCell(diDown); SetModified(true); }
-void TKvDBPlanGrid::RunMoveHalf(QObject*) { FBrainGrid->MoveHalfCell(diDown); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEnd(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WEEKEND")); SetModified(true); }
+void TKvDBPlanGrid::RunWorkDay(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WORKDAY")); SetModified(true); }
+void TKvDBPlanGrid::RunRepair(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("REPAIR")); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEndLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WEEKEND")); SetModified(true); }
+void TKvDBPlanGrid::RunWorkDayLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WORKDAY")); SetModified(true); }
+void TKvDBPlanGrid::RunRepairLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("REPAIR")); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEndAuto(QObject*) { EndCellEdit(); FBrainGrid->PointWeekEndAuto(); SetModified(true); }
+void TKvDBPlanGrid::RunMoveLeft(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diLeft); SetModified(true); }
+void TKvDBPlanGrid::RunMoveRight(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diRight); SetModified(true); }
+void TKvDBPlanGrid::RunMoveUp(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diUp); SetModified(true); }
+void TKvDBPlanGrid::RunMoveDown(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diDown); SetModified(true); }
+void TKvDBPlanGrid::RunMoveHalf(QObject*) { EndCellEdit(); FBrainGrid->MoveHalfCell(diDown); SetModified(true); }
 void TKvDBPlanGrid::RunRefresh(QObject*) { Refresh(); }
 
 void TKvDBPlanGrid::BuildExport()
@@ -341,6 +377,7 @@ void TKvDBPlanGrid::BuildExport()
 
 void TKvDBPlanGrid::RunExport(QObject*)
 {
+    EndCellEdit();
     BuildExport();
     FBrainTree->RTFExport()->SaveRTFToFile(true, true);
 }

@@ -43,7 +43,9 @@ public:
     void FormButtons() override;
     void Prepare() override;
     void LoadData();
-    void Refresh() { LoadData(); }
+    // Reads the plan's records again from the database, then loads them: the table may have been
+    // changed by the save's own statements or by anyone else since the data set read it.
+    void Refresh();
     bool EditComponent();
     void PlaningPrepare();
     // Fills the RTF writer's body with the plan table and its totals (RunExport then saves it).
@@ -74,6 +76,12 @@ public:
 private:
     void StartProgress();
     void EndProgress();
+    // Ends the cell edit in progress, keeping the typed text.
+    void EndCellEdit();
+    // The data set reads its records from the database again (nothing while it is closed).
+    void ReReadRecords();
+    // The same after a save, an error shown rather than passed on.
+    void ReReadAfterSave();
 
     TKvBrainGrid* FBrainGrid = nullptr;
     TKvBrainTree* FBrainTree = nullptr;

@@ -585,7 +585,7 @@ bool TKvDataWindow::UserMayAdminister()
 
 QAction* TKvDataWindow::BuildButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable, QObject* AActionOwner,
                                           const TNotifyEvent& AClick, const TKvDropDownRow& ADropDown, int AWindowTag,
-                                          const QString& AIniFile)
+                                          const QString& AIniFile, int ADropDownChecked)
 {
     AComponent->ClearButtons();
     QAction* action = nullptr;
@@ -604,7 +604,7 @@ QAction* TKvDataWindow::BuildButtonTable(TKvContainer* AComponent, TKvIniClientD
         TNotifyEvent procedure = AClick;
         try {
             if (ADropDown && ADropDown(proc, items, procedure))
-                AComponent->AddDropButton(buttonString, items, procedure, 0);
+                AComponent->AddDropButton(buttonString, items, procedure, ADropDownChecked);
             else
                 AComponent->AddButton(buttonString, AClick);
         } catch (const std::exception& e) {

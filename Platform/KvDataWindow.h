@@ -200,12 +200,13 @@ public:
     static int MaxButtonCode(TKvIniClientDataSet* ATable);
     // Builds the component's commands from the table's rows in order. The first "AUTO" row gets a
     // new action (owned by AActionOwner, its "Tag" the code), which is returned; ADropDown may turn
-    // a row into a drop-down (empty: ordinary buttons only). A row the component cannot take is
+    // a row into a drop-down (empty: ordinary buttons only), whose entry ADropDownChecked is shown
+    // checked (-1: none). A row the component cannot take is
     // skipped with a warning naming AWindowTag. A template report's command shows the picture of
     // its report's kind (set in AIniFile) when the configuration gives it none.
     static QAction* BuildButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable, QObject* AActionOwner,
                                      const TNotifyEvent& AClick, const TKvDropDownRow& ADropDown, int AWindowTag,
-                                     const QString& AIniFile = QString());
+                                     const QString& AIniFile = QString(), int ADropDownChecked = 0);
     // The component's commands (as the button editor left them) back into the table; a
     // "Parameters" column keeps each code's value. Returns the highest code.
     static int RefreshButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable);

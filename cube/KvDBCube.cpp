@@ -333,22 +333,17 @@ void TKvDBCube::LoadFromIni(TKvIniFile* AIniFile, const QString& ASection)
 
 void TKvDBCube::ApplyTuneStrings()
 {
-    // A section that names none of the source fields keeps the default layout of Build: a cube
-    // without any saved layout shows its first dimension instead of no dimension at all.
-    bool any = false;
-    for (int i = 0; i < FCubeSource->Fields().Count(); ++i)
-        any = any || !TuneValue(FCubeSource->Fields().Items(i)->FieldName(), QString()).isNull();
-    if (any) {
-        FCubeEngine->Cols().Clear();
-        FCubeEngine->Rows().Clear();
-        for (int i = 0; i < FCubeSource->Fields().Count(); ++i) {
-            const QString name = FCubeSource->Fields().Items(i)->FieldName();
-            const QString side = TuneValue(name, kNone).trimmed();
-            if (side.compare(kHor, Qt::CaseInsensitive) == 0)
-                FCubeEngine->Rows().AddName(name);
-            else if (side.compare(kVer, Qt::CaseInsensitive) == 0)
-                FCubeEngine->Cols().AddName(name);
-        }
+    // The saved layout replaces the default one of Build: a field it does not name stands on
+    // neither side, so a layout naming no field leaves both sides empty.
+    FCubeEngine->Cols().Clear();
+    FCubeEngine->Rows().Clear();
+    for (int i = 0; i < FCubeSource->Fields().Count(); ++i) {
+        const QString name = FCubeSource->Fields().Items(i)->FieldName();
+        const QString side = TuneValue(name, kNone).trimmed();
+        if (side.compare(kHor, Qt::CaseInsensitive) == 0)
+            FCubeEngine->Rows().AddName(name);
+        else if (side.compare(kVer, Qt::CaseInsensitive) == 0)
+            FCubeEngine->Cols().AddName(name);
     }
     TCubeCases& cases = FCubeEngine->Cases();
     for (int i = 0; i < cases.Count(); ++i) {
@@ -528,6 +523,11 @@ void TKvDBCube::Export(const QString& ATypeName, const QString& AExtension)
 
 void TKvDBCube::RunRefresh(QObject*)
 {
+    // The records are read again from the database first: the cube shows what the source holds
+    // now, not the rows read when the window opened.
+    TDataSet* ds = FMetaSource ? FMetaSource->DataSet() : nullptr;
+    if (ds && ds->Active())
+        ds->Refresh();
     Build();
     Tune();
 }

@@ -15,6 +15,7 @@
 #include "data/MetaSourceFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -356,6 +357,38 @@ private slots:
         QVERIFY(form->Cancel());
         QVERIFY(!form->Component->Active());
         QVERIFY(!form->DataSet() || !form->DataSet()->Active());
+    }
+
+    // A chart over the sales table itself: a sale added to the table beside the program shows
+    // after the window's reload (F5), the table reading its records again as a query opens again.
+    void reloadShowsTheTableAsItIsNow()
+    {
+        TChartWindowFixture fx;
+        {
+            TKvWindowMetaSource source;
+            TKvMetaData& md = *source.MetaData();
+            md.DataTechnology = dtBDE;
+            md.DataType = dtTable;
+            md.DataBaseName = QStringLiteral("MAIN");
+            md.MetaTables.AddMetaTable(QString(), QStringLiteral("SALES"), QString(), QString(), QString());
+            md.MetaFields.AddMetaField("DAY", "День", "GRAPH_X;", "", "");
+            md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y;", "", "");
+            TKvIniFile ini(fx.File);
+            ini.EraseSection(QStringLiteral("DATASOURCE"));
+            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+            WriteButtonTable(ini, {{"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "1"}});
+        }
+        auto form = fx.Open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TKvChartView* view = form->Component->DBChart();
+        QCOMPARE(view->Series(0)->Y.size(), 4);
+        fx.Db.Exec(QStringLiteral("INSERT INTO SALES VALUES (5, 5, 'Пермь', 7)"));
+        view->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTRY_COMPARE(view->Series(0)->Y.size(), 5);
+        QVERIFY(view->Series(0)->Y.contains(7));
     }
 };
 

@@ -37,7 +37,9 @@ struct TCubeWindowFixture {
     QTemporaryDir Dir;
     QString File;
 
-    TCubeWindowFixture()
+    // The cube reads the query of the sales (the link's parameter leaves out the sale of 1), or
+    // with ATable the sales table itself.
+    explicit TCubeWindowFixture(bool ATable = false)
     {
         Db.Exec(QStringLiteral("CREATE TABLE SALES (ID INTEGER NOT NULL PRIMARY KEY, REGION VARCHAR(20), "
                                "PRODUCT VARCHAR(20), AMOUNT DOUBLE PRECISION)"));
@@ -50,9 +52,12 @@ struct TCubeWindowFixture {
             TKvWindowMetaSource source;
             TKvMetaData& md = *source.MetaData();
             md.DataTechnology = dtBDE;
-            md.DataType = dtQuery;
+            md.DataType = ATable ? dtTable : dtQuery;
             md.DataBaseName = QStringLiteral("MAIN");
-            md.SQL.SetText(QStringLiteral("SELECT REGION, PRODUCT, AMOUNT FROM SALES WHERE AMOUNT >= :MINAMOUNT"));
+            if (ATable)
+                md.MetaTables.AddMetaTable(QString(), QStringLiteral("SALES"), QString(), QString(), QString());
+            else
+                md.SQL.SetText(QStringLiteral("SELECT REGION, PRODUCT, AMOUNT FROM SALES WHERE AMOUNT >= :MINAMOUNT"));
             md.MetaFields.AddMetaField("REGION", "Регион", "CUBE_DIM", "", "");
             md.MetaFields.AddMetaField("PRODUCT", "Товар", "CUBE_DIM", "", "");
             md.MetaFields.AddMetaField("AMOUNT", "Сумма", "CUBE_SUM; CUBE_FORMAT 0.#;", "", "");
@@ -62,7 +67,8 @@ struct TCubeWindowFixture {
             const QList<QStringList> buttons{
                 {"Транспонировать", "CUBE_TRANSPOSE", "Ctrl+T", "Component.RunTranspose", "", "1"},
                 {"Предпочтение", "CUBE_PREFER", "F9", "Component.RunPrefer", "", "2"},
-                {"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "3"}};
+                {"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "3"},
+                {"Обновить куб", "GRID_REFRESH", "F11", "Component.RunRefresh", "", "4"}};
             WriteButtonTable(ini, buttons);
         }
     }
@@ -127,7 +133,7 @@ private slots:
         // The link's parameter (named in another case) limits the query: the row of 1 is left out.
         QCOMPARE(form->Component->CubeEngine()->RecordCount(), 3);
         QCOMPARE(form->Component->ExportFileName(), QStringLiteral("Анализ - Куб продаж"));
-        QCOMPARE(form->Component->Bill.Count(), 3);
+        QCOMPARE(form->Component->Bill.Count(), 4);
         // The saved-layout button is a drop-down with a separator and the save entry.
         TKvBillItem* prefer = form->Component->Bill.FindByCodeButton(2);
         QVERIFY(prefer->DropDown);
@@ -352,6 +358,91 @@ private slots:
         dialogs.VerifyAllUsed();
         QCOMPARE(engine->DimensionFilters().Count(), applied ? 1 : 0);
         QCOMPARE(bar->ButtonImageIndex(0), applied ? 2 : 0);
+    }
+
+    // A sale added to the table beside the program shows after the window's reload (F5) and after
+    // the cube's "Обновить" (F11), over a query and over the table itself: both read the records
+    // again, not the ones read when the window opened.
+    void reloadAndRefreshShowTheTableAsItIsNow_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("before");
+        QTest::newRow("query, reload") << false << int(Qt::Key_F5) << 3;
+        QTest::newRow("query, refresh") << false << int(Qt::Key_F11) << 3;
+        QTest::newRow("table, reload") << true << int(Qt::Key_F5) << 4;
+        QTest::newRow("table, refresh") << true << int(Qt::Key_F11) << 4;
+    }
+    void reloadAndRefreshShowTheTableAsItIsNow()
+    {
+        QFETCH(bool, table);
+        QFETCH(int, key);
+        QFETCH(int, before);
+        TCubeWindowFixture fx{table};
+        auto form = fx.Open(false);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->Component->CubeGrid()->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(form->Component->CubeEngine()->RecordCount(), before);
+        fx.Db.Exec(QStringLiteral("INSERT INTO SALES VALUES (5, 'Пермь', 'Чай', 7)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_COMPARE(form->Component->CubeEngine()->RecordCount(), before + 1);
+        QCOMPARE(TCubeWindowFixture::Rows(*form), QStringList{"REGION"});
+    }
+
+    // A saved layout that names none of the fields (here only the folder of the last export)
+    // empties both sides of the cube.
+    void layoutNamingNoFieldEmptiesBothSides()
+    {
+        TCubeWindowFixture fx;
+        QVERIFY(QDir().mkpath(fx.Dir.filePath("user1/parameters")));
+        {
+            TKvIniFile ini(fx.Dir.filePath("user1/parameters/sales_cube.ini"));
+            ini.WriteString("COMPONENT", "CUBE_EXPORTDIR", fx.Dir.path());
+        }
+        auto form = fx.Open(false);
+        QVERIFY(form->Component->Active());
+        QVERIFY(TCubeWindowFixture::Rows(*form).isEmpty());
+        QVERIFY(TCubeWindowFixture::Cols(*form).isEmpty());
+        QCOMPARE(form->Component->ExportDir(), fx.Dir.path());
+    }
+
+    // The saved-layout drop-down marks none of its entries when the window opens: the cube shows
+    // the user's own layout, none of the named ones. A click on the button's face then applies the
+    // first named layout, as the next entry after none.
+    void savedLayoutDropDownMarksNone()
+    {
+        TCubeWindowFixture fx;
+        QVERIFY(QDir().mkpath(fx.Dir.filePath("user1/parameters")));
+        {
+            TKvIniFile ini(fx.Dir.filePath("user1/parameters/sales_cube.ini"));
+            ini.WriteString("COMPONENT", "REGION", "CUBE_HOR");
+            ini.WriteString("COMPONENT", "PRODUCT", "CUBE_NONE");
+            ini.WriteInteger("COMPONENT", "COMPONENTPREFERCOUNT", 2);
+            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_0", "По товарам");
+            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_0", QStringList{"PRODUCT"});
+            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_1", "Крест");
+            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_1", QStringList{"REGION"});
+            ini.WriteStrings("COMPONENT", "COMPONENTVERTICAL_1", QStringList{"PRODUCT"});
+        }
+        auto form = fx.Open(false);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TKvBillItem* prefer = form->Component->Bill.FindByCodeButton(2);
+        QVERIFY(prefer && prefer->ToolButton && prefer->ToolButton->menu());
+        QStringList entries, checked;
+        for (QAction* a : prefer->ToolButton->menu()->actions()) {
+            entries << a->text();
+            if (a->isChecked())
+                checked << a->text();
+        }
+        QCOMPARE(entries.first(), QStringLiteral("По товарам"));
+        QVERIFY2(checked.isEmpty(), qPrintable(checked.join('|')));
+        QCOMPARE(TCubeWindowFixture::Rows(*form), QStringList{"REGION"});
+        QTest::mouseClick(prefer->ToolButton, Qt::LeftButton, {}, QPoint(4, prefer->ToolButton->height() / 2));
+        QTRY_COMPARE(TCubeWindowFixture::Rows(*form), QStringList{"PRODUCT"});
+        QVERIFY(TCubeWindowFixture::Cols(*form).isEmpty());
     }
 
     void refusedLinkDialogWritesNoLayout()

@@ -5,6 +5,7 @@
 // variables and follows the windows with its tabs, and the login shows the configuration's title
 // and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
 #include "DemoCopy.h"
+#include "Platform/ButtonTableFixture.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurity.h"
@@ -27,6 +28,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -173,6 +176,54 @@ QStringList Lines(QListWidget* AList)
     for (int i = 0; i < AList->count(); ++i)
         lines << AList->item(i)->text();
     return lines;
+}
+
+// The purchase plan's records as "group|group code|item|item code|day|day code|fact|day type"
+// lines, in the order of item code and day.
+QStringList PlanRows(const QString& ARoot)
+{
+    QStringList r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+        db.setDatabaseName(ARoot + QStringLiteral("/data/orders.sqlite"));
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT GRP, GRP_CODE, ITEM, ITEM_CODE, PLAN_DATE, PLAN_DATE_CODE, FACT, DAYTYPE "
+                                       "FROM PURCHASE_PLAN ORDER BY ITEM_CODE, PLAN_DATE_CODE"),
+                        db);
+            while (q.next()) {
+                QStringList values;
+                for (int i = 0; i < 8; ++i)
+                    values << (i == 6 ? QString::number(q.value(i).toDouble()) : q.value(i).toString());
+                r << values.join(QLatin1Char('|'));
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+    return r;
+}
+
+// Another user's change to the demo's order database, made beside the running program.
+bool ChangeOrders(const QString& ARoot, const QString& ASql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("change"));
+        db.setDatabaseName(ARoot + QStringLiteral("/data/orders.sqlite"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(ASql) && q.numRowsAffected() > 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("change"));
+    return ok;
+}
+
+double PlanTotal(const QStringList& ARows)
+{
+    double total = 0;
+    for (const QString& row : ARows)
+        total += row.section(QLatin1Char('|'), 6, 6).toDouble();
+    return total;
 }
 
 } // namespace
@@ -348,6 +399,177 @@ private slots:
         QCOMPARE(grid->Cells(1, 0), item);
         QCOMPARE(grid->Cells(1, 10), QStringLiteral("42"));
         QCOMPARE(rows(), after);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The purchase plan with the component's move and refresh commands on buttons of its own: the
+    // user moves two quantities into their neighbours by keys and saves; "Обновить" (F11) then
+    // shows the saved plan, not the records read when the window opened, and a second save writes
+    // the same table again. A quantity changed in the table beside the program shows after the
+    // window's reload (F5) and the next save keeps it.
+    void purchasePlanSaveRefreshSave()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        {
+            TKvIniFile ini(demo.Root + QStringLiteral("/config/parameters/purchase_plan.ini"));
+            WriteButtonTable(ini, {{"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "10"},
+                                   {"Сохранить", "PLAN_SAVE", "Ctrl+S", "Component.RunSaveData", "", "11"},
+                                   {"Перенос влево", "PLAN_MOVE_LEFT", "Ctrl+Left", "Component.RunMoveLeft", "", "12"},
+                                   {"Перенос внез", "PLAN_MOVE_DOWN", "Ctrl+Down", "Component.RunMoveDown", "", "13"},
+                                   {"Обновить план", "GRID_REFRESH", "F11", "Component.RunRefresh", "", "14"}});
+        }
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QStringList before = PlanRows(demo.Root);
+        QCOMPARE(before.size(), 60);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto key = [&](int AKey, Qt::KeyboardModifiers AModifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(AKey), AModifiers);
+        };
+        auto clickCell = [&](int ACol, int ARow) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(ARow - 1, ACol - 1)).center());
+            QTRY_VERIFY(QApplication::focusWidget() == grid);
+        };
+        auto shown = [&] {
+            QStringList cells;
+            for (int c = 1; c < grid->ColCount(); ++c)
+                for (int r = 1; r < grid->RowCount(); ++r)
+                    cells << grid->Cells(c, r);
+            return cells;
+        };
+        const QString a = grid->Cells(1, 1), b = grid->Cells(1, 2), c = grid->Cells(1, 3), d = grid->Cells(2, 3);
+        QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
+        clickCell(1, 1);
+        key(Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(grid->Cells(1, 1), QString());
+        QCOMPARE(grid->Cells(1, 2), QString::number(a.toDouble() + b.toDouble()));
+        clickCell(2, 3);
+        key(Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(grid->Cells(2, 3), QString());
+        QCOMPARE(grid->Cells(1, 3), QString::number(c.toDouble() + d.toDouble()));
+        const QStringList moved = shown();
+        key(Qt::Key_S, Qt::ControlModifier);
+        const QStringList saved = PlanRows(demo.Root);
+        QCOMPARE(saved.size(), 58);
+        QCOMPARE(PlanTotal(saved), PlanTotal(before));
+
+        key(Qt::Key_F11);
+        QCOMPARE(shown(), moved);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(PlanRows(demo.Root), saved);
+
+        // Another user sets 66 on the first item's 06.03.2025.
+        QCOMPARE(grid->Cells(0, 4), QStringLiteral("06.03.2025"));
+        QVERIFY(grid->Cells(1, 4) != QStringLiteral("66"));
+        QVERIFY(ChangeOrders(demo.Root, QStringLiteral("UPDATE PURCHASE_PLAN SET FACT = 66 WHERE ITEM = '%1' "
+                                                       "AND PLAN_DATE = '06.03.2025'")
+                                            .arg(grid->Cells(1, 0))));
+        clickCell(1, 1);
+        key(Qt::Key_F5);
+        QTRY_COMPARE(grid->Cells(1, 4), QStringLiteral("66"));
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
+        key(Qt::Key_S, Qt::ControlModifier);
+        const QStringList last = PlanRows(demo.Root);
+        QCOMPARE(last.size(), 58);
+        QCOMPARE(last.filter(QStringLiteral("|06.03.2025|06.03.2025|66|")).size(), 1);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // A quantity typed into a cell and not yet confirmed by Enter: the save key ends the edit and
+    // saves the typed quantity with the plan, as the grid shows it.
+    void purchasePlanSaveEndsTheEdit()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(grid->Cells(0, 10), QStringLiteral("12.03.2025"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(9, 0)).center());
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
+        for (char c : {'4', '2'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QVERIFY(QApplication::focusWidget() != grid); // the cell's editor
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(grid->Cells(1, 10), QStringLiteral("42"));
+        QCOMPARE(PlanRows(demo.Root).filter(QStringLiteral("|12.03.2025|12.03.2025|42|")).size(), 1);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The purchase plan's group captions stand exactly over the columns the grid shows: when the
+    // user goes with End to the last column (the grid scrolled to its right end, its left column
+    // partly out of sight) and when he widens a column by dragging its border.
+    void purchasePlanGroupStripFollowsTheColumns()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainGrid* brain = plan->Component->BrainGrid();
+        TKvBrainStringGrid* grid = brain->Grid();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        // Where the strip should show each group: over its columns inside the grid's view.
+        auto check = [&]() -> QString {
+            const int origin = brain->FirstGroupCell()->width();
+            const int right = origin + grid->viewport()->width();
+            QMap<QString, QPair<int, int>> spans;
+            for (int c = 1; c < grid->ColCount(); ++c) {
+                const int start = origin + grid->columnViewportPosition(c - 1);
+                const int end = start + grid->columnWidth(c - 1);
+                if (end <= origin || start >= right)
+                    continue;
+                const QString group = brain->ColumnItem(c)->Parent->Caption;
+                auto it = spans.find(group);
+                if (it == spans.end())
+                    spans.insert(group, {std::max(start, origin), end});
+                else
+                    it->second = end;
+            }
+            QStringList wrong;
+            for (TKvBrainGroupCell* g : brain->GroupCells()) {
+                const bool shown = g->isVisible() && g->width() > 0;
+                if (shown != spans.contains(g->Caption()) ||
+                    (shown && QPair<int, int>(g->x(), g->x() + g->width()) != spans.value(g->Caption())))
+                    wrong << QStringLiteral("%1 at %2..%3").arg(g->Caption()).arg(g->x()).arg(g->x() + g->width());
+            }
+            return wrong.join(QStringLiteral("; "));
+        };
+        QCOMPARE(check(), QString());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
+        QTest::keyClick(grid, Qt::Key_End);
+        QTRY_COMPARE(grid->currentColumn(), grid->columnCount() - 1);
+        QVERIFY(grid->horizontalScrollBar()->value() > 0);
+        QTRY_COMPARE(check(), QString());
+        Shot(plan->MdiFrame(), QStringLiteral("plan-right-end"));
+        // The border between the last two columns, dragged 40 pixels to the right.
+        QHeaderView* header = grid->horizontalHeader();
+        const int last = grid->columnCount() - 1;
+        const int border = header->sectionViewportPosition(last - 1) + header->sectionSize(last - 1) - 1;
+        const int before = header->sectionSize(last - 1);
+        const QPoint at(border, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(header->viewport(), at + QPoint(20, 0));
+        QTest::mouseMove(header->viewport(), at + QPoint(40, 0));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, at + QPoint(40, 0));
+        QTRY_VERIFY(header->sectionSize(last - 1) > before);
+        QTRY_COMPARE(check(), QString());
         QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QMap>
 #include <QtTest>
 
 #include <memory>
@@ -448,19 +449,61 @@ private slots:
         }
     }
 
+    // Each group caption stands exactly over the columns of its group that the grid shows: at the
+    // start, and scrolled to the right end, where the left column is partly out of sight.
+    void groupStripSpansVisibleColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("whole") << 800 << false;
+        QTest::newRow("narrow, at the start") << 190 << false;
+        QTest::newRow("narrow, at the right end") << 190 << true;
+    }
     void groupStripSpansVisibleColumns()
     {
+        QFETCH(int, width);
+        QFETCH(bool, scrolled);
         LoadPlan();
+        FPlan->resize(width, 300);
         FPlan->show();
         QVERIFY(QTest::qWaitForWindowExposed(FPlan.get()));
         const auto& groups = FPlan->BrainGrid()->GroupCells();
         QCOMPARE(int(groups.size()), 2);
         QCOMPARE(groups[0]->Caption(), QStringLiteral("Цех 1"));
         QCOMPARE(groups[0]->toolTip(), QStringLiteral("Цех 1"));
-        QVERIFY(groups[0]->isVisible());
-        QCOMPARE(groups[0]->width(), Grid()->ColWidths(1) + 1 + Grid()->ColWidths(2) + 1);
-        QCOMPARE(groups[0]->x(), FPlan->BrainGrid()->FirstGroupCell()->width());
-        QCOMPARE(groups[1]->x(), groups[0]->x() + groups[0]->width());
+        QScrollBar* bar = Grid()->horizontalScrollBar();
+        if (scrolled) {
+            QVERIFY(bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+            QVERIFY(Grid()->columnViewportPosition(Grid()->columnAt(0)) < 0); // partly out of sight
+        }
+        // Where each group's visible columns are drawn, in the strip's coordinates.
+        const int origin = FPlan->BrainGrid()->FirstGroupCell()->width();
+        QCOMPARE(origin, Grid()->verticalHeader()->width());
+        const int right = origin + Grid()->viewport()->width();
+        QMap<QString, QPair<int, int>> spans;
+        for (int c = 1; c < Grid()->ColCount(); ++c) {
+            const int from = std::max(origin, origin + Grid()->columnViewportPosition(c - 1));
+            const int to = origin + Grid()->columnViewportPosition(c - 1) + Grid()->columnWidth(c - 1);
+            if (to <= origin || from >= right)
+                continue;
+            const QString group = c <= 2 ? QStringLiteral("Цех 1") : QStringLiteral("Цех 2");
+            auto it = spans.find(group);
+            if (it == spans.end())
+                spans.insert(group, {from, to});
+            else
+                it->second = to;
+        }
+        QVERIFY(!spans.isEmpty());
+        for (TKvBrainGroupCell* g : groups) {
+            if (!spans.contains(g->Caption())) {
+                QVERIFY2(!g->isVisible() || g->width() == 0, qPrintable(g->Caption()));
+                continue;
+            }
+            QVERIFY(g->isVisible());
+            const QPair<int, int> drawn(g->x(), g->x() + g->width());
+            QCOMPARE(drawn, spans.value(g->Caption()));
+        }
     }
 
     void moveCells_data()
@@ -605,9 +648,39 @@ private slots:
         FPlan->RunSaveData(nullptr);
         QCOMPARE(writes, 15);
         QCOMPARE(max, 15);
-        QCOMPARE(Stored(), (QStringList{"G1|I1|02.03.2025|4|", "G1|I1|03.03.2025|" + FloatToStr(2.5) + "|",
+        // The records of days the grid does not show (another date form, another period) stay.
+        QCOMPARE(Stored(), (QStringList{"G1|I1|01.04.2025|7|", "G1|I1|02.03.2025|4|",
+                                        "G1|I1|03.03.2025|" + FloatToStr(2.5) + "|", "G1|I1|2025-03-04|9|",
                                         "G1|I2|02.03.2025|3|REPAIR", "G1|I2|05.03.2025|0|REPAIR",
                                         "G2|I3|01.03.2025|0|WEEKEND", "G2|I3|03.03.2025|0|"}));
+    }
+
+    // A plan of more than a year: the records of every shown day are replaced, in the first months
+    // as in the last, and the records of days it does not show stay.
+    void saveOverALongPeriod()
+    {
+        FDb->Execute(QStringLiteral("INSERT INTO PLAN VALUES ('Цех 1','G1','Болт','I1','02.01.2024','02.01.2024',8,'')"));
+        FPlan = std::make_unique<TKvDBPlanGrid>();
+        FPlan->SetDataSource(FSource.get());
+        Configure(FPlan->BrainTree());
+        FPlan->DateFrom = EncodeDate(2024, 1, 1);
+        FPlan->DateTo = EncodeDate(2025, 3, 31);
+        FPlan->Prepare();
+        QCOMPARE(Grid()->RowCount(), 456 + 1);
+        const int bolt = ColumnOf(QStringLiteral("Болт"));
+        QCOMPARE(Grid()->Cells(0, 2), QStringLiteral("02.01.2024"));
+        QCOMPARE(Grid()->Cells(bolt, 2), QStringLiteral("8"));
+        Grid()->SetCells(bolt, 2, QStringLiteral("9"));
+        QCOMPARE(Grid()->Cells(0, 426), QStringLiteral("01.03.2025"));
+        Grid()->SetCells(bolt, 426, QString());
+        FPlan->RunSaveData(nullptr);
+        const QStringList stored = Stored();
+        QVERIFY(stored.contains(QStringLiteral("G1|I1|02.01.2024|9|")));
+        QVERIFY(!stored.join(' ').contains(QStringLiteral("G1|I1|02.01.2024|8|")));
+        QVERIFY(!stored.join(' ').contains(QStringLiteral("G1|I1|01.03.2025|")));
+        QVERIFY(stored.contains(QStringLiteral("G1|I1|01.04.2025|7|")));
+        QVERIFY(stored.contains(QStringLiteral("G1|I1|2025-03-04|9|")));
+        QCOMPARE(stored.size(), 6);
     }
 
     void saveKeepsOtherFilters()

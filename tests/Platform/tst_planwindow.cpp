@@ -82,6 +82,19 @@ struct TPlanWindowFixture {
         return form;
     }
 
+    // The stored plan as "day code=fact" lines, in the order of the day codes.
+    QStringList Stored()
+    {
+        TQuery q;
+        q.SetDatabase(&Db.Db);
+        q.SetSQL(QStringLiteral("SELECT DAY_CODE, FACT FROM PLAN ORDER BY DAY_CODE"));
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows << q.Fields(0)->AsString() + QLatin1Char('=') + q.Fields(1)->AsString();
+        return rows;
+    }
+
     static QAction* Button(TPlanForm& f, int code)
     {
         TKvBillItem* item = f.Component->Bill.FindByCodeButton(code);
@@ -114,14 +127,7 @@ private slots:
         QCOMPARE(form->Component->Bill.Count(), 3);
         grid->SetCells(1, 3, QStringLiteral("6"));
         TPlanWindowFixture::Button(*form, 1)->trigger();
-        TQuery q;
-        q.SetDatabase(&fx.Db.Db);
-        q.SetSQL(QStringLiteral("SELECT DAY_CODE, FACT FROM PLAN ORDER BY DAY_CODE"));
-        q.Open();
-        QStringList rows;
-        for (q.First(); !q.Eof(); q.Next())
-            rows << q.Fields(0)->AsString() + QLatin1Char('=') + q.Fields(1)->AsString();
-        QCOMPARE(rows, (QStringList{"02.03.2025=4", "03.03.2025=6"}));
+        QCOMPARE(fx.Stored(), (QStringList{"02.03.2025=4", "03.03.2025=6"}));
     }
 
     // Only received parameters set the period: without them, or with the period only among the
@@ -141,6 +147,20 @@ private slots:
         QCOMPARE(grid->RowCount(), 32);
         QCOMPARE(grid->Cells(0, 1), QStringLiteral("12.09.2005"));
         QCOMPARE(grid->Cells(0, 31), QStringLiteral("12.10.2005"));
+    }
+
+    // A window on a period that holds none of the stored plan (the form's own 2005 period, as a
+    // drill-down without a period opens it) saves its own plan and leaves the stored one of March
+    // 2025 as it was.
+    void saveKeepsThePlanOfOtherPeriods()
+    {
+        TPlanWindowFixture fx{pfNone};
+        auto form = fx.Open();
+        TKvBrainStringGrid* grid = form->Component->BrainGrid()->Grid();
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("12.09.2005"));
+        grid->SetCells(1, 1, QStringLiteral("7"));
+        TPlanWindowFixture::Button(*form, 1)->trigger();
+        QCOMPARE(fx.Stored(), (QStringList{"02.03.2025=4", "12.09.2005=7"}));
     }
 
     void buttonsWithoutTargets()

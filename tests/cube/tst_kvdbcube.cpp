@@ -185,8 +185,8 @@ private slots:
         QVERIFY(!s.Cube->CubeEngine()->Cases().Items(1)->Visible());
         QCOMPARE(s.Cube->ExportDir(), dir.path());
 
-        // A section without a fact's key leaves it visible; one that names no field keeps the
-        // default layout.
+        // A section without a fact's key leaves it visible; one that names no field empties both
+        // sides.
         TKvIniFile other(dir.filePath("other.ini"));
         other.WriteString("COMPONENT", "PRODUCT", "CUBE_VER");
         s.Cube->Build();
@@ -195,8 +195,10 @@ private slots:
         QCOMPARE(s.Cols(), QStringList{"PRODUCT"});
         QVERIFY(s.Cube->CubeEngine()->Cases().Items(1)->Visible());
         s.Cube->Build();
-        s.Cube->LoadFromIni(&other, "EMPTY");
         QCOMPARE(s.Rows(), QStringList{"REGION"});
+        s.Cube->LoadFromIni(&other, "EMPTY");
+        QVERIFY(s.Rows().isEmpty());
+        QVERIFY(s.Cols().isEmpty());
     }
 
     void transposeAndPercent()
