@@ -3,6 +3,7 @@
 #include "ZuzFixture.h"
 #include "framework/ui/KvApplication.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "foundation/controls/KvComPanel.h"
@@ -117,7 +118,8 @@ void WriteRolesFolder(TConfigFolderBuilder& ACfg)
     ZuzWriteSource(a, "DATASOURCE", {"ID|Код|"});
     TConfigFile& b = ACfg.File("parameters/b.ini");
     ZuzWriteButtons(b, "BUTTONS", {{"Открыть", "Inner.Edit", 1}});
-    ZuzWriteButtons(b, "BUTTONS_FOR_DETAIL", {{"Строка", "Inner.Add", 5}});
+    // Each grid numbers its buttons from 1: the detail's "Строка" has the code of the master's "Открыть".
+    ZuzWriteButtons(b, "BUTTONS_FOR_DETAIL", {{"Строка", "Inner.Add", 1}});
     ZuzWriteSource(b, "DATASOURCE", {"ID|Код|"});
     ZuzWriteSource(b, "DELTASOURCE", {"ORDER_ID|Заказ|"});
 }
@@ -137,12 +139,17 @@ void FillRoles(TKvUlvoSecurityAdapter* s)
         s->GrantButtonUsageToRoleByName(1, button, "Менеджер");
     s->GrantWindowUsageToRoleByName(1, "Менеджер");
     s->GrantWindowUsageToRoleByName(2, "Менеджер");
+    // The store keeps a detail grid's button as the runtime's button editor grants it: its code
+    // plus the detail base.
     s->GrantButtonUsageToRoleByName(2, 1, "Менеджер");
-    s->GrantButtonUsageToRoleByName(2, 5, "Менеджер");
+    s->GrantButtonUsageToRoleByName(2, KvStoredButtonCode(1, true), "Менеджер");
     s->GrantWindowUsageToRoleByName(3, "Менеджер");
     s->GrantButtonUsageToRoleByName(3, 1, "Менеджер");
     s->GrantWindowUsageToRoleByName(1, "Гость");
     s->GrantButtonUsageToRoleByName(1, 1, "Гость");
+    // The guest has the master's "Открыть" of the orders, not the detail's "Строка".
+    s->GrantWindowUsageToRoleByName(2, "Гость");
+    s->GrantButtonUsageToRoleByName(2, 1, "Гость");
 }
 
 // The texts the main window's status bar shows while a document is written (read at every stop
@@ -1116,7 +1123,11 @@ private slots:
         for (const char* part : {"Менеджер", "Гость"})
             QVERIFY2(roleList.contains(QString::fromUtf8(part)), part);
         QVERIFY(descriptions.contains("Справочники - Клиенты"));
-        QVERIFY(descriptions.contains("Строка (детализирующий)"));
+        // Each role's own grid: the detail's button by its stored code, the master's by its own.
+        const QString guest = Between(descriptions, "Гость", "Менеджер");
+        const QString manager = descriptions.mid(descriptions.indexOf("Менеджер"));
+        QVERIFY(guest.contains("Открыть") && !guest.contains("Строка"));
+        QVERIFY(manager.contains("Открыть") && manager.contains("Строка (детализирующий)"));
         QVERIFY(!descriptions.contains("Фильтр"));
         QVERIFY(descriptions.contains("Печатать"));
         QVERIFY(!descriptions.contains("Потерянное"));
@@ -1127,8 +1138,14 @@ private slots:
         QVERIFY(userFunctions.contains("alpha"));
         QVERIFY(userFunctions.contains("gamma"));
         QVERIFY(!userFunctions.contains("beta"));
-        QVERIFY(userFunctions.contains("(Детализирующий)Строка"));
-        QVERIFY(userFunctions.contains("(Детализирующий)Открыть"));
+        // alpha (both roles) has both buttons of code 1 of the orders, one row each; gamma (the
+        // guest) the master's only.
+        const QString alphaRows = Between(userFunctions, "alpha", "gamma");
+        const QString gammaRows = userFunctions.mid(userFunctions.indexOf("gamma"));
+        QCOMPARE(alphaRows.count("(Детализирующий)Строка"), 1);
+        QCOMPARE(alphaRows.count("(Детализирующий)Открыть"), 1);
+        QVERIFY(gammaRows.contains("(Детализирующий)Открыть"));
+        QVERIFY(!gammaRows.contains("Строка"));
         // alpha has "Добавить" of window 1 through both roles: one row.
         QCOMPARE(Between(userFunctions, "alpha", "gamma").count("Добавить"), 1);
     }
