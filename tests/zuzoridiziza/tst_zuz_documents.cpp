@@ -31,6 +31,7 @@
 #include <QMap>
 #include <QMenu>
 #include <functional>
+#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -516,7 +517,28 @@ private slots:
                 popup->close();
             QCOMPARE(selected(), QList<int>({1, 6, 7}));
         }
-        // The pop-up menu's command acts on the whole selection.
+        // The pop-up menu's commands act on the whole selection, not on the node last pressed
+        // with the right button: "Включить/выключить" switches each selected node.
+        auto state = [tree](int ANumber) {
+            return TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, ANumber));
+        };
+        QMap<int, int> before;
+        for (int number : {1, 6, 7, 15})
+            before[number] = state(number);
+        auto* menu = KvChild<QMenu>(tree, "trvSystemMenu");
+        QAction* toggle = menu->actions().at(0);
+        QCOMPARE(toggle->text(), QStringLiteral("Включить/выключить"));
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, pointOf(15));
+        // The window system follows a right press with the pop-up request.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, pointOf(15), tree->viewport()->mapToGlobal(pointOf(15)));
+        QApplication::sendEvent(tree->viewport(), &request);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, pointOf(15));
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
+        QTRY_VERIFY(!menu->isVisible());
+        for (int number : {1, 6, 7})
+            QCOMPARE(state(number), 1 - before[number]);
+        QCOMPARE(state(15), before[15]);
         KvChild<QMenu>(tree, "trvSystemMenu")->actions().at(2)->trigger();
         for (int number : {1, 6, 7})
             QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, number)), 1);
