@@ -845,11 +845,17 @@ private slots:
             TShownErrors shown;
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите мигрировать в SEC?"), mrOk);
+            // A refusal says what failed in the program's words; the server's own words (English)
+            // follow under the details.
             if (moved)
                 dialogs.ExpectMessage(QStringLiteral("Миграция успешно завершена"));
+            else
+                dialogs.ExpectMessage(QStringLiteral(": Миграция не выполнена: учётные данные в SEC остались прежними.\n"));
             QTest::mouseClick(KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess"), Qt::LeftButton);
             dialogs.VerifyAllUsed();
-            QCOMPARE(shown.Messages.size(), moved ? 0 : 1);
+            QCOMPARE(shown.Messages, QStringList());
+            if (!moved)
+                QVERIFY2(dialogs.Shown().last().contains(QStringLiteral("truncation")), qPrintable(dialogs.Shown().last()));
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
         if (moved)
