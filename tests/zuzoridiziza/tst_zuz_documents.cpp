@@ -1031,6 +1031,41 @@ private slots:
         gUlvoApp = nullptr;
     }
 
+    // The roles document of the demo from the main window's action: the manager's role and the
+    // manager's own table list the lines' buttons of "Заказы" that the store grants under their
+    // codes plus 1000000; the viewer, who has none of them, gets none.
+    void demoRolesDocumentListsTheDetailButtons()
+    {
+        TTestFolders folders;
+        const QString demo = ZuzPrepareDemo(folders);
+        QVERIFY(!demo.isEmpty());
+        const QString out = folders.Root() + "roles.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            KvChild<QAction>(&form, "actPrnDocRoles")->trigger();
+            QCOMPARE(dialogs.Pending(), 0);
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        const QString text = RtfText(out);
+        const QString descriptions = Between(text, "Описание ролей", "Перечень пользователей");
+        const QString manager = Between(descriptions, "Менеджер", "Наблюдатель");
+        const QString viewer = descriptions.mid(descriptions.lastIndexOf("Наблюдатель"));
+        for (const char* caption : {"Добавить (детализирующий)", "Изменить (детализирующий)", "Удалить (детализирующий)",
+                                    "История изменений (детализирующий)"})
+            QVERIFY2(manager.contains(QString::fromUtf8(caption)), caption);
+        QVERIFY(!viewer.contains("детализирующий"));
+        const QString users = text.mid(text.lastIndexOf("Пункты меню и функции пользователей"));
+        const QString managerRows = Between(users, "manager", "viewer");
+        for (const char* caption : {"(Детализирующий)Добавить", "(Детализирующий)Изменить", "(Детализирующий)Удалить"})
+            QVERIFY2(managerRows.contains(QString::fromUtf8(caption)), caption);
+    }
+
     // "Подготовить документацию по системе" in the editor with the default profile chosen: the
     // list is saved without the default profile, and the document is written with it.
     void editorAsksForTheSystemDocument()
