@@ -594,7 +594,10 @@ private slots:
                 d->show();
                 if (!QTest::qWaitForWindowActive(d))
                     return int(mrCancel);
-                QTest::keyClick(KvCommandGridView(static_cast<TfrmConnections*>(d)->Grid()), Qt::Key_F2);
+                QWidget* grid = KvCommandGridView(static_cast<TfrmConnections*>(d)->Grid());
+                grid->setFocus();
+                if (QTest::qWaitFor([grid] { return grid->hasFocus(); }))
+                    QTest::keyClick(grid, Qt::Key_F2);
                 return int(mrCancel);
             });
             dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [&](QDialog* d) {
@@ -650,6 +653,9 @@ private slots:
                 if (!QTest::qWaitForWindowActive(d))
                     return int(mrCancel);
                 QWidget* grid = KvCommandGridView(form->Grid());
+                grid->setFocus();
+                if (!QTest::qWaitFor([grid] { return grid->hasFocus(); }))
+                    return int(mrCancel);
                 QTest::keyClick(grid, Qt::Key_F2);
                 form->Command(QStringLiteral("Подключать"))->trigger();
                 auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk");
