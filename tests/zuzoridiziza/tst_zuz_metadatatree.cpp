@@ -388,6 +388,16 @@ private slots:
         QVERIFY(form->IsReferenced(node));
         ZuzTree(form)->setCurrentItem(node);
         QCOMPARE(Rows(GridData(form, "grdDeps"), {"TYPE", "IDENT", "DESCR"}), rows);
+        // The kind and the name of what uses the variable show whole in their columns.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTableView* view = KvChild<TKvDBGrid>(form, "grdDeps")->DBGrid;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            for (int c : {0, 1}) {
+                const QString text = view->model()->index(r, c).data().toString();
+                QVERIFY2(view->fontMetrics().horizontalAdvance(text) + 6 <= view->columnWidth(c),
+                         qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(view->columnWidth(c))));
+            }
     }
 
     // What the property page shows for a node.
