@@ -42,6 +42,21 @@ bool _get_buffer(QString& AButtons);
 // The text after the first "KV_BTN_STANDARD_" of AText; false when the prefix is missing.
 bool KvExtractButtonsBuffer(const QString& AText, QString& AButtons);
 
+// The rights store knows a button of the detail grid of a master-detail window by its code plus
+// KvDetailButtonCodeBase; a stored code below it is a button of the window's own (master) grid.
+// Every reader and writer of button grants goes through these two.
+constexpr int KvDetailButtonCodeBase = 1000000;
+inline int KvStoredButtonCode(int AButtonCode, bool ADetail)
+{
+    return ADetail ? AButtonCode + KvDetailButtonCodeBase : AButtonCode;
+}
+// The code in its button section of a stored grant, and whether that section is the detail's.
+inline int KvSectionButtonCode(int AStoredCode, bool& ADetail)
+{
+    ADetail = AStoredCode >= KvDetailButtonCodeBase;
+    return ADetail ? AStoredCode - KvDetailButtonCodeBase : AStoredCode;
+}
+
 // Per window the codes of the buttons the current user may use.
 class TRoleRestraint {
 public:

@@ -3,6 +3,7 @@
 #include "framework/platform/PrivateFolder.h"
 #include "framework/core/Logging.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoApplication.h"
@@ -89,7 +90,7 @@ const QString kHeightKey = QStringLiteral("WND_ADV__IDENT_MASTER_HEIGHT");
 const QString kHorizontal = QStringLiteral("GRIDS_HORIZONTAL");
 const QString kVertical = QStringLiteral("GRIDS_VERTICAL");
 // Detail button codes as the role system knows them.
-constexpr int kDetailCodeBase = 1000000;
+constexpr int kDetailCodeBase = KvDetailButtonCodeBase;
 constexpr int kSplitterWidth = 3;
 // The least room the second grid keeps when the first one's saved size is applied.
 constexpr int kMinPane = 60;
@@ -1259,7 +1260,7 @@ bool TMasterDetailForm::ButtonsConfigDetailDataGrantButtonRole(QObject* Sender, 
                                                                const QString& ACaption)
 {
     IKvDataWindowHost* host = DataHost();
-    return host && host->GrantButtonRoles(Sender, AWindowId, AButtonId + kDetailCodeBase, ACaption);
+    return host && host->GrantButtonRoles(Sender, AWindowId, KvStoredButtonCode(AButtonId, true), ACaption);
 }
 
 QString TMasterDetailForm::ModalCallParameters(const TAskWindowRec& AWindow)

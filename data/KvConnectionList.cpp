@@ -112,6 +112,21 @@ void TKvConnectionList::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)
     AIniFile->WriteString(ASection, QStringLiteral("REGVALUE"), FindRegValue);
 }
 
+namespace {
+// A settings image that is never written anywhere: what a save refuses, it refuses too.
+class TTrialIniFile : public TKvIniFile {
+public:
+    TTrialIniFile() : TKvIniFile(QString()) {}
+    ~TTrialIniFile() override { ClearUpdated(); }
+};
+} // namespace
+
+void TKvConnectionList::CheckCanSave(const QString& ASection) const
+{
+    TTrialIniFile trial;
+    SaveToIni(&trial, ASection);
+}
+
 void TKvConnectionList::SaveToFile(const QString& AFileName, const QString& ASection) const
 {
     TKvIniFile ini(AFileName);

@@ -41,6 +41,9 @@ public:
     // Writes the section (erased first) with the dictionaries and the registry criteria.
     void SaveToIni(TKvIniFile* AIniFile, const QString& ASection) const;
     void SaveToFile(const QString& AFileName, const QString& ASection = KvAliasesSection) const;
+    // Raises what SaveToIni would raise for the list as it stands (a value the settings file
+    // cannot hold, a password with a character the scrambler has no code for), writing nothing.
+    void CheckCanSave(const QString& ASection = KvAliasesSection) const;
 
     // Takes ownership; a duplicate alias (without case) raises and the descriptor is freed.
     void AddConnection(TKvConnectionDescriptor* AConnectionDescriptor);

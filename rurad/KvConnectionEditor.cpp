@@ -24,6 +24,7 @@
 #include <QStyleOptionFrame>
 #include <QStylePainter>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +208,9 @@ TfrmConnectionEditor::TfrmConnectionEditor(bool ABDEExists, TKvConnectionList* A
     ui->KvComPanel1 = new TKvComPanel(this);
     ui->KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
     layout->addWidget(ui->KvComPanel1);
+    // Watched after the OK/Cancel panel, whose Esc on the window clicks "Отмена": this filter
+    // comes first.
+    installEventFilter(this);
 
     // Creation: the connection-string edit disabled, the BDE aliases offered, the six types.
     SetEditEnabled(ui->kvComboEditParam, false);
@@ -482,6 +486,20 @@ void TfrmConnectionEditor::CheckClose()
         throw EKvException(KvConnectionEditorMsg::EmptyAlias);
     if (FOldAlias != FDescriptor->Alias())
         DoCheckConnection();
+}
+
+bool TfrmConnectionEditor::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == this && AEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        QWidget* focus = QApplication::focusWidget();
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && focus && focus != this &&
+            isAncestorOf(focus)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
 }
 
 void TfrmConnectionEditor::done(int AResult)

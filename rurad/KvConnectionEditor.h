@@ -62,6 +62,11 @@ public slots:
     // OK is refused (the editor stays open, the reason shown) for an empty alias or a duplicate.
     void done(int AResult) override;
 
+protected:
+    // Esc closes the editor as Cancel only while the window itself has the keyboard focus: in one
+    // of its controls it does nothing (and so does not drop what was typed).
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     enum TChooser { chNone, chADO, chCorvex, chFolder };
     void SetupType(const QString& AType, bool AByUser);

@@ -281,6 +281,16 @@ TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
 
 TfrmConnections::~TfrmConnections() = default;
 
+void TfrmConnections::done(int AResult)
+{
+    // What the connection files cannot hold (a password with a character the settings have no
+    // code for) is refused here, with the dialog and every edit made in it still open, rather
+    // than after it closed, when the files are written.
+    if (AResult == mrOk && FConnectionList && !KvGuard([this] { FConnectionList->CheckCanSave(); }, this))
+        return;
+    QDialog::done(AResult);
+}
+
 QAction* TfrmConnections::Command(const QString& ACaption) const
 {
     const TKvBill& bill = FUi.grdConnections->Bill;

@@ -86,6 +86,10 @@ public:
     // registered, see KvSetCommandGridMaker).
     TKvContainer* Grid() const { return FUi.grdConnections; }
 
+    // OK first checks that the connection files can hold the list; a refusal is shown and the
+    // dialog stays open.
+    void done(int AResult) override;
+
 private:
     struct TUi {
         TKvContainer* grdConnections = nullptr;

@@ -149,14 +149,25 @@ void MigrationFromMSAccess(TKvUlvoSecurity* ASecurity)
         throw EKvException(QStringLiteral("Миграция не возможна. Файл roles.mdb не найден."));
     if (ASecurity->ConnectionAlias().isEmpty())
         throw EKvException(QStringLiteral("Миграция не возможна. Не выбран псевдоним новой базы данных безопасности."));
-    source->Connect(false);
     try {
-        // The emptying and the copy share one transaction of the target: a copy that fails leaves
-        // the store as it was, and its users can still log in.
-        CopyDatabaseFromOtherSecurity(ASecurity->SecurityAdapter(), source.get(), true);
-    } catch (...) {
+        source->Connect(false);
+        try {
+            // The emptying and the copy share one transaction of the target: a copy that fails
+            // leaves the store as it was, and its users can still log in.
+            CopyDatabaseFromOtherSecurity(ASecurity->SecurityAdapter(), source.get(), true);
+        } catch (...) {
+            source->Disconnect();
+            throw;
+        }
         source->Disconnect();
+    } catch (const EAbort&) {
         throw;
+    } catch (const std::exception& e) {
+        // The user reads what failed in the program's words; the server's own words (often
+        // English) follow under the details.
+        const EKvException cause = EKvException::CreateFromException(e);
+        throw EMigrationFailed(QStringLiteral("Миграция не выполнена: учётные данные в %1 остались прежними.")
+                                   .arg(ASecurity->ConnectionAlias()),
+                               QStringList{cause.Message()} + cause.InfoContext());
     }
-    source->Disconnect();
 }

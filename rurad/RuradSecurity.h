@@ -2,6 +2,8 @@
 // What the configuration program does with the security objects beyond the runtime's needs: the
 // administrator password of a configuration folder, and the move of users, roles and rights from
 // the configuration's "roles.mdb" into the Firebird store of the chosen alias.
+#include "framework/core/Exception.h"
+
 #include <QString>
 
 class TKvUlvoSecurity;
@@ -19,8 +21,15 @@ void CreateNewPassword(const QString& AFolder, const QString& APassword);
 void EmptyRoles(TKvUlvoSecurity* ASecurity, const QString& APath);
 // Replaces the content of the Firebird store of the security object by the configuration's
 // "roles.mdb", in one transaction: a move that fails leaves the store as it was. Refuses before changing anything: for the security types "None" and "MSAccess",
-// without "roles.mdb" and without an alias.
+// without "roles.mdb" and without an alias. A move that fails raises EMigrationFailed.
 void MigrationFromMSAccess(TKvUlvoSecurity* ASecurity);
+
+// A move that failed: its message says so in the program's words ("Миграция не выполнена: ..."),
+// its context holds what the store or the server answered.
+class EMigrationFailed : public EKvException {
+public:
+    using EKvException::EKvException;
+};
 
 // Copies users, roles, user roles, window rights and button rights from ASource into ATarget in
 // one write transaction of ATarget (rolled back on any error), after emptying ATarget in the same

@@ -1304,6 +1304,10 @@ void TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         MigrationFromMSAccess(security);
+    } catch (const EMigrationFailed& e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs().ShowError(QApplication::applicationDisplayName(), e.Message(), e.InfoContext());
+        return;
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -122,19 +122,32 @@ void TfrmMetaDataTree::AddTextVariableDependencies(const QString& AText, QTreeWi
 void TfrmMetaDataTree::AddApplicationVariableDependencies()
 {
     // The program's title and its about text name variables in brackets; the environment panel of
-    // the main window lists the variables it shows.
+    // the main window lists the variables it shows. The records are the root's, and each says
+    // which of the three makes it, so that the variable lists it among what depends on it.
     if (!gUlvoApp || !FRootNode)
         return;
-    AddTextVariableDependencies(gUlvoApp->CaptionText, FRootNode);
-    AddTextVariableDependencies(gUlvoApp->AboutList().join(QLatin1Char('\n')), FRootNode);
+    const TKvEnvVariables& vars = KvEnvironment->Variables();
+    auto add = [this](const TKvEnvVariable* AVariable, const QString& AHolder, const QString& AText) {
+        const int i = NodeData(FRootNode)->AddDependence(nkVariable, AVariable->VarName, AVariable->VarActionName,
+                                                         FRootNode);
+        TDependence* r = NodeData(FRootNode)->GetDependence(i);
+        r->FHolder = AHolder;
+        r->FHolderText = AText;
+    };
+    auto named = [&vars, &add](const QString& AText, const QString& AHolder) {
+        for (int i = 0; i < vars.Count(); ++i)
+            if (AText.contains(QLatin1Char('[') + vars.Items(i)->VarName + QLatin1Char(']'), Qt::CaseInsensitive))
+                add(vars.Items(i), AHolder, AText);
+    };
+    named(gUlvoApp->CaptionText, QStringLiteral("Заголовок программы"));
+    for (const QString& line : gUlvoApp->AboutList())
+        named(line, QStringLiteral("О программе"));
     const TKvIniFile ini(gUlvoApp->RemotePath() + QStringLiteral("remote.ini"));
     const QStringList shown = ini.ReadStrings(QStringLiteral("ENVIRONMENT_PANEL"), QStringLiteral("PANEL_VARNAME"));
-    const TKvEnvVariables& vars = KvEnvironment->Variables();
     for (const QString& name : shown)
         for (int i = 0; i < vars.Count(); ++i)
             if (vars.Items(i)->VarName.compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
-                NodeData(FRootNode)->AddDependence(nkVariable, vars.Items(i)->VarName, vars.Items(i)->VarActionName,
-                                                   FRootNode);
+                add(vars.Items(i), QStringLiteral("Панель окружения"), name.trimmed());
                 break;
             }
 }
@@ -211,7 +224,9 @@ std::vector<std::unique_ptr<TDependence>> TfrmMetaDataTree::FindReferences(QTree
         const TDependence* r = root->GetDependence(i);
         if (r->FKind != d->FNodeType || r->FIdent != key)
             continue;
-        if (QTreeWidgetItem* window = GetWindowNode(r->FNode)) {
+        if (!r->FHolder.isEmpty()) {
+            result.push_back(std::make_unique<TDependence>(nkRoot, r->FHolder, r->FHolderText, r->FNode));
+        } else if (QTreeWidgetItem* window = GetWindowNode(r->FNode)) {
             const int code = NodeData(window)->FCode;
             result.push_back(std::make_unique<TDependence>(nkWindow, QString::number(code), GetWindowCaption(code), r->FNode));
         } else if (const TNodeData* holder = NodeData(r->FNode); holder && holder->FNodeType == nkVariable) {

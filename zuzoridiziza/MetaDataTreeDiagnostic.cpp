@@ -1,6 +1,7 @@
 // The main window: the diagnostics of the loaded configuration.
 #include "zuzoridiziza/MetaDataTree.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "data/KvIniClientDataSet.h"
@@ -114,7 +115,8 @@ void TfrmMetaDataTree::CheckButtonRoles(QTreeWidgetItem* AButtonNode, QStringLis
     if (!adapter)
         return;
     const int calling = NodeData(AButtonNode->parent()->parent())->FCode;
-    TDataSet* roles = adapter->GetRolesForButton(calling, d->FCode);
+    // A button of the detail grid is granted under its stored code.
+    TDataSet* roles = adapter->GetRolesForButton(calling, KvStoredButtonCode(d->FCode, d->FIsDetail));
     if (!roles->Active())
         roles->Open();
     for (roles->First(); !roles->Eof(); roles->Next()) {

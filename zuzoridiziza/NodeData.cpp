@@ -11,6 +11,7 @@ QString DependenceKindName(int AKind)
     case nkField: return QStringLiteral("Поле");
     case nkButton: return QStringLiteral("Кнопка");
     case nkConnection: return QStringLiteral("Подключение");
+    case nkRoot: return QStringLiteral("Программа");
     default: return QString();
     }
 }

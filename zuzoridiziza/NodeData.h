@@ -53,9 +53,15 @@ public:
     QString FIdent;
     QString FDescription;
     QTreeWidgetItem* FNode = nullptr; // not owned
+    // A reference that the program itself makes rather than an item of the tree (its title, its
+    // about text, the environment panel; FNode is then the root): which of them, and its text
+    // that names the item.
+    QString FHolder;
+    QString FHolderText;
 };
 
-// "Переменная", "Скрипт", "Окно", "Поле", "Кнопка", "Подключение"; empty for other kinds.
+// "Переменная", "Скрипт", "Окно", "Поле", "Кнопка", "Подключение", and "Программа" for the
+// program itself (the root); empty for other kinds.
 QString DependenceKindName(int AKind);
 
 class TNodeData {

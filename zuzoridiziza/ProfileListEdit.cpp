@@ -718,7 +718,10 @@ void TfrmProfileListEdit::EditDocumentSettings(const QString& ASection)
 
 void TfrmProfileListEdit::ToggleSelected(QTreeWidget* ATree)
 {
-    ToggleNode(ATree->currentItem());
+    // The selected nodes: a right press leaves the selection as it was (the pop-up acts on it)
+    // while it moves the tree's current node to the node pressed.
+    for (QTreeWidgetItem* node : ATree->selectedItems())
+        ToggleNode(node);
 }
 
 void TfrmProfileListEdit::ToggleNode(QTreeWidgetItem* ANode)

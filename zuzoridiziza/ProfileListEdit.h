@@ -146,6 +146,8 @@ private:
     // The granted buttons of the window of the menu's current row, in AGranted's order: its
     // "BUTTONS" section, then for a master-detail window "BUTTONS_FOR_DETAIL" (ADetail true);
     // separators and excluded captions are left out. Nothing for a row without a window file.
+    // AGranted holds the codes as the rights store keeps them (a detail button's plus the detail
+    // base); AVisit gets that stored code.
     void VisitGrantedButtons(TKvMenuDataSet& AMenu, TKvIniClientDataSet& AButtons, const QList<int>& AGranted,
                              const std::function<void(int ACode, const QString& ACaption, bool ADetail)>& AVisit);
 

@@ -1,6 +1,7 @@
 // The roles document of the profile editor.
 #include "zuzoridiziza/ProfileListEdit.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoSecurityAdapter.h"
@@ -72,16 +73,20 @@ void TfrmProfileListEdit::VisitGrantedButtons(TKvMenuDataSet& AMenu, TKvIniClien
     const QString file = ParametersFile(AMenu.File());
     if (AMenu.File().isEmpty() || !QFileInfo(file).isFile())
         return;
+    // The store keeps a detail grid's button under its code plus the detail base: each section
+    // takes the grants of its own grid, by the code the section gives the button.
     auto visit = [&](const QString& ASectionName, bool ADetail) {
         AButtons.LoadFromFile(file, ASectionName);
-        for (int code : AGranted) {
+        for (int stored : AGranted) {
             Check();
-            if (!LocateButton(&AButtons, code))
+            bool detail = false;
+            const int code = KvSectionButtonCode(stored, detail);
+            if (detail != ADetail || !LocateButton(&AButtons, code))
                 continue;
             const QString caption = FieldText(&AButtons, "Caption");
             if (caption == QLatin1String("-") || ButtonExcluded(caption))
                 continue;
-            AVisit(code, caption, ADetail);
+            AVisit(stored, caption, ADetail);
         }
     };
     visit(QStringLiteral("BUTTONS"), false);
@@ -272,6 +277,8 @@ void TfrmProfileListEdit::WriteUserFunctions(QTreeWidgetItem* ASection, const QS
             const QString prefix = menu.RunType() == QLatin1String("MasterDetailWindow")
                                        ? QStringLiteral("(Детализирующий)")
                                        : QString();
+            // The button's code as the store keeps it: a detail button and a master button of the
+            // same code in their sections are two rows.
             VisitGrantedButtons(menu, buttons, granted, [&](int ACode, const QString& ACaption, bool) {
                 try {
                     functions.AppendRecord({menu.Code(), ACode, menu.Group(), menu.Name(), prefix + ACaption,

@@ -179,6 +179,8 @@ void TfrmTemplates::ShowCurrent()
         return;
     }
     grdLinks->setRowCount(0);
+    // The link commands follow the list whatever it now shows, no link included.
+    UpdateLinkActions();
     IKvScriptLink* link = it && FMetaScript ? FMetaScript->GetLinkByName(it->text()) : nullptr;
     if (!link)
         return;
@@ -205,7 +207,6 @@ void TfrmTemplates::ShowCurrent()
     grdLinks->resizeColumnsToContents();
     if (isVisible())
         KvWidenToShowColumns(this, grdLinks);
-    UpdateLinkActions();
 }
 
 void TfrmTemplates::UpdateLinkActions()

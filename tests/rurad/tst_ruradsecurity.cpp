@@ -1,5 +1,6 @@
 // The administrator password of a configuration (the dialog and the stored form) and the
 // migration of users, roles and rights from "roles.mdb" into the Firebird store.
+#include "Common/CommonProcedures.h"
 #include "Common/FbStoreScripts.h"
 #include "Common/UlvoRolesTool.h"
 #include "Common/UlvoSecurity.h"
@@ -262,6 +263,9 @@ private slots:
         WriteMenu(folder, {12});
         Tool({folder, QStringLiteral("grant-window"), QStringLiteral("Менеджер"), QStringLiteral("12")});
         Tool({folder, QStringLiteral("grant-button"), QStringLiteral("Менеджер"), QStringLiteral("12"), QStringLiteral("3")});
+        // A button of a detail grid moves in the form the stores keep it: its code plus the detail base.
+        Tool({folder, QStringLiteral("grant-button"), QStringLiteral("Менеджер"), QStringLiteral("12"),
+              QString::number(KvStoredButtonCode(21, true))});
         // Grants switched off in "roles.mdb" (ENABLE 0) give no right there; the Firebird store
         // has no such switch, so they stay behind instead of becoming rights.
         Tool({folder, QStringLiteral("add-role"), QStringLiteral("Наблюдатель")});
@@ -282,7 +286,8 @@ private slots:
         SharedDb().Exec(QStringLiteral("INSERT INTO ULVO_USERS_DICT (CODE, NAME, ENABLE, PASSWORD) VALUES (900, 'stale', 1, '')"));
 
         const QStringList expected{
-            QStringLiteral("button Менеджер 12 3"), QStringLiteral("member manager Менеджер"),
+            QStringLiteral("button Менеджер 12 1000021"), QStringLiteral("button Менеджер 12 3"),
+            QStringLiteral("member manager Менеджер"),
             QStringLiteral("member Петров Менеджер"), QStringLiteral("role empty"), QStringLiteral("role Менеджер"),
             QStringLiteral("role Наблюдатель"), QStringLiteral("user manager 1"), QStringLiteral("user Петров 0"),
             QStringLiteral("window Менеджер 12"), QStringLiteral("window Менеджер 13")};

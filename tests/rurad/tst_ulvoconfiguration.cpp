@@ -24,6 +24,9 @@
 #include "framework/testsupport/TestSupport.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "data/KvConnectionList.h"
+#include "rurad/KvCommandGrid.h"
+#include "rurad/KvConnectionsDialog.h"
 #include "rurad/KvSendMail.h"
 #include "rurad/NewConfiguration.h"
 #include "rurad/RuradProgram.h"
@@ -122,6 +125,20 @@ void ChooseSecurityPlugin(QWidget* w, int APicked)
     QCOMPARE(combo->currentIndex(), APicked);
 }
 
+} // namespace
+
+
+namespace {
+// Typing into a field, any alphabet: each character as the keyboard gives it.
+void TypeText(QWidget* AWidget, const QString& AText)
+{
+    for (const QChar c : AText) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(AWidget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(AWidget, &release);
+    }
+}
 } // namespace
 
 class TestUlvoConfiguration : public QObject {
@@ -553,6 +570,139 @@ private slots:
         Session().Reload(); // the workstation's registry again once the fixture puts the variable back
     }
 
+    // The connection editor opened from the window's "Подключения" (F2 on the first row): Esc
+    // pressed inside any of its fields does nothing and what was typed stays; Esc on the window
+    // itself (no control holding the keyboard) closes it as Cancel.
+    void connectionEditorEscClosesOnlyFromTheWindow_data()
+    {
+        QTest::addColumn<QString>("field");
+        for (const char* name : {"cbxTypeConnect", "cbxAlias", "edtLogin", "edtPassword", "cbxSQLDialect", "cbxAuthType",
+                                 "cbxActive", "btnTryConnect"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void connectionEditorEscClosesOnlyFromTheWindow()
+    {
+        QFETCH(QString, field);
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        bool stayed = false;
+        QString login;
+        int closedAs = -1;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmConnections"), [](QDialog* d) {
+                d->show();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrCancel);
+                QWidget* grid = KvCommandGridView(static_cast<TfrmConnections*>(d)->Grid());
+                grid->setFocus();
+                if (QTest::qWaitFor([grid] { return grid->hasFocus(); }))
+                    QTest::keyClick(grid, Qt::Key_F2);
+                return int(mrCancel);
+            });
+            dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [&](QDialog* d) {
+                d->show();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrCancel);
+                auto* edit = KvChild<QLineEdit>(d, "edtLogin");
+                QTest::mouseClick(edit, Qt::LeftButton);
+                TypeText(edit, QStringLiteral("кладовщик"));
+                auto* target = KvChild<QWidget>(d, field.toLatin1().constData());
+                target->setFocus();
+                if (!QTest::qWaitFor([target] { return target->isAncestorOf(QApplication::focusWidget()) ||
+                                                       QApplication::focusWidget() == target; }))
+                    return int(mrCancel);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                stayed = d->isVisible() && d->result() == 0;
+                login = edit->text();
+                if (!stayed)
+                    return d->result();
+                if (QWidget* focus = QApplication::focusWidget())
+                    focus->clearFocus();
+                if (!QTest::qWaitFor([] { return QApplication::focusWidget() == nullptr; }))
+                    return int(mrOk);
+                QTest::keyClick(d, Qt::Key_Escape);
+                closedAs = d->result();
+                return d->result();
+            });
+            KvChild<QPushButton>(w, "btnConnection")->click();
+            dialogs.VerifyAllUsed();
+        }
+        QVERIFY(stayed);
+        QCOMPARE(login, QStringLiteral("кладовщик"));
+        QCOMPARE(closedAs, int(mrCancel));
+        QVERIFY(f.Close(mrNo));
+    }
+
+    // A password the connection files cannot hold (a character the scrambler has no code for) is
+    // refused at "Ок" of "Подключения" with its message; the dialog stays open with every edit
+    // made in it, and once the password is mended the files get them all.
+    void refusedPasswordKeepsTheConnectionsDialogOpen()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        bool stayedOpen = false;
+        QString shownAgain;
+        {
+            TShownErrors shown;
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmConnections"), [&](QDialog* d) {
+                auto* form = static_cast<TfrmConnections*>(d);
+                d->show();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrCancel);
+                QWidget* grid = KvCommandGridView(form->Grid());
+                grid->setFocus();
+                if (!QTest::qWaitFor([grid] { return grid->hasFocus(); }))
+                    return int(mrCancel);
+                QTest::keyClick(grid, Qt::Key_F2);
+                form->Command(QStringLiteral("Подключать"))->trigger();
+                auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk");
+                QTest::mouseClick(ok, Qt::LeftButton);
+                stayedOpen = d->isVisible() && d->result() == 0 && shown.Messages.size() == 1
+                             && shown.Messages.at(0).contains(QStringLiteral("не может входить в пароль"));
+                // Back in the grid (the click left the keyboard on "Ок"), F2 opens the editor again.
+                grid->setFocus();
+                if (!QTest::qWaitFor([grid] { return grid->hasFocus(); }))
+                    return int(mrCancel);
+                QTest::keyClick(grid, Qt::Key_F2);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return d->result();
+            });
+            auto typePassword = [](const QString& APassword, QString* AShown) {
+                return [APassword, AShown](QDialog* d) {
+                    d->show();
+                    if (!QTest::qWaitForWindowActive(d))
+                        return int(mrCancel);
+                    auto* edit = KvChild<QLineEdit>(d, "edtPassword");
+                    if (AShown)
+                        *AShown = edit->text();
+                    QTest::mouseClick(edit, Qt::LeftButton);
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    TypeText(edit, APassword);
+                    QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk"),
+                                      Qt::LeftButton);
+                    return d->result();
+                };
+            };
+            dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пар✓ль"), nullptr));
+            dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пароль"), &shownAgain));
+            KvChild<QPushButton>(w, "btnConnection")->click();
+            dialogs.VerifyAllUsed();
+            QCOMPARE(shown.Messages.size(), 1);
+        }
+        QVERIFY(stayedOpen);
+        QCOMPARE(shownAgain, QStringLiteral("Пар✓ль"));
+        TKvConnectionList written;
+        written.LoadFromFile(f.Config + QStringLiteral("aliases.ini"));
+        QCOMPARE(written.Count(), 3);
+        QCOMPARE(written.Descriptors(0)->Alias(), QStringLiteral("B"));
+        QCOMPARE(written.Descriptors(0)->Password(), QStringLiteral("Пароль"));
+        QCOMPARE(written.Descriptors(0)->Active(), true);
+        QVERIFY(f.Close(mrNo));
+    }
+
     // A picture store that cannot be read ("bitmap.bin" filled with zeros, as a broken copy
     // leaves it): the program says so at its start and when the picture editor opens; the editor
     // opens empty, and its save writes over the file only when the user agrees.
@@ -701,11 +851,17 @@ private slots:
             TShownErrors shown;
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите мигрировать в SEC?"), mrOk);
+            // A refusal says what failed in the program's words; the server's own words (English)
+            // follow under the details.
             if (moved)
                 dialogs.ExpectMessage(QStringLiteral("Миграция успешно завершена"));
+            else
+                dialogs.ExpectMessage(QStringLiteral(": Миграция не выполнена: учётные данные в SEC остались прежними.\n"));
             QTest::mouseClick(KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess"), Qt::LeftButton);
             dialogs.VerifyAllUsed();
-            QCOMPARE(shown.Messages.size(), moved ? 0 : 1);
+            QCOMPARE(shown.Messages, QStringList());
+            if (!moved)
+                QVERIFY2(dialogs.Shown().last().contains(QStringLiteral("truncation")), qPrintable(dialogs.Shown().last()));
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
         if (moved)

@@ -1129,6 +1129,54 @@ private slots:
         QVERIFY(ed.ScriptText()->toPlainText().contains("QuotedStr"));
     }
 
+    // The link chooser opened from the script editor's "Вставить параметр связи": renaming, deleting and editing a
+    // link are open only while the list holds a link to act on, none at first and none once the
+    // last is deleted.
+    void linkCommandsNeedALink()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(fakeLinks());
+        m.AddScript(script("A", "X := ;"));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.show();
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        ed.ScriptText()->setFocus();
+        QStringList states;
+        dialogs->ExpectModal("frmTemplates", [this, &states](QDialog* d) {
+            auto open = [d] {
+                QString text;
+                for (const char* name : {"actRenameLink", "actDeleteLink", "actEditLink"})
+                    text += KvChild<QAction>(d, name)->isEnabled() ? QLatin1Char('+') : QLatin1Char('-');
+                return text;
+            };
+            states << open();
+            dialogs->ExpectInput(QString::fromUtf8("Имя связи"), "First");
+            KvChild<QAction>(d, "actAddLink")->trigger();
+            states << open();
+            dialogs->ExpectMessage(QString::fromUtf8("Удалить связь 'First'?"), mrOk);
+            KvChild<QAction>(d, "actDeleteLink")->trigger();
+            states << open();
+            return int(mrCancel);
+        });
+        QAction* insertLink = nullptr;
+        for (QAction* a : ed.findChildren<QAction*>())
+            if (a->text() == QString::fromUtf8("Вставить параметр связи"))
+                insertLink = a;
+        QVERIFY(insertLink);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : ed.findChildren<QToolButton*>())
+            if (b->defaultAction() == insertLink && b->isVisible())
+                button = b;
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        dialogs->VerifyAllUsed();
+        QCOMPARE(states, QStringList({"---", "+++", "---"}));
+        QCOMPARE(m.LinkCount(), 0);
+    }
+
     // The chooser lists a link's parameters with their type and sign, opens the link's editor,
     // and every link gets the input dialog before it is shown or asked.
     void chooserShowsLinkDetails()

@@ -1,6 +1,7 @@
 // The documentation program's diagnostics, search and small tables.
 #include "ZuzFixture.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
@@ -201,6 +202,33 @@ private slots:
         QCOMPARE(Section(form->DiagnosticReport(), "ОШИБОК ПОДКЛЮЧЕНИЯ РОЛЕЙ: "),
                  QStringList({"   Роль: Оператор,     Окно: Г - Главное,     Кнопка: Туда,     Недоступно окно: Г - "
                               "Вложенное"}));
+    }
+
+    // A button of a master-detail window's detail grid is granted under its stored code (its code
+    // plus the detail base): the check finds the roles that hold that grid's button, not those that
+    // hold the master's button of the same code.
+    void detailButtonRolesAreThoseOfItsStoredCode()
+    {
+        TZuzWindow w;
+        WriteMenu(*w.Cfg, {{"Г", "Заказы", "MasterDetailWindow", "md.ini", 3}, {"Г", "Строки", "GridWindow", "b.ini", 12}});
+        TConfigFile& md = w.Cfg->File("parameters/md.ini");
+        ZuzWriteButtons(md, "BUTTONS", {{"Добавить", "Inner.Add", 7}});
+        ZuzWriteButtons(md, "BUTTONS_FOR_DETAIL", {{"Открыть строки", "Inner.GridWindow", 7}});
+        md.Section("BUTTON_ID7").Key("WINDOW_ID", "12");
+        ZuzWriteSource(md, "DATASOURCE", {"ID|Код|"});
+        ZuzWriteSource(md, "DELTASOURCE", {"ORDER_ID|Заказ|"});
+        GridWindow(*w.Cfg, "b.ini", {});
+        TfrmMetaDataTree* form = w.Load([](TKvUlvoSecurityAdapter* s) {
+            s->AddRole("Мастер");
+            s->AddRole("Оператор");
+            s->GrantWindowUsageToRoleByName(3, "Мастер");
+            s->GrantButtonUsageToRoleByName(3, 7, "Мастер");
+            s->GrantWindowUsageToRoleByName(3, "Оператор");
+            s->GrantButtonUsageToRoleByName(3, KvStoredButtonCode(7, true), "Оператор");
+        });
+        QCOMPARE(Section(form->DiagnosticReport(), "ОШИБОК ПОДКЛЮЧЕНИЯ РОЛЕЙ: "),
+                 QStringList({"   Роль: Оператор,     Окно: Г - Заказы,     Кнопка: Открыть строки,     Недоступно окно: "
+                              "Г - Строки"}));
     }
 
     void diagnosticsWindowShowsTheReport()

@@ -3,6 +3,7 @@
 #include "ZuzFixture.h"
 #include "framework/ui/KvApplication.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "foundation/controls/KvComPanel.h"
@@ -30,6 +31,7 @@
 #include <QMap>
 #include <QMenu>
 #include <functional>
+#include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QStyleHints>
 #include <QWheelEvent>
@@ -117,7 +119,8 @@ void WriteRolesFolder(TConfigFolderBuilder& ACfg)
     ZuzWriteSource(a, "DATASOURCE", {"ID|Код|"});
     TConfigFile& b = ACfg.File("parameters/b.ini");
     ZuzWriteButtons(b, "BUTTONS", {{"Открыть", "Inner.Edit", 1}});
-    ZuzWriteButtons(b, "BUTTONS_FOR_DETAIL", {{"Строка", "Inner.Add", 5}});
+    // Each grid numbers its buttons from 1: the detail's "Строка" has the code of the master's "Открыть".
+    ZuzWriteButtons(b, "BUTTONS_FOR_DETAIL", {{"Строка", "Inner.Add", 1}});
     ZuzWriteSource(b, "DATASOURCE", {"ID|Код|"});
     ZuzWriteSource(b, "DELTASOURCE", {"ORDER_ID|Заказ|"});
 }
@@ -137,12 +140,17 @@ void FillRoles(TKvUlvoSecurityAdapter* s)
         s->GrantButtonUsageToRoleByName(1, button, "Менеджер");
     s->GrantWindowUsageToRoleByName(1, "Менеджер");
     s->GrantWindowUsageToRoleByName(2, "Менеджер");
+    // The store keeps a detail grid's button as the runtime's button editor grants it: its code
+    // plus the detail base.
     s->GrantButtonUsageToRoleByName(2, 1, "Менеджер");
-    s->GrantButtonUsageToRoleByName(2, 5, "Менеджер");
+    s->GrantButtonUsageToRoleByName(2, KvStoredButtonCode(1, true), "Менеджер");
     s->GrantWindowUsageToRoleByName(3, "Менеджер");
     s->GrantButtonUsageToRoleByName(3, 1, "Менеджер");
     s->GrantWindowUsageToRoleByName(1, "Гость");
     s->GrantButtonUsageToRoleByName(1, 1, "Гость");
+    // The guest has the master's "Открыть" of the orders, not the detail's "Строка".
+    s->GrantWindowUsageToRoleByName(2, "Гость");
+    s->GrantButtonUsageToRoleByName(2, 1, "Гость");
 }
 
 // The texts the main window's status bar shows while a document is written (read at every stop
@@ -509,7 +517,28 @@ private slots:
                 popup->close();
             QCOMPARE(selected(), QList<int>({1, 6, 7}));
         }
-        // The pop-up menu's command acts on the whole selection.
+        // The pop-up menu's commands act on the whole selection, not on the node last pressed
+        // with the right button: "Включить/выключить" switches each selected node.
+        auto state = [tree](int ANumber) {
+            return TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, ANumber));
+        };
+        QMap<int, int> before;
+        for (int number : {1, 6, 7, 15})
+            before[number] = state(number);
+        auto* menu = KvChild<QMenu>(tree, "trvSystemMenu");
+        QAction* toggle = menu->actions().at(0);
+        QCOMPARE(toggle->text(), QStringLiteral("Включить/выключить"));
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, pointOf(15));
+        // The window system follows a right press with the pop-up request.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, pointOf(15), tree->viewport()->mapToGlobal(pointOf(15)));
+        QApplication::sendEvent(tree->viewport(), &request);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, pointOf(15));
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
+        QTRY_VERIFY(!menu->isVisible());
+        for (int number : {1, 6, 7})
+            QCOMPARE(state(number), 1 - before[number]);
+        QCOMPARE(state(15), before[15]);
         KvChild<QMenu>(tree, "trvSystemMenu")->actions().at(2)->trigger();
         for (int number : {1, 6, 7})
             QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, number)), 1);
@@ -1002,6 +1031,41 @@ private slots:
         gUlvoApp = nullptr;
     }
 
+    // The roles document of the demo from the main window's action: the manager's role and the
+    // manager's own table list the lines' buttons of "Заказы" that the store grants under their
+    // codes plus 1000000; the viewer, who has none of them, gets none.
+    void demoRolesDocumentListsTheDetailButtons()
+    {
+        TTestFolders folders;
+        const QString demo = ZuzPrepareDemo(folders);
+        QVERIFY(!demo.isEmpty());
+        const QString out = folders.Root() + "roles.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            KvChild<QAction>(&form, "actPrnDocRoles")->trigger();
+            QCOMPARE(dialogs.Pending(), 0);
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        const QString text = RtfText(out);
+        const QString descriptions = Between(text, "Описание ролей", "Перечень пользователей");
+        const QString manager = Between(descriptions, "Менеджер", "Наблюдатель");
+        const QString viewer = descriptions.mid(descriptions.lastIndexOf("Наблюдатель"));
+        for (const char* caption : {"Добавить (детализирующий)", "Изменить (детализирующий)", "Удалить (детализирующий)",
+                                    "История изменений (детализирующий)"})
+            QVERIFY2(manager.contains(QString::fromUtf8(caption)), caption);
+        QVERIFY(!viewer.contains("детализирующий"));
+        const QString users = text.mid(text.lastIndexOf("Пункты меню и функции пользователей"));
+        const QString managerRows = Between(users, "manager", "viewer");
+        for (const char* caption : {"(Детализирующий)Добавить", "(Детализирующий)Изменить", "(Детализирующий)Удалить"})
+            QVERIFY2(managerRows.contains(QString::fromUtf8(caption)), caption);
+    }
+
     // "Подготовить документацию по системе" in the editor with the default profile chosen: the
     // list is saved without the default profile, and the document is written with it.
     void editorAsksForTheSystemDocument()
@@ -1116,7 +1180,11 @@ private slots:
         for (const char* part : {"Менеджер", "Гость"})
             QVERIFY2(roleList.contains(QString::fromUtf8(part)), part);
         QVERIFY(descriptions.contains("Справочники - Клиенты"));
-        QVERIFY(descriptions.contains("Строка (детализирующий)"));
+        // Each role's own grid: the detail's button by its stored code, the master's by its own.
+        const QString guest = Between(descriptions, "Гость", "Менеджер");
+        const QString manager = descriptions.mid(descriptions.indexOf("Менеджер"));
+        QVERIFY(guest.contains("Открыть") && !guest.contains("Строка"));
+        QVERIFY(manager.contains("Открыть") && manager.contains("Строка (детализирующий)"));
         QVERIFY(!descriptions.contains("Фильтр"));
         QVERIFY(descriptions.contains("Печатать"));
         QVERIFY(!descriptions.contains("Потерянное"));
@@ -1127,8 +1195,14 @@ private slots:
         QVERIFY(userFunctions.contains("alpha"));
         QVERIFY(userFunctions.contains("gamma"));
         QVERIFY(!userFunctions.contains("beta"));
-        QVERIFY(userFunctions.contains("(Детализирующий)Строка"));
-        QVERIFY(userFunctions.contains("(Детализирующий)Открыть"));
+        // alpha (both roles) has both buttons of code 1 of the orders, one row each; gamma (the
+        // guest) the master's only.
+        const QString alphaRows = Between(userFunctions, "alpha", "gamma");
+        const QString gammaRows = userFunctions.mid(userFunctions.indexOf("gamma"));
+        QCOMPARE(alphaRows.count("(Детализирующий)Строка"), 1);
+        QCOMPARE(alphaRows.count("(Детализирующий)Открыть"), 1);
+        QVERIFY(gammaRows.contains("(Детализирующий)Открыть"));
+        QVERIFY(!gammaRows.contains("Строка"));
         // alpha has "Добавить" of window 1 through both roles: one row.
         QCOMPARE(Between(userFunctions, "alpha", "gamma").count("Добавить"), 1);
     }

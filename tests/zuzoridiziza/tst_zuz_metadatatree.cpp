@@ -352,6 +352,54 @@ private slots:
         QCOMPARE(Rows(GridData(form, "grdDeps"), {"TYPE", "IDENT", "DESCR"}), rows);
     }
 
+    // A variable that the program's title, its about text or its environment panel names lists
+    // them among what depends on it, as the diagnostics count them as its uses.
+    void variablesOfTheProgramListWhatUsesThem_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("title and windows") << "ПЕРЕМЕННЫЕ/РЕГИОН"
+                                           << QStringList({"Программа|Заголовок программы|Учёт [регион]",
+                                                           "Окно|1|Справочники - Клиенты", "Окно|6|Справочники - Скрытое"});
+        QTest::newRow("about text only") << "ПЕРЕМЕННЫЕ/НИКТО"
+                                         << QStringList({"Программа|О программе|Отдел: [НИКТО]"});
+        QTest::newRow("panel and a connection")
+            << "ПЕРЕМЕННЫЕ/ПОДКЛ" << QStringList({"Программа|Панель окружения|подкл", "Подключение|MAIN|MAIN"});
+    }
+    void variablesOfTheProgramListWhatUsesThem()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, rows);
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        w.Cfg->File("remote.ini")
+            .Section("AUTHORIZATION_PROGRAMM_CONFIG")
+            .Key("AUTHORIZATION_PROGRAMM_TITLE", "Учёт [регион]")
+            .Key("ABOUT__DESCRIPTION_Lines", "2")
+            .Key("ABOUT__DESCRIPTION", "")
+            .Key("ABOUT__DESCRIPTION_Line_0", "Демо")
+            .Key("ABOUT__DESCRIPTION_Line_1", "Отдел: [НИКТО]")
+            .Section("ENVIRONMENT_PANEL")
+            .Key("PANEL_VARNAME_Lines", "1")
+            .Key("PANEL_VARNAME", "")
+            .Key("PANEL_VARNAME_Line_0", "подкл");
+        TfrmMetaDataTree* form = w.Load();
+        QTreeWidgetItem* node = ZuzNode(form, path);
+        QVERIFY(form->IsReferenced(node));
+        ZuzTree(form)->setCurrentItem(node);
+        QCOMPARE(Rows(GridData(form, "grdDeps"), {"TYPE", "IDENT", "DESCR"}), rows);
+        // The kind and the name of what uses the variable show whole in their columns.
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTableView* view = KvChild<TKvDBGrid>(form, "grdDeps")->DBGrid;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            for (int c : {0, 1}) {
+                const QString text = view->model()->index(r, c).data().toString();
+                QVERIFY2(view->fontMetrics().horizontalAdvance(text) + 6 <= view->columnWidth(c),
+                         qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(view->columnWidth(c))));
+            }
+    }
+
     // What the property page shows for a node.
     void propertiesOfANode_data()
     {
