@@ -1,6 +1,7 @@
 #include "Common/KvProgramStart.h"
 
 #include "Common/CommonProcedures.h"
+#include "Common/KvAuditRecorder.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Application.h"
@@ -35,6 +36,10 @@ bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogi
 {
     if (!gUlvoApp)
         gUlvoApp = new TKvUlvoApplication(Application());
+    // The error window records into the audit log from the start: a refused login and a failure
+    // while the configuration is read are recorded too (without a user, or into the user's local
+    // log folder while the configuration's is unknown).
+    KvInstallAuditRecorder(gUlvoApp);
     if (ASetUp)
         ASetUp(gUlvoApp);
     gUlvoApp->Prepare();
