@@ -7,11 +7,13 @@
 #include "Common/KvMessageAdapter.h"
 #include "Common/KvMessageDialogs.h"
 #include "Common/KvMessageReader.h"
+#include "Common/KvProgramStart.h"
 #include "reports/KvDBGrid.h"
 #include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
@@ -36,6 +38,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -681,9 +684,11 @@ void TKvEnvironmentPanel::ReadMessages()
                 auto message = std::make_unique<TKvMessage>();
                 TKvCustomMessageAdapter::FillMessageFromDataSet(message.get(), unread);
                 // A shut-down message ends the program of every user it reaches; only one the
-                // administrator sent is obeyed.
+                // administrator sent is obeyed. It stays unread until the program ends, so one
+                // whose end never came (the program killed on the way) comes back.
                 if (KvMayObeyShutdown(*message)) {
-                    adapter->ReadMessage(message->Code_Message);
+                    if (!FObeyedShutdowns.contains(message->Code_Message))
+                        FObeyedShutdowns.append(message->Code_Message);
                     shutdown = true;
                 }
                 FUi.Messages->addItem(QLatin1Char('[') + DateToStr(message->Date) + QStringLiteral("] ") +
@@ -700,7 +705,24 @@ void TKvEnvironmentPanel::ReadMessages()
         if (OnTerminate)
             OnTerminate();
         else
-            Application()->Terminate();
+            // Not from inside the reader's notice: the program's exit waits for the reader.
+            QTimer::singleShot(0, qApp, [] { KvRequestProgramEnd(); });
+    }
+}
+
+void TKvEnvironmentPanel::MarkObeyedShutdownsRead()
+{
+    TKvMessageAdapter* adapter = MessageAdapter();
+    if (FObeyedShutdowns.isEmpty() || !adapter)
+        return;
+    try {
+        TKvMessageReaderPause pause(FMessageReader);
+        while (!FObeyedShutdowns.isEmpty()) {
+            adapter->ReadMessage(FObeyedShutdowns.first());
+            FObeyedShutdowns.removeFirst();
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcKvRuntime, "The shut-down message was not marked read: %s", e.what());
     }
 }
 
