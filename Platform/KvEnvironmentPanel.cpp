@@ -122,17 +122,14 @@ QToolButton* ColumnButton(QWidget* AParent, QGridLayout* ALayout, const QString&
     b->setIcon(PanelPicture(APicture));
     b->setToolTip(AHint);
     b->setFocusPolicy(Qt::NoFocus);
-    // The buttons fill the column's rows left to right.
-    const int columns = std::max(1, AParent->width() / TKvEnvironmentPanel::ButtonColumnWidth);
-    const int n = ALayout->count();
-    ALayout->addWidget(b, n / columns, n % columns);
+    ALayout->addWidget(b, ALayout->count(), 0);
     return b;
 }
 
-// A sub-panel: the list on the left and a column of 16-pixel buttons on its right, AColumns
-// buttons wide (a panel of the default height has room for two rows of them).
+// A sub-panel: the list on the left and a column of 16-pixel buttons on its right, one above the
+// other from the top.
 QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, QWidget*& AColumn,
-                  QGridLayout*& AColumnLayout, int AColumns = 1)
+                  QGridLayout*& AColumnLayout)
 {
     auto* panel = new QWidget(AParent);
     panel->setObjectName(AName);
@@ -144,7 +141,7 @@ QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, Q
     AList->setFrameShape(QFrame::NoFrame);
     layout->addWidget(AList, 1);
     AColumn = new QWidget(panel);
-    AColumn->setFixedWidth(AColumns * TKvEnvironmentPanel::ButtonColumnWidth);
+    AColumn->setFixedWidth(TKvEnvironmentPanel::ButtonColumnWidth);
     AColumnLayout = new QGridLayout(AColumn);
     AColumnLayout->setContentsMargins(0, 0, 0, 0);
     AColumnLayout->setSpacing(0);
@@ -281,7 +278,7 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
 
     QWidget* messagesColumn = nullptr;
     QGridLayout* messagesButtons = nullptr;
-    FUi.MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), FUi.Messages, messagesColumn, messagesButtons, 3);
+    FUi.MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), FUi.Messages, messagesColumn, messagesButtons);
     FUi.Messages->setObjectName(QStringLiteral("Messages"));
     ColourList(FUi.Messages, palette().color(QPalette::Base), Qt::red);
     FUi.btnSend = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnSend"),
@@ -516,22 +513,19 @@ void TKvEnvironmentPanel::SetAdminMessages(bool AValue)
 
 void TKvEnvironmentPanel::ArrangeMessageButtons()
 {
-    // The shown buttons close up in their order, row by row, with no gap for a hidden one.
+    // The shown buttons close up in their order down the column, with no gap for a hidden one.
     QWidget* column = FUi.btnSend->parentWidget();
     auto* grid = qobject_cast<QGridLayout*>(column->layout());
     const QList<QToolButton*> buttons{FUi.btnSend, FUi.btnDelete, FUi.btnRefresh, FUi.btnAll, FUi.btnClear};
     for (QToolButton* b : buttons)
         grid->removeWidget(b);
-    const int columns = std::max(1, column->width() / ButtonColumnWidth);
     int n = 0;
     for (QToolButton* b : buttons)
-        if (!b->isHidden()) {
-            grid->addWidget(b, n / columns, n % columns);
-            ++n;
-        }
+        if (!b->isHidden())
+            grid->addWidget(b, n++, 0);
     for (int r = 0; r < grid->rowCount(); ++r)
         grid->setRowStretch(r, 0);
-    grid->setRowStretch((n + columns - 1) / columns, 1);
+    grid->setRowStretch(n, 1);
 }
 
 void TKvEnvironmentPanel::LayoutChanged()
