@@ -698,6 +698,7 @@ private slots:
             top = r.top();
         }
         QVERIFY2(placed.isEmpty(), qPrintable(placed.join(QLatin1Char('\n'))));
+        Shot(panel, QStringLiteral("message-buttons"));
 
         QStringList textOnly;
         demo.Dialogs->ExpectModal(QStringLiteral("frmKvAllMessages"), [&textOnly](QDialog* d) {
@@ -706,6 +707,7 @@ private slots:
             auto* grid = d->findChild<TKvDBGrid*>(QStringLiteral("grdMessages"));
             if (!grid)
                 return int(mrCancel);
+            Shot(d, QStringLiteral("all-messages"));
             for (int i = 0; i < grid->Bill.Count(); ++i) {
                 const TKvBillItem* item = grid->Bill.Items(i);
                 if (item->Caption == QLatin1String("-"))

@@ -25,6 +25,7 @@
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "rurad/KvSendMail.h"
@@ -143,8 +144,9 @@ private slots:
         QCOMPARE(f.RemoteBytes(), before);
     }
 
-    // The configuration program records what its application object records into the user's
-    // local log: a copied report it cannot delete at the start is told and written there.
+    // The configuration program records into the audit logs as the runtime does: a copied report
+    // it cannot delete at the start is told and written into the user's local log, and the error
+    // window's OK records the error into the configuration's log folder.
     void undeletableReportIsInTheLocalLog()
     {
         TRuradFixture f(TKeys{{"REPORTS_COPYFILES", "1"}});
@@ -170,6 +172,19 @@ private slots:
         }
         QVERIFY2(log.contains(QStringLiteral("Ulvo Application Error")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("Не могу удалить один или несколько файлов *.report")), qPrintable(log));
+
+        TErrorShowWindow error;
+        error.Fill(QStringLiteral("Ошибка при выполнении приложения."), QStringLiteral("Деление на ноль"), nullptr);
+        KvChild<QPushButton>(&error, "Button1")->click();
+        log.clear();
+        const QDir shared(f.Config + QStringLiteral("log"));
+        for (const QString& name : shared.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile day(shared.filePath(name));
+            if (day.open(QIODevice::ReadOnly))
+                log += TCp1251::Decode(day.readAll());
+        }
+        QVERIFY2(log.contains(QStringLiteral("Application.Error")) && log.contains(QStringLiteral("Деление на ноль")),
+                 qPrintable(log));
     }
 
     // The window opens at the client size of its design, a long title included, and every tab's
