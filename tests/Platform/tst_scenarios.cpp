@@ -1654,13 +1654,14 @@ private slots:
     }
 
     // An edit of a customer ends each way it can end (OK, Esc, "Отмена", the dialog's close, an OK
-    // the dialog refuses followed by Esc), and the audit log goes on: the deletion of another
+    // the dialog refuses followed by Esc, an OK that finds the record changed by another workstation
+    // answered with reading it again), and the audit log goes on: the deletion of another
     // customer right after it is listed by "История удалений", and the day file holds the edit's
     // events before the deletion.
     void recordHistoryAfterEveryEndOfAnEdit_data()
     {
         QTest::addColumn<QString>("end");
-        for (const char* end : {"OK", "Esc", "Отмена", "close", "refused OK, then Esc"})
+        for (const char* end : {"OK", "Esc", "Отмена", "close", "refused OK, then Esc", "record read again"})
             QTest::newRow(end) << QString::fromUtf8(end);
     }
     void recordHistoryAfterEveryEndOfAnEdit()
@@ -1683,12 +1684,23 @@ private slots:
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const QString school = QStringLiteral("Школа № 17");
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
-        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [end](QDialog* d) {
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [this, end](QDialog* d) {
             d->show();
             if (!QTest::qWaitForWindowExposed(d))
                 return int(mrAbort);
             if (end == QLatin1String("OK"))
                 return TypeInto(d, "CITY", QStringLiteral("Ржев")) ? ClickOk(d) : int(mrAbort);
+            if (end == QLatin1String("record read again")) {
+                const QString other = QStringLiteral("UPDATE CUSTOMERS SET PHONE = '+7 000 000-00-00' WHERE ID = 5");
+                if (FFb)
+                    FFb->Exec(other);
+                else
+                    SqliteRows(FDemo + QStringLiteral("/data/orders.sqlite"), other);
+                if (!TypeInto(d, "CITY", QStringLiteral("Ржев")))
+                    return int(mrAbort);
+                ClickOk(d);
+                return d->isVisible() ? int(mrAbort) : d->result();
+            }
             if (end == QStringLiteral("Отмена")) {
                 QTest::mouseClick(KvChild<QPushButton>(d->findChild<TKvComPanel*>(), "btnCancel"), Qt::LeftButton);
             } else if (end == QLatin1String("close")) {
@@ -1708,6 +1720,8 @@ private slots:
         });
         if (end.startsWith(QLatin1String("refused")))
             FDialogs->ExpectMessage(QStringLiteral("Не указано поле: Клиент"));
+        if (end == QLatin1String("record read again"))
+            FDialogs->ExpectMessage(QStringLiteral("Перечитать запись?"), mrYes);
         QTest::keyClick(grid, Qt::Key_Return);
         Settle();
         FDialogs->VerifyAllUsed();
