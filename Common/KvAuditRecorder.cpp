@@ -41,13 +41,6 @@ void KvInstallAuditRecorder(TKvUlvoApplication* AApp)
         delete sink;
         sink = nullptr;
     });
-    AApp->OnWriteLocalLogEvent = [AApp](const QString& AAction, const QString& ARunName, const QString& ARemark) {
-        TKvSpyLog spy;
-        spy.SetForceWrite(true);
-        spy.SetKeepImage(false);
-        spy.SetLogFilePath(AApp->AppLocalDir() + QStringLiteral("log/"));
-        spy.AddEvent(UserCaption(AApp), AAction, ARunName, nullptr, int(AApp->Tag()), QString(), QString(), ARemark);
-    };
 }
 
 TKvSpyLog* KvCreateWindowSpyLog(QObject* AOwner, TKvUlvoApplication* AApp, const QString& ALogFilePath,

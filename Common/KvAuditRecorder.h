@@ -22,8 +22,8 @@ private:
     TKvUlvoApplication* FApp;
 };
 
-// Installs the error window's sink (with the logged-in user's caption) and the application's local
-// error record ("Ulvo Application Error" into the user's local "log" folder, without a screenshot).
+// Installs the error window's sink (with the logged-in user's caption); every program's start-up
+// does (KvPrepareApplication). The application's local error record writes itself.
 void KvInstallAuditRecorder(TKvUlvoApplication* AApp);
 
 // A data window's recorder: the log folder of its window description, immediate writing, pictures

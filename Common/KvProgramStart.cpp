@@ -1,6 +1,7 @@
 #include "Common/KvProgramStart.h"
 
 #include "Common/CommonProcedures.h"
+#include "Common/KvAuditRecorder.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Application.h"
@@ -35,6 +36,10 @@ bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogi
 {
     if (!gUlvoApp)
         gUlvoApp = new TKvUlvoApplication(Application());
+    // The error window records into the audit log from the start: a refused login and a failure
+    // while the configuration is read are recorded too (without a user, or into the user's local
+    // log folder while the configuration's is unknown).
+    KvInstallAuditRecorder(gUlvoApp);
     if (ASetUp)
         ASetUp(gUlvoApp);
     gUlvoApp->Prepare();
@@ -83,6 +88,10 @@ extern "C" void KvEndSignalHandler(int ASignal)
     errno = saved;
 }
 
+class TKvOrderlyEnd;
+// The orderly end of the program KvRunProgram runs.
+TKvOrderlyEnd* gOrderlyEnd = nullptr;
+
 // The orderly end of the program: what stands in the way of its own exit (a long operation, a
 // menu, a modal dialog and the message loop it runs) is taken away step by step, each step once
 // the events of the one before were handled; then the program's exit runs.
@@ -90,6 +99,7 @@ class TKvOrderlyEnd : public QObject {
 public:
     explicit TKvOrderlyEnd(std::function<void(QWidget*)> AEnd) : FEnd(std::move(AEnd))
     {
+        gOrderlyEnd = this;
         if (gEndPipe[0] < 0 && ::pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         FNotifier = new QSocketNotifier(gEndPipe[0], QSocketNotifier::Read, this);
@@ -120,6 +130,12 @@ public:
         // The desktop session ends: the same end, without the program's questions.
         connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Request(); });
 #endif
+    }
+
+    ~TKvOrderlyEnd() override
+    {
+        if (gOrderlyEnd == this)
+            gOrderlyEnd = nullptr;
     }
 
     // The program's window exists (nullptr: the start-up made none); a request that came during
@@ -226,4 +242,12 @@ int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock)
     delete gUlvoApp;
     gUlvoApp = nullptr;
     return orderlyEnd.Ended() ? 0 : code;
+}
+
+void KvRequestProgramEnd()
+{
+    if (gOrderlyEnd)
+        gOrderlyEnd->Request();
+    else
+        Application()->Terminate();
 }

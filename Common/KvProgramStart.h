@@ -46,3 +46,7 @@ struct TKvProgramBlock {
 // cancelled, and once the message loop is back at its top ABlock.End runs. A second such signal
 // while that goes on ends the process at once. A login dialog closed so cancels the login.
 int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock);
+
+// Asks the running program to end in that same order, as its own exit without its questions (a
+// shut-down message obeys so). Outside KvRunProgram the framework's application is told to quit.
+void KvRequestProgramEnd();

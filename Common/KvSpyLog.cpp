@@ -305,6 +305,7 @@ void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QSt
     event->User = AUser;
     if (AForm)
         event->FormCaption = AForm->windowTitle();
+    event->Form = AForm;
     event->RunName = ARunName;
     event->ComputerName = FComputer;
     event->Remark = QString(ARemark).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -395,6 +396,13 @@ bool IsEditOpening(const TKvLogEvent* AEvent)
 {
     return AEvent->RunName == QLatin1String("Dialog.Execute") && AEvent->ActionName == QStringLiteral("Начать редактирование");
 }
+// The edit dialog that the opening event AEvent was recorded for is still open. A dialog ended
+// without its closing event (Cancel, Esc, its close button, a record read again, an error) is
+// hidden or gone: the edit is over and holds nothing back.
+bool EditStillOpen(const TKvLogEvent* AEvent)
+{
+    return AEvent->Form && AEvent->Form->isVisible();
+}
 bool IsEditClosing(const TKvLogEvent* AEvent)
 {
     return AEvent->RunName == QLatin1String("Dialog.Execute") && AEvent->ActionName == QStringLiteral("Завершить редактирование");
@@ -417,8 +425,9 @@ void TKvSpyLog::SaveEventList()
     // An edit stays one block, as the loader and the record history read it: the button, the
     // dialog opened and the dialog closed, one after another. What happened while the dialog was
     // open (an error written at once, a timer's button) follows the block, and an edit whose
-    // dialog is still open waits in its buffer with its button (unless its recorder writes every
-    // event at once or is closing).
+    // dialog is still shown waits in its buffer with its button (unless its recorder writes every
+    // event at once or is closing). An edit ended without its closing event (the dialog cancelled)
+    // holds nothing back.
     struct TItem {
         TKvSpyLog* Log;
         TKvLogEvent* Event;
@@ -435,7 +444,8 @@ void TKvSpyLog::SaveEventList()
                 if (IsEditClosing(event))
                     break;
                 if (IsEditOpening(event)) {
-                    taken = OpenedByButton(log->FLogEvents, i) ? i - 1 : i;
+                    if (EditStillOpen(event))
+                        taken = OpenedByButton(log->FLogEvents, i) ? i - 1 : i;
                     break;
                 }
             }

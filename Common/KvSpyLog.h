@@ -47,6 +47,9 @@ public:
     QString FormInitCaption;
     QString Data;          // "NAME|Caption=value" entries joined by "$FD$"
     quint64 Sequence = 0;  // the order in which the program's recorders took their events
+    // The form the event was recorded for, while it lives: an edit dialog's opening event holds
+    // back its window's later events only while that dialog is still shown.
+    QPointer<QWidget> Form;
 
     // The screenshot as compressed JPEG; the compression may still run on a worker thread, and
     // the bytes wait for it. Empty when no picture is kept.

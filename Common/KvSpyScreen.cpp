@@ -5,11 +5,35 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// The image control: its picture drawn stretched to the control with its proportions kept, in the
+// middle of the control.
+class TProportionalImage : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPixmap picture = pixmap();
+        if (picture.isNull() || width() <= 0 || height() <= 0)
+            return;
+        const QSize size = picture.size().scaled(this->size(), Qt::KeepAspectRatio);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture);
+    }
+};
+
+} // namespace
 
 TKvSpyScreenImage::TKvSpyScreenImage(QWidget* AOwner) : QFrame(AOwner)
 {
@@ -29,9 +53,8 @@ TKvSpyScreenImage::TKvSpyScreenImage(QWidget* AOwner) : QFrame(AOwner)
     FScrollBox->setWidgetResizable(false);
     FCanvas = new QWidget();
     FScrollBox->setWidget(FCanvas);
-    FImage = new QLabel(FCanvas);
+    FImage = new TProportionalImage(FCanvas);
     FImage->setObjectName(QStringLiteral("Image"));
-    FImage->setScaledContents(true);
     FImage->move(0, 0);
     FImage->installEventFilter(this);
     layout->addWidget(FScrollBox, 1);

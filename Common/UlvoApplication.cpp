@@ -5,6 +5,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
+#include "Common/KvSpyLog.h"
 #include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
@@ -508,8 +509,14 @@ void TKvUlvoApplication::ShowAbout(const QString& ADescription, const QString& A
 
 void TKvUlvoApplication::WriteLocalLogEvent(const QString& AMessage)
 {
-    if (OnWriteLocalLogEvent)
-        OnWriteLocalLogEvent(QStringLiteral("Сообщение об ошибке"), QStringLiteral("Ulvo Application Error"), AMessage);
+    // A recorder of its own for the one event, in every program: written at once, without a
+    // picture, into the user's local "log" folder.
+    TKvSpyLog spy;
+    spy.SetForceWrite(true);
+    spy.SetKeepImage(false);
+    spy.SetLogFilePath(AppLocalDir() + QStringLiteral("log/"));
+    spy.AddEvent(FSecurity ? FSecurity->UserCaption() : QString(), QStringLiteral("Сообщение об ошибке"),
+                 QStringLiteral("Ulvo Application Error"), nullptr, int(Tag()), QString(), QString(), AMessage);
 }
 
 void TKvUlvoApplication::FillTuneReport(QStringList& AStrings) const

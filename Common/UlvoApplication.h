@@ -151,9 +151,6 @@ public:
     bool AbleChangeRemote = true;
     bool SaveLogin = false;
 
-    // Where the local audit records go (the audit recorder installs itself here).
-    std::function<void(const QString& AAction, const QString& ARunName, const QString& ARemark)> OnWriteLocalLogEvent;
-
 private:
     void ResetCaptionFont();
     void DefineComputerName();

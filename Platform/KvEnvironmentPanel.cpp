@@ -7,11 +7,13 @@
 #include "Common/KvMessageAdapter.h"
 #include "Common/KvMessageDialogs.h"
 #include "Common/KvMessageReader.h"
+#include "Common/KvProgramStart.h"
 #include "reports/KvDBGrid.h"
 #include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
@@ -36,6 +38,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -119,17 +122,14 @@ QToolButton* ColumnButton(QWidget* AParent, QGridLayout* ALayout, const QString&
     b->setIcon(PanelPicture(APicture));
     b->setToolTip(AHint);
     b->setFocusPolicy(Qt::NoFocus);
-    // The buttons fill the column's rows left to right.
-    const int columns = std::max(1, AParent->width() / TKvEnvironmentPanel::ButtonColumnWidth);
-    const int n = ALayout->count();
-    ALayout->addWidget(b, n / columns, n % columns);
+    ALayout->addWidget(b, ALayout->count(), 0);
     return b;
 }
 
-// A sub-panel: the list on the left and a column of 16-pixel buttons on its right, AColumns
-// buttons wide (a panel of the default height has room for two rows of them).
+// A sub-panel: the list on the left and a column of 16-pixel buttons on its right, one above the
+// other from the top.
 QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, QWidget*& AColumn,
-                  QGridLayout*& AColumnLayout, int AColumns = 1)
+                  QGridLayout*& AColumnLayout)
 {
     auto* panel = new QWidget(AParent);
     panel->setObjectName(AName);
@@ -141,7 +141,7 @@ QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, Q
     AList->setFrameShape(QFrame::NoFrame);
     layout->addWidget(AList, 1);
     AColumn = new QWidget(panel);
-    AColumn->setFixedWidth(AColumns * TKvEnvironmentPanel::ButtonColumnWidth);
+    AColumn->setFixedWidth(TKvEnvironmentPanel::ButtonColumnWidth);
     AColumnLayout = new QGridLayout(AColumn);
     AColumnLayout->setContentsMargins(0, 0, 0, 0);
     AColumnLayout->setSpacing(0);
@@ -278,7 +278,7 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
 
     QWidget* messagesColumn = nullptr;
     QGridLayout* messagesButtons = nullptr;
-    FUi.MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), FUi.Messages, messagesColumn, messagesButtons, 3);
+    FUi.MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), FUi.Messages, messagesColumn, messagesButtons);
     FUi.Messages->setObjectName(QStringLiteral("Messages"));
     ColourList(FUi.Messages, palette().color(QPalette::Base), Qt::red);
     FUi.btnSend = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnSend"),
@@ -513,22 +513,19 @@ void TKvEnvironmentPanel::SetAdminMessages(bool AValue)
 
 void TKvEnvironmentPanel::ArrangeMessageButtons()
 {
-    // The shown buttons close up in their order, row by row, with no gap for a hidden one.
+    // The shown buttons close up in their order down the column, with no gap for a hidden one.
     QWidget* column = FUi.btnSend->parentWidget();
     auto* grid = qobject_cast<QGridLayout*>(column->layout());
     const QList<QToolButton*> buttons{FUi.btnSend, FUi.btnDelete, FUi.btnRefresh, FUi.btnAll, FUi.btnClear};
     for (QToolButton* b : buttons)
         grid->removeWidget(b);
-    const int columns = std::max(1, column->width() / ButtonColumnWidth);
     int n = 0;
     for (QToolButton* b : buttons)
-        if (!b->isHidden()) {
-            grid->addWidget(b, n / columns, n % columns);
-            ++n;
-        }
+        if (!b->isHidden())
+            grid->addWidget(b, n++, 0);
     for (int r = 0; r < grid->rowCount(); ++r)
         grid->setRowStretch(r, 0);
-    grid->setRowStretch((n + columns - 1) / columns, 1);
+    grid->setRowStretch(n, 1);
 }
 
 void TKvEnvironmentPanel::LayoutChanged()
@@ -681,9 +678,11 @@ void TKvEnvironmentPanel::ReadMessages()
                 auto message = std::make_unique<TKvMessage>();
                 TKvCustomMessageAdapter::FillMessageFromDataSet(message.get(), unread);
                 // A shut-down message ends the program of every user it reaches; only one the
-                // administrator sent is obeyed.
+                // administrator sent is obeyed. It stays unread until the program ends, so one
+                // whose end never came (the program killed on the way) comes back.
                 if (KvMayObeyShutdown(*message)) {
-                    adapter->ReadMessage(message->Code_Message);
+                    if (!FObeyedShutdowns.contains(message->Code_Message))
+                        FObeyedShutdowns.append(message->Code_Message);
                     shutdown = true;
                 }
                 FUi.Messages->addItem(QLatin1Char('[') + DateToStr(message->Date) + QStringLiteral("] ") +
@@ -700,7 +699,24 @@ void TKvEnvironmentPanel::ReadMessages()
         if (OnTerminate)
             OnTerminate();
         else
-            Application()->Terminate();
+            // Not from inside the reader's notice: the program's exit waits for the reader.
+            QTimer::singleShot(0, qApp, [] { KvRequestProgramEnd(); });
+    }
+}
+
+void TKvEnvironmentPanel::MarkObeyedShutdownsRead()
+{
+    TKvMessageAdapter* adapter = MessageAdapter();
+    if (FObeyedShutdowns.isEmpty() || !adapter)
+        return;
+    try {
+        TKvMessageReaderPause pause(FMessageReader);
+        while (!FObeyedShutdowns.isEmpty()) {
+            adapter->ReadMessage(FObeyedShutdowns.first());
+            FObeyedShutdowns.removeFirst();
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcKvRuntime, "The shut-down message was not marked read: %s", e.what());
     }
 }
 

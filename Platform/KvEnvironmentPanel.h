@@ -91,8 +91,12 @@ public:
 
     // A tab was chosen (its caption).
     std::function<void(const QString& ACaption)> OnShowWindow;
-    // How a shut-down message ends the program (the application's terminate when not set).
+    // How a shut-down message ends the program: when not set, the program's own exit without its
+    // questions, asked for once the interface thread's loop has control again.
     std::function<void()> OnTerminate;
+    // The shut-down messages the program obeys are marked read as it ends, while the message
+    // connection is still open (the main window's exit calls it; a failure is logged).
+    void MarkObeyedShutdownsRead();
 
     // The chosen variable names, in order.
     const QStringList& VariableNames() const { return FVariableNames; }
@@ -193,6 +197,8 @@ private:
     QPointer<TKvMessageReader> FMessageReader;
     QStringList FVariableNames;
     std::vector<std::unique_ptr<TKvMessage>> FMessages;
+    // The codes of the shut-down messages obeyed, to be marked read as the program ends.
+    QList<int> FObeyedShutdowns;
     QList<QPointer<QObject>> FTabWindows;
     bool FAdminMode = false;
     bool FAdminMessages = false;

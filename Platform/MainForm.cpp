@@ -1642,6 +1642,8 @@ void TMainForm::CloseSteps()
     FSession->SaveOnExit();
     FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
+    // A shut-down message the program obeys is done with now, while its store is still open.
+    FInfoPanel->MarkObeyedShutdownsRead();
     FSession->CloseConnections();
 }
 

@@ -102,10 +102,7 @@ void KvInstallGridWindowFactories()
 TMainForm* KvStartPlatform()
 {
     KvSetProgramIcon(QStringLiteral("server-database"));
-    // The error window records into the audit log from the start: a refused login and a failure
-    // while the configuration is read are recorded too (without a user, or into the user's local
-    // log folder while the configuration's is unknown).
-    if (!KvPrepareApplication(KvUlvoProgramName, KvPlatformLogin(), [](TKvUlvoApplication* app) { KvInstallAuditRecorder(app); }))
+    if (!KvPrepareApplication(KvUlvoProgramName, KvPlatformLogin()))
         return nullptr;
     const QString logPath = gUlvoApp->LogFilePath();
     if (logPath.isEmpty() || !QFileInfo(logPath).isDir()) {

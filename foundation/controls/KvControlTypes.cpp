@@ -31,6 +31,9 @@ QIcon KvPicture(const QString& AName)
         {QStringLiteral("GRID_REFRESH"), QStringLiteral("view-refresh")},
         {QStringLiteral("GRID_COLOR"), QStringLiteral("format-fill-color")},
         {QStringLiteral("GRID_DELETE"), QStringLiteral("edit-delete")},
+        {QStringLiteral("OK"), QStringLiteral("dialog-ok")},
+        {QStringLiteral("SHOW_PICTURE"), QStringLiteral("view-preview")},
+        {QStringLiteral("COLLECT_DATA"), QStringLiteral("document-import")},
     };
     if (!HasPicture(name) && theme.contains(name.toUpper()))
         return QIcon::fromTheme(theme.value(name.toUpper()));

@@ -309,6 +309,81 @@ private slots:
                                         QStringLiteral("3 из 3"), QStringLiteral("1 из 3")}));
     }
 
+    // The viewer draws each screenshot stretched with its proportions kept, centred in the image:
+    // the edit dialog's narrow shots beside the window's wide one are not drawn wide.
+    void picturesKeepTheirProportions()
+    {
+        QWidget window, dialog;
+        for (auto [form, colour, width] : {std::tuple{&window, QColor(Qt::green), 400}, std::tuple{&dialog, QColor(Qt::red), 100}}) {
+            form->setAutoFillBackground(true);
+            QPalette p = form->palette();
+            p.setColor(QPalette::Window, colour);
+            form->setPalette(p);
+            form->resize(width, 240); // with the caption band: 400 x 300 and 100 x 300
+        }
+        {
+            TKvSpyLog spy;
+            spy.SetLogFilePath(Root() + QStringLiteral("log/"));
+            spy.SetAddCaption(true);
+            const QString data = QStringLiteral("ID|Код=9$FD$NAME|Имя=Узкий");
+            FClock->SetNow(At(11, 0, 0, 0));
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), &window, 6, {}, {}, {});
+            FClock->SetNow(At(11, 0, 1, 0));
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"),
+                         &dialog, 6, {}, data, {});
+            FClock->SetNow(At(11, 0, 2, 0));
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Завершить редактирование"),
+                         QStringLiteral("Dialog.Execute"), &dialog, 6, {}, data, {});
+        }
+        TKvSpyLog loader;
+        loader.SetLogFilePath(Root() + QStringLiteral("log/"));
+        loader.SetRemotePath(Root() + QStringLiteral("cfg/"));
+        loader.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        loader.SaveToDBDirect(FDB, 0, 0);
+
+        // Where the screenshot of the moment is drawn: in each of the rows 50 and 200 of the
+        // image, the columns holding the shot's own colour.
+        auto spans = [](QLabel* AImage, const QColor& AColour) {
+            const QImage shot = AImage->grab().toImage();
+            QStringList found;
+            for (int y : {50, 200}) {
+                int first = -1, last = -1;
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (qAbs(c.red() - AColour.red()) < 60 && qAbs(c.green() - AColour.green()) < 60 &&
+                        qAbs(c.blue() - AColour.blue()) < 60) {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                    }
+                }
+                found << QStringLiteral("%1..%2").arg(first).arg(last);
+            }
+            return QStringLiteral("%1x%2: ").arg(shot.width()).arg(shot.height()) + found.join(QLatin1Char(' '));
+        };
+        TTestDialogService dialogs;
+        QStringList drawn;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            KvChild<QAction>(d, "actShowPicture")->trigger();
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
+            auto* viewer = static_cast<TfrmSpyPreview*>(d);
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            drawn << spans(viewer->ScreenImage()->Image(), Qt::green);
+            KvChild<QAction>(viewer, "actGoAhead")->trigger();
+            drawn << spans(viewer->ScreenImage()->Image(), Qt::red);
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(6, QStringLiteral("ID"), QStringLiteral("9"));
+        dialogs.VerifyAllUsed();
+        // The image takes the first shot's size; the narrow one stands in its middle, whole.
+        QCOMPARE(drawn, (QStringList{QStringLiteral("400x300: 0..399 0..399"), QStringLiteral("400x300: 150..249 150..249")}));
+    }
+
     // The deletions of a window with the deleted values; the single screenshot, and a missing one.
     void deleteHistory()
     {

@@ -13,6 +13,7 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -273,12 +274,15 @@ private slots:
         auto orders = recorder();
         auto goods = recorder();
         int second = 0;
-        auto add = [&](TKvSpyLog* ASpy, const QString& AAction, const QString& ARunName) {
+        auto add = [&](TKvSpyLog* ASpy, const QString& AAction, const QString& ARunName, QWidget* AForm = nullptr) {
             clock.SetNow(At(9, 0, ++second, 0));
-            ASpy->AddEvent(QStringLiteral("U"), AAction, ARunName, nullptr, 1, {}, QStringLiteral("ID|Код=1"), {});
+            ASpy->AddEvent(QStringLiteral("U"), AAction, ARunName, AForm, 1, {}, QStringLiteral("ID|Код=1"), {});
         };
+        // The edit dialog stays shown from its opening to its closing event.
+        QDialog dialog;
+        dialog.show();
         add(orders.get(), QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"));
-        add(orders.get(), QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"));
+        add(orders.get(), QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), &dialog);
         if (between == QLatin1String("error")) {
             auto error = recorder();
             error->SetForceWrite(true);
@@ -287,13 +291,55 @@ private slots:
             add(between == QLatin1String("same") ? orders.get() : goods.get(), QStringLiteral("Обновить"),
                 QStringLiteral("Component.RunRefresh"));
         }
-        add(orders.get(), QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"));
+        add(orders.get(), QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), &dialog);
+        dialog.hide();
         orders.reset();
         goods.reset();
         QStringList actions;
         for (const QString& line : TCp1251::Decode(ReadAll(log + QStringLiteral("15012024 U.log"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             actions << line.section(QLatin1Char('\t'), 0, 0);
         QCOMPARE(actions, order);
+    }
+
+    // An edit dialog ended without its closing event (cancelled, or gone with its window) holds
+    // nothing back: a flush writes the window's events up to the last one taken.
+    void endedEditHoldsNothingBack_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("dialog hidden") << false;
+        QTest::newRow("dialog destroyed") << true;
+    }
+    void endedEditHoldsNothingBack()
+    {
+        QFETCH(bool, destroyed);
+        TManualClock clock(At(9, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetKeepImage(false);
+        auto dialog = std::make_unique<QDialog>();
+        dialog->show();
+        int second = 0;
+        auto add = [&](const QString& AAction, const QString& ARunName, QWidget* AForm = nullptr) {
+            clock.SetNow(At(9, 0, ++second, 0));
+            spy.AddEvent(QStringLiteral("U"), AAction, ARunName, AForm, 1, {}, QStringLiteral("ID|Код=1"), {});
+        };
+        add(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"));
+        add(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), dialog.get());
+        // While it is shown, the flush keeps the edit back.
+        spy.SaveEventList();
+        QVERIFY(!QFile::exists(log + QStringLiteral("15012024 U.log")));
+        if (destroyed)
+            dialog.reset();
+        else
+            dialog->hide();
+        add(QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"));
+        spy.SaveEventList();
+        QStringList actions;
+        for (const QString& line : TCp1251::Decode(ReadAll(log + QStringLiteral("15012024 U.log"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            actions << line.section(QLatin1Char('\t'), 0, 0);
+        QCOMPARE(actions, QStringList({"Изменить", "Начать редактирование", "Удаление"}));
     }
 
     // An event recorded just before midnight and written after it goes to the file of its own day.

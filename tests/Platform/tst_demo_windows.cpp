@@ -18,6 +18,7 @@
 #include "Platform/MainForm.h"
 #include "Platform/PlanForm.h"
 #include "Platform/PlatformProgram.h"
+#include "reports/KvDBGrid.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
@@ -25,6 +26,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/KvApplication.h"
 
 #include <QAction>
 #include <QDir>
@@ -887,6 +889,60 @@ private slots:
         QCOMPARE(KvChild<QListWidget>(form->EnvPanel(), "Variables")->item(0)->toolTip(), QStringLiteral("РЕГИОН"));
         const QImage shot = Shot(KvChild<QListWidget>(form->EnvPanel(), "Variables"), QStringLiteral("variables"));
         QVERIFY(Colours(shot, shot.rect()) > 2);
+    }
+
+    // The administrator's environment panel: the five message buttons stand one above the other in
+    // one column of 16 pixels on the right of the message list, each whole on the panel; the
+    // all-messages window ("Все сообщения") shows its commands with their pictures.
+    void messageButtonsAndTheAllMessagesWindow()
+    {
+        InstallIconTheme(); // the commands' pictures, as the programs have them
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        form->SetShowInfoPanel(true);
+        QCoreApplication::processEvents();
+        TKvEnvironmentPanel* panel = form->EnvPanel();
+        QWidget* messages = KvChild<QWidget>(panel, "pnlMessages");
+        QListWidget* list = KvChild<QListWidget>(panel, "Messages");
+        QStringList placed;
+        int top = -1;
+        for (const char* name : {"btnSend", "btnDelete", "btnRefresh", "btnAll", "btnClear"}) {
+            auto* b = KvChild<QToolButton>(panel, name);
+            QVERIFY2(b->isVisible(), name);
+            const QRect r(b->mapTo(panel, QPoint(0, 0)), b->size());
+            const int listRight = list->mapTo(panel, QPoint(list->width(), 0)).x();
+            if (r.size() != QSize(16, 16) || r.left() != listRight || r.top() <= top || !panel->rect().contains(r)
+                || !messages->rect().contains(QRect(b->mapTo(messages, QPoint(0, 0)), b->size())))
+                placed << QStringLiteral("%1 at %2,%3 %4x%5 (list ends at %6)")
+                              .arg(QLatin1String(name)).arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()).arg(listRight);
+            top = r.top();
+        }
+        QVERIFY2(placed.isEmpty(), qPrintable(placed.join(QLatin1Char('\n'))));
+        Shot(panel, QStringLiteral("message-buttons"));
+
+        QStringList textOnly;
+        demo.Dialogs->ExpectModal(QStringLiteral("frmKvAllMessages"), [&textOnly](QDialog* d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* grid = d->findChild<TKvDBGrid*>(QStringLiteral("grdMessages"));
+            if (!grid)
+                return int(mrCancel);
+            Shot(d, QStringLiteral("all-messages"));
+            for (int i = 0; i < grid->Bill.Count(); ++i) {
+                const TKvBillItem* item = grid->Bill.Items(i);
+                if (item->Caption == QLatin1String("-"))
+                    continue;
+                QToolButton* b = item->ToolButton;
+                if (b && b->isVisible() && (b->icon().isNull() || b->toolButtonStyle() == Qt::ToolButtonTextOnly))
+                    textOnly << item->Caption;
+            }
+            return int(mrCancel);
+        });
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnAll"), Qt::LeftButton);
+        demo.Dialogs->VerifyAllUsed();
+        QVERIFY2(textOnly.isEmpty(), qPrintable(textOnly.join(QStringLiteral(", "))));
     }
 
     // The login of the demo: the configuration's title and version as they stand (the main window

@@ -488,9 +488,14 @@ private slots:
         panel.OnTerminate = [&terminated] { ++terminated; };
         panel.SetMessageReader(store.Reader.get());
         panel.RunMessageRefresh();
-        // The list is completed; the message is marked read and the program told to end.
+        // The list is completed and the program told to end; the message stays unread until the
+        // program's end marks it read, once however often it was read meanwhile.
         QCOMPARE(Texts(KvChild<QListWidget>(&panel, "Messages")), QStringList({"до", "Выход", "после"}));
         QCOMPARE(terminated, obeyed ? 1 : 0);
+        QCOMPARE(store.Stored(), QStringList({"до:0", "Выход:0", "после:0"}));
+        panel.RunMessageRefresh();
+        QCOMPARE(terminated, obeyed ? 2 : 0);
+        panel.MarkObeyedShutdownsRead();
         QCOMPARE(store.Stored(), QStringList({"до:0", obeyed ? "Выход:1" : "Выход:0", "после:0"}));
     }
 

@@ -141,10 +141,81 @@ private slots:
         QVERIFY2(!program.readAllStandardError().contains("connection shutdown"), "the server's connection was shut down");
     }
 
+    // A shut-down message from the administrator ends the running program as its own exit does,
+    // without its question "Закрыть приложение?": the workstation file gets its exit entries, the
+    // finish script runs, the process ends by itself; the message is marked read as it ends.
+    void shutdownMessageEndsTheProgramAsItsExit()
+    {
+        TTestFolders folders;
+        QString error;
+        const QString demo = KvBuildDemoCopy(folders, kSource, &error);
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
+        {
+            // The reader looks for new messages every second.
+            TKvIniFile remote(demo + QStringLiteral("/config/remote.ini"));
+            remote.WriteInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("MESSAGE_PERIOD"), 1);
+            remote.UpdateFile();
+            TKvIniFile aliases(demo + QStringLiteral("/config/aliases.ini"));
+            aliases.WriteString(QStringLiteral("ALIASES_INFO"), QStringLiteral("FINISH_SCRIPT_0"),
+                                QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')"));
+            aliases.UpdateFile();
+        }
+        QSqlDatabase orders = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("programend"));
+        orders.setDatabaseName(demo + QStringLiteral("/data/orders.sqlite"));
+        QVERIFY(orders.open());
+        QVERIFY(QSqlQuery(orders).exec(QStringLiteral("CREATE TABLE EXIT_LOG (WHO VARCHAR(60))")));
+        const QString workstation = demo + QStringLiteral("/workstation/zentrel/platform.ini");
+        {
+            TKvIniFile ini(workstation);
+            ini.DeleteKey(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"));
+            ini.UpdateFile();
+        }
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_TEST_LOGIN"), QStringLiteral("manager:manager"));
+        program.setProcessEnvironment(env);
+        program.start(kProgram, QStringList());
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QByteArray out;
+        while (!out.contains("started\n") && program.state() == QProcess::Running)
+            if (program.waitForReadyRead(120000))
+                out += program.readAllStandardOutput();
+        QVERIFY2(out.contains("started\n"), program.readAllStandardError().constData());
+
+        // The administrator's message to the manager, as the compose dialog stores it.
+        QSqlDatabase messages = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("programend-messages"));
+        messages.setDatabaseName(demo + QStringLiteral("/data/messages.sqlite"));
+        QVERIFY(messages.open());
+        QVERIFY(QSqlQuery(messages).exec(QStringLiteral(
+            "INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, ATEXT, SENDERNAME, COMPUTER, AIM) "
+            "VALUES (3, 1, 5, 'Завершите работу', 'administrator', 'localhost', 'manager')")));
+
+        const bool ended = program.waitForFinished(120000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "the program went on running");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const TKvIniFile ini(workstation);
+        QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
+        QSqlQuery exits(orders);
+        QVERIFY(exits.exec(QStringLiteral("SELECT WHO FROM EXIT_LOG")));
+        QVERIFY(exits.next());
+        QCOMPARE(exits.value(0).toString(), QStringLiteral("manager"));
+        QSqlQuery read(messages);
+        QVERIFY(read.exec(QStringLiteral("SELECT READFLAG FROM ULVO_MESSAGE WHERE CODE_MESSAGETYPE = 5")));
+        QVERIFY(read.next());
+        QCOMPARE(read.value(0).toInt(), 1);
+    }
+
     void cleanup()
     {
-        if (QSqlDatabase::contains(QStringLiteral("programend")))
-            QSqlDatabase::removeDatabase(QStringLiteral("programend"));
+        for (const QString& name : {QStringLiteral("programend"), QStringLiteral("programend-messages")})
+            if (QSqlDatabase::contains(name))
+                QSqlDatabase::removeDatabase(name);
     }
 };
 

@@ -1653,6 +1653,108 @@ private slots:
         QVERIFY2(values.contains(QStringLiteral("Город|Торжок")), qPrintable(values));
     }
 
+    // An edit of a customer ends each way it can end (OK, Esc, "Отмена", the dialog's close, an OK
+    // the dialog refuses followed by Esc, an OK that finds the record changed by another workstation
+    // answered with reading it again), and the audit log goes on: the deletion of another
+    // customer right after it is listed by "История удалений", and the day file holds the edit's
+    // events before the deletion.
+    void recordHistoryAfterEveryEndOfAnEdit_data()
+    {
+        QTest::addColumn<QString>("end");
+        for (const char* end : {"OK", "Esc", "Отмена", "close", "refused OK, then Esc", "record read again"})
+            QTest::newRow(end) << QString::fromUtf8(end);
+    }
+    void recordHistoryAfterEveryEndOfAnEdit()
+    {
+        QFETCH(QString, end);
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        const QString name = QStringLiteral("ООО «Однодневка»");
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            return TypeInto(d, "NAME", name) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(FocusGrid(KvChild<TKvDBGrid>(f, "Component")), Qt::Key_Insert);
+        Settle();
+
+        // Enter on another customer, and the dialog ended the row's way.
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const QString school = QStringLiteral("Школа № 17");
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [this, end](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrAbort);
+            if (end == QLatin1String("OK"))
+                return TypeInto(d, "CITY", QStringLiteral("Ржев")) ? ClickOk(d) : int(mrAbort);
+            if (end == QLatin1String("record read again")) {
+                const QString other = QStringLiteral("UPDATE CUSTOMERS SET PHONE = '+7 000 000-00-00' WHERE ID = 5");
+                if (FFb)
+                    FFb->Exec(other);
+                else
+                    SqliteRows(FDemo + QStringLiteral("/data/orders.sqlite"), other);
+                if (!TypeInto(d, "CITY", QStringLiteral("Ржев")))
+                    return int(mrAbort);
+                ClickOk(d);
+                return d->isVisible() ? int(mrAbort) : d->result();
+            }
+            if (end == QStringLiteral("Отмена")) {
+                QTest::mouseClick(KvChild<QPushButton>(d->findChild<TKvComPanel*>(), "btnCancel"), Qt::LeftButton);
+            } else if (end == QLatin1String("close")) {
+                d->close();
+            } else {
+                if (end != QLatin1String("Esc")) {
+                    // The required name emptied: OK is refused and the dialog stays.
+                    if (!TypeInto(d, "NAME", QString()))
+                        return int(mrAbort);
+                    ClickOk(d);
+                    if (!d->isVisible())
+                        return int(mrAbort);
+                }
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+            }
+            return d->isVisible() ? int(mrAbort) : d->result();
+        });
+        if (end.startsWith(QLatin1String("refused")))
+            FDialogs->ExpectMessage(QStringLiteral("Не указано поле: Клиент"));
+        if (end == QLatin1String("record read again"))
+            FDialogs->ExpectMessage(QStringLiteral("Перечитать запись?"), mrYes);
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")),
+                 QStringList{end == QLatin1String("OK") ? QStringLiteral("Ржев") : QStringLiteral("Тверь")});
+
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
+        FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE NAME = '%1'").arg(name)),
+                 QStringList{QStringLiteral("0")});
+
+        THistoryShown shown;
+        ExpectHistory(shown, QStringLiteral("Удаление"));
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История удалений")), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.Events, QStringList{QStringLiteral("manager|Удаление")});
+        // In the day file: the edit's button and its opening, its closing only after an OK, then
+        // the deletion.
+        const QStringList actions = LoggedActions();
+        const int opened = int(actions.lastIndexOf(QStringLiteral("Начать редактирование")));
+        QVERIFY2(opened > 0 && actions.at(opened - 1) == QStringLiteral("Изменить"), qPrintable(actions.join(QLatin1Char('\n'))));
+        QStringList after = actions.mid(opened + 1);
+        if (end == QLatin1String("OK"))
+            QCOMPARE(after.takeFirst(), QStringLiteral("Завершить редактирование"));
+        QVERIFY2(!after.contains(QStringLiteral("Завершить редактирование")), qPrintable(actions.join(QLatin1Char('\n'))));
+        QVERIFY2(after.contains(QStringLiteral("Удаление")), qPrintable(actions.join(QLatin1Char('\n'))));
+    }
+
     // Both grids of the orders have "История изменений": an order's remark and a line's quantity,
     // changed through their edit dialogs, each show in the history of their own record.
     void recordHistoryOfBothGrids()

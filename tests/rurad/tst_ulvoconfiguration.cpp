@@ -13,8 +13,10 @@
 #include "Common/UlvoRolesTool.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/FbStoreScripts.h"
+#include "Common/UndeletableFile.h"
 #include "data/KvAliasConnectionList.h"
 #include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/platform/FileLock.h"
@@ -22,6 +24,8 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "data/KvConnectionList.h"
@@ -155,6 +159,49 @@ private slots:
         KvRuradLogin() = [](TKvUlvoApplication*) { return false; };
         QVERIFY(KvStartRurad() == nullptr);
         QCOMPARE(f.RemoteBytes(), before);
+    }
+
+    // The configuration program records into the audit logs as the runtime does: a copied report
+    // it cannot delete at the start is told and written into the user's local log, and the error
+    // window's OK records the error into the configuration's log folder.
+    void undeletableReportIsInTheLocalLog()
+    {
+        TRuradFixture f(TKeys{{"REPORTS_COPYFILES", "1"}});
+        gUlvoApp = new TKvUlvoApplication(Application());
+        gUlvoApp->Prepare();
+        const QString local = gUlvoApp->AppLocalDir();
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        QDir(local + QStringLiteral("log")).removeRecursively();
+        TUndeletableFile report(local + QStringLiteral("parameters/orders.report"));
+        if (!report.Locked)
+            QSKIP("no file here can be made undeletable");
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Не могу удалить файл"));
+        QVERIFY(f.Open());
+        dialogs.VerifyAllUsed();
+        QString log;
+        const QDir folder(local + QStringLiteral("log"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile day(folder.filePath(name));
+            if (day.open(QIODevice::ReadOnly))
+                log += TCp1251::Decode(day.readAll());
+        }
+        QVERIFY2(log.contains(QStringLiteral("Ulvo Application Error")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Не могу удалить один или несколько файлов *.report")), qPrintable(log));
+
+        TErrorShowWindow error;
+        error.Fill(QStringLiteral("Ошибка при выполнении приложения."), QStringLiteral("Деление на ноль"), nullptr);
+        KvChild<QPushButton>(&error, "Button1")->click();
+        log.clear();
+        const QDir shared(f.Config + QStringLiteral("log"));
+        for (const QString& name : shared.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile day(shared.filePath(name));
+            if (day.open(QIODevice::ReadOnly))
+                log += TCp1251::Decode(day.readAll());
+        }
+        QVERIFY2(log.contains(QStringLiteral("Application.Error")) && log.contains(QStringLiteral("Деление на ноль")),
+                 qPrintable(log));
     }
 
     // The window opens at the client size of its design, a long title included, and every tab's

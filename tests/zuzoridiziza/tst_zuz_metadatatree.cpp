@@ -1,6 +1,11 @@
 // The documentation program's configuration tree: building it from a configuration folder, the
 // references between items, and what the window shows for a node.
 #include "ZuzFixture.h"
+#include "Common/UndeletableFile.h"
+#include "foundation/KvIniFile.h"
+#include "framework/text/Cp1251.h"
+#include "zuzoridiziza/ZuzProgram.h"
+#include "Common/UlvoSecurity.h"
 
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/KvComPanel.h"
@@ -196,6 +201,47 @@ class TestZuzMetaDataTree : public QObject {
     Q_OBJECT
 
 private slots:
+    // The documentation program records what its application object records into the user's
+    // local log: a copied report it cannot delete at the start is told and written there.
+    void undeletableReportIsInTheLocalLog()
+    {
+        TTestFolders folders;
+        const QString demo = ZuzPrepareDemo(folders);
+        QVERIFY(!demo.isEmpty());
+        {
+            TKvIniFile remote(demo + QStringLiteral("/config/remote.ini"));
+            remote.WriteBool(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("REPORTS_COPYFILES"), true);
+            remote.UpdateFile();
+        }
+        const QString local = gUlvoApp->AppLocalDir();
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        QDir(local + QStringLiteral("log")).removeRecursively();
+        TUndeletableFile report(local + QStringLiteral("parameters/orders.report"));
+        if (!report.Locked)
+            QSKIP("no file here can be made undeletable");
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Не могу удалить файл"));
+        const TKvLoginStep login = KvZuzLogin();
+        KvZuzLogin() = [](TKvUlvoApplication* AApp) {
+            AApp->Security()->SetUserCaption(QStringLiteral("administrator"));
+            return true;
+        };
+        std::unique_ptr<TfrmMetaDataTree> form(KvStartZuzoridiziza());
+        KvZuzLogin() = login;
+        QVERIFY(form);
+        dialogs.VerifyAllUsed();
+        QString log;
+        const QDir folder(local + QStringLiteral("log"));
+        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+            QFile day(folder.filePath(name));
+            if (day.open(QIODevice::ReadOnly))
+                log += TCp1251::Decode(day.readAll());
+        }
+        QVERIFY2(log.contains(QStringLiteral("Ulvo Application Error")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Не могу удалить один или несколько файлов *.report")), qPrintable(log));
+    }
+
     void buildsTheTreeFromTheFolder()
     {
         TZuzWindow w;

@@ -1,0 +1,48 @@
+#pragma once
+// A file the program under test cannot delete, also when the tests run as root: the file gets the
+// immutable attribute (chattr) as root, otherwise its folder loses its write permission. Released
+// when the object goes. Locked is false where neither can be done (the test skips then).
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+
+#include <unistd.h>
+
+struct TUndeletableFile {
+    explicit TUndeletableFile(const QString& AFile) : File(AFile), Folder(QFileInfo(AFile).absolutePath())
+    {
+        QDir().mkpath(Folder);
+        QFile f(File);
+        if (!f.open(QIODevice::WriteOnly) || f.write("report") != 6)
+            return;
+        f.close();
+        if (::geteuid() == 0) {
+            QProcess chattr;
+            chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), File});
+            Locked = chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+            Immutable = Locked;
+        } else {
+            FPermissions = QFile::permissions(Folder);
+            Locked = QFile::setPermissions(Folder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    ~TUndeletableFile()
+    {
+        if (Immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), File});
+        else if (Locked)
+            QFile::setPermissions(Folder, FPermissions);
+    }
+    TUndeletableFile(const TUndeletableFile&) = delete;
+    TUndeletableFile& operator=(const TUndeletableFile&) = delete;
+
+    QString File;
+    QString Folder;
+    bool Locked = false;
+
+private:
+    bool Immutable = false;
+    QFileDevice::Permissions FPermissions;
+};
