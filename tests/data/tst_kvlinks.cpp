@@ -252,6 +252,8 @@ private slots:
         link.OutParameters().AddMetaParameter("CODE", ptInfo, "", "", "got", "", snEqual);
         link.OutParameters().AddMetaParameter("NAME", ptFilter, "", "", "'O''Brien'", "", snEqual);
         link.OutParameters().AddMetaParameter("ID", ptFilter, "", "", "12", "", snEqual);
+        link.OutParameters().AddMetaParameter("NOTHING", ptFilter, "", "", "NULL", "", snEqual);
+        QCOMPARE(link.ReplaceText("n=[NOTHING]"), QString("n="));
         QCOMPARE(link.ReplaceText("x='[CODE]' n='[NAME]' [code] [NONE]"), QString("x='own''s' n='O''Brien' [code] [NONE]"));
         link.CaptionTemplate = "[CODE] / [NAME]";
         QCOMPARE(link.GetCaptionString(), QString("got / O'Brien"));
@@ -259,10 +261,13 @@ private slots:
         QCOMPARE(link.ReplaceTextInSql("WHERE NAME = [NAME] AND ID = [ID] AND NOTE LIKE '%[NAME]%'"),
                  QString("WHERE NAME = 'O''Brien' AND ID = 12 AND NOTE LIKE '%O''Brien%'"));
         KV_EXPECT_THROW(link.ReplaceTextInSql("WHERE C = [CODE]"), EKvSqlMacroError, "CODE");
+        // A null received: NULL in the code, nothing inside a literal.
+        QCOMPARE(link.ReplaceTextInSql("WHERE N = [NOTHING] OR NOTE = '[NOTHING]'"),
+                 QString("WHERE N = NULL OR NOTE = ''"));
         // Application variables after the parameters, by the same rules.
         link.OnVariableEvent = [](const QString& AName) { return AName == "USER" ? QString("d'Artagnan") : QString("1"); };
-        QCOMPARE(link.ExtraParameters().ReplaceVariablesToText("U = '[USER]' AND I = [ID]"),
-                 QString("U = 'd''Artagnan' AND I = 12"));
+        QCOMPARE(link.ExtraParameters().ReplaceVariablesToText("U = '[USER]' AND I = [ID] AND N = '[NOTHING]'"),
+                 QString("U = 'd''Artagnan' AND I = 12 AND N = ''"));
     }
 
     // Defaults, outside values, the pressed button and the current record.
