@@ -687,7 +687,7 @@ QString TKvExtraLink::GetCaptionString() const
     return ReplaceBracketNames(CaptionTemplate, [this](const QString& AName, QString& AValue) {
         if (!FindValue(AName, AValue, true))
             return false;
-        AValue = KvLinkValueText(AValue);
+        AValue = KvLinkPlainText(AValue);
         return true;
     });
 }
@@ -708,7 +708,7 @@ void TKvExtraLink::CreateSpecialClientDataSet(QObject* AOwner)
         const TKvExtraParameter* p = FOutParameters.Items(i);
         if (p->ParamName.isEmpty())
             continue;
-        cds->FieldDefs().Add(p->ParamName, ftString, qMax(1, int(p->ParamValue.size())), false);
+        cds->FieldDefs().Add(p->ParamName, ftString, qMax(1, int(KvLinkPlainText(p->ParamValue).size())), false);
         used.append(p);
     }
     if (used.isEmpty())
@@ -717,8 +717,12 @@ void TKvExtraLink::CreateSpecialClientDataSet(QObject* AOwner)
     if (!cds->Active())
         cds->Open();
     cds->Insert();
+    // The record holds what the values stand for: a literal's text, NULL as a null.
     for (const TKvExtraParameter* p : used)
-        cds->FieldByName(p->ParamName)->SetAsString(p->ParamValue);
+        if (KvLinkValueIsNull(p->ParamValue))
+            cds->FieldByName(p->ParamName)->Clear();
+        else
+            cds->FieldByName(p->ParamName)->SetAsString(KvLinkPlainText(p->ParamValue));
     cds->Post();
 }
 
