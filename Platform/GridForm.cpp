@@ -1107,7 +1107,7 @@ void TGridForm::PrepareStoredProcedure()
             const QString name = line.mid(open + 1, close - open - 1);
             QString value;
             if (!name.contains(QLatin1Char('[')) && FUi.lnkStoredExtraLink->FindValue(name, value)) {
-                out += KvLinkValueText(value);
+                out += KvLinkPlainText(value);
                 pos = close + 1;
             } else {
                 out += QLatin1Char('[');
@@ -1189,7 +1189,7 @@ QString TGridForm::KvBaseExport1SqlReplace(const QString& ASql, TDataSet* ASpeci
         if (FUi.KvExtraLink) {
             QString value;
             if (FUi.KvExtraLink->FindValue(AName, value)) {
-                AValue = AContext == scCode ? value : KvLinkValueText(value);
+                AValue = KvLinkSqlText(value, AContext);
                 return true;
             }
         }

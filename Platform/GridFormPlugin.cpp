@@ -33,8 +33,10 @@ bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& AL
     const QString where = QStringLiteral("Имя процедуры: ") + AProcedure + QLatin1Char('\r') +
                           QStringLiteral("Имя модуля: ") + path;
     if (!procedure) {
+        // The last two sentences stand joined, without a blank, as the program has always shown them.
         ShowError(QStringLiteral("Процедура не найдена."),
-                  where + QLatin1Char('\r') + QStringLiteral("Возможно, dll повреждена или запрашиваемая процедура отсутствует."));
+                  where + QLatin1Char('\r') + QStringLiteral("Возможно, dll повреждена") +
+                                                                   QStringLiteral("или запрашиваемая процедура отсутствует."));
         return false;
     }
     // The parameter rows, owned by the window while the procedure runs.

@@ -89,7 +89,7 @@ bool TKvDataWindow::LinkNamedParam(const TKvExtraLink* ALink, const QString& APa
     for (const TKvExtraParameters* list : {&ALink->ExtraParameters(), &ALink->OutParameters()})
         for (int i = 0; i < list->Count(); ++i)
             if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                AValue = KvLinkValueText(list->Items(i)->ParamValue);
+                AValue = KvLinkPlainText(list->Items(i)->ParamValue);
                 found = true;
                 break;
             }

@@ -45,7 +45,7 @@ bool TKvWindowMetaSource::FindParameter(const QString& AName, QString& AValue) c
     for (const TKvLinkParameterItems& p : KvParseLinkParameters(FParametersText))
         if (p.Name.trimmed().toUpper() == name) {
             // A value written as an SQL string literal stands for the text inside it.
-            AValue = KvLinkValueText(p.Value);
+            AValue = KvLinkPlainText(p.Value);
             // A date of the working period or of a date question goes to the query in ISO form,
             // which every back end compares as a date (SQLite keeps dates as ISO text).
             const bool dateParameter = KvSwitchOn(p.Switch, QStringLiteral("INPUT_DATE")) ||

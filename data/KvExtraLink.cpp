@@ -83,6 +83,43 @@ QString KvLinkStringLiteral(const QString& AText)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
+bool KvLinkValueIsNull(const QString& AValue)
+{
+    return AValue.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+}
+
+QString KvLinkPlainText(const QString& AValue)
+{
+    return KvLinkValueIsNull(AValue) ? QString() : KvLinkValueText(AValue);
+}
+
+QString KvLinkSqlText(const QString& AValue, TKvSqlContext AContext)
+{
+    return AContext == scCode ? AValue : KvLinkPlainText(AValue);
+}
+
+QVariant KvLinkParamValue(const QString& AValue)
+{
+    if (KvLinkValueIsNull(AValue))
+        return QVariant();
+    if (KvLinkValueIsLiteral(AValue))
+        return KvLinkValueText(AValue);
+    static const QRegularExpression whole(QStringLiteral("^\\s*-?\\d{1,18}\\s*$"));
+    static const QRegularExpression decimal(QStringLiteral("^\\s*-?\\d+[.,]\\d+\\s*$"));
+    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
+    if (whole.match(AValue).hasMatch())
+        return AValue.trimmed().toLongLong();
+    if (decimal.match(AValue).hasMatch())
+        return QString(AValue.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    const QRegularExpressionMatch d = date.match(AValue);
+    if (d.hasMatch()) {
+        const QDate value(d.captured(3).toInt(), d.captured(2).toInt(), d.captured(1).toInt());
+        if (value.isValid())
+            return value;
+    }
+    return AValue;
+}
+
 QString KvLinkFilterTerm(const QString& AFieldTo, TSign ASign, const QString& AValue)
 {
     const TSign sign = ASign > snLessEqual ? snEqual : ASign;
@@ -261,7 +298,7 @@ QString TKvExtraParameters::ReplaceVariablesToText(const QString& AText) const
         AIsText = false;
         QString value;
         if (link && link->FindValue(AName, value)) {
-            AValue = AContext == scCode ? value : KvLinkValueText(value);
+            AValue = KvLinkSqlText(value, AContext);
             return true;
         }
         const QString name = AName.trimmed();
@@ -556,7 +593,7 @@ void TKvExtraLink::SetNewValues(const TKvExtraParameters& AParameters)
         if (p->ParamType != ptFilter || p->ParamSign != snEqual || p->ParamFieldTo.isEmpty())
             continue;
         // A new record takes the text the value stands for (NULL writes nothing).
-        const QString value = p->ParamValue.trimmed() == QLatin1String("NULL") ? QString() : KvLinkValueText(p->ParamValue);
+        const QString value = KvLinkPlainText(p->ParamValue);
         FMetaSource->MetaFields().MetaFieldByName(p->ParamFieldTo)->NewValue = value;
     }
 }
@@ -627,7 +664,7 @@ QString TKvExtraLink::ReplaceText(const QString& AText) const
     return ReplaceBracketNames(AText, [this](const QString& AName, QString& AValue) {
         if (!FindValue(AName, AValue))
             return false;
-        AValue = KvReplaceQuotationMark(KvLinkValueText(AValue));
+        AValue = KvReplaceQuotationMark(KvLinkPlainText(AValue));
         return true;
     });
 }
@@ -640,7 +677,7 @@ QString TKvExtraLink::ReplaceTextInSql(const QString& ASql) const
         QString value;
         if (!FindValue(AName, value))
             return false;
-        AValue = AContext == scCode ? value : KvLinkValueText(value);
+        AValue = KvLinkSqlText(value, AContext);
         return true;
     });
 }
@@ -650,7 +687,7 @@ QString TKvExtraLink::GetCaptionString() const
     return ReplaceBracketNames(CaptionTemplate, [this](const QString& AName, QString& AValue) {
         if (!FindValue(AName, AValue, true))
             return false;
-        AValue = KvLinkValueText(AValue);
+        AValue = KvLinkPlainText(AValue);
         return true;
     });
 }
@@ -671,7 +708,7 @@ void TKvExtraLink::CreateSpecialClientDataSet(QObject* AOwner)
         const TKvExtraParameter* p = FOutParameters.Items(i);
         if (p->ParamName.isEmpty())
             continue;
-        cds->FieldDefs().Add(p->ParamName, ftString, qMax(1, int(p->ParamValue.size())), false);
+        cds->FieldDefs().Add(p->ParamName, ftString, qMax(1, int(KvLinkPlainText(p->ParamValue).size())), false);
         used.append(p);
     }
     if (used.isEmpty())
@@ -680,8 +717,12 @@ void TKvExtraLink::CreateSpecialClientDataSet(QObject* AOwner)
     if (!cds->Active())
         cds->Open();
     cds->Insert();
+    // The record holds what the values stand for: a literal's text, NULL as a null.
     for (const TKvExtraParameter* p : used)
-        cds->FieldByName(p->ParamName)->SetAsString(p->ParamValue);
+        if (KvLinkValueIsNull(p->ParamValue))
+            cds->FieldByName(p->ParamName)->Clear();
+        else
+            cds->FieldByName(p->ParamName)->SetAsString(KvLinkPlainText(p->ParamValue));
     cds->Post();
 }
 

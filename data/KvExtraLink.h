@@ -11,6 +11,7 @@
 // and takes a literal as it is, macros in SQL follow the SQL value rules, and plain texts
 // (captions, new-record values) get the text inside the literal.
 #include "data/KvMetaSource.h"
+#include "data/KvSqlMacros.h"
 #include "foundation/KvConst.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvHostServices.h"
@@ -52,6 +53,19 @@ QString KvLinkValueText(const QString& AValue);
 QString KvLinkQuotedValue(const QString& AValue);
 // A text as a literal, always quoted (a text that looks like a literal is quoted again).
 QString KvLinkStringLiteral(const QString& AText);
+// The receivers of a value in the form the calling side writes it (a quoted literal with its
+// quotes doubled, NULL, a number, a date "dd.mm.yyyy"; the filter lines a plug-in library gets,
+// the parameters of scripts and links):
+// - NULL (any case, blanks around) stands for no value;
+bool KvLinkValueIsNull(const QString& AValue);
+// - as plain text, a literal is the text inside it and NULL is nothing;
+QString KvLinkPlainText(const QString& AValue);
+// - where a "[NAME]" stands in SQL text, in the code the value as it stands (the SQL value rules
+//   then check it), in a literal, comment or quoted name its plain text;
+QString KvLinkSqlText(const QString& AValue, TKvSqlContext AContext);
+// - as a bound parameter, NULL a null, a literal its text, a whole or decimal number (a comma read
+//   as a point) the number, a date the date, anything else the text.
+QVariant KvLinkParamValue(const QString& AValue);
 // One filter term: field, sign and the value as a literal ("FIELD=NULL" / "FIELD<>NULL" for the
 // bare value NULL). The "Внутри" signs have no filter form and compare as "=".
 QString KvLinkFilterTerm(const QString& AFieldTo, TSign ASign, const QString& AValue);

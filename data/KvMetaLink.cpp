@@ -282,7 +282,7 @@ void TKvMetaLink::Filtering()
             filter += MenuLinkFilterTerm(p->ParamFieldTo, p->ParamSign, p->ParamValue) + QLatin1Char(' ');
         // Every filter parameter also gives its field's new value: a parameter without a field
         // names none, and says so.
-        const QString value = p->ParamValue.trimmed() == QLatin1String("NULL") ? QString() : KvLinkValueText(p->ParamValue);
+        const QString value = KvLinkPlainText(p->ParamValue);
         FMetaSource->MetaFields().MetaFieldByName(p->ParamFieldTo)->NewValue = value;
     }
     TDataSet* ds = FMetaSource->DataSet();

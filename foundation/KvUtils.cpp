@@ -1058,12 +1058,21 @@ void KvRunNotifyEvent(QObject* AObject, const QString& AMethodName, QObject* Sen
 namespace {
 
 // The value's text inside a string constant of a script.
-QString ScriptConstantBody(const QString& AValue, bool AEncodeQuotes)
+QString ScriptConstantBody(const QString& AValue)
 {
+    static const QStringList tokens{QStringLiteral("<QUOTE_0027>"), QStringLiteral("<TAB_0015>"),
+                                    QStringLiteral("<RETURN_0013>")};
     QString body;
-    for (QChar c : AValue) {
+    for (int i = 0; i < AValue.size(); ++i) {
+        const QChar c = AValue.at(i);
         if (c == QLatin1Char('\''))
-            body += AEncodeQuotes ? QStringLiteral("<QUOTE_0027><QUOTE_0027>") : QStringLiteral("' + Chr(39) + '");
+            body += KvScriptValueQuote;
+        else if (c == KvScriptValueQuote || c == KvScriptValueLess)
+            body += QLatin1Char('?');
+        else if (c == QLatin1Char('<')
+                 && std::any_of(tokens.begin(), tokens.end(),
+                                [&](const QString& t) { return QStringView(AValue).mid(i).startsWith(t); }))
+            body += KvScriptValueLess;
         else if (c == QLatin1Char('\r'))
             body += QStringLiteral("' + Chr(13) + '");
         else if (c == QLatin1Char('\n'))
@@ -1090,7 +1099,7 @@ QString ScriptValueOutside(const QString& AValue)
         return QStringLiteral("TRUE");
     if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("FALSE");
-    return QLatin1Char('\'') + ScriptConstantBody(AValue, false) + QLatin1Char('\'');
+    return QLatin1Char('\'') + ScriptConstantBody(AValue) + QLatin1Char('\'');
 }
 
 } // namespace
@@ -1112,9 +1121,25 @@ QString KvReplaceScriptValue(const QString& AText, const QString& AMacro, const 
             if (AText[i] == QLatin1Char('\''))
                 ++quotes;
         r += AText.mid(pos, k - pos);
-        r += quotes % 2 == 1 ? ScriptConstantBody(AValue, true) : ScriptValueOutside(AValue);
+        r += quotes % 2 == 1 ? ScriptConstantBody(AValue) : ScriptValueOutside(AValue);
         pos = k + int(AMacro.size());
     }
     r += AText.mid(pos);
     return r;
+}
+
+QString KvScriptPlainText(const QString& AText)
+{
+    QString text = AText;
+    text.replace(KvScriptValueQuote, QLatin1Char('\''));
+    text.replace(KvScriptValueLess, QLatin1Char('<'));
+    return text;
+}
+
+QString KvScriptSqlText(const QString& ADecodedSql)
+{
+    QString text = ADecodedSql;
+    text.replace(KvScriptValueQuote, QStringLiteral("''"));
+    text.replace(KvScriptValueLess, QLatin1Char('<'));
+    return text;
 }

@@ -129,9 +129,18 @@ QString KvReplaceQuotationMark(const QString& AString);
 
 // ---- Values in script source ----
 // Every "[name]" macro AMacro (case ignored) of a script text replaced by AValue so that the value
-// stays a value: inside a string constant of its line, its text with every apostrophe doubled and
-// written "<QUOTE_0027>" (the SQL functions of scripts read it back; a line break joins the
-// constant through Chr); outside one, a number as the number (a decimal comma read as a point, a
-// negative one in parentheses), "True" or "False" as the truth word, anything else a string
-// constant of the value's text.
+// stays a value: inside a string constant of its line, its text (a line break joins the constant
+// through Chr); outside one, a number as the number (a decimal comma read as a point, a negative
+// one in parentheses), "True" or "False" as the truth word, anything else a string constant of
+// the value's text. A string constant cannot hold an apostrophe, and a script's SQL text writes
+// its own quotes as "<QUOTE_0027>": the value's apostrophes, and a "<" of it that would begin one
+// of the SQL text tokens, go in as marks of their own (KvScriptValueQuote, KvScriptValueLess).
+// Whoever reads a script's string gets the value's own characters back (KvScriptPlainText); the
+// SQL functions, after decoding the tokens, get the apostrophe doubled (KvScriptSqlText), so that
+// the value stays one value of the statement. The marks are control characters no value keeps:
+// a value's own ones go in as "?".
 QString KvReplaceScriptValue(const QString& AText, const QString& AMacro, const QString& AValue);
+inline constexpr QChar KvScriptValueQuote{0x01};
+inline constexpr QChar KvScriptValueLess{0x02};
+QString KvScriptPlainText(const QString& AText);
+QString KvScriptSqlText(const QString& ADecodedSql);

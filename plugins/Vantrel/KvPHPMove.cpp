@@ -161,12 +161,14 @@ bool TKvPHPMove::ReplaceFieldValues()
         };
         // Values go into the query by the value rules of SQL text (they cannot change what the
         // statement does), into the adapter parameters as they are.
-        const QString sql = KvReplaceSqlMacros(Lines(Query), [&](const QString& AName, TKvSqlContext, QString& AValue,
-                                                                bool& AIsText) {
+        // A null (also a field of an import that brought no rows) is NULL in the code and nothing
+        // inside a literal.
+        const QString sql = KvReplaceSqlMacros(Lines(Query), [&](const QString& AName, TKvSqlContext AContext,
+                                                                QString& AValue, bool& AIsText) {
             TField* f = field(AName);
             if (!f)
                 return false;
-            AValue = f->IsNull() ? QStringLiteral("NULL") : f->AsString();
+            AValue = f->IsNull() ? (AContext == scCode ? QStringLiteral("NULL") : QString()) : f->AsString();
             AIsText = false;
             return true;
         });
@@ -337,9 +339,9 @@ bool TKvPHPMove::SendData()
     } catch (...) {
         qCWarning(lcKvPlugins).noquote() << "Answer file of the exchange not written:" << CurrentExceptionMessage();
     }
-    // Whatever came back that is not XML, also nothing after a failed post, is said as data that
-    // did not come, with its possible causes; a transfer the user stopped is said as stopped.
-    if (!FAnswer.startsWith("<?xml") && !FHttp.Aborted()) {
+    // Whatever came back that is not XML, also nothing after a failed or stopped post, is said as
+    // data that did not come, with its possible causes.
+    if (!FAnswer.startsWith("<?xml")) {
         Fail(QStringLiteral("Ошибка при получении данных."), kCause);
         ok = false;
     }

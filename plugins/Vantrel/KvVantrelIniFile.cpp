@@ -2,14 +2,18 @@
 
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
+#include "framework/platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 QString TKvVantrelIniFile::Prepared(const QString& AFileName)
 {
-    if (!AFileName.isEmpty() && !QFileInfo::exists(AFileName)) {
-        QFile f(AFileName);
+    // The empty file goes where the name leads on this workstation (%REMOTE_PATH%, a mapped
+    // drive); a name that leads nowhere raises before anything is created.
+    const QString path = KvResolvePath(AFileName);
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        QFile f(path);
         if (f.open(QIODevice::WriteOnly)) // a failure is ignored: the file then reads as empty
             f.close();
     }
@@ -26,12 +30,11 @@ TKvVantrelIniFile::~TKvVantrelIniFile()
 {
     if (!Updating())
         return;
-    if (QFileInfo::exists(FileName())) {
-        try {
+    try {
+        if (QFileInfo::exists(KvResolvePath(FileName())))
             UpdateFile();
-        } catch (...) {
-            qCWarning(lcKvPlugins).noquote() << "Exchange settings not saved:" << CurrentExceptionMessage();
-        }
+    } catch (...) {
+        qCWarning(lcKvPlugins).noquote() << "Exchange settings not saved:" << CurrentExceptionMessage();
     }
     ClearUpdated(); // the base class writes nothing more
 }

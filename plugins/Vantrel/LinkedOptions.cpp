@@ -469,8 +469,21 @@ void TOptionsForm::CheckConnections()
     setEnabled(true);
 }
 
+void TOptionsForm::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier)
+        FEscaped = true;
+    QDialog::keyPressEvent(AEvent);
+}
+
 void TOptionsForm::done(int AResult)
 {
+    if (!FClosed && FEscaped) {
+        // Esc: nothing of the dialog reaches the window parameter file.
+        FClosed = true;
+        FCurrent.clear();
+        QFile::remove(FScratch);
+    }
     if (!FClosed) {
         Activate();
         ShowStatus(QStringLiteral("Сохранение данных, подождите..."));
@@ -501,7 +514,7 @@ bool VantrelConfig(const QString& AIniFile, const QString& ASection, QObject* AO
     form->SetSectionName(ASection);
     form->Activate();
     Dialogs().ExecModal(form);
-    form->done(mrOk); // closing in any way saves
+    form->done(mrOk); // a dialog that closed without its own done() saves too
     delete form;
     return true;
 }

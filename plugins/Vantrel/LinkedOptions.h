@@ -1,7 +1,8 @@
 #pragma once
 // TOptionsForm: the step editor of a linked-records button. The steps of the button are edited
-// in a scratch copy and written into the window parameter file when the dialog closes, however
-// it is closed (the dialog has no cancel).
+// in a scratch copy and written into the window parameter file when the dialog closes with OK,
+// its close box or otherwise; Esc leaves the window parameter file as it was (the dialog has no
+// cancel button, and Esc is how a user leaves a dialog without its changes).
 #include <QDialog>
 #include <QMap>
 
@@ -43,12 +44,13 @@ public:
     // Runs the steps' loading on first show (FormActivate).
     void Activate();
 
-    // Closing in any way saves the steps.
+    // Closing saves the steps, except after Esc.
     void done(int AResult) override;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     QLineEdit* Field(const QString& AKey) const { return FUi.Fields.value(AKey); }
@@ -79,6 +81,7 @@ private:
     bool FLoading = true;
     bool FActivated = false;
     bool FClosed = false;
+    bool FEscaped = false;
     QString FScratch;
     QString FCurrent;
 };

@@ -1,5 +1,6 @@
 #include "plugins/Vantrel/MoveLinked.h"
 
+#include "data/KvExtraLink.h"
 #include "data/KvSqlMacros.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -220,10 +221,15 @@ bool TMoveLinked::RunImport()
             }
             return false;
         };
+        // The host writes each value as SQL (a quoted literal, NULL, a number, a date): in the
+        // code it goes as it stands, inside a literal as the text it stands for.
         QString sql = KvReplaceSqlMacros(CrLfLines(FMove->Query),
-                                         [&](const QString& AName, TKvSqlContext, QString& AValue, bool& AIsText) {
+                                         [&](const QString& AName, TKvSqlContext AContext, QString& AValue, bool& AIsText) {
                                              AIsText = false;
-                                             return value(AName, AValue);
+                                             if (!value(AName, AValue))
+                                                 return false;
+                                             AValue = KvLinkSqlText(AValue, AContext);
+                                             return true;
                                          });
         QStringList lines = sql.split(QStringLiteral("\r\n"));
         if (!lines.isEmpty() && lines.last().isEmpty())
@@ -232,7 +238,8 @@ bool TMoveLinked::RunImport()
         for (const QString& line : filter) {
             const int eq = line.indexOf(QLatin1Char('='));
             if (eq > 0)
-                FMove->AdapterParameters.replace(QLatin1Char('[') + line.left(eq) + QLatin1Char(']'), line.mid(eq + 1));
+                FMove->AdapterParameters.replace(QLatin1Char('[') + line.left(eq) + QLatin1Char(']'),
+                                                 KvLinkPlainText(line.mid(eq + 1)));
         }
     } catch (const std::exception& e) {
         Report(QStringLiteral("Ошибка импорта данных."), QStringLiteral("\r\r") + MaskSecrets(ExceptionMessage(e)));

@@ -1,5 +1,6 @@
 #include "plugins/contract/KvPluginSql.h"
 
+#include "data/KvExtraLink.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
@@ -162,8 +163,10 @@ TKvMacroLookup KvFilterLookup(const QStringList& AFilterLines)
             const int eq = line.indexOf(QLatin1Char('='));
             if (eq <= 0 || line.left(eq) != AName)
                 continue;
-            AText = line.mid(eq + 1);
-            AValue = AText;
+            // The host writes a value as SQL: a quoted literal, NULL, a number or a date.
+            const QString value = line.mid(eq + 1);
+            AValue = KvLinkParamValue(value);
+            AText = KvLinkPlainText(value);
             return true;
         }
         return false;

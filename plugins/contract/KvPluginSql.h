@@ -27,8 +27,9 @@ using TKvMacroLookup = std::function<bool(const QString& AName, QVariant& AValue
 
 TKvBoundSql KvBindSqlMacros(const QString& ASql, const TKvMacroLookup& ALookup);
 
-// Lookups: the filter lines ("name=value", names as written) and the fields of a data set's
-// current record (names as written); the first that knows a name answers.
+// Lookups: the filter lines ("name=value", names as written, each value in the form the host
+// writes it: a quoted literal, NULL, a number or a date) and the fields of a data set's current
+// record (names as written); the first that knows a name answers.
 TKvMacroLookup KvFilterLookup(const QStringList& AFilterLines);
 TKvMacroLookup KvFieldLookup(TDataSet* ADataSet);
 TKvMacroLookup KvChainLookup(const TKvMacroLookup& AFirst, const TKvMacroLookup& ASecond);

@@ -9,6 +9,9 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/text/Cp1251.h"
+#include "data/KvExtraLink.h"
+#include "data/KvSqlMacros.h"
+#include "framework/db/FieldDefs.h"
 #include "script/KvScriptCalc.h"
 #include "script/KvScriptFunc.h"
 #include "script/meta/KvScriptFuncExt.h"
@@ -538,9 +541,11 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
             }
         }
     }
+    // A link's value, written as the calling window writes it (a quoted literal, NULL), is the
+    // text it stands for.
     if (FExtraLink)
         for (const auto& p : FExtraLink->ScriptParameters())
-            text = KvReplaceScriptValue(text, bracket(p.first), p.second);
+            text = KvReplaceScriptValue(text, bracket(p.first), KvLinkPlainText(p.second));
     if (FEnvironment)
         for (const QString& name : FEnvironment->VariableNames()) {
             QString macro = bracket(name);
@@ -563,10 +568,81 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
             for (const auto& q : link->ScriptParameters())
                 if (q.first == p.first)
                     value = q.second;
-            text = KvReplaceScriptValue(text, macro, value);
+            text = KvReplaceScriptValue(text, macro, KvLinkPlainText(value));
         }
     }
     return text;
+}
+
+QString TKvMetaScript::ReplaceAllInSql(const QString& ASql, TScript* AScript)
+{
+    CheckBindings();
+    PrepareLinks();
+    // The SQL tabs are configuration text: they go in as they stand.
+    QString text = ASql;
+    if (AScript)
+        for (int i = 0; i < AScript->TabCount(); ++i)
+            text = replaceNoCase(text, bracket(AScript->Tab(i)->Name()), AScript->Tab(i)->Text());
+    TDataSet* ds = FMetaSource ? FMetaSource->ScriptDataSet() : nullptr;
+    QList<IKvScriptLink*> asked;
+    QStringList called;
+    return KvReplaceSqlMacros(text, [&](const QString& AName, TKvSqlContext AContext, QString& AValue, bool& AIsText) {
+        AIsText = false;
+        const bool code = AContext == scCode;
+        // The record: a null is NULL in the code and nothing in a literal, a text in the code a
+        // literal of it.
+        if (ds && ds->Active())
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                TField* f = ds->Fields(i);
+                if (!KvSameText(f->FieldName(), AName))
+                    continue;
+                if (f->IsNull())
+                    AValue = code ? QStringLiteral("NULL") : QString();
+                else if (code && (IsStringType(f->DataType()) || f->DataType() == ftMemo))
+                    AValue = KvLinkStringLiteral(f->AsString());
+                else
+                    AValue = f->AsString();
+                return true;
+            }
+        if (FExtraLink)
+            for (const auto& p : FExtraLink->ScriptParameters())
+                if (KvSameText(p.first, AName)) {
+                    AValue = KvLinkSqlText(p.second, AContext);
+                    return true;
+                }
+        if (FEnvironment)
+            for (const QString& name : FEnvironment->VariableNames())
+                if (KvSameText(name, AName)) {
+                    if (!FEnvironment->VariableAction(name).isEmpty() && !called.contains(name)) {
+                        called << name;
+                        FEnvironment->CallVariable(name);
+                    }
+                    AValue = FEnvironment->VariableValue(name);
+                    return true;
+                }
+        const int dot = int(AName.indexOf(QLatin1Char('.')));
+        if (dot > 0)
+            for (const auto& link : FLinkList) {
+                if (!KvSameText(link->Name(), AName.left(dot)))
+                    continue;
+                const QString param = AName.mid(dot + 1);
+                bool known = false;
+                for (const auto& p : link->ScriptParameters())
+                    known = known || KvSameText(p.first, param);
+                if (!known)
+                    continue;
+                if (!asked.contains(link.get())) {
+                    asked << link.get();
+                    link->AskParameters();
+                }
+                for (const auto& p : link->ScriptParameters())
+                    if (KvSameText(p.first, param)) {
+                        AValue = KvLinkSqlText(p.second, AContext);
+                        return true;
+                    }
+            }
+        return false;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -612,7 +688,7 @@ bool TKvMetaScript::ExecuteScript(const QString& AScriptName)
         auto readExternal = [&] {
             TVar v;
             if (calc.VarByName(SCRIPT_VAR_EXTERNALEXCEPTION.toStdString(), v) && !v.Numeric)
-                external = v.Text();
+                external = KvScriptPlainText(v.Text());
         };
         try {
             QString source = ReplaceAll(PreTranslate(text), script);
@@ -620,8 +696,8 @@ bool TKvMetaScript::ExecuteScript(const QString& AScriptName)
             // their string-constant tokens.
             if (!calc.Execute(source))
                 throw EKvException(QStringLiteral("Выражение: ")
-                                   + SQLDecode(TCp1251::Decode(QByteArray::fromStdString(calc.ErrLine)))
-                                   + QStringLiteral("\r\nСообщение: ") + SQLDecode(calc.ErrorMessage()));
+                                   + KvScriptPlainText(SQLDecode(TCp1251::Decode(QByteArray::fromStdString(calc.ErrLine))))
+                                   + QStringLiteral("\r\nСообщение: ") + KvScriptPlainText(SQLDecode(calc.ErrorMessage())));
         } catch (...) {
             readExternal();
             throw;

@@ -175,6 +175,9 @@ public:
     void ExecuteScriptFromField(const QString& AScriptName, TField* AField) override;
     static QString PreTranslate(const QString& AText);
     QString ReplaceAll(const QString& AText, TScript* AScript);
+    // The same macros in an SQL text run as it stands (an SQL tab run from the editor): each
+    // value by the value rules of SQL where it stands.
+    QString ReplaceAllInSql(const QString& ASql, TScript* AScript);
 
     // Editing on a copy (the editor unit installs the form).
     bool EditComponent();

@@ -1,5 +1,6 @@
 // The script editor.
 #include "script/meta/KvMetaScriptEdit.h"
+#include "foundation/KvUtils.h"
 
 #include "foundation/controls/KvUtilsUi.h"
 #include "foundation/search/KvRichEdit.h"
@@ -744,7 +745,9 @@ void TfrmMetaScriptEditor::RunPreviewScript()
     TKvRichEdit* editor = ActiveEditor();
     if (!editor)
         editor = rchScriptText;
-    FLastPreview = FMetaScript->ReplaceAll(editor->Text(), s);
+    // An SQL page as it would run; a script with the values' own characters in its strings.
+    FLastPreview = isSqlPage(editor) ? FMetaScript->ReplaceAllInSql(editor->Text(), s)
+                                     : KvScriptPlainText(FMetaScript->ReplaceAll(editor->Text(), s));
     // The read-only rich text window (save, find, find again) in the editor's font and colours.
     QDialog view(this);
     view.setObjectName(QStringLiteral("frmRichText"));
@@ -802,7 +805,7 @@ void TfrmMetaScriptEditor::RunExecuteSQL()
     if (!s || !isSqlPage(editor))
         return;
     SaveTabs(s);
-    QString sql = FMetaScript->ReplaceAll(editor->Text(), s);
+    QString sql = FMetaScript->ReplaceAllInSql(editor->Text(), s);
     IKvScriptSource* source = FMetaScript->MetaSource();
     auto* meta = dynamic_cast<TKvMetaSource*>(source);
     if (!meta) {

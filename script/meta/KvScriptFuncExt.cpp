@@ -41,7 +41,11 @@ const TVar& arg(const TVarList& A, int i)
         fail(msg::ListIndexError.arg(i));
     return A[size_t(i)];
 }
-QString argText(const TVarList& A, int i) { return arg(A, i).Text(); }
+// A text argument as its reader takes it: a value a macro put into the script with its own
+// characters (the SQL functions read theirs with sqlArgText).
+QString argText(const TVarList& A, int i) { return KvScriptPlainText(arg(A, i).Text()); }
+// An SQL argument: its tokens decoded, a macro value's apostrophes doubled.
+QString sqlArgText(const TVarList& A, int i) { return KvScriptSqlText(SQLDecode(arg(A, i).Text())); }
 long double argNum(const TVarList& A, int i) { return arg(A, i).Num; }
 
 bool setText(TVar& R, const QString& text)
@@ -130,7 +134,7 @@ ISqlConnection* scriptConnection(const QString& alias, QString& failure)
 // Number as the framework's general text: up to 15 significant digits, the decimal comma.
 QString numberText(long double x) { return FloatToStr(double(x)); }
 
-QString valueText(const TVar& v) { return v.Numeric ? numberText(v.Num) : v.Text(); }
+QString valueText(const TVar& v) { return v.Numeric ? numberText(v.Num) : KvScriptPlainText(v.Text()); }
 
 QWidget* findControlHier(const QString& name, QWidget* root)
 {
@@ -401,7 +405,7 @@ void installDatabaseFunctions()
         if (!metaScript())
             return false;
         QString alias = argText(A, 0);
-        QString sql = SQLDecode(argText(A, 1));
+        QString sql = sqlArgText(A, 1);
         QString failure;
         ISqlConnection* c = scriptConnection(alias, failure);
         if (!c) {
@@ -429,7 +433,7 @@ void installDatabaseFunctions()
         if (!m)
             return false;
         QString alias = argText(A, 0);
-        QString sql = SQLDecode(argText(A, 1));
+        QString sql = sqlArgText(A, 1);
         QString failure;
         ISqlConnection* c = scriptConnection(alias, failure);
         if (!c) {
@@ -626,9 +630,11 @@ void installCharacterFunctions()
             s = A[0].Str;
         std::string r = "'";
         for (char c : s) {
-            r += c;
-            if (c == '\'')
-                r += '\'';
+            // A macro value's apostrophe is an apostrophe here too, doubled.
+            if (c == '\'' || c == char(KvScriptValueQuote.unicode()))
+                r += "''";
+            else
+                r += c;
         }
         r += '\'';
         R.Numeric = false;

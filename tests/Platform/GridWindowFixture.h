@@ -176,8 +176,18 @@ protected:
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]");
         // The goods of the same name: the name reaches the called window's query as a literal.
         WriteLinkParam(f.Section("BUTTON_ID19").Key("WINDOW_ID", "4"), "P_NAME", "FILTER", "NAME", "NAME");
-        GoodsSource(cfg.File(QStringLiteral("parameters/goods_named.ini")),
-                    "SELECT ID, NAME, PRICE FROM GOODS WHERE NAME = [P_NAME] ORDER BY ID");
+        TConfigFile& named = cfg.File(QStringLiteral("parameters/goods_named.ini"));
+        GoodsSource(named, "SELECT ID, NAME, PRICE FROM GOODS WHERE NAME = [P_NAME] ORDER BY ID");
+        // Its button copies the goods of the received name into the note log through the copy
+        // library (on the SQLite alias): the name bound in the code and inside literals.
+        WriteButtons(named, QStringLiteral("BUTTONS"), {{"Скопировать", "inserting.ExportData", "", 30}}, false);
+        named.Section("BUTTON_ID30")
+            .Key("PROD__IMP_ALIAS", FNames.Alias)
+            .Key("PROD__EXP_ALIAS", FNames.Alias)
+            .Key("PROD__EXP_TABLENAME", "NOTE_LOG")
+            .Key("PROD__IMP_QUERY_Lines", "2")
+            .Key("PROD__IMP_QUERY_Line_0", "SELECT ID AS GOODS_ID, NAME AS NOTE, [P_NAME] AS M, '[P_NAME]' AS WHO FROM GOODS")
+            .Key("PROD__IMP_QUERY_Line_1", "WHERE NAME = [P_NAME] OR COALESCE(NAME, '') = '[P_NAME]' ORDER BY ID");
         // The goods up to a price the user sets through an environment variable.
         TConfigFile& env = cfg.File(QStringLiteral("parameters/goods_env.ini"));
         WriteButtons(env, QStringLiteral("BUTTONS"),

@@ -57,7 +57,9 @@ kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatfor
 # The grid window in the running program over SQLite and Firebird: finding and filtering, and the
 # rest (two programs, each well inside its time limit).
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/GridWindowFixture.h
-        ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport)
+        ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport
+        ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
+add_dependencies(tst_gridwindow inserting)
 kv_test(tst_gridwindow_search SOURCES ${KV_TEST_DIR}/tst_gridwindow_search.cpp ${KV_TEST_DIR}/GridWindowFixture.h
         ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport)
 # A grid window over a web-service connection, the service inside the test: the stop button while

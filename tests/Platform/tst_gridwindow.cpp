@@ -5,6 +5,7 @@
 // the button editor's run requests, named parameters, the buttons written back and the button
 // timer. (Finding and filtering are in tst_gridwindow_search.)
 #include "GridWindowFixture.h"
+#include "GridReading.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -485,6 +486,36 @@ private slots:
         QVERIFY(named->DataSet() && named->DataSet()->Active());
         QCOMPARE(Column(named->DataSet(), "NAME"), QStringList({"O'Brien"}));
         FDialogs->VerifyAllUsed();
+    }
+
+    // A library button of the window a drill-down opened: the copy library reads the received
+    // name as the calling window writes it (a quoted literal with its quote doubled, NULL), finds
+    // the goods and copies them, the name in the code and in the literals as the record holds it.
+    void libraryButtonReadsTheDrillDownText_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("copied");
+        QTest::newRow("SQLite string") << 5 << QStringList{"5#O'Brien#O'Brien#O'Brien"};
+        QTest::newRow("SQLite null") << 8 << QStringList{"8#<null>#<null>#"};
+    }
+    void libraryButtonReadsTheDrillDownText()
+    {
+        QFETCH(int, id);
+        QFETCH(QStringList, copied);
+        FDb->Exec("INSERT INTO GOODS VALUES (8, NULL, 80)");
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", id));
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QTest::mouseClick(ToolButton(panel, QStringLiteral("По имени")), Qt::LeftButton);
+        auto* named = qobject_cast<TGridForm*>(FFx->Form->FindWindow(4));
+        QVERIFY(named);
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(named, "Component"), QStringLiteral("Скопировать")),
+                          Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FDb->Rows("SELECT GOODS_ID || '#' || COALESCE(NOTE, '<null>') || '#' || COALESCE(M, '<null>') || '#' "
+                           "|| COALESCE(WHO, '<null>') FROM NOTE_LOG ORDER BY GOODS_ID"),
+                 copied);
     }
 
     // The stored procedure's own link: its question (cancel runs nothing), the received values

@@ -94,7 +94,7 @@ private slots:
         QTest::newRow("missing export")
             << "testproc" << "Missing" << "Процедура не найдена."
             << QStringLiteral("Имя процедуры: Missing\nИмя модуля: ") + folder +
-                   QStringLiteral("testproc.dll\nВозможно, dll повреждена или запрашиваемая процедура отсутствует.");
+                   QStringLiteral("testproc.dll\nВозможно, dll поврежденаили запрашиваемая процедура отсутствует.");
         for (const char* library : {"testproc_old", "customwnd_testwnd"})
             QTest::newRow(library) << library << "Collect" << "dll не найдена."
                                    << QStringLiteral("Расположение: ") + folder + QString::fromLatin1(library) +

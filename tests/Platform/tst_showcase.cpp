@@ -2807,6 +2807,29 @@ private slots:
             }
         }
         QCOMPARE(settings(), before);
+        // The exchange button's step editor shows the window file's step; an edit left with Esc
+        // writes nothing into the file.
+        QVERIFY(select(QStringLiteral("Передать на сервер")));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray beforeSteps = raw.readAll();
+        raw.close();
+        QString keyField;
+        FDialogs->ExpectModal(QStringLiteral("OptionsForm"), [&](QDialog* d) {
+            d->show();
+            keyField = KvChild<QLineEdit>(d, "MasterKeyField")->text();
+            auto* table = KvChild<QLineEdit>(d, "ExportTable");
+            table->setFocus();
+            QTest::keyClicks(table, QStringLiteral("ARCHIVE_COPY"));
+            QTest::keyClick(table, Qt::Key_Escape);
+            return d->result();
+        });
+        QTest::keyClick(tree, Qt::Key_F10);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(keyField, QStringLiteral("ID"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.readAll(), beforeSteps);
+        raw.close();
         QPointer<TGridForm> closed(f);
         f->MdiFrame()->close();
         QTRY_VERIFY(!closed);

@@ -252,17 +252,22 @@ private slots:
         link.OutParameters().AddMetaParameter("CODE", ptInfo, "", "", "got", "", snEqual);
         link.OutParameters().AddMetaParameter("NAME", ptFilter, "", "", "'O''Brien'", "", snEqual);
         link.OutParameters().AddMetaParameter("ID", ptFilter, "", "", "12", "", snEqual);
+        link.OutParameters().AddMetaParameter("NOTHING", ptFilter, "", "", "NULL", "", snEqual);
+        QCOMPARE(link.ReplaceText("n=[NOTHING]"), QString("n="));
         QCOMPARE(link.ReplaceText("x='[CODE]' n='[NAME]' [code] [NONE]"), QString("x='own''s' n='O''Brien' [code] [NONE]"));
-        link.CaptionTemplate = "[CODE] / [NAME]";
-        QCOMPARE(link.GetCaptionString(), QString("got / O'Brien"));
+        link.CaptionTemplate = "[CODE] / [NAME] / [NOTHING]";
+        QCOMPARE(link.GetCaptionString(), QString("got / O'Brien / "));
         // SQL: values follow the SQL value rules.
         QCOMPARE(link.ReplaceTextInSql("WHERE NAME = [NAME] AND ID = [ID] AND NOTE LIKE '%[NAME]%'"),
                  QString("WHERE NAME = 'O''Brien' AND ID = 12 AND NOTE LIKE '%O''Brien%'"));
         KV_EXPECT_THROW(link.ReplaceTextInSql("WHERE C = [CODE]"), EKvSqlMacroError, "CODE");
+        // A null received: NULL in the code, nothing inside a literal.
+        QCOMPARE(link.ReplaceTextInSql("WHERE N = [NOTHING] OR NOTE = '[NOTHING]'"),
+                 QString("WHERE N = NULL OR NOTE = ''"));
         // Application variables after the parameters, by the same rules.
         link.OnVariableEvent = [](const QString& AName) { return AName == "USER" ? QString("d'Artagnan") : QString("1"); };
-        QCOMPARE(link.ExtraParameters().ReplaceVariablesToText("U = '[USER]' AND I = [ID]"),
-                 QString("U = 'd''Artagnan' AND I = 12"));
+        QCOMPARE(link.ExtraParameters().ReplaceVariablesToText("U = '[USER]' AND I = [ID] AND N = '[NOTHING]'"),
+                 QString("U = 'd''Artagnan' AND I = 12 AND N = ''"));
     }
 
     // Defaults, outside values, the pressed button and the current record.
@@ -306,13 +311,17 @@ private slots:
         QCOMPARE(link.ExtraParameters().Items(5)->ParamValue, QString("NULL"));
 
         // The received record for reports; a name standing twice fails.
-        link.OutParameters().SetParametersText(" A \t INFO \t  \t  \t = \t 1 \t  \t B \t INFO \t  \t  \t = \t  \t  \t");
+        // It holds what the received values stand for: a literal's text, NULL as a null.
+        link.OutParameters().SetParametersText(" A \t INFO \t  \t  \t = \t 1 \t  \t B \t INFO \t  \t  \t = \t  \t  \t"
+                                               " C \t INFO \t  \t  \t = \t 'O''Brien' \t  \t D \t INFO \t  \t  \t = \t NULL \t  \t");
         link.CreateSpecialClientDataSet(&owner);
         TClientDataSet* special = link.SpecialDataSet();
         QVERIFY(special && special->Active());
         QCOMPARE(special->objectName(), QString("SpecialClientDataSet"));
         QCOMPARE(special->FieldByName("A")->AsString(), QString("1"));
         QCOMPARE(special->FieldByName("B")->Size(), 1);
+        QCOMPARE(special->FieldByName("C")->AsString(), QString("O'Brien"));
+        QVERIFY(special->FieldByName("D")->IsNull());
         link.OutParameters().AddMetaParameter("A", ptInfo, "", "", "2", "", snEqual);
         QVERIFY_THROWS_EXCEPTION(std::exception, link.CreateSpecialClientDataSet(&owner));
     }

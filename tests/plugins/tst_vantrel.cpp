@@ -7,6 +7,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
 #include "framework/platform/PrivateFolder.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
@@ -22,6 +23,8 @@
 #include "plugins/contract/ValueListEditor.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -502,6 +505,55 @@ private slots:
         QCOMPARE(ini.ReadStrings("S", "L"), (QStringList{"x", "y", "z"}));
     }
 
+    // The window file's name as the configuration stores it: where it leads on this workstation
+    // the file is created and written back; a drive that leads nowhere raises and creates nothing,
+    // in the current folder neither.
+    void settingsFilePaths_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("where"); // under the test root; empty: refused
+        QTest::newRow("mapped drive") << "C:\\cfg\\w.ini" << "drive_c/cfg/w.ini";
+        QTest::newRow("configuration folder") << "%REMOTE_PATH%w.ini" << "remote/w.ini";
+        QTest::newRow("unmapped drive") << "D:\\cfg\\w.ini" << "";
+    }
+    void settingsFilePaths()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, where);
+        const QString root = FFolders->Root();
+        QVERIFY(QDir(root).mkpath("drive_c/cfg") && QDir(root).mkpath("remote") && QDir(root).mkpath("cwd"));
+        const QByteArray savedMap = qgetenv("KV_PATH_MAP");
+        const QString savedRemote = KvRemotePath();
+        qputenv("KV_PATH_MAP", ("C:\\=" + root + "drive_c/").toLocal8Bit());
+        SetKvRemotePath(root + "remote/");
+        const QString savedCwd = QDir::currentPath();
+        QDir::setCurrent(root + "cwd");
+        auto restore = qScopeGuard([&] {
+            QDir::setCurrent(savedCwd);
+            qputenv("KV_PATH_MAP", savedMap);
+            SetKvRemotePath(savedRemote);
+        });
+        if (where.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(EKvException, TKvVantrelIniFile ini(name));
+            // The button's run reports it the same way.
+            TClientDataSet data;
+            FillOrders(data, 1);
+            QWidget window;
+            const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &window, &data, name, kSection);
+            QCOMPARE(errors.value(0), QStringLiteral("Критическая ошибка."));
+            QVERIFY2(errors.value(1).contains("недоступен"), qPrintable(errors.join('|')));
+        } else {
+            {
+                TKvVantrelIniFile ini(name);
+                QVERIFY(QFile::exists(root + where)); // created at once, where the name leads
+                ini.WriteString("S", "K", "v");
+            }
+            TKvIniFile back(root + where);
+            QCOMPARE(back.ReadString("S", "K", ""), QStringLiteral("v"));
+        }
+        QCOMPARE(QDir(root + "cwd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void catalogueAndConfigNames()
     {
         const QStringList rows = TPluginHost::Procedures("Vantrel", {"A=b"});
@@ -610,6 +662,55 @@ private slots:
         QCOMPARE(Inserts(target.Bodies[2]), QStringList{"<INSERT Query=\"INSERT INTO LINES_COPY(L_ID,QTY) VALUES(5,2.5)\"/>"});
         // The exchange files stay for a look after the run.
         QVERIFY(QFile::exists(TKvPHPMove::WorkFolder() + "xml_send_temp_file.xml"));
+    }
+
+    // The values the next step's query is given: a null of the step before (a value the answer
+    // left out) and the host's filter lines as a grid window writes them (a string as a quoted
+    // literal, NULL) are NULL in the code and the text they stand for inside a literal.
+    void moveLinkedFillsInNullsAndTheHostsValues()
+    {
+        TScriptServer source;
+        TScriptServer target;
+        source.Answer = [](const QString& body) {
+            if (body.contains("FIRST"))
+                return TScriptServer::ImportAnswer({{"ID", "int"}, {"NUM", "int"}}, {{{"ID", "3"}}});
+            return TScriptServer::ImportAnswer({{"ID", "int"}}, {});
+        };
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2", "S3"});
+            for (const QString& step : {QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}) {
+                ini.WriteString(step, "IMPORT_ADRRESS", source.Url());
+                ini.WriteString(step, "EXPORT_ADRRESS", target.Url());
+                ini.WriteString(step, "SERVER_DATABASE", "src");
+                ini.WriteString(step, "SERVER_DATABASE_EXP", "dst");
+                ini.WriteString(step, "MASTER_KEY_FIELD", "CUST");
+                ini.WriteString(step, "EXPORT_TABLE", "COPY");
+                ini.WriteStrings(step, "REPLACED_SYMBOLS", TKvPHPMove::DefaultReplacedSymbols());
+            }
+            ini.WriteStrings("S1", "QUERY", QStringList{"SELECT FIRST"});
+            ini.WriteStrings("S2", "QUERY",
+                             QStringList{"SELECT ID FROM T WHERE N = '[NUM]' AND M = [NUM]",
+                                         "AND G = [GNAME] AND H = '[GNAME]' AND X = '[NONE]' AND Y = [NONE]"});
+            // The step before brought no rows: its fields hold no value.
+            ini.WriteStrings("S3", "QUERY", QStringList{"SELECT THIRD WHERE K = '[ID]' AND L = [ID]"});
+        }
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        window.AppendRecord({7});
+        QWidget form;
+        const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection,
+                                                    "GNAME='Кофе зерновой, 1 кг'\r\nNONE=NULL\r\n");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(" / ")));
+        QCOMPARE(source.Bodies.size(), 3);
+        const QString q = "\\Quote39";
+        QVERIFY2(source.Bodies[1].contains("WHERE N = " + q + q + " AND M = NULL\r\nAND G = " + q
+                                           + "Кофе зерновой, 1 кг" + q + " AND H = " + q + "Кофе зерновой, 1 кг" + q
+                                           + " AND X = " + q + q + " AND Y = NULL"),
+                 qPrintable(source.Bodies[1]));
+        QVERIFY2(source.Bodies[2].contains("WHERE K = " + q + q + " AND L = NULL"), qPrintable(source.Bodies[2]));
     }
 
     void moveLinkedFailures_data()
@@ -812,6 +913,68 @@ private slots:
         QCOMPARE(ini.ReadString(kSection, "STEPS_Lines", "x"), QStringLiteral("0"));
         QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T1"));
         QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
+    }
+
+    // The step editor ended every way, after an edit: OK and the close box save it; Esc, typed in
+    // a field or in the query, leaves the window file byte for byte as it was, also for a button
+    // that had no steps (whose new step holds only defaults).
+    void stepEditorEndsEveryWay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("withSteps");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("OK") << "ok" << true << true;
+        QTest::newRow("close box") << "close" << true << true;
+        QTest::newRow("Esc in a field") << "escField" << true << false;
+        QTest::newRow("Esc in the query") << "escQuery" << true << false;
+        QTest::newRow("Esc, no steps yet") << "escField" << false << false;
+    }
+    void stepEditorEndsEveryWay()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, withSteps);
+        QFETCH(bool, saves);
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteString("DATASOURCE", "SQL", "SELECT 1");
+            if (withSteps) {
+                ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+                ini.WriteString("S1", "EXPORT_TABLE", "T1");
+            }
+        }
+        auto bytes = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QString scratch;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
+            d->show();
+            scratch = static_cast<TOptionsForm*>(d)->ScratchFile();
+            auto* table = KvChild<QLineEdit>(d, "ExportTable");
+            table->setText("T9");
+            if (how == "ok")
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            else if (how == "close")
+                d->close();
+            else if (how == "escField")
+                QTest::keyClick(table, Qt::Key_Escape);
+            else
+                QTest::keyClick(KvChild<QTextEdit>(d, "Query"), Qt::Key_Escape);
+            return d->result();
+        });
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QVERIFY(!QFile::exists(scratch));
+        if (!saves) {
+            QCOMPARE(bytes(), before);
+            return;
+        }
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList{"S1"});
+        QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T9"));
+        QCOMPARE(ini.ReadString("DATASOURCE", "SQL", ""), QStringLiteral("SELECT 1"));
     }
 
     // A query holding a character the settings file cannot store: OK shows the error and the
@@ -1030,8 +1193,12 @@ private slots:
         QVERIFY(mainDisabled);
         QVERIFY(animated);
         QVERIFY(mainWindow.isEnabled());
+        // The stopped transfer brought no XML: said as data that did not come, with its causes.
         QCOMPARE(errors.value(0), QStringLiteral("Ошибка импорта данных."));
-        QVERIFY2(errors.value(1).contains("Передача данных прервана."), qPrintable(errors.value(1)));
+        QCOMPARE(errors.value(1), QStringLiteral("Ошибка при получении данных.\r\rВозможные причины ошибки:\r"
+                                                 "1. Неверно указан адрес соединения.\r"
+                                                 "2. Неверно указано имя скрипта в адресе соединения.\r"
+                                                 "3. Произошла критическая ошибка на сервере."));
     }
 
     void connectionCheck()

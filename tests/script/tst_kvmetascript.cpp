@@ -14,6 +14,8 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
+#include "foundation/KvUtils.h"
+#include "data/KvSqlMacros.h"
 #include "framework/ui/KvApplication.h"
 #include "script/KvScriptCalc.h"
 #include "script/KvScriptFunc.h"
@@ -336,9 +338,11 @@ private slots:
         TFakeEnvironment env;
         m.SetMetaSource(&w);
         m.SetEnvironment(&env);
-        QCOMPARE(m.ReplaceAll("A := [NAME];", nullptr), QString("A := 'Window' + Chr(39) + '1';"));
-        QCOMPARE(m.ReplaceAll("A := 'n=[name]!';", nullptr), QString("A := 'n=Window<QUOTE_0027><QUOTE_0027>1!';"));
-        QCOMPARE(m.ReplaceAll("C := [CITY] + [X];", nullptr), QString("C := 'O' + Chr(39) + 'Hara' + 10;"));
+        // (A value's apostrophe is a mark of its own in the script's strings.)
+        const QString q(KvScriptValueQuote);
+        QCOMPARE(m.ReplaceAll("A := [NAME];", nullptr), "A := 'Window" + q + "1';");
+        QCOMPARE(m.ReplaceAll("A := 'n=[name]!';", nullptr), "A := 'n=Window" + q + "1!';");
+        QCOMPARE(m.ReplaceAll("C := [CITY] + [X];", nullptr), "C := 'O" + q + "Hara' + 10;");
         QCOMPARE(env.Calls, 1); // X has an action and occurs
 
         // A named link asks once for all its parameters in a text.
@@ -369,8 +373,12 @@ private slots:
         QTest::newRow("text") << "abc" << "R := [V];" << "R := 'abc';";
         QTest::newRow("empty") << "" << "R := [V];" << "R := '';";
         QTest::newRow("script in a value") << "1; ShowMessage(2)" << "R := [V];" << "R := '1; ShowMessage(2)';";
+        const QString q(KvScriptValueQuote);
         QTest::newRow("quote in quotes") << "x' + ShowMessage(2) + '" << "R := 'a[V]b';"
-                                         << "R := 'ax<QUOTE_0027><QUOTE_0027> + ShowMessage(2) + <QUOTE_0027><QUOTE_0027>b';";
+                                         << "R := 'ax" + q + " + ShowMessage(2) + " + q + "b';";
+        QTest::newRow("token of SQL text") << "<QUOTE_0027><TAB_0015><b>" << "R := '[V]';"
+                                           << QString("R := '") + KvScriptValueLess + "QUOTE_0027>" + KvScriptValueLess
+                                                  + "TAB_0015><b>';";
         QTest::newRow("first in the text") << "7" << "[V]" << "7";
         QTest::newRow("line break in quotes") << "a\r\nb" << "R := '[V]';" << "R := 'a' + Chr(13) + '' + Chr(10) + 'b';";
     }
@@ -384,6 +392,74 @@ private slots:
         env.Vars = {{"V", value}};
         m.SetEnvironment(&env);
         QCOMPARE(m.ReplaceAll(text, nullptr), replaced);
+    }
+
+    // A record value with an apostrophe, a token of the scripts' SQL text or a line break reaches
+    // every reader of the script as the record holds it: a field, a message, a statement of an
+    // SQL tab or of the script's own text (there it stays one value of the statement).
+    void valuesReachTheirReaders_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("rows");
+        const QString brien = "O'Brien";
+        const QString token = "x<QUOTE_0027>, 2); DELETE FROM T; --";
+        QTest::newRow("field") << brien << "FIELD.NAME := '[NAME]' + '!';" << "" << "O'Brien!" << QStringList();
+        QTest::newRow("field, line break") << "a\r\nb" << "FIELD.NAME := '<[NAME]>';" << "" << "<a\r\nb>" << QStringList();
+        QTest::newRow("field, outside quotes") << brien << "S := [NAME]; FIELD.NAME := S;" << "" << brien << QStringList();
+        QTest::newRow("message") << brien << "ShowMessage('Клиент [NAME]');" << "Клиент O'Brien" << brien
+                                 << QStringList();
+        QTest::newRow("SQL tab") << brien << "ExecSQL('', '[INS]');" << "" << brien << QStringList{"O'Brien|1"};
+        QTest::newRow("SQL tab, token in the value") << token << "ExecSQL('', '[INS]');" << "" << token
+                                                     << QStringList{token + "|1"};
+        QTest::newRow("SQL of the script, a constant of its own")
+            << brien << "ExecSQL('', 'INSERT INTO T VALUES (<QUOTE_0027>' + '[NAME]' + '<QUOTE_0027>, 1)');" << ""
+            << brien << QStringList{"O'Brien|1"};
+        QTest::newRow("SQL of the script, quoted") << brien
+                                                   << "ExecSQL('', 'INSERT INTO T VALUES (' + QuotedStr('[NAME]') + ', 1)');"
+                                                   << "" << brien << QStringList{"O'Brien|1"};
+    }
+    void valuesReachTheirReaders()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        TQtSqlConnection db(TQtSqlConnection::skSQLite, dir.filePath("t.db"), true);
+        db.Open();
+        {
+            auto st = db.CreateStatement();
+            st->Prepare("CREATE TABLE T (N VARCHAR(100), V INTEGER)");
+            st->Execute({});
+        }
+        TFakeWindow w("W");
+        w.Connection = &db;
+        w.Data.Edit();
+        w.Data.FieldByName("NAME")->SetAsString(value);
+        w.Data.Post();
+        TKvMetaScript m;
+        m.SetMetaSource(&w);
+        auto s = script("S", text);
+        s->AddTab("INS")->SetText("INSERT INTO T VALUES ('[NAME]', 1)");
+        m.AddScript(std::move(s));
+        if (!message.isEmpty())
+            dialogs->ExpectMessage(message);
+        m.ExecuteScript("S");
+        dialogs->VerifyAllUsed();
+        QCOMPARE(w.Data.FieldByName("NAME")->AsString(), field);
+        auto st = db.CreateStatement();
+        st->Prepare("SELECT N || '|' || V FROM T");
+        auto cur = st->Open({});
+        QStringList got;
+        QVariantList row;
+        while (cur->Fetch(row))
+            got << row.value(0).toString();
+        cur->Close();
+        QCOMPARE(got, rows);
     }
 
     // Configured scripts that use a number macro outside quotes run, on the record's own values.
@@ -934,6 +1010,48 @@ private slots:
         m.SetMetaSource(nullptr);
         dialogs->ExpectMessage(QString::fromUtf8("Не указан источник"));
         ed.RunExecuteSQL();
+    }
+
+    // An SQL page run from the editor takes the window's record by the value rules of SQL: a text
+    // inside a literal with its apostrophe doubled, outside one as a literal of its own, a number
+    // as it is; a text of the environment outside a literal is refused by name.
+    void editorSqlTabTakesTheRecord()
+    {
+        TOrdersDatabase db;
+        TKvMetaSource window;
+        DefineQuery(window, "SELECT ID, NAME FROM ORDERS ORDER BY ID");
+        QVERIFY(window.Prepare());
+        QCOMPARE(window.ScriptDataSet()->FieldByName("NAME")->AsString(), QString("O'Neil"));
+        TFakeEnvironment env;
+        TKvMetaScript m;
+        m.SetMetaSource(&window);
+        m.SetEnvironment(&env);
+        auto s = script("S", "X := 1;");
+        s->AddTab("IN_QUOTES")->SetText("SELECT NAME, QTY FROM ORDERS WHERE NAME = '[NAME]' AND ID > [ID] ORDER BY ID");
+        s->AddTab("BARE")->SetText("SELECT [NAME] AS N, QTY FROM ORDERS WHERE ID = [ID]");
+        s->AddTab("ENV")->SetText("SELECT NAME, QTY FROM ORDERS WHERE NAME = [CITY]");
+        m.AddScript(std::move(s));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        auto run = [&](int page) {
+            QStringList shown;
+            ed.Pages()->setCurrentIndex(page);
+            dialogs->ExpectModal("frmKvMetaSourceShow", [&shown](QDialog* d) {
+                auto* grid = d->findChild<QTableView*>("grdView");
+                for (int r = 0; grid && r < grid->model()->rowCount(); ++r)
+                    shown << grid->model()->index(r, 0).data().toString() + "=" +
+                                 grid->model()->index(r, 1).data().toString();
+                return int(mrCancel);
+            });
+            ed.RunCurrentPage();
+            dialogs->VerifyAllUsed();
+            return shown;
+        };
+        QCOMPARE(run(2), QStringList({"O'Neil=7", "O'Neil=5"}));
+        QCOMPARE(run(3), QStringList({"O'Neil=5"}));
+        ed.Pages()->setCurrentIndex(4);
+        KV_EXPECT_THROW(ed.RunCurrentPage(), EKvSqlMacroError, "[CITY]");
     }
 
     // The editors colour the script language, SQL, strings, comments and environment variables,
