@@ -970,7 +970,8 @@ void TfrmBaseExport::TemplatePathChanged(const QString& AText)
 void TfrmBaseExport::CheckPath(bool ATemplate)
 {
     const QString path = ATemplate ? FBaseExport->FileName() : FBaseExport->OutPath();
-    Dialogs().MessageBox(Application()->Title(), FBaseExport->DoParamReplace(path), mbOK, mtInformation);
+    // The path as the file system knows it: the window's macros and the configuration's replaced.
+    Dialogs().MessageBox(Application()->Title(), KvShownPath(FBaseExport->DoParamReplace(path)), mbOK, mtInformation);
 }
 
 void TfrmBaseExport::OpenFileExecute()

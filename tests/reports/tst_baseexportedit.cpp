@@ -647,6 +647,9 @@ private slots:
         };
 
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            // "Проверить путь" names the template as it resolves.
+            fx.Dialogs.ExpectMessage(orders);
+            QTest::mouseClick(KvChild<QToolButton>(f, "btnCheckTemplate"), Qt::LeftButton);
             // The chooser opens a save dialog where the stored path resolves, with its name.
             fx.Dialogs.ExpectModal("frmKvReportWizard", [&](QDialog* d) {
                 auto* w = static_cast<TfrmKvReportWizard*>(d);
