@@ -1,6 +1,7 @@
 #include "Common/KvBitmapsBinEdit.h"
 
 #include "Common/KvBitmapsBin.h"
+#include "foundation/KvUtils.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -410,8 +411,7 @@ void TBitmapsBinEdit::ExportPicture()
         return;
     if (!file.contains(QLatin1String(".bmp")))
         file += QStringLiteral(".bmp");
-    if (!FBitmapsBin->GetBitmap(item->data(kIndexRole).toInt()).save(file, "BMP"))
-        throw EKvException(QStringLiteral("Не удалось записать файл '%1'").arg(file));
+    KvSaveImageFile(file, FBitmapsBin->GetBitmap(item->data(kIndexRole).toInt()), "BMP");
 }
 
 void TBitmapsBinEdit::ExportAll()
@@ -430,8 +430,7 @@ void TBitmapsBinEdit::ExportAll()
         const QString file = dir.filePath(KvSafeFileName(FBitmapsBin->GetName(i).toLower() + QStringLiteral(".jpg")));
         if (!KvPathIsInside(file, dir.path()))
             throw EKvException(QStringLiteral("Недопустимое имя файла '%1'").arg(file));
-        if (!FBitmapsBin->GetBitmap(i).save(file, "JPEG", 90))
-            throw EKvException(QStringLiteral("Не удалось записать файл '%1'").arg(file));
+        KvSaveImageFile(file, FBitmapsBin->GetBitmap(i), "JPEG", 90);
     }
     Dialogs().ShowMessage(QStringLiteral("Выгрузка завершена."));
 }

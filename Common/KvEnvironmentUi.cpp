@@ -1,4 +1,5 @@
 #include "Common/KvEnvironmentUi.h"
+#include "foundation/KvUtils.h"
 
 #include "Common/CommonProcedures.h"
 
@@ -30,7 +31,8 @@ bool TKvEnvironmentDialogs::InputString(const QString& caption, const QString& p
 
 bool TKvEnvironmentDialogs::InputFileName(QString& value)
 {
-    const QFileInfo info(value);
+    // A value written with the configuration's macros opens where it resolves.
+    const QFileInfo info(KvShownPath(value));
     const QString file = Dialogs().SaveFileName(QStringLiteral("Все файлы|*.*"), value.isEmpty() ? QString() : info.path(),
                                                 QString(), info.fileName());
     if (file.isEmpty())
@@ -41,7 +43,7 @@ bool TKvEnvironmentDialogs::InputFileName(QString& value)
 
 bool TKvEnvironmentDialogs::InputDirectory(const QString& caption, QString& value)
 {
-    const QString folder = Dialogs().SelectFolder(caption, value);
+    const QString folder = Dialogs().SelectFolder(caption, KvShownPath(value));
     if (folder.isEmpty())
         return false;
     value = folder;

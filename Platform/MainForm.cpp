@@ -1235,7 +1235,7 @@ QObject* TMainForm::CALLSHELLFILE(QObject*, const QString&)
         // Not resolvable: the name as written, reported below as not found.
     }
     if (!QFileInfo::exists(resolved)) {
-        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + text);
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + resolved); // as the file system knows it
         return nullptr;
     }
     if (params.trimmed().isEmpty())

@@ -760,7 +760,7 @@ void TKvDBChart::SavePixToFile(const QString& AFileName)
     if (QFile::exists(AFileName)) {
         if (!YesNo(QStringLiteral("Такой файл уже существует. Заменить его?")))
             return;
-        QFile::remove(AFileName);
+        // Replaced only by a whole new picture: a failed save keeps it.
     }
     KvSavePixToFile(AFileName, ChartImage(), 70);
 }

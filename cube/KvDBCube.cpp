@@ -478,7 +478,8 @@ void TKvDBCube::Export(const QString& ATypeName, const QString& AExtension)
     const QString filter = ATypeName + QStringLiteral(" (*.") + AExtension + QStringLiteral(") | *.") + AExtension;
     // The user's documents folder of the folder service, made when missing: a folder that does
     // not exist would leave the save dialog in the current folder.
-    QString folder = FExportDir.isEmpty() ? KvDocumentsFolder() : FExportDir;
+    // A stored folder with the configuration's macros opens where it resolves.
+    QString folder = FExportDir.isEmpty() ? KvDocumentsFolder() : KvShownPath(FExportDir);
     if (FExportFileName.isEmpty())
         FExportFileName = QStringLiteral("export");
     // The proposed name comes from the window caption: no folder parts may slip into it.

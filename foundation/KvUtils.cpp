@@ -6,7 +6,9 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Published.h"
 #include "framework/db/bde/Session.h"
+#include "framework/platform/FileReplace.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
 
@@ -22,6 +24,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -839,13 +842,47 @@ void KvLoadPixFromFile(const QString& AFileName, QImage& ABitmap)
         ABitmap.load(path, "BMP");
 }
 
+QString KvShownPath(const QString& APath)
+{
+    if (APath.isEmpty())
+        return APath;
+    try {
+        return KvResolvePath(APath);
+    } catch (const std::exception&) {
+        return APath;
+    }
+}
+
 void KvSavePixToFile(const QString& AFileName, const QImage& ABitmap, int ACompression)
 {
     const QString path = KvResolvePath(AFileName);
     if (AFileName.contains(QLatin1String(".bmp")))
-        ABitmap.save(path, "BMP");
+        KvSaveImageFile(path, ABitmap, "BMP");
     else if (AFileName.contains(QLatin1String(".jpg")))
-        ABitmap.save(path, "JPEG", ACompression);
+        KvSaveImageFile(path, ABitmap, "JPEG", ACompression);
+}
+
+void KvSaveImageFile(const QString& AFileName, const QImage& AImage, const char* AFormat, int AQuality)
+{
+    // Written whole beside the file and renamed over it: a failure leaves the old file (or none).
+    KvRemoveStaleScratch(AFileName);
+    QTemporaryFile scratch(KvScratchTemplate(AFileName, QStringLiteral(".") + QString::fromLatin1(AFormat).toLower()));
+    scratch.setAutoRemove(true);
+    QString reason;
+    if (!scratch.open())
+        reason = KvSystemErrorText(scratch.errorString());
+    else if (!AImage.save(&scratch, AFormat, AQuality) || !scratch.flush())
+        reason = scratch.error() != QFileDevice::NoError ? KvSystemErrorText(scratch.errorString())
+                                                         : QStringLiteral("рисунок не записан");
+    if (reason.isEmpty()) {
+        scratch.close();
+        if (KvReplaceFile(scratch.fileName(), AFileName, &reason)) {
+            scratch.setAutoRemove(false);
+            return;
+        }
+        reason = KvSystemErrorText(reason);
+    }
+    throw EKvException(QStringLiteral("Не удалось записать файл '%1': %2").arg(AFileName, reason));
 }
 
 bool KvSetClipboardText(const QString& AText)

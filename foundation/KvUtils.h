@@ -106,7 +106,14 @@ bool KvBDEExists();
 // lacks is not added); whether a line changed. An unknown alias raises the registry's error.
 bool KvChangeAliasParam(const QString& AAlias, const QString& AParamName, const QString& AValue);
 void KvLoadPixFromFile(const QString& AFileName, QImage& ABitmap);
+// A path as the file system knows it, for a dialog, a question or a message (the configuration's
+// macros replaced, "\\" as "/"); the path as written when this workstation cannot resolve it.
+QString KvShownPath(const QString& APath);
+// Saves the picture as BMP or JPEG by the name's extension (through KvSaveImageFile).
 void KvSavePixToFile(const QString& AFileName, const QImage& ABitmap, int ACompression);
+// Saves a picture in AFormat ("BMP", "JPEG") whole or not at all: written beside the file and
+// renamed over it; EKvException with the reason on a failure (the old file stays).
+void KvSaveImageFile(const QString& AFileName, const QImage& AImage, const char* AFormat, int AQuality = -1);
 bool KvSetClipboardText(const QString& AText);
 
 // ---- Comparison ----

@@ -5,6 +5,7 @@
 #include "framework/core/LongOperation.h"
 
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
@@ -253,7 +254,7 @@ void TKvBaseExport::OpenDocument(const QString& AFileName)
 {
     const QString name = PrepareFileName(AFileName);
     if (!QFileInfo(KvResolvePath(name)).isFile())
-        throw EKvTemplateNotFound(QStringLiteral("Файл шаблона %1 не найден").arg(name));
+        throw EKvTemplateNotFound(QStringLiteral("Файл шаблона %1 не найден").arg(KvShownPath(name)));
     OpenDoc(name);
 }
 
@@ -460,23 +461,23 @@ void TKvBaseExport::LoadFromFile(const QString& AFileName, const QString& ASecti
 
 bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
 {
+    // The question and the save dialog show and use the file as it resolves, not the stored
+    // form with the configuration's macros.
     const QString path = KvResolvePath(AFileName);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) || !EnabledQueryReplace)
         return true;
     // An output the user made read-only is replaced only when he says so.
     const bool readOnly = KvIsReadOnlyFile(path);
-    if (!readOnly && !EnabledQueryReplace)
-        return true;
     const QString question = readOnly ? QStringLiteral("Файл %1 только для чтения. Заменить его?")
                                       : QStringLiteral("Файл %1 существует. Заменить его?");
-    if (Dialogs().MessageBox(Application()->Title(), question.arg(AFileName), mbYes | mbNo, mtConfirmation) != mrYes)
+    if (Dialogs().MessageBox(Application()->Title(), question.arg(path), mbYes | mbNo, mtConfirmation) != mrYes)
         return false;
     if (readOnly)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    if (EnabledQueryReplace && EnabledFileNameReplaceDlg) {
-        const QString ext = ExtractFileExt(AFileName);
-        const QString chosen = Dialogs().SaveFileName(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(AFileName),
-                                                      ext.mid(1), ExtractFileName(AFileName),
+    if (EnabledFileNameReplaceDlg) {
+        const QString ext = ExtractFileExt(path);
+        const QString chosen = Dialogs().SaveFileName(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(path),
+                                                      ext.mid(1), ExtractFileName(path),
                                                       QStringLiteral("Сохранить как..."));
         if (!chosen.isEmpty())
             FNewFileName = chosen;
@@ -491,13 +492,17 @@ void TKvBaseExport::MakeReport()
     else
         FNewFileName = ExtractFilePath(FFileName) + QLatin1Char('~') + ExtractFileName(FFileName);
     FNewFileName = PrepareFileName(FNewFileName);
-    const QString folder = ExtractFileDir(FNewFileName);
-    if (!DirectoryExists(KvResolvePath(folder)))
+    const QString folder = ExtractFileDir(KvResolvePath(FNewFileName));
+    if (!DirectoryExists(folder))
         throw EKvException(QStringLiteral("Директория \"%1\" не существует").arg(folder));
     if (!QueryReplaceDoc(FNewFileName)) {
         KvOpenSavedDocument(FNewFileName, Application()->Title());
         return;
     }
+    // Without the question a file the user made read-only is not replaced: the run ends before
+    // anything is filled, as writing it would fail.
+    if (KvIsReadOnlyFile(KvResolvePath(FNewFileName)))
+        throw EKvException(QStringLiteral("Файл %1 только для чтения").arg(KvResolvePath(FNewFileName)));
     std::unique_ptr<TKvBaseExport> back(CreateReport());
     FActive = true;
     CopyInformationTo(back.get());

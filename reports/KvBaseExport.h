@@ -16,7 +16,9 @@
 #include "reports/KvReportSources.h"
 #include "reports/KvReportTags.h"
 
+#include <QVector>
 #include <bitset>
+#include <utility>
 #include <functional>
 #include <memory>
 
@@ -130,6 +132,16 @@ public:
     // Stops a run: clears Active here and on the back end of the run.
     void StopExport(QObject* Sender);
     bool RunWizard();
+    // The template files the wizard has written on this report since the last call, with what each
+    // held before (nothing for a file it made): the report editor puts them back on "Отмена".
+    struct TWrittenTemplate {
+        QString Path;
+        bool Existed = false;
+        QByteArray Before;
+    };
+    QVector<TWrittenTemplate> TakeWizardWrites() { return std::exchange(FWizardWrites, {}); }
+    // Puts the files back as they were before the wizard wrote them (the last written first).
+    static void RestoreTemplates(const QVector<TWrittenTemplate>& AWrites);
     void CopyInformationTo(TKvBaseExport* AAcceptor) const;
     // A new back end of TypeReport owned by this report (the caller frees it).
     // EKvReportTypeUnavailable for a type that has no back end in this build.
@@ -241,4 +253,5 @@ private:
     bool FStartedSQL = false;
     bool FIsEndPage = false;
     QString FNewFileName;
+    QVector<TWrittenTemplate> FWizardWrites;
 };

@@ -1,4 +1,5 @@
 #include "reports/KvBaseExportEdit.h"
+#include "foundation/KvUtils.h"
 
 #include "reports/KvWordReport.h"
 
@@ -539,8 +540,10 @@ void TfrmBaseExport::ConnectSettings()
     // new file's path into the template's edit would change the template the user did not mean.)
     auto choosePath = [this](TKvComboEdit* AEdit) {
         KvGuard([&] {
-            const QString current = AEdit->Text();
-            const QString chosen = Dialogs().SaveFileName(QString(), ExtractFileDir(current), QString(), current);
+            // A stored path with the configuration's macros opens where it resolves.
+            const QString current = TKvComboEdit::ResolvedPath(AEdit->Text().trimmed());
+            const QString chosen =
+                Dialogs().SaveFileName(QString(), ExtractFileDir(current), QString(), ExtractFileName(current));
             if (!chosen.isEmpty())
                 AEdit->SetText(chosen);
         });
@@ -967,7 +970,8 @@ void TfrmBaseExport::TemplatePathChanged(const QString& AText)
 void TfrmBaseExport::CheckPath(bool ATemplate)
 {
     const QString path = ATemplate ? FBaseExport->FileName() : FBaseExport->OutPath();
-    Dialogs().MessageBox(Application()->Title(), FBaseExport->DoParamReplace(path), mbOK, mtInformation);
+    // The path as the file system knows it: the window's macros and the configuration's replaced.
+    Dialogs().MessageBox(Application()->Title(), KvShownPath(FBaseExport->DoParamReplace(path)), mbOK, mtInformation);
 }
 
 void TfrmBaseExport::OpenFileExecute()
@@ -976,7 +980,7 @@ void TfrmBaseExport::OpenFileExecute()
     if (t == trHTML || t == trTXT) {
         const QString name = FBaseExport->DoParamReplace(FBaseExport->FileName());
         if (!QFileInfo(KvResolvePath(name)).isFile())
-            throw EKvTemplateNotFound(QStringLiteral("Файл шаблона %1 не найден").arg(name));
+            throw EKvTemplateNotFound(QStringLiteral("Файл шаблона %1 не найден").arg(KvShownPath(name)));
         Shell().OpenDocument(KvResolvePath(name));
         return;
     }
@@ -1121,7 +1125,11 @@ bool TKvBaseExport::EditComponent()
     form.SetEditedReport(copy.get());
     form.Prepare();
     const bool ok = Dialogs().ExecModal(&form) == mrOk;
+    // "Отмена" discards the wizard's templates with the rest: each file is as it was before.
+    const QVector<TWrittenTemplate> written = copy->TakeWizardWrites();
     if (ok)
         copy->CopyInformationTo(this);
+    else
+        RestoreTemplates(written);
     return ok;
 }

@@ -1,6 +1,7 @@
 #include "reports/KvMSWordCut.h"
 
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
@@ -21,6 +22,7 @@
 
 #include "framework/platform/FileReplace.h"
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -117,9 +119,8 @@ bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
     return CommitSaveFile(out, error);
 }
 
-QString TKvMSWordCut::GetTempFileName()
+QString TKvMSWordCut::ChooseCopyName()
 {
-    QString result;
     try {
         const QString folder = TargetFolder();
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
@@ -135,19 +136,57 @@ QString TKvMSWordCut::GetTempFileName()
         }
         const QString chosen =
             Dialogs().SaveFileName(QString(), ExtractFileDir(name), QString(), ExtractFileName(name), QString());
-        if (chosen.isEmpty())
-            return CancelMode();
-        if (CopyDocument(chosen)) {
-            result = chosen;
-        } else {
-            SetError(QStringLiteral("Ошибка при копировании файла:") + kCR + QStringLiteral("из - ") + FDocument + kCR
-                     + QStringLiteral("в - ") + chosen);
-        }
+        return chosen.isEmpty() ? CancelMode() : chosen;
     } catch (const std::exception& e) {
         SetError(QStringLiteral("Ошибка при подготовке документа."), QString::fromUtf8(e.what()));
         return QString();
     }
-    return result;
+}
+
+QString TKvMSWordCut::GetTempFileName()
+{
+    const QString chosen = ChooseCopyName();
+    if (chosen.isEmpty() || chosen == CancelMode())
+        return chosen;
+    try {
+        if (CopyDocument(chosen))
+            return chosen;
+        SetError(QStringLiteral("Ошибка при копировании файла:") + kCR + QStringLiteral("из - ") + KvShownPath(FDocument) + kCR
+                 + QStringLiteral("в - ") + chosen);
+    } catch (const std::exception& e) {
+        SetError(QStringLiteral("Ошибка при подготовке документа."), QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+bool TKvMSWordCut::CopyToScratch(const QString& ATarget, QString& AScratch) const
+{
+    const QString source = KvResolvePath(FDocument);
+    // The document itself chosen as the copy: filling it would spoil the source.
+    const QString canonicalTarget = QFileInfo(ATarget).canonicalFilePath();
+    if (!canonicalTarget.isEmpty() && canonicalTarget == QFileInfo(source).canonicalFilePath())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // What a run killed half-way left beside the copy goes now.
+    KvRemoveStaleScratch(ATarget);
+    QTemporaryFile out(KvScratchTemplate(ATarget, ExtractFileExt(ATarget)));
+    out.setAutoRemove(false);
+    if (!out.open())
+        return false;
+    AScratch = out.fileName();
+    QByteArray chunk;
+    bool ok = true;
+    while (ok && !(chunk = in.read(1 << 20)).isEmpty())
+        ok = out.write(chunk) == chunk.size();
+    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    if (!ok) {
+        QFile::remove(AScratch);
+        AScratch.clear();
+    }
+    return ok;
 }
 
 bool TKvMSWordCut::QuickCutWords()
@@ -160,7 +199,7 @@ bool TKvMSWordCut::QuickCutWords()
         resolveError = QString::fromUtf8(e.what());
     }
     if (!exists) {
-        SetError(QStringLiteral("Документ не найден:") + kCR + QLatin1Char('\'') + FDocument + QLatin1Char('\''),
+        SetError(QStringLiteral("Документ не найден:") + kCR + QLatin1Char('\'') + KvShownPath(FDocument) + QLatin1Char('\''),
                  resolveError);
         return false;
     }
@@ -183,7 +222,7 @@ bool TKvMSWordCut::QuickCutWords()
                  QStringLiteral("Документ '%1' нельзя заполнить: заполняются только документы Word (.doc, .docx), "
                                 "OpenDocument (.odt) и RTF (.rtf). Сохраните документ в одном из этих форматов "
                                 "и укажите его в настройке кнопки.")
-                     .arg(FDocument));
+                     .arg(KvShownPath(FDocument)));
         return false;
     }
     if (binaryDoc) {
@@ -197,7 +236,7 @@ bool TKvMSWordCut::QuickCutWords()
         kind = TKvWordDocument::wkDocx;
     }
 
-    const QString copy = GetTempFileName();
+    const QString copy = ChooseCopyName();
     if (copy.isEmpty()) {
         FError = QStringLiteral("Критическая ошибка при замене полей.");
         return false;
@@ -205,15 +244,40 @@ bool TKvMSWordCut::QuickCutWords()
     if (copy == CancelMode())
         return true;
 
+    // The copy is made, filled and cleaned in a scratch file beside the chosen name, and takes that
+    // name only when whole: a template that cannot be filled leaves nothing there, least of all a
+    // raw copy with its macros.
+    QString scratch;
+    struct TScratchGuard {
+        QString* Name;
+        ~TScratchGuard()
+        {
+            if (!Name->isEmpty())
+                QFile::remove(*Name);
+        }
+    } scratchGuard{&scratch};
+    bool copied = false;
+    try {
+        copied = CopyToScratch(copy, scratch);
+    } catch (const std::exception&) {
+        copied = false;
+    }
+    if (!copied) {
+        SetError(QStringLiteral("Ошибка при копировании файла:") + kCR + QStringLiteral("из - ") + KvShownPath(FDocument) + kCR
+                 + QStringLiteral("в - ") + copy);
+        FError = QStringLiteral("Критическая ошибка при замене полей.");
+        return false;
+    }
+
     std::unique_ptr<QTemporaryDir> work;
-    QString fillFile = copy;
+    QString fillFile = scratch;
     if (binaryDoc) {
         try {
             work = std::make_unique<QTemporaryDir>(KvTempFolder() + QStringLiteral("kvwordcut-XXXXXX"));
             fillFile = work->filePath(QStringLiteral("document.docx"));
             if (!work->isValid())
                 throw EKvException(KvSystemErrorText(work->errorString()));
-            KvOffice::ConvertFile(copy, fillFile);
+            KvOffice::ConvertFile(scratch, fillFile);
         } catch (const std::exception& e) {
             SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),
                      QString::fromUtf8(e.what()));
@@ -233,13 +297,18 @@ bool TKvMSWordCut::QuickCutWords()
     TKvTagValues tags;
     AddRecordTags(tags, master, QStringLiteral("[MASTER."));
     AddRecordTags(tags, detail, QStringLiteral("[DETAIL."));
-    document.Replace(tags); // raises on a failure, the copy then stays unfilled
+    document.Replace(tags); // raises on a failure; the scratch file then goes
     // The copy opens in the desktop's word processor: like every document filled from a
     // template, it carries no macro, no macro bound to an event and no link to another template.
     document.RemoveMacros();
     document.Save();
     if (binaryDoc)
-        KvOffice::ConvertFile(fillFile, copy); // back into the copy, which is replaced whole
+        KvOffice::ConvertFile(fillFile, scratch); // back into the scratch file, which is replaced whole
+    QString reason;
+    if (!KvReplaceFile(scratch, copy, &reason))
+        throw EKvException(QStringLiteral("Ошибка при копировании файла:") + kCR + QStringLiteral("в - ") + copy
+                           + kCR + KvSystemErrorText(reason));
+    scratch.clear();
 
     try {
         if (OnShowDocument)

@@ -47,7 +47,9 @@ public:
     void SaveToFile(const QString& AFileName, const QString& ASectionName);
     // Fills a copy of the document for the current records; false with Error and ErrorAdvanced
     // set on a reported failure, true also when the user cancelled. A failure while replacing or
-    // writing the copy raises.
+    // writing the copy raises. The copy is filled and cleaned in a scratch file beside the chosen
+    // name and takes that name only when it is whole: after any failure nothing new is left there
+    // (a file the user chose to replace stays as it was).
     bool QuickCutWords();
     // The copy's name after the save dialog, the document copied there; empty on a failure (texts
     // in Error and ErrorAdvanced), CancelMode() when the user cancelled.
@@ -63,6 +65,12 @@ private:
     void SetError(const QString& AError, const QString& AAdvanced = QString());
     // Copies the document to ATarget through a temporary file; false on a failure.
     bool CopyDocument(const QString& ATarget) const;
+    // The save dialog over the proposed copy: the chosen name, empty on a failure (texts in Error
+    // and ErrorAdvanced), CancelMode() when the user cancelled. Nothing is copied.
+    QString ChooseCopyName();
+    // Copies the document into a new scratch file beside ATarget (its name in AScratch); false on
+    // a failure.
+    bool CopyToScratch(const QString& ATarget, QString& AScratch) const;
 
     QPointer<TDataSource> FDataSource;
     QPointer<TDataSource> FDataSourceDetail;

@@ -1,6 +1,8 @@
 #include "reports/KvOpenOffice.h"
 
 #include "framework/core/DialogService.h"
+#include "framework/core/Logging.h"
+#include "reports/office/KvOffice.h"
 #include "framework/platform/Paths.h"
 #include "reports/KvOfficeReport.h"
 
@@ -71,7 +73,7 @@ bool TKvOpenOffice::OpenFile(const QString& AFileName)
     }
     const QString path = QUrl(FileNameToURL(AFileName)).toLocalFile();
     if (!QFileInfo(path).isFile()) {
-        Dialogs().ShowMessage(QStringLiteral("Такого файла не существует: ") + AFileName);
+        Dialogs().ShowMessage(QStringLiteral("Такого файла не существует: ") + path);
         return false;
     }
     Adopt(DocumentEngine()->OpenSheet(path));
@@ -178,8 +180,16 @@ void TKvOpenOffice::ExportToBlank()
     const QString blank = BlankFileName();
     const QString target = KvResolvePath(blank);
     // An existing copy is kept: the copy of the template then fails and the old one is opened.
-    if (!QFileInfo::exists(target))
-        QFile::copy(KvResolvePath(FileName()), target);
+    // The copy is made by the office engine, like every document made from a template: whole or
+    // not at all, and without the template's macros and the macros bound to its events.
+    if (!QFileInfo::exists(target)) {
+        try {
+            KvOffice::ConvertFile(KvResolvePath(FileName()), target);
+        } catch (const std::exception& e) {
+            // No copy: OpenFile below says that there is no such file.
+            qCWarning(lcKvReports).noquote() << "Blank copy not made:" << e.what();
+        }
+    }
     Connect();
     // The window keeps the template's name in its settings and writes it back: opening the copy
     // must not make the copy the template of the next export.

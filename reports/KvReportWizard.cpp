@@ -6,9 +6,12 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
+#include "framework/text/TextFile.h"
 #include "reports/KvBaseExport.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,6 +59,7 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
     FUi.edtTemplateFile = new TKvComboEdit(FUi.tstMain);
     FUi.edtTemplateFile->setObjectName(QStringLiteral("edtTemplateFile"));
     FUi.edtTemplateFile->SetEditType(TKvComboEdit::etFile);
+    FUi.edtTemplateFile->SetSaveDialog(true); // the wizard makes the template
     FUi.edtTemplateFile->setFixedHeight(qMax(FUi.edtTemplateFile->Edit()->minimumSizeHint().height(),
                                              FUi.edtTemplateFile->findChild<QToolButton*>()->minimumSizeHint().height()));
     // The caption stands in the grid's first column, as the type list's does: a chooser's own
@@ -153,7 +157,7 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
 
     connect(FUi.btnPrior, &QPushButton::clicked, this, [this] { KvGuard([&] { btnPriorClick(); }, this); });
     connect(FUi.btnNext, &QPushButton::clicked, this, [this] { KvGuard([&] { btnNextClick(); }, this); });
-    connect(FUi.btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(FUi.btnOK, &QPushButton::clicked, this, [this] { KvGuard([&] { btnOKClick(); }, this); });
     connect(FUi.btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     FUi.edtTemplateFile->OnChange = [this](QObject*) { edtTemplateFileChange(); };
     connect(FUi.lbxSources, &QListWidget::itemDoubleClicked, FUi.actAddExport, &QAction::trigger);
@@ -272,6 +276,7 @@ void TfrmKvReportWizard::actAddExportAllExecute()
         FUi.actDeleteExport->setEnabled(true);
     }
     SyncWizardList();
+    edtTemplateFileChange(); // a name typed before any source was chosen is taken now
 }
 
 void TfrmKvReportWizard::actAddExportExecute()
@@ -295,6 +300,7 @@ void TfrmKvReportWizard::actAddExportExecute()
         FUi.actAddExport->setEnabled(true);
     }
     SyncWizardList();
+    edtTemplateFileChange(); // a name typed before any source was chosen is taken now
 }
 
 void TfrmKvReportWizard::actDeleteExportExecute()
@@ -586,6 +592,23 @@ void TfrmKvReportWizard::clbRollSourcesClick()
     SyncWizardList();
 }
 
+void TfrmKvReportWizard::btnOKClick()
+{
+    // The template is written under the name in the edit; an existing file is replaced only when
+    // the user says so (the question names it as it resolves). "Нет" keeps the wizard open.
+    edtTemplateFileChange();
+    if (FBaseExport && !FBaseExport->FileName().trimmed().isEmpty()) {
+        const QString path = KvResolvePath(FBaseExport->PrepareFileName(FBaseExport->FileName()));
+        if (QFileInfo::exists(path)
+            && Dialogs().MessageBox(Application()->Title(),
+                                    QStringLiteral("Файл %1 существует. Заменить его?").arg(path), mbYes | mbNo,
+                                    mtConfirmation)
+                   != mrYes)
+            return;
+    }
+    done(mrOk);
+}
+
 void TfrmKvReportWizard::done(int AResult)
 {
     SyncWizardList();
@@ -620,9 +643,30 @@ bool TKvBaseExport::RunWizard()
         FTypeReport = copy->TypeReport();
         std::unique_ptr<TKvBaseExport> back(CreateReport());
         copy->CopyInformationTo(back.get());
+        // What the file held before, for the report editor's "Отмена".
+        TWrittenTemplate written;
+        KvGuard([&] {
+            written.Path = KvResolvePath(PrepareFileName(FFileName));
+            QFile before(written.Path);
+            written.Existed = before.exists();
+            if (written.Existed && before.open(QIODevice::ReadOnly))
+                written.Before = before.readAll();
+        });
         back->CreateTemplate();
+        if (!written.Path.isEmpty())
+            FWizardWrites.push_back(written);
         result = true;
     }
     FWizardSourcesList.Clear();
     return result;
+}
+
+void TKvBaseExport::RestoreTemplates(const QVector<TWrittenTemplate>& AWrites)
+{
+    for (auto it = AWrites.crbegin(); it != AWrites.crend(); ++it) {
+        if (it->Existed)
+            WriteFileAtomic(it->Path, it->Before);
+        else
+            QFile::remove(it->Path);
+    }
 }

@@ -93,5 +93,6 @@ private:
     QList<TExportSourceItem*> FAvailable;
     QList<TExportSourceItem*> FChosen;
     void SyncWizardList();
+    void btnOKClick();
     void done(int AResult) override;
 };

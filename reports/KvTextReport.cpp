@@ -79,7 +79,7 @@ void TKvTextReport::OpenDoc(const QString& AFileName)
 {
     QFile f(KvResolvePath(AFileName));
     if (!f.open(QIODevice::ReadOnly))
-        throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(AFileName, KvSystemErrorText(f.errorString())));
+        throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(f.fileName(), KvSystemErrorText(f.errorString())));
     FDocument = TCp1251::Decode(f.readAll());
 }
 

@@ -36,9 +36,11 @@ TTextRange TKvWordReport::FindInterval(const QString& ATagStart, const QString& 
     TTextRange end = FDoc->Find(ATagEnd);
     if (!end)
         throw EKvEndTagNotFound(QStringLiteral("Завершаюший тэг %1 не найден").arg(ATagEnd));
-    // A start marker in a table: the table's rows (the end marker may stand after the table).
+    // A start marker in the one table of the section: the table's rows (the end marker may stand
+    // after the table).
     if (TTextRange rows = FDoc->TableRows(start, end))
-        return rows;
+        if (FDoc->TableCount(start, end) == 1)
+            return rows;
     return FDoc->Span(start, end);
 }
 
@@ -76,6 +78,9 @@ bool TKvWordReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
         bool EndInside = true;
     };
     int rowCount = 0; // table mode: the section's rows, counted in the template
+    // Table mode when the section holds exactly one table and its start marker stands in it (as in
+    // the wizard's templates); decided once, on the template's section.
+    int tableMode = -1;
     auto section = [&]() -> TSection {
         TSection s;
         TTextRange start = FDoc->Find(aTagStart);
@@ -84,7 +89,12 @@ bool TKvWordReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
         TTextRange end = FDoc->Find(aTagEnd);
         if (!end)
             throw EKvEndTagNotFound(QStringLiteral("Завершаюший тэг %1 не найден").arg(aTagEnd));
-        if (TTextRange rows = FDoc->TableRows(start, end, rowCount)) {
+        TTextRange rows = tableMode != 0 ? FDoc->TableRows(start, end, rowCount) : nullptr;
+        if (tableMode < 0)
+            tableMode = rows && FDoc->TableCount(start, end) == 1 ? 1 : 0;
+        if (tableMode == 0)
+            rows.reset();
+        if (rows) {
             s.Work = rows;
             s.Rows = true;
             s.EndInside = FDoc->InTable(rows, end);

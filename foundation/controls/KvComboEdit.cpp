@@ -3,6 +3,7 @@
 
 #include "foundation/controls/KvDateDlg.h"
 #include "foundation/controls/KvUtilsUi.h"
+#include "foundation/KvUtils.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QEvent>
@@ -216,6 +217,11 @@ void TKvComboEdit::SetShowen(bool AValue)
     setVisible(AValue);
 }
 
+QString TKvComboEdit::ResolvedPath(const QString& APath)
+{
+    return KvShownPath(APath);
+}
+
 void TKvComboEdit::Execute(QObject* Sender)
 {
     QPointer<TKvComboEdit> self(this);
@@ -237,19 +243,32 @@ void TKvComboEdit::Execute(QObject* Sender)
     }
     case etFile: {
         // The dialog starts in InitialDir with the edit's text as its file name: a file the edit
-        // names with its folder opens in that folder with the file chosen.
-        const QString current = Text().trimmed();
-        const QString start = current.isEmpty() ? FInitialDir
-                              : QFileInfo(current).isAbsolute() || FInitialDir.isEmpty()
+        // names with its folder opens in that folder with the file chosen. A path written with
+        // the configuration's macros ("%REMOTE_PATH%reports\a.rtf") opens where it resolves.
+        const QString current = ResolvedPath(Text().trimmed());
+        const QString initial = ResolvedPath(FInitialDir);
+        const QString start = current.isEmpty() ? initial
+                              : QFileInfo(current).isAbsolute() || initial.isEmpty()
                                   ? current
-                                  : QDir(FInitialDir).filePath(current);
-        const QString name = Dialogs().OpenFileName(FFilter, start, QString());
+                                  : QDir(initial).filePath(current);
+        QString name;
+        if (FSaveDialog) {
+            const QFileInfo info(start);
+            const bool folderOnly = current.isEmpty() || info.isDir();
+            name = Dialogs().SaveFileName(FFilter, folderOnly ? start : info.path(), QString(),
+                                          folderOnly ? QString() : info.fileName());
+        } else {
+            name = Dialogs().OpenFileName(FFilter, start, QString());
+        }
         if (!name.isEmpty() && self)
             FEdit->setText(name);
         break;
     }
     case etDirectory: {
-        const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога"), FInitialDir);
+        // The folder the edit names (as it resolves), else InitialDir.
+        const QString current = ResolvedPath(Text().trimmed());
+        const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога"),
+                                                      current.isEmpty() ? ResolvedPath(FInitialDir) : current);
         if (!folder.isEmpty() && self)
             FEdit->setText(folder);
         break;

@@ -46,6 +46,13 @@ public:
     void SetInitialDir(const QString& AValue) { FInitialDir = AValue; }
     const QString& Filter() const { return FFilter; }
     void SetFilter(const QString& AValue) { FFilter = AValue; }
+    // A file edit for a file that is to be made: the button opens a save dialog instead of an
+    // open dialog.
+    bool SaveDialog() const { return FSaveDialog; }
+    void SetSaveDialog(bool AValue) { FSaveDialog = AValue; }
+    // A path as the file system knows it (the configuration's macros replaced); the path itself
+    // when it cannot be resolved on this workstation.
+    static QString ResolvedPath(const QString& APath);
 
     TNotifyEvent OnExecute;
     TNotifyEvent BeforeChoose;
@@ -73,6 +80,7 @@ private:
     bool FEnabled = true;
     bool FShowen = true;
     bool FUseTime = false;
+    bool FSaveDialog = false;
     QString FInitialDir;
     QString FFilter;
 };

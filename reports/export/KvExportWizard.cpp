@@ -1093,12 +1093,12 @@ void TfrmKvDataExport::RunExport()
         if (!self)
             return;
         SetRunning(false);
-        // The reason stands in the message; the guess about a busy file or a missing folder is
-        // added to the details only where the reason does not tell a full disk.
+        // The message is the wizard's own text; the reason stands in the details, after the
+        // guess about a busy file or a missing folder where the reason does not tell a full disk.
         const QString reason = QString::fromUtf8(e.what());
         const bool full = reason.contains(KvSystemErrorText(ENOSPC));
-        ShowMessageReport(ErrExecute + QStringLiteral("\r\n\r\n") + reason, Caption,
-                          full ? reason : ErrNotSave + QStringLiteral("\r\n\r\n") + reason, itError);
+        ShowMessageReport(ErrExecute, Caption, full ? reason : ErrNotSave + QStringLiteral("\r\n\r\n") + reason,
+                          itError);
     }
     if (!self)
         return;
@@ -1106,14 +1106,10 @@ void TfrmKvDataExport::RunExport()
         SetRunning(false);
     if (!failed) {
         FExported = true;
-        // The file is written: the user learns where, in its program or in words.
-        if (format != xfClipboard) {
-            if (FUi.chkRunViewer->isChecked() && FUi.chkRunViewer->isEnabled())
-                KvOpenSavedDocument(fileName, Caption);
-            else
-                Dialogs().MessageBox(Caption, QStringLiteral("Данные сохранены в файл:\r%1").arg(KvResolvePath(fileName)),
-                                     mbOK, mtInformation);
-        }
+        // The file is written: it opens in its program when the user asked for it; otherwise the
+        // wizard closes without a word.
+        if (format != xfClipboard && FUi.chkRunViewer->isChecked() && FUi.chkRunViewer->isEnabled())
+            KvOpenSavedDocument(fileName, Caption);
         if (!self)
             return;
         done(mrOk);

@@ -246,7 +246,30 @@ public:
     }
     TTextRange Span(const TTextRange& AFrom, const TTextRange& ATo) override
     {
-        return Make(Cast(AFrom)->Start, Cast(ATo)->End);
+        int from = Cast(AFrom)->Start;
+        int to = Cast(ATo)->End;
+        // A start in a table whose end marker lies outside it: from the start's row.
+        const int tableStart = int(D->Body.lastIndexOf(TFakeTextData::TableStart, from));
+        if (tableStart >= 0) {
+            const int tableEnd = int(D->Body.indexOf(TFakeTextData::TableEnd, tableStart));
+            if (tableEnd >= from && to > tableEnd)
+                from = int(D->Body.lastIndexOf(TFakeTextData::RowStart, from));
+        }
+        return Make(from, to);
+    }
+    int TableCount(const TTextRange& AStart, const TTextRange& AEnd) override
+    {
+        // The tables that begin, end or lie between the two.
+        int n = 0;
+        const int s = Cast(AStart)->Start;
+        const int e = Cast(AEnd)->End;
+        for (int t = int(D->Body.indexOf(TFakeTextData::TableStart)); t >= 0;
+             t = int(D->Body.indexOf(TFakeTextData::TableStart, t + 1))) {
+            const int end = int(D->Body.indexOf(TFakeTextData::TableEnd, t));
+            if (end >= s && t < e)
+                ++n;
+        }
+        return n;
     }
     TTextRange TableRows(const TTextRange& AStart, const TTextRange& AEnd, int ARowCount) override
     {

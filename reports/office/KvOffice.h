@@ -150,12 +150,16 @@ public:
     // The first occurrence of AText (literal, without case) in the body, or inside AWithin; null
     // when there is none.
     virtual TTextRange Find(const QString& AText, const TTextRange& AWithin = nullptr) = 0;
-    // From the start of AFrom to the end of ATo.
+    // From the start of AFrom to the end of ATo; AFrom in a table's cell and ATo after that table:
+    // from AFrom's row on, as a word processor extends such a range.
     virtual TTextRange Span(const TTextRange& AFrom, const TTextRange& ATo) = 0;
     // The rows of the table holding AStart's beginning, from its row down to the row of AEnd (or
     // the table's last row when AEnd lies outside the table), or ARowCount rows when that is
     // given; null when AStart is not in a table.
     virtual TTextRange TableRows(const TTextRange& AStart, const TTextRange& AEnd, int ARowCount = 0) = 0;
+    // The number of tables of the body that the stretch from AStart to AEnd holds (a table that
+    // holds either of them counts).
+    virtual int TableCount(const TTextRange& AStart, const TTextRange& AEnd) = 0;
     // The number of rows of a range of TableRows.
     virtual int RowCount(const TTextRange& ARows) = 0;
     // Whether AEnd lies in the table of ARows.

@@ -5,6 +5,7 @@
 // writer names the cause in the same words.
 #include "Common/KvBitmapsBin.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/bde/Session.h"
 #include "fixtures/AccessFixtures.h"
@@ -183,6 +184,16 @@ private:
             bin.AddPicture(QStringLiteral("red"), image);
             bin.SaveToFile(p);
         });
+        // A picture saved to a file (the chart's picture, the picture store's export).
+        for (const char* format : {"BMP", "JPEG"})
+            QTest::newRow(qPrintable(QStringLiteral("KvSaveImageFile %1").arg(QLatin1String(format))))
+                << TWriter([format](const QString& p) {
+                       QImage image(64, 64, QImage::Format_RGB32);
+                       for (int y = 0; y < 64; ++y)
+                           for (int x = 0; x < 64; ++x)
+                               image.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) & 0xFF));
+                       KvSaveImageFile(p, image, format, 90);
+                   });
     }
 };
 

@@ -342,7 +342,6 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
             return w->result();
         });
-        FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         // The grid's export command, as a configured "Component.RunExport" button calls it.
         KvRunNotifyEvent(grid, QStringLiteral("RunExport"), nullptr);
         FDialogs->VerifyAllUsed();

@@ -650,6 +650,28 @@ private slots:
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
+
+    // A menu item that runs a file the configuration names with "%REMOTE_PATH%": when the file is
+    // missing, the message names it as it resolves.
+    void missingShellFileNamedResolved()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->MainMenu()->Append();
+        form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Сервис"));
+        form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Программа"));
+        form->MainMenu()->FieldByName(QStringLiteral("RunType"))->SetAsString(QStringLiteral("CALLSHELLFILE"));
+        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(QStringLiteral("%REMOTE_PATH%tools\\calc.sh"));
+        form->MainMenu()->Post();
+        dialogs.ExpectMessage(QStringLiteral("Файл не найден: ") + QDir(fx.Config).filePath(QStringLiteral("tools/calc.sh")));
+        form->CALLSHELLFILE(form, QString());
+        dialogs.VerifyAllUsed();
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
 };
 
 QTEST_MAIN(TestRuntime)

@@ -1326,6 +1326,61 @@ private slots:
         QVERIFY2(rtf.contains(QStringLiteral("З-0003")) && rtf.contains(QStringLiteral("Школа № 17")), qPrintable(rtf));
     }
 
+    // The large orders' HTML report writes to "%REMOTE_PATH%local\\orders.htm": with the replace
+    // question on, the question names the file as it resolves and "Сохранить как..." opens in its
+    // folder; with the question off, an output the user made read-only is neither asked about nor
+    // replaced.
+    void templateReportAsksWithTheResolvedPath()
+    {
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("SQLite"))
+            QSKIP("the question is asked alike on every database: one run is enough");
+        const QString local = FDemo + QStringLiteral("/config/local");
+        const QString output = local + QStringLiteral("/orders.htm");
+        {
+            TKvIniFile ini(FDemo + QStringLiteral("/config/parameters/big_orders.ini"));
+            ini.WriteBool(QStringLiteral("BUTTON_ID50"), QStringLiteral("ENABLE_QUERY_REPLACE"), true);
+            ini.WriteBool(QStringLiteral("BUTTON_ID50"), QStringLiteral("ENABLE_REPLACE_FILE_DLG"), true);
+            ini.UpdateFile();
+        }
+        QVERIFY(QDir().mkpath(local));
+        QFile old(output);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        TGridForm* f = OpenBigOrdersAsManager();
+        QVERIFY(f);
+        TTestShell shell;
+        QToolButton* html = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("HTML"));
+        QVERIFY(html);
+        const QString other = local + QStringLiteral("/orders-2.htm");
+        FDialogs->ExpectMessage(QStringLiteral("Файл ") + output + QStringLiteral(" существует. Заменить его?"), mrYes)
+            .ExpectFile(other);
+        QTest::mouseClick(html, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(QDir(FDialogs->SaveFolder).absolutePath(), local);
+        QCOMPARE(FDialogs->SaveName, QStringLiteral("orders.htm"));
+        QVERIFY(ReadAll(other).contains("0003"));
+        QCOMPARE(ReadAll(output), QByteArray("old"));
+
+        // The RTF button asks nothing: a read-only output stays as it was, the error window says why.
+        const QString rtf = local + QStringLiteral("/orders.rtf");
+        QFile readOnly(rtf);
+        QVERIFY(readOnly.open(QIODevice::WriteOnly));
+        readOnly.write("kept");
+        readOnly.close();
+        QVERIFY(QFile::setPermissions(rtf, QFileDevice::ReadOwner));
+        QString error;
+        ExpectErrorWindow(error);
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("RTF")), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(error.contains(rtf) && error.contains(QStringLiteral("только для чтения")), qPrintable(error));
+        QFile::setPermissions(rtf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(ReadAll(rtf), QByteArray("kept"));
+    }
+
     // The large orders' "Карточка" fills the demo's Word card (a .docx: no office program needed)
     // with the order the user stands on: the save dialog proposes a copy in the configuration's
     // "local" folder, the copy holds the order's values and no tag, the desktop shows it, and the
@@ -1364,6 +1419,33 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Клиент: ") + client.toHtmlEscaped()), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("[MASTER.")), qPrintable(text));
         QCOMPARE(ReadAll(card), cardBefore);
+
+        // A card that cannot be filled (its body damaged, a VBA project beside it): the error
+        // window says so, and the chosen name stays free: no raw copy, no scratch file.
+        {
+            int code = 0;
+            zip_t* zip = zip_open(QFile::encodeName(card).constData(), ZIP_TRUNCATE | ZIP_CREATE, &code);
+            QVERIFY(zip);
+            const QByteArray body("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                                  "<w:body><w:p><w:r><w:t>[MASTER.NUM]</w:t></w:r>");
+            const QByteArray vba("VBA project");
+            zip_file_add(zip, "word/document.xml", zip_source_buffer(zip, body.constData(), zip_uint64_t(body.size()), 0),
+                         0);
+            zip_file_add(zip, "word/vbaProject.bin", zip_source_buffer(zip, vba.constData(), zip_uint64_t(vba.size()), 0),
+                         0);
+            QCOMPARE(zip_close(zip), 0);
+        }
+        const QStringList before = QDir(local).entryList(QDir::Files | QDir::Hidden);
+        const QString second = local + QStringLiteral("/_1_order_card.docx");
+        FDialogs->ExpectFile(second);
+        QString error;
+        ExpectErrorWindow(error);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(error.contains(QStringLiteral("Ошибка при открытии документа")), qPrintable(error));
+        QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(shell.Calls.size(), 1);
     }
 
     // The large orders' Word and Calc buttons fill their templates (a .docx and an .ods of the
@@ -1418,6 +1500,16 @@ private slots:
         QVERIFY(!text->Find(QStringLiteral("ROLLTEXT")));
         QVERIFY(!text->Find(QStringLiteral("[MainQuery.")));
         text->Close();
+        // Every order's row keeps the template row's font (Arial), the rows copied for the second
+        // and later orders as the first.
+        const QString xml = QString::fromUtf8(ZipPart(word, "word/document.xml"));
+        for (const QString& number : numbers) {
+            const QRegularExpression run(QStringLiteral("<w:r>(?:<w:rPr>((?:(?!</w:rPr>).)*)</w:rPr>)?<w:t[^>]*>")
+                                         + QRegularExpression::escape(number) + QStringLiteral("</w:t>"));
+            const QRegularExpressionMatch m = run.match(xml);
+            QVERIFY2(m.hasMatch(), qPrintable(number));
+            QVERIFY2(m.captured(1).contains(QStringLiteral("Arial")), qPrintable(number + QLatin1Char(' ') + m.captured(0)));
+        }
 
         std::unique_ptr<KvOffice::ISheetDocument> sheet = KvOffice::Engine()->OpenSheet(calc);
         QCOMPARE(sheet->CellText(0, 0), QStringLiteral("Номер"));
@@ -1499,7 +1591,6 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
             return w->result();
         });
-        FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
         Settle();
         FDialogs->VerifyAllUsed();

@@ -677,7 +677,6 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
             return w->result();
         });
-        FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
         Settle();
         FDialogs->VerifyAllUsed();

@@ -12,6 +12,8 @@
 #include "framework/ui/KvApplication.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
+#include "reports/KvReportWizard.h"
+#include "framework/platform/Paths.h"
 #include "reports/office/KvOffice.h"
 
 #include <QAction>
@@ -25,9 +27,19 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QDir>
 #include <QtTest>
 
 namespace {
+// The tool button that shows the action named AAction.
+QToolButton* ToolButtonOf(QWidget* AParent, const char* AAction)
+{
+    for (QToolButton* b : AParent->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String(AAction))
+            return b;
+    return nullptr;
+}
+
 QStringList Rows(const TfrmBaseExport* AForm)
 {
     QStringList out;
@@ -587,6 +599,95 @@ private slots:
         }));
         KvOffice::ResetEngines();
         QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("t.txt")});
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    // "Запустить мастер" on a report whose template is "%REMOTE_PATH%reports\\orders.htm": the name
+    // typed before any source is chosen is the one written, and the existing template stays; the
+    // chooser is a save dialog in the folder the stored path resolves to; "Готово" on an existing
+    // file asks first ("Нет" keeps the wizard and the file); "Отмена" in the editor puts back what
+    // the wizard replaced.
+    void wizardWritesUnderTheTypedName()
+    {
+        TReportFixture fx;
+        QVERIFY(QDir().mkpath(fx.Path("cfg/reports")));
+        SetKvRemotePath(fx.Path("cfg/"));
+        const QString orders = fx.Path("cfg/reports/orders.htm");
+        const QString fresh = fx.Path("cfg/reports/fresh.htm");
+        fx.WriteTemplate("cfg/reports/orders.htm", "the report's own template");
+        TClientDataSet ds;
+        FillInvoices(ds);
+        TKvBaseExport r;
+        r.SetTypeReport(trHTML);
+        r.SetFileName("%REMOTE_PATH%reports\\orders.htm");
+        r.AddExternalDataSet("inv", &ds);
+        // Through the wizard: a name typed first (none when empty), every source and field chosen,
+        // "Готово"; AAnswer answers a replace question (none asked when mrNone).
+        const auto runWizard = [&](TfrmBaseExport* f, const QString& AName, TModalResult AAnswer) {
+            fx.Dialogs.ExpectModal("frmKvReportWizard", [&, AName, AAnswer](QDialog* d) {
+                auto* w = static_cast<TfrmKvReportWizard*>(d);
+                w->show();
+                auto* edit = KvChild<TKvComboEdit>(w, "edtTemplateFile");
+                if (!AName.isEmpty()) {
+                    edit->Edit()->selectAll();
+                    QTest::keyClicks(edit->Edit(), AName);
+                }
+                QTest::mouseClick(ToolButtonOf(w, "actAddExportAll"), Qt::LeftButton);
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+                QTest::mouseClick(ToolButtonOf(w, "actAddFieldsAll"), Qt::LeftButton);
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+                if (AAnswer != mrNone)
+                    fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 существует. Заменить его?").arg(orders), AAnswer);
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnOK"), Qt::LeftButton);
+                if (w->result() == 0) // still open after "Нет"
+                    QTest::mouseClick(KvChild<QPushButton>(w, "btnCancel"), Qt::LeftButton);
+                return w->result();
+            });
+            KvChild<QAction>(f, "actWizard")->trigger();
+        };
+
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            // "Проверить путь" names the template as it resolves.
+            fx.Dialogs.ExpectMessage(orders);
+            QTest::mouseClick(KvChild<QToolButton>(f, "btnCheckTemplate"), Qt::LeftButton);
+            // The chooser opens a save dialog where the stored path resolves, with its name.
+            fx.Dialogs.ExpectModal("frmKvReportWizard", [&](QDialog* d) {
+                auto* w = static_cast<TfrmKvReportWizard*>(d);
+                fx.Dialogs.ExpectFile(QString());
+                QTest::mouseClick(KvChild<TKvComboEdit>(w, "edtTemplateFile")->Button(), Qt::LeftButton);
+                return int(mrCancel);
+            });
+            KvChild<QAction>(f, "actWizard")->trigger();
+            [&] {
+                QVERIFY2(fx.Dialogs.Shown().last().startsWith("save: "), qPrintable(fx.Dialogs.Shown().last()));
+                QCOMPARE(QDir(fx.Dialogs.SaveFolder).absolutePath(), fx.Path("cfg/reports"));
+                QCOMPARE(fx.Dialogs.SaveName, QString("orders.htm"));
+            }();
+            runWizard(f, fresh, mrNone);
+            return true;
+        }));
+        QCOMPARE(r.FileName(), fresh);
+        QVERIFY(fx.ReadText("cfg/reports/fresh.htm").contains("[inv.NUM]"));
+        QCOMPARE(fx.ReadText("cfg/reports/orders.htm"), QString("the report's own template"));
+
+        // On the existing template: "Нет" writes nothing; "Да" replaces it, and the editor's
+        // "Отмена" puts it back with the settings.
+        r.SetFileName("%REMOTE_PATH%reports\\orders.htm");
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            runWizard(f, QString(), mrNo);
+            [&] { QCOMPARE(fx.ReadText("cfg/reports/orders.htm"), QString("the report's own template")); }();
+            runWizard(f, QString(), mrYes);
+            [&] { QVERIFY(fx.ReadText("cfg/reports/orders.htm").contains("[inv.NUM]")); }();
+            return false;
+        }));
+        QCOMPARE(fx.ReadText("cfg/reports/orders.htm"), QString("the report's own template"));
+        QCOMPARE(r.FileName(), QString("%REMOTE_PATH%reports\\orders.htm"));
+        // A template the wizard made is gone again after "Отмена".
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            runWizard(f, fx.Path("cfg/reports/other.htm"), mrNone);
+            return false;
+        }));
+        QVERIFY(!fx.Exists("cfg/reports/other.htm"));
         fx.Dialogs.VerifyAllUsed();
     }
 };

@@ -257,7 +257,6 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
             return f->result();
         });
-        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QVERIFY(w.Execute());
         const QStringList lines = FileLines(x.Path(QStringLiteral("поля.csv")));
         QCOMPARE(lines.value(0), QStringLiteral("\"Код\";\"Наименование\";\"Дата\""));
@@ -302,7 +301,6 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
             return f->result();
         });
-        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QVERIFY(w.Execute());
         x.Dialogs.VerifyAllUsed();
         const QStringList lines = FileLines(x.Path(QStringLiteral("телефоны.csv")));
@@ -327,7 +325,6 @@ private slots:
         QTest::mouseClick(KvChild<QPushButton>(f, "btnSelectAll"), Qt::LeftButton);
         QCOMPARE(KvChild<QTreeWidget>(f, "lvwFields")->topLevelItem(0)->checkState(0), Qt::Checked);
         QTest::mouseClick(KvChild<QPushButton>(f, "btnUnselectAll"), Qt::LeftButton);
-        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
         // Three records of no value: the captions line and three empty lines.
         QCOMPARE(FileLines(x.Path(QStringLiteral("export.csv"))), (QStringList{"", "", "", ""}));
@@ -368,7 +365,6 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
             return f->result();
         });
-        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QVERIFY(w.Execute());
         const QStringList sql = FileLines(x.Path(QStringLiteral("export.sql")));
         QCOMPARE(sql.mid(0, 3), (QStringList{"-- первая", "-- вторая", "CREATE TABLE \"ТАБЛИЦА\" ("}));
@@ -460,8 +456,8 @@ private slots:
         x.Dialogs.VerifyAllUsed();
     }
 
-    // After "Готово" the user learns where the file went: in words when it is not opened, and
-    // when the program the user asked for cannot open it, that it was saved all the same.
+    // After "Готово" the wizard closes without a word when the file is not to be opened; when
+    // the program the user asked for cannot open it, he learns that it was saved all the same.
     void theUserLearnsWhereTheFileWent()
     {
         TExportFixture x;
@@ -474,10 +470,10 @@ private slots:
         f->show();
         PickFormat(f, xfASCII);
         KvChild<QCheckBox>(f, "chkRunViewer")->setChecked(false);
-        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
-        x.Dialogs.VerifyAllUsed();
-        QVERIFY2(x.Dialogs.Shown().last().contains(file), qPrintable(x.Dialogs.Shown().last()));
+        QVERIFY(x.Dialogs.Shown().isEmpty());
+        QCOMPARE(f->result(), int(mrOk));
+        QVERIFY(QFile::exists(file));
         QVERIFY(x.ShellRecorder.Calls.isEmpty());
 
         // The file's program asked for, where the desktop has none for it.
@@ -533,9 +529,8 @@ private slots:
         });
         QVERIFY(!w.Execute());
         QVERIFY(stayedOpen);
-        // The reason is in the message itself; the details add the usual guess.
-        QVERIFY2(message.startsWith(QStringLiteral("Ошибка экспорта данных")), qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("нет такой папки")), qPrintable(message));
+        // The message is the wizard's own text; the details give the usual guess and the reason.
+        QCOMPARE(message, QStringLiteral("Ошибка экспорта данных"));
         QVERIFY2(details.startsWith(QStringLiteral("Возможно файл открыт или занят другим приложением, либо не существует "
                                                    "папка куда должен сохраниться файл.")),
                  qPrintable(details));
@@ -592,8 +587,6 @@ private slots:
             return f->result();
         });
         x.Dialogs.ExpectMessage(QStringLiteral("Прервать экспорт данных?"), yes ? mrYes : mrNo);
-        if (!yes)
-            x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QCOMPARE(w.Execute(), !yes);
         x.Dialogs.VerifyAllUsed();
         QCOMPARE(statusDuring, QStringLiteral("Экспорт данных в формат ASCII"));

@@ -669,7 +669,6 @@ void TKvDBGridTest::exportByCtrlE()
         QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
         return f->result();
     });
-    dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
     FGrid->DBGrid->setFocus();
     QTest::keyClick(FGrid->DBGrid, Qt::Key_E, Qt::ControlModifier);
     SetDialogs(nullptr);
@@ -728,7 +727,6 @@ void TKvDBGridTest::exportMakesItsFoldersPrivate()
         QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
         return f->result();
     });
-    dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
     FGrid->DBGrid->setFocus();
     QTest::keyClick(FGrid->DBGrid, Qt::Key_E, Qt::ControlModifier);
     SetDialogs(nullptr);

@@ -223,7 +223,7 @@ private slots:
     void copyFailures();
     void reportedFailures_data();
     void reportedFailures();
-    void damagedArchiveLeavesCopyAsItWas();
+    void damagedTemplateLeavesNoCopy();
     void zipBombRefused_data();
     void zipBombRefused();
     void showFailureIsReported();
@@ -786,30 +786,50 @@ void TMSWordCutTest::reportedFailures()
     QVERIFY(fx.Shown.isEmpty());
 }
 
-// A damaged archive is reported as a document that cannot be opened; the copy stays as copied.
-void TMSWordCutTest::damagedArchiveLeavesCopyAsItWas()
+// A template that cannot be filled (a damaged archive, a zip without a Word body, a body that is not
+// well formed, a VBA project and an attached template beside it) is reported as a document that
+// cannot be opened, and nothing is left where the copy was to go: no raw copy with its macros, no
+// scratch file; a file the user chose to replace stays as it was.
+void TMSWordCutTest::damagedTemplateLeavesNoCopy()
 {
     TFixture fx;
+    const auto outFiles = [&] {
+        return QDir(fx.Path("out")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
     const QByteArray notZip("PK\x03\x04 this is not really a zip archive");
     fx.UseDocument("act.docx", notZip);
     fx.Dialogs.ExpectFile(fx.OutPath("_0_act.docx"));
     QVERIFY(!fx.Cut.QuickCutWords());
     QCOMPARE(fx.Cut.Error(), QStringLiteral("Ошибка при открытии документа: \r'") + fx.OutPath("_0_act.docx") + "'");
     QVERIFY(!fx.Cut.ErrorAdvanced().isEmpty());
-    QCOMPARE(ReadFile(fx.OutPath("_0_act.docx")), notZip);
+    QCOMPARE(outFiles(), QStringList());
 
-    // A zip without a Word body, and a body that is not well formed: the same, before any change.
     fx.UseDocx("other.docx", {{"content.xml", "<x/>"}});
     fx.Dialogs.ExpectFile(fx.OutPath("o.docx"));
     QVERIFY(!fx.Cut.QuickCutWords());
     QVERIFY2(fx.Cut.ErrorAdvanced().contains("word/document.xml"), qPrintable(fx.Cut.ErrorAdvanced()));
-    fx.UseDocx("bad.docx", {{"word/document.xml", WordPart("<w:p><w:r><w:t>[MASTER.NAME]</w:t></w:r>")}});
+    QCOMPARE(outFiles(), QStringList());
+
+    const QByteArray settings("<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                              "<w:attachedTemplate r:id=\"rId1\"/></w:settings>");
+    fx.UseDocx("bad.docx", {{"word/document.xml", WordPart("<w:p><w:r><w:t>[MASTER.NAME]</w:t></w:r>")},
+                            {"word/vbaProject.bin", "VBA macros"},
+                            {"word/settings.xml", settings}});
     const QByteArray before = ReadFile(fx.Path("bad.docx"));
     fx.Dialogs.ExpectFile(fx.OutPath("b.docx"));
     QVERIFY(!fx.Cut.QuickCutWords());
     QVERIFY2(fx.Cut.ErrorAdvanced().contains("повреждён"), qPrintable(fx.Cut.ErrorAdvanced()));
-    QCOMPARE(ReadFile(fx.OutPath("b.docx")), before);
+    QCOMPARE(outFiles(), QStringList());
+    QCOMPARE(ReadFile(fx.Path("bad.docx")), before);
+
+    // The user chose an existing file to replace: it keeps its bytes.
+    WriteFile(fx.OutPath("kept.docx"), "the user's own");
+    fx.Dialogs.ExpectFile(fx.OutPath("kept.docx"));
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QCOMPARE(outFiles(), QStringList{"kept.docx"});
+    QCOMPARE(ReadFile(fx.OutPath("kept.docx")), QByteArray("the user's own"));
     QVERIFY(fx.Shown.isEmpty());
+    fx.Dialogs.VerifyAllUsed();
 }
 
 // A template that unpacks to far more than it packs (a zip bomb), or whose text parts together are

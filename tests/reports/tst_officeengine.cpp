@@ -449,6 +449,59 @@ private slots:
         r->Close();
     }
 
+    // A Word section whose start marker stands in the first of two tables is repeated in plain
+    // mode: each record gets the section from the marker's row, the second table included; one
+    // with a single table gets its rows (table mode).
+    void wordSectionTableModeNeedsOneTable_data()
+    {
+        QTest::addColumn<bool>("twoTables");
+        QTest::newRow("one table: its rows") << false;
+        QTest::newRow("two tables: the whole section") << true;
+    }
+    void wordSectionTableModeNeedsOneTable()
+    {
+        QFETCH(bool, twoTables);
+        TReportFixture fx;
+        const QString tpl = Path(QStringLiteral("two-tables.docx"));
+        {
+            std::unique_ptr<ITextDocument> d = Engine()->NewText();
+            d->AppendParagraph(QStringLiteral("До"));
+            d->AppendTable({{QStringLiteral("№")}, {QStringLiteral("[ROLLTEXT.S][S.NUM]")}});
+            if (twoTables)
+                d->AppendTable({{QStringLiteral("Подпись")}, {QStringLiteral("[S.NUM]")}});
+            d->AppendParagraph(QStringLiteral("[/ROLLTEXT.S]После"));
+            d->Store(tpl);
+            d->Close();
+        }
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("NUM"), ftString, 20);
+        ds.CreateDataSet();
+        for (const char* n : {"N-1", "N-2", "N-3"})
+            ds.AppendRecord({QString::fromLatin1(n)});
+        ds.First();
+        const QString out = fx.Path(QStringLiteral("out.docx"));
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(tpl);
+        r.SetOutPath(out);
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("S"), &ds);
+        r.Tags().AddTag(QStringLiteral("S|NUM|[S.NUM]||"));
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        std::unique_ptr<ITextDocument> d = Engine()->OpenText(out, false);
+        const QString body = d->Text(nullptr);
+        d->Close();
+        QVERIFY2(!body.contains(QStringLiteral("ROLLTEXT")), qPrintable(body));
+        // The header row stays once: a section that begins in a table's row copies from that row.
+        QVERIFY2(body.count(QStringLiteral("№")) == 1, qPrintable(body));
+        QCOMPARE(body.count(QStringLiteral("Подпись")), twoTables ? 3 : 0);
+        for (const char* n : {"N-1", "N-2", "N-3"})
+            QCOMPARE(body.count(QString::fromLatin1(n)), twoTables ? 2 : 1);
+        QVERIFY(body.indexOf(QStringLiteral("N-1")) < body.indexOf(QStringLiteral("N-2")));
+        QVERIFY(body.indexOf(QStringLiteral("N-2")) < body.indexOf(QStringLiteral("N-3")));
+    }
+
     // The RTF writer's page break right after a table holds when LibreOffice lays the document out:
     // the documentation program starts each section this way, and a lost break runs the sections
     // together on one page.
@@ -881,6 +934,9 @@ private slots:
         QTest::newRow("Calc, ods, folders listed") << true << false << true;
         QTest::newRow("Word, odt, shown, folders listed") << false << true << true;
         QTest::newRow("Calc, ods, shown, folders listed") << true << true << true;
+        // The blank copy of "ExportOpenOffice" is such an output too.
+        QTest::newRow("Calc, blank copy") << true << false << false;
+        QTest::newRow("Calc, blank copy, folders listed") << true << false << true;
     }
     void reportOutputsCarryNoMacros()
     {
@@ -928,22 +984,33 @@ private slots:
         ds.AppendRecord({QStringLiteral("Первая")});
         ds.AppendRecord({QStringLiteral("Вторая")});
         ds.First();
-        const QString out = fx.Path(sheet ? QStringLiteral("out.ods") : QStringLiteral("out.odt"));
-        TKvBaseExport r;
-        r.SetTypeReport(sheet ? trOpenOffice : trWord);
-        r.SetFileName(tpl);
-        r.SetOutPath(out);
-        r.SetVisibleExport(shown);
-        r.EnabledQueryReplace = false;
-        r.AddExternalDataSet(QStringLiteral("T"), &ds);
-        r.Tags().AddTag(QStringLiteral("T|F|[T.F]||"));
-        r.MakeReport();
+        const bool blank = QByteArray(QTest::currentDataTag()).contains("blank");
+        const QString out = blank ? fx.Path(QStringLiteral("b_NEW_1.ods"))
+                                  : fx.Path(sheet ? QStringLiteral("out.ods") : QStringLiteral("out.odt"));
+        if (blank) {
+            TKvOpenOffice o;
+            o.SetFileName(tpl);
+            o.SetOutPath(fx.Path(QStringLiteral("b_")));
+            o.ExportToBlank();
+            QVERIFY(o.Document() && o.Document()->IsOpen());
+            o.CloseFile();
+        } else {
+            TKvBaseExport r;
+            r.SetTypeReport(sheet ? trOpenOffice : trWord);
+            r.SetFileName(tpl);
+            r.SetOutPath(out);
+            r.SetVisibleExport(shown);
+            r.EnabledQueryReplace = false;
+            r.AddExternalDataSet(QStringLiteral("T"), &ds);
+            r.Tags().AddTag(QStringLiteral("T|F|[T.F]||"));
+            r.MakeReport();
+            QCOMPARE(fx.ShellRecorder.Calls, QStringList{QStringLiteral("document: ") + out});
+        }
         fx.Dialogs.VerifyAllUsed();
-        QCOMPARE(fx.ShellRecorder.Calls, QStringList{QStringLiteral("document: ") + out});
         QByteArray filled;
         const QStringList parts = PackageParts(out, "content.xml", &filled);
         QVERIFY2(parts.contains(QStringLiteral("content.xml")), qPrintable(parts.join(' ')));
-        QVERIFY2(filled.contains("Вторая"), filled.constData());
+        QVERIFY2(filled.contains(blank ? "[ROLLTEXT.T]" : "Вторая"), filled.constData());
         for (const QString& part : parts)
             QVERIFY2(!part.startsWith(QLatin1String("Basic/")), qPrintable(parts.join(' ')));
         QVERIFY2(!filled.contains("event-listener"), filled.constData());

@@ -93,11 +93,12 @@ private slots:
             QSKIP(qPrintable(run.Why));
         const QStringList said = run.Result.split(kSplit);
         QCOMPARE(said.size(), 3);
-        QVERIFY2(said[0].startsWith(QStringLiteral("Ошибка экспорта данных")), qPrintable(run.Result));
-        QVERIFY2(said[0].contains(QStringLiteral("Недостаточно места на диске")), qPrintable(run.Result));
-        QVERIFY2(said[0].contains(QStringLiteral("full/data.xls")), qPrintable(run.Result));
-        QVERIFY2(!said[0].contains(QStringLiteral("kvtmp")) && !said[0].contains(QStringLiteral("0x507"))
-                     && !said[0].contains(QStringLiteral("LibreOffice")),
+        // The wizard's own text, and the cause with the file's name in the details.
+        QCOMPARE(said[0], QStringLiteral("Ошибка экспорта данных"));
+        QVERIFY2(said[1].contains(QStringLiteral("Недостаточно места на диске")), qPrintable(run.Result));
+        QVERIFY2(said[1].contains(QStringLiteral("full/data.xls")), qPrintable(run.Result));
+        QVERIFY2(!said[1].contains(QStringLiteral("kvtmp")) && !said[1].contains(QStringLiteral("0x507"))
+                     && !said[1].contains(QStringLiteral("LibreOffice")),
                  qPrintable(run.Result));
         QVERIFY2(!said[1].contains(QStringLiteral("Возможно файл открыт")), qPrintable(run.Result));
         QCOMPARE(said[2], QString());

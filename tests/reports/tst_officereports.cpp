@@ -536,6 +536,11 @@ private slots:
         QTest::newRow("table, two-row section")
             << TFakeTextData::Table({{"[ROLLTEXT.S]№", "[S.NUM]"}, {"Имя", "[S.NAME][/ROLLTEXT.S]"}}) << 2
             << "<t><r>№|1</r><r>Имя|Имя 1</r><r>№|2</r><r>Имя|Имя 2</r></t>";
+        // Two tables in the section: the plain mode copies the section from the start marker's
+        // row on, the second table with it.
+        QTest::newRow("two tables, start marker in the first")
+            << head + TFakeTextData::Table({{"Подпись"}}) + "[/ROLLTEXT.S]После" << 2
+            << "<t><r>№|Имя</r><r>1|Имя 1</r></t><t><r>Подпись</r></t><r>2|Имя 2</r></t><t><r>Подпись</r></t>После";
     }
     void wordRolls()
     {
@@ -1211,12 +1216,13 @@ private slots:
         fx.Dialogs.ExpectFile(fx.Path("out/_0_act.doc"));
         QVERIFY2(cut.QuickCutWords(), qPrintable(cut.Error() + " " + cut.ErrorAdvanced()));
         QCOMPARE(office.Engine.Conversions.size(), 2);
-        QVERIFY(office.Engine.Conversions.at(0).startsWith(fx.Path("out/_0_act.doc") + " -> "));
-        // back into the copy, through a scratch file beside it that names the copy and this process
-        // (one a killed run left is found by its name), and that is gone afterwards
-        QVERIFY2(office.Engine.Conversions.at(1).contains(
-                     " -> " + fx.Path("out/._0_act.doc.kvtmp-%1-").arg(QCoreApplication::applicationPid())),
-                 qPrintable(office.Engine.Conversions.at(1)));
+        // The copy is made and filled in a scratch file beside it that names the copy and this
+        // process (one a killed run left is found by its name), converted back into it, and moved
+        // into place; none is left afterwards.
+        const QString scratch = fx.Path("out/._0_act.doc.kvtmp-%1-").arg(QCoreApplication::applicationPid());
+        QVERIFY2(office.Engine.Conversions.at(0).startsWith(scratch), qPrintable(office.Engine.Conversions.at(0)));
+        const QString back = office.Engine.Conversions.at(1);
+        QVERIFY2(back.contains(" -> " + fx.Path("out/.")) && back.contains("_0_act.doc.kvtmp-"), qPrintable(back));
         QCOMPARE(QDir(fx.Path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"_0_act.doc"});
         QCOMPARE(fx.ReadBytes("act.doc"), package);
         QVERIFY(fx.ReadBytes("out/_0_act.doc") != package);

@@ -44,6 +44,8 @@
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
@@ -94,6 +96,7 @@
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/lang/Locale.hpp>
@@ -1150,9 +1153,22 @@ public:
         return Guard(S, [&]() -> TTextRange {
             auto from = std::static_pointer_cast<TUnoRange>(AFrom);
             auto to = std::static_pointer_cast<TUnoRange>(ATo);
+            Reference<css::text::XTextRange> start = from->Range->getStart(), end = to->Range->getEnd();
             Reference<css::text::XText> text = from->Range->getText();
-            Reference<css::text::XTextCursor> c = text->createTextCursorByRange(from->Range->getStart());
-            c->gotoRange(to->Range->getEnd(), true);
+            int row = -1;
+            const Reference<css::text::XTextTable> startTable = TableOf(from->Range, &row);
+            if (startTable.is() && TableOf(to->Range, &row) != startTable) {
+                // From a table's cell to a place after the table: a range of the body cannot begin
+                // in a table, so it begins at the end of the paragraph before it; the office copies
+                // such a range from the start's row on, as a word processor does.
+                if (TableOf(to->Range, &row).is())
+                    throw EKvOfficeError(QStringLiteral("Раздел начинается в одной таблице, а кончается в другой"));
+                Reference<css::text::XTextRange> before = ParagraphBefore(startTable);
+                start = before.is() ? before->getEnd() : FBody->getStart();
+                text = FBody;
+            }
+            Reference<css::text::XTextCursor> c = text->createTextCursorByRange(start);
+            c->gotoRange(end, true);
             return Wrap(Reference<css::text::XTextRange>(c, UNO_QUERY_THROW));
         });
     }
@@ -1176,6 +1192,33 @@ public:
             else
                 r->LastRow = endTable == table ? std::max(endRow, row) : lastRow;
             return r;
+        });
+    }
+    int TableCount(const TTextRange& AStart, const TTextRange& AEnd) override
+    {
+        return Guard(S, [&] {
+            Reference<css::text::XTextRange> start = std::static_pointer_cast<TUnoRange>(AStart)->Range;
+            Reference<css::text::XTextRange> end = std::static_pointer_cast<TUnoRange>(AEnd)->Range;
+            int row = -1;
+            const Reference<css::text::XTextTable> startTable = TableOf(start, &row);
+            const Reference<css::text::XTextTable> endTable = TableOf(end, &row);
+            Reference<css::text::XTextRangeCompare> cmp(FBody, UNO_QUERY_THROW);
+            Reference<css::container::XIndexAccess> tables(
+                Reference<css::text::XTextTablesSupplier>(FDoc, UNO_QUERY_THROW)->getTextTables(), UNO_QUERY_THROW);
+            int n = 0;
+            for (sal_Int32 i = 0; i < tables->getCount(); ++i) {
+                Reference<css::text::XTextTable> table(tables->getByIndex(i), UNO_QUERY_THROW);
+                if (table == startTable || table == endTable) {
+                    ++n;
+                    continue;
+                }
+                Reference<css::text::XTextRange> anchor = Reference<css::text::XTextContent>(table, UNO_QUERY_THROW)->getAnchor();
+                if (!anchor.is() || !InText(FBody, anchor))
+                    continue; // a table inside another one, or in a header or a footer
+                if (cmp->compareRegionStarts(start, anchor) >= 0 && cmp->compareRegionStarts(anchor, end) >= 0)
+                    ++n;
+            }
+            return n;
         });
     }
     int RowCount(const TTextRange& ARows) override
@@ -1264,8 +1307,30 @@ public:
                 copy.FirstRow = r->LastRow + 1;
                 copy.LastRow = r->LastRow + count;
                 const std::vector<Reference<css::text::XText>> target = RowCells(copy);
-                for (size_t i = 0; i < source.size() && i < target.size(); ++i)
-                    target[i]->setString(source[i]->getString());
+                // New rows take the properties of a neighbour, which may be another row (a total
+                // below the section): each copy gets those of its own row and cells.
+                Reference<css::container::XIndexAccess> rows(r->Table->getRows(), UNO_QUERY_THROW);
+                for (int k = 0; k < count; ++k)
+                    CopyProperties(rows->getByIndex(r->FirstRow + k), rows->getByIndex(copy.FirstRow + k), kRowProperties);
+                // The contents through the office's own copy and paste, so that their formatting
+                // (fonts, paragraphs, pictures) follows, as in a copy of text.
+                Reference<css::frame::XController> controller = Controller();
+                Reference<css::view::XSelectionSupplier> selection(controller, UNO_QUERY_THROW);
+                Reference<css::datatransfer::XTransferableSupplier> transfer(controller, UNO_QUERY_THROW);
+                Reference<css::text::XTextViewCursor> cursor =
+                    Reference<css::text::XTextViewCursorSupplier>(controller, UNO_QUERY_THROW)->getViewCursor();
+                for (size_t i = 0; i < source.size() && i < target.size(); ++i) {
+                    CopyProperties(Any(source[i]), Any(target[i]), kCellProperties);
+                    if (source[i]->getString().isEmpty())
+                        continue;
+                    Reference<css::text::XTextCursor> whole = source[i]->createTextCursor();
+                    whole->gotoStart(false);
+                    whole->gotoEnd(true);
+                    selection->select(Any(Reference<css::text::XTextRange>(whole, UNO_QUERY_THROW)));
+                    Reference<css::datatransfer::XTransferable> content = transfer->getTransferable();
+                    cursor->gotoRange(target[i]->getStart(), false);
+                    transfer->insertTransferable(content);
+                }
                 return;
             }
             // The office's own copy and paste, so that formatting, tables and pictures follow.
@@ -1346,6 +1411,29 @@ public:
     }
 
 private:
+    // What a copied row and a copied cell take over from the one they copy.
+    static inline const char* const kRowProperties[] = {"Height", "IsAutoHeight", "BackColor", "BackTransparent",
+                                                        "IsSplitAllowed", nullptr};
+    static inline const char* const kCellProperties[] = {
+        "BackColor",          "BackTransparent",     "LeftBorder",          "RightBorder",
+        "TopBorder",          "BottomBorder",        "LeftBorderDistance",  "RightBorderDistance",
+        "TopBorderDistance",  "BottomBorderDistance", "VertOrient",         nullptr};
+    static void CopyProperties(const Any& AFrom, const Any& ATo, const char* const* ANames)
+    {
+        Reference<css::beans::XPropertySet> from(AFrom, UNO_QUERY);
+        Reference<css::beans::XPropertySet> to(ATo, UNO_QUERY);
+        if (!from.is() || !to.is())
+            return;
+        for (const char* const* name = ANames; *name; ++name) {
+            try {
+                const rtl::OUString n = rtl::OUString::createFromAscii(*name);
+                to->setPropertyValue(n, from->getPropertyValue(n));
+            } catch (const css::uno::Exception&) {
+                // a property this kind of row or cell does not have
+            }
+        }
+    }
+
     TTextRange Wrap(const Reference<css::text::XTextRange>& ARange)
     {
         auto r = std::make_shared<TUnoRange>();
@@ -1408,6 +1496,27 @@ private:
         } catch (const css::lang::IllegalArgumentException&) {
             return false;
         }
+    }
+
+    // The paragraph of the body right before ATable; null when the table comes first.
+    Reference<css::text::XTextRange> ParagraphBefore(const Reference<css::text::XTextTable>& ATable)
+    {
+        Reference<css::container::XEnumeration> all =
+            Reference<css::container::XEnumerationAccess>(FBody, UNO_QUERY_THROW)->createEnumeration();
+        Reference<css::text::XTextRange> last;
+        while (all->hasMoreElements()) {
+            const Any element = all->nextElement();
+            Reference<css::text::XTextTable> table(element, UNO_QUERY);
+            if (table.is()) {
+                if (table == ATable)
+                    return last;
+                continue;
+            }
+            Reference<css::text::XTextRange> paragraph(element, UNO_QUERY);
+            if (paragraph.is())
+                last = paragraph;
+        }
+        return nullptr;
     }
 
     // Where a range stands in the text of AText: itself, or the anchor of the table holding it.
