@@ -911,7 +911,9 @@ private slots:
             Settle();
             FDialogs->VerifyAllUsed();
             QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("PHONE"))->AsString(), QStringLiteral("+7 843 200-10-20"));
+            // The keyboard is the main window's again once the search dialog has gone.
             grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+            QVERIFY(QTest::qWaitForWindowActive(FForm));
         }
     }
 
