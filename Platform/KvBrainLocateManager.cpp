@@ -83,7 +83,8 @@ bool TKvBrainLocateManager::Accept(const QString& AFieldText, const QString& ASe
     case 1:
         return pos == 0;
     case 2:
-        return pos >= 0 && pos + search.size() == field.size();
+        // Ends with the value, wherever else it occurs too ("abab" ends with "ab").
+        return pos >= 0 && field.endsWith(search);
     case 3:
         return field.trimmed() == search.trimmed();
     default:

@@ -507,12 +507,12 @@ bool TMasterDetailForm::ReadLink()
     return true;
 }
 
-void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* AFailedDatabase)
+bool TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* AFailedDatabase)
 {
     TKvGridPane& pane = PaneOf(ADetail);
     IKvWindowSource* source = pane.Source;
     if (!source)
-        return;
+        return true;
     TKvMetaSource* meta = pane.MetaSource();
     IKvRecordEditor* editor = pane.Editor.get();
     IKvDataWindowHost* host = DataHost();
@@ -523,9 +523,9 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* 
         if (meta && host)
             meta->SetEnvironment(host->Session()->Environment());
         if (LaunchType() == ltDesign)
-            return;
+            return true;
         if (!source->Prepare(ADetail ? QString() : SourceParametersText()))
-            return;
+            return false;
         if (!ADetail && FUi.KvExtraLink)
             FUi.KvExtraLink->ActivateParameters();
         if (editor) {
@@ -537,13 +537,14 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* 
         if (AFailedDatabase && meta && dynamic_cast<const EDatabaseError*>(&e)) {
             const QString database = meta->DataBaseName().trimmed().toUpper();
             if (!database.isEmpty() && database == *AFailedDatabase)
-                return;
+                return true;
             *AFailedDatabase = database;
         }
         ShowException(ADetail ? QStringLiteral("Ошибка при инициализации детализирующего источника данных.")
                               : QStringLiteral("Ошибка при инициализации ведущего источника данных."),
                       e);
     }
+    return true;
 }
 
 void TMasterDetailForm::LoadParameters()
@@ -567,10 +568,11 @@ void TMasterDetailForm::LoadParameters()
     if (!ReadLink())
         return;
     // The detail opens first: the master's first record then filters it. A failure both meet
-    // (the server down) is told once.
+    // (the server down) is told once. A source that declines to prepare ends the loading, as in
+    // the grid window: the master is not opened over a detail that is not there.
     QString failedDatabase;
-    LoadSource(true, &ini, &failedDatabase);
-    LoadSource(false, &ini, &failedDatabase);
+    if (!LoadSource(true, &ini, &failedDatabase) || !LoadSource(false, &ini, &failedDatabase))
+        return;
     try {
         if (AdminRight())
             LoadDefaultLocal(nullptr);
@@ -1269,11 +1271,14 @@ QString TMasterDetailForm::ModalCallParameters(const TAskWindowRec& AWindow)
     TKvMetaLink* link = FMaster->MetaLink;
     if (!link || !AWindow.Accepted)
         return QString();
+    // In the grid window's order: the OVERLAY parameters travel on, then the selected field, and
+    // the record's fields last, so that a field's value takes the place of a travelling parameter
+    // of its name instead of standing beside it.
     link->SetParametersText(QString());
-    link->AddSpecialParameters();
     if (FUi.KvExtraLink)
         link->AddOverlayParameters(FUi.KvExtraLink->GetAllParametersText());
     link->AddSelectedField(AWindow.SelectedFieldName, AWindow.SelectedFieldCaption, AWindow.SelectedFieldValue);
+    link->AddSpecialParameters();
     return link->GetParametersText();
 }
 

@@ -186,8 +186,9 @@ private:
     bool ReadLink();
     // Loads one pane's source; a failure is told, unless the other pane's source already told a
     // database failure of the same database (AFailedDatabase: the server is down), and the failed
-    // database is kept there.
-    void LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* AFailedDatabase = nullptr);
+    // database is kept there. False when the source declined to prepare (loading ends there); a
+    // failure that was told lets loading go on.
+    bool LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* AFailedDatabase = nullptr);
     void SetupPane(bool ADetail);
 
     // The window's widgets and parts, as the constructor builds them.

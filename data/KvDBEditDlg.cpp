@@ -221,7 +221,12 @@ void TKvDBCell::Fill()
     } else if (mf->SwitchOn(QStringLiteral("WINDOW")) || mf->SwitchOn(QStringLiteral("COMPLEX"))) {
         const bool window = mf->SwitchOn(QStringLiteral("WINDOW"));
         FUi.File = comboEdit(TKvDBComboEdit::etComplex);
-        FUi.File->SetFastChoose(FDialog->FastChoose);
+        // Fast choose looks the typed name up in the related table and writes the code of the name
+        // taken into the code field its relation names. A field without such a relation (a plain
+        // field of the table, chosen from a window) has nothing to look up: letters typed into it
+        // are its text, as in any edit.
+        const bool related = mf->DotInName() && FSource->MetaTableRelations().FindByTableName(mf->ExtractTableName());
+        FUi.File->SetFastChoose(FDialog->FastChoose && related);
         FUi.File->SetShowedResetButton(mf->SwitchOn(QStringLiteral("RESETBUTTON")));
         FUi.File->OnResetValue = [this](QObject*) { FDialog->ResetValue(this); };
         TKvMetaSource* source = FSource;

@@ -230,16 +230,31 @@ void TKvMetaSourceViews::ChangeRelatedField(QObject* Sender)
     const QString savedFilter = ref->Filter();
     const bool savedFiltered = ref->Filtered();
     ref->SetFiltered(false);
+    // A reference read by a query (an IBX source edited through its SQL texts) is no table the
+    // adapter can order: its rows are put in the chooser's order here and get their own order
+    // (the query's, by the shown field, for the look-up lists) back afterwards.
+    QString savedIndex;
+    bool ownOrder = false;
     auto restore = [&]() {
+        if (ownOrder && ref->Active())
+            ref->SetIndexFieldNames(savedIndex);
         ref->SetFilter(savedFilter);
         ref->SetFiltered(savedFiltered);
     };
     try {
         const QString order = mf->SwitchValue(QStringLiteral("COMPLEX")).trimmed();
-        if (!order.isEmpty())
+        if (!order.isEmpty()) {
+            const QString before = ref->IndexFieldNames();
             FSource.GetInternalDataTechnology()->SetTableIndex(order, ref);
+            if (ref->IndexFieldNames() != order) {
+                savedIndex = before;
+                ownOrder = true;
+            }
+        }
         if (!ref->Active())
             ref->Open();
+        if (ownOrder)
+            ref->SetIndexFieldNames(order);
         if (!code->IsNull())
             ref->Locate(rel->FieldName_To, code->Value());
         if (ChooseDataSet(ref)) {

@@ -914,7 +914,8 @@ bool CompareParts(const QVariant& APartOne, const QVariant& APartTwo, TSign ASig
             return true;
         if (ASign == snInsideLeft)
             return p == 0;
-        return p + two.size() == one.size();
+        // Ends with: the text's end, also when the value occurs earlier too ("abab" ends with "ab").
+        return one.endsWith(two);
     }
     if (null1 || null2) {
         if (ASign == snEqual)

@@ -237,7 +237,7 @@ void TfrmKvSQLDictionary::PrepareGrid()
 {
     ui->grdMain->ClearCols();
     ui->grdMain->AddCol(QLatin1String(kCols[0]), QStringLiteral("Название"), 20, QString(), ctNone);
-    ui->grdMain->AddCol(QLatin1String(kCols[1]), QStringLiteral("Группа"), 10, QStringLiteral("SQL;MODE;"), ctComplex);
+    ui->grdMain->AddCol(QLatin1String(kCols[1]), QStringLiteral("Группа"), 10, QStringLiteral("SQL;MODE;"), ctSmall);
     ui->grdMain->AddCol(QLatin1String(kCols[2]), QStringLiteral("Значение"), 18, QString(), ctNone);
     ui->grdMain->AddCol(QLatin1String(kCols[3]), QStringLiteral("Примечания"), 50, QString(), ctNone);
     ui->grdMain->Prepare();

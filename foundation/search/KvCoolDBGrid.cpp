@@ -219,6 +219,15 @@ bool TKvCoolDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool inside = widget && (widget == viewport() || viewport()->isAncestorOf(widget));
+    // Ctrl+Enter in an open cell editor is the cell's ellipsis button, as on the grid itself.
+    if (inside && widget != viewport() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers().testFlag(Qt::ControlModifier)) {
+            KvGuard([this] { RunColumnEditor(); });
+            return true;
+        }
+    }
     // A key press reaches the editor only when it kept the key from the window's shortcuts.
     if (inside && widget != viewport() && event->type() == QEvent::KeyPress) {
         if (QPointer<QAction> command = WindowCommandOverEditor(widget, static_cast<QKeyEvent*>(event))) {
@@ -257,6 +266,9 @@ void TKvCoolDBGrid::RunColumnEditor()
     const TKvCoolColumnType type = ColumnType(col);
     if (col < 0 || (type != ctComplex && type != ctComplexAdd) || FPickList.value(col).isEmpty())
         return;
+    // What was typed in the open cell goes to its row first: an added choice follows it, and the
+    // editor's older text cannot come back over the choice when the editor closes.
+    CommitEdit();
     QStringList lines = FPickList.value(col).split(QLatin1Char(';'));
     TKvStringsDialog dlg(this);
     int index = -1;

@@ -453,7 +453,8 @@ bool TLocateManager::Accept(const QString& AFieldText, const QString& ASearchTex
     case 1:
         return p == 1;
     case 2:
-        return p > 0 && p + search.size() == field.size() + 1;
+        // Ends with the value, wherever else it occurs too ("abab" ends with "ab").
+        return p > 0 && field.endsWith(search);
     case 3:
         return field.trimmed() == search.trimmed();
     default:

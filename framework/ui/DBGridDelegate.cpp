@@ -35,7 +35,7 @@ TDBGridDelegate::TDBGridDelegate(TDBGridModel* model, QObject* parent) : QStyled
 QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const TColumn* column = FModel ? FModel->ColumnAt(index.column()) : nullptr;
-    if (column && !column->PickList().isEmpty()) {
+    if (column && column->ButtonStyle() == cbsAuto && !column->PickList().isEmpty()) {
         auto* combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("picklist"));
         combo->setEditable(true);

@@ -1,5 +1,7 @@
 #pragma once
-// TDBGridDelegate: pick lists get a combo box, ellipsis columns a button.
+// TDBGridDelegate: the cell editor by the column's button style: an ellipsis column gets a button
+// (its pick list, if any, is for its chooser), an automatic one with a pick list a combo box, a
+// column without a button a plain edit.
 #include <QStyledItemDelegate>
 #include <functional>
 

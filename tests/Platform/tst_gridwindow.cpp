@@ -301,43 +301,64 @@ private slots:
     }
 
     // A letter typed into a choice cell of the edit dialog starts the search list when the
-    // user's profile asks for it, and goes into the field otherwise.
+    // user's profile asks for it and the field has a table to look names up in (its relation);
+    // it goes into the field otherwise: with the profile's option off, and in a field chosen from
+    // a window that is a plain field of the window's own table.
     void editDialogFastChooseFollowsTheProfile_data()
     {
         QTest::addColumn<bool>("fastChoose");
-        QTest::newRow("fast choose") << true;
-        QTest::newRow("plain typing") << false;
+        QTest::addColumn<bool>("related");
+        QTest::newRow("fast choose") << true << true;
+        QTest::newRow("plain typing") << false << true;
+        QTest::newRow("fast choose, plain field") << true << false;
     }
     void editDialogFastChooseFollowsTheProfile()
     {
         QFETCH(bool, fastChoose);
+        QFETCH(bool, related);
         FFx->Form->Profile()->FastChoose = fastChoose;
-        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Карточка товара"));
+        FDb->Exec(QStringLiteral("INSERT INTO PRICE_LOG VALUES (3, 300)"));
+        {
+            // The prices' card: the good chosen from the goods window, through its relation.
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/goods_prices.ini"));
+            ini.WriteString("BUTTONS", "RecordCount", "2");
+            for (const auto& [key, value] : {std::pair<const char*, const char*>{"Caption", "Изменить"},
+                                             {"ProcName", "Inner.Edit"},
+                                             {"Code", "2"}})
+                ini.WriteString("BUTTONS_1", QString::fromUtf8(key), QString::fromUtf8(value));
+            ini.WriteString("DATASOURCE", "FIELDORDER_Line_2", "1");
+            ini.WriteString("DATASOURCE", "FIELDORDER_Line_1", "1");
+            ini.UpdateFile();
+        }
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"),
+                                related ? QStringLiteral("Цены товаров") : QStringLiteral("Карточка товара"));
         QVERIFY(a);
         a->trigger();
-        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(8));
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(related ? 9 : 8));
         QVERIFY(f);
-        QVERIFY(f->DataSet()->Locate("ID", 3));
+        QVERIFY(f->DataSet()->Locate(related ? "GOODS_ID" : "ID", 3));
+        const QString before = QStringLiteral("a_b"); // the good of code 3
         bool checked = false;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
             [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(d));
-                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtNAME"));
+                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, related ? "edtGNAME" : "edtNAME"));
                 QVERIFY(chooser);
                 QLineEdit* edit = chooser->DBEdit();
                 auto* list = chooser->findChild<QComboBox*>();
                 QVERIFY(list);
+                QCOMPARE(edit->text(), before);
                 edit->setFocus();
                 edit->setCursorPosition(int(edit->text().size()));
                 QTest::keyClicks(edit, QStringLiteral("k"));
-                if (fastChoose) {
+                if (fastChoose && related) {
                     QVERIFY(list->isVisible());
                     QCOMPARE(list->currentText(), QStringLiteral("k"));
-                    QCOMPARE(edit->text(), QStringLiteral("a_b"));
+                    QCOMPARE(edit->text(), before);
                 } else {
                     QVERIFY(!list->isVisible());
-                    QCOMPARE(edit->text(), QStringLiteral("a_bk"));
+                    QCOMPARE(edit->text(), before + QStringLiteral("k"));
                 }
                 checked = true;
             }();

@@ -9,6 +9,8 @@
 #include "Common/KvEnvironment.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvMenuConfig.h"
+#include "data/KvExtraLink.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "data/KvMenuDataSet.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
@@ -29,6 +31,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QtTest>
@@ -643,6 +647,55 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), Pick(QStringLiteral("guide.hlp")));
         fx.Editor->ChooseParametersFile();
         QCOMPARE(fx.Data(QStringLiteral("h"))->ParametersFile, QStringLiteral("guide.hlp"));
+    }
+
+    // The parameters of a window item are edited in the link editor: a switch chosen with the
+    // ellipsis button of "Переключатели" is written into the item's parameter text as its word,
+    // which the called window's link reads back.
+    void windowItemParametersTakeTheSwitchWord()
+    {
+        TEditorFixture fx(kMenu);
+        fx.Activate();
+        fx.Host.show();
+        TTestDialogService dialogs;
+        fx.Select(QStringLiteral("x"));
+        bool button = false;
+        dialogs.ExpectModal(QStringLiteral("frmMetaLinkEdit"), [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrCancel);
+            auto* grid = d->findChild<TKvCoolDBGrid*>(QStringLiteral("grdParams"));
+            if (!grid)
+                return int(mrCancel);
+            QTest::keyClick(grid, Qt::Key_F2, Qt::ShiftModifier); // "Добавить строку"
+            int column = -1;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Переключатели"))
+                    column = c;
+            const QModelIndex cell = grid->model()->index(0, column);
+            grid->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QWidget* editor = QApplication::focusWidget();
+            while (editor && editor->parentWidget() != grid->viewport())
+                editor = editor->parentWidget();
+            QToolButton* ellipsis = editor ? editor->findChild<QToolButton*>() : nullptr;
+            button = ellipsis && ellipsis->isVisible();
+            if (!button)
+                return int(mrCancel);
+            dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), Pick(QStringLiteral("PLAN_END")));
+            QTest::mouseClick(ellipsis, Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+            return d->result();
+        });
+        fx.Editor->ChooseParameters();
+        dialogs.VerifyAllUsed();
+        QVERIFY(button);
+        TKvExtraLink link;
+        link.OutParameters().SetParametersText(fx.Data(QStringLiteral("x"))->Parameters);
+        QCOMPARE(link.OutParameters().Count(), 1);
+        QCOMPARE(link.OutParameters().Items(0)->ParamSwitch, QStringLiteral("PLAN_END"));
+        QVERIFY(fx.Editor->Changed());
     }
 
     // A blocked editor shows the warning, offers no command and never becomes changed.

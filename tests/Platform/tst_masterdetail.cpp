@@ -524,6 +524,23 @@ private slots:
         QCOMPARE(Column(ds, "ID"), QStringList({"3", "2", "1"}));
     }
 
+    // A detail that declines to prepare (switched off) ends the window's loading: the master is
+    // not opened over lines that are not there, and the layout and timers are not read.
+    void detailThatDoesNotPrepareEndsTheLoading()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("DELTASOURCE", "ENABLED", "0");
+            ini.UpdateFile();
+        }
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(!f->DataSet() || !f->DataSet()->Active());
+        QVERIFY(!f->DetailDataSet() || !f->DetailDataSet()->Active());
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 0);
+    }
+
     // A refusal of the database (a line another table refers to) comes in the system's error
     // window in Russian, the driver's text among the details.
     void refusalShowsTheErrorWindow()
@@ -703,48 +720,88 @@ private slots:
         QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Клей", "Clips"}));
     }
 
-    // A modal pick from the master-detail window hands the called window the master's record and
-    // the field the user stands on.
+    // A modal pick from the master-detail window (the button of a detail line's field chosen
+    // from a window) hands the called window the master's record and the field: the window's
+    // OVERLAY parameters travel on, and one named like a field of the record takes the record's
+    // value instead of travelling beside it, as from a grid window.
     void modalPickSendsTheMasterRecord()
-    {
-        Start();
-        TMasterDetailForm* f = Open();
-        QVERIFY(f);
-        QVERIFY(f->DataSet()->Locate("ID", 2));
-        QStringList received;
-        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
-            auto* called = d->findChild<TGridForm*>();
-            auto* link = called ? called->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr;
-            if (!link)
-                return int(mrCancel);
-            for (int i = 0; i < link->OutParameters().Count(); ++i)
-                received << link->OutParameters().Items(i)->ParamName + QLatin1Char('=')
-                                + link->OutParameters().Items(i)->ParamValue;
-            return int(mrCancel);
-        });
-        TAskWindowRec ask;
-        ask.Window = QStringLiteral("12");
-        ask.KeyFieldName = QStringLiteral("ID");
-        ask.Value = QStringLiteral("1");
-        ask.SelectedFieldName = QStringLiteral("NUM");
-        ask.SelectedFieldCaption = QStringLiteral("Номер");
-        ask.SelectedFieldValue = QStringLiteral("A-2");
-        ask.Accepted = true;
-        FFx->Form->CallModal(ask);
-        FDialogs->VerifyAllUsed();
-        for (const char* p : {"$SelectedFieldName$=NUM", "$SelectedFieldValue$=A-2", "ID=2", "NUM=A-2"})
-            QVERIFY2(received.contains(QString::fromUtf8(p)), qPrintable(received.join(QStringLiteral(", "))));
-    }
-
-    // The profile's fast choice reaches the edit dialog of the detail grid: a letter typed into
-    // a choice cell starts the search list instead of going into the field.
-    void detailEditDialogTakesTheProfilesFastChoice()
     {
         Start();
         {
             TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
             ini.WriteString("DELTASOURCE", "FIELDORDER_Line_2", "1");
-            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_2", "WINDOW Товары-NAME;");
+            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_2", "WINDOW 12-ID;");
+            ini.WriteString("EXTRA_LINK", "PARAM_COUNT", "2");
+            const QStringList names{"NUM", "REGION"}, values{"X", "Север"};
+            for (int i = 0; i < 2; ++i) {
+                const QString n = QString::number(i);
+                ini.WriteString("EXTRA_LINK", "PARAM_NAME_Line_" + n, names[i]);
+                ini.WriteString("EXTRA_LINK", "PARAM_TYPE_Line_" + n, "OVERLAY");
+                ini.WriteString("EXTRA_LINK", "PARAM_SIGN_Line_" + n, "=");
+                ini.WriteString("EXTRA_LINK", "PARAM_VALUE_Line_" + n, values[i]);
+            }
+            ini.UpdateFile();
+        }
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 2));
+        TKvDBWeelGrid* detail = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
+        QTRY_VERIFY(detail->model()->rowCount() > 0);
+        detail->setCurrentIndex(detail->model()->index(0, 2));
+        QStringList received;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            auto* chooser = qobject_cast<TKvDBComboEdit*>(d->findChild<QWidget*>(QStringLiteral("edtNAME")));
+            if (!chooser)
+                return int(mrCancel);
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* c) {
+                auto* called = c->findChild<TGridForm*>();
+                auto* link = called ? called->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr;
+                if (!link)
+                    return int(mrCancel);
+                for (int i = 0; i < link->OutParameters().Count(); ++i)
+                    received << link->OutParameters().Items(i)->ParamName + QLatin1Char('=')
+                                    + link->OutParameters().Items(i)->ParamValue;
+                return int(mrCancel);
+            });
+            QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+            return int(mrCancel);
+        });
+        Press(f, true, 6);
+        FDialogs->VerifyAllUsed();
+        for (const char* p : {"$SelectedFieldName$=NAME", "$SelectedFieldValue$=Клей", "ID=2", "NUM=A-2", "REGION=Север"})
+            QVERIFY2(received.contains(QString::fromUtf8(p)), qPrintable(received.join(QStringLiteral(", "))));
+        QCOMPARE(received.filter(QRegularExpression(QStringLiteral("^NUM="))).size(), 1);
+    }
+
+    // The profile's fast choice reaches the edit dialog of the detail grid: a letter typed into
+    // a choice cell over a related table (the line's order, chosen by its number) starts the
+    // search list instead of going into the field.
+    void detailEditDialogTakesTheProfilesFastChoice()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            const char* const keys[][2] = {
+                {"FIELD_COUNT", "5"},
+                {"FIELDNAME_Line_4", "O.NUM"},
+                {"FIELDCAPTION_Line_4", "Заказ №"},
+                {"FIELDORDER_Line_4", "1"},
+                {"FIELDSWITCH_Line_4", "COMPLEX ID;"},
+                {"SQL_Line_0", "SELECT L.ID, L.ORDER_ID, L.NAME, L.QUANTITY, O.NUM AS ONUM FROM ORDER_LINES L "
+                               "JOIN ORDERS O ON O.ID = L.ORDER_ID ORDER BY L.ID"},
+                {"TABLE_CNT", "2"},
+                {"TABLEDATABASENAME_Line_0", "ORDERS"},
+                {"TABLENAME_Line_0", "ORDERS"},
+                {"TABLEALIASNAME_Line_0", "O"},
+                {"TABLEINDEXNAME_Line_0", "ID"},
+                {"TABLEDATABASENAME_Line_1", "ORDERS"},
+                {"TABLENAME_Line_1", "ORDER_LINES"},
+                {"TABLEALIASNAME_Line_1", "ORDER_LINES"},
+                {"TABLEINDEXNAME_Line_1", "ID"},
+                {"TABLERELATION_Line_1", "ORDER_ID-O"}};
+            for (const auto& [key, value] : keys)
+                ini.WriteString("DELTASOURCE", QString::fromUtf8(key), QString::fromUtf8(value));
             ini.UpdateFile();
         }
         FFx->Form->Profile()->FastChoose = true;
@@ -757,7 +814,7 @@ private slots:
             d->show();
             [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(d));
-                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtNAME"));
+                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtONUM"));
                 QVERIFY(chooser);
                 auto* list = chooser->findChild<QComboBox*>();
                 QVERIFY(list);

@@ -880,7 +880,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("inside") << 0 << 0 << "abab" << "ba" << true;
-        QTest::newRow("from end, first occurrence decides") << 2 << 0 << "abab" << "ab" << false;
+        QTest::newRow("from end, also occurring earlier") << 2 << 0 << "abab" << "ab" << true;
+        QTest::newRow("from end, only earlier") << 2 << 0 << "abx" << "ab" << false;
         QTest::newRow("from end") << 2 << 0 << "abcd" << "cd" << true;
         QTest::newRow("from start") << 1 << 0 << "abab" << "ab" << true;
         QTest::newRow("whole, trimmed") << 3 << 0 << " Болт " << "Болт" << true;

@@ -61,6 +61,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -803,6 +804,49 @@ private slots:
         cities.sort();
         QCOMPARE(cities, QStringList({QStringLiteral("Екатеринбург"), QStringLiteral("Казань"), QStringLiteral("Самара")}));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Казань")));
+    }
+
+    // "Сортировка" of the orders from its drop-down: the order the user stands on stays current
+    // and the grid shows it where the sort put it, also after the user scrolled the list away from
+    // it: the newest order, the last by its number, at the end of the list beyond the rows the
+    // first reading brought; by the date it is the last again.
+    void sortOfTheOrdersShowsTheCurrentOrder()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0010"));
+        QVERIFY(row >= 0);
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        auto shown = [f] {
+            TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+            const QRect cell = grid->visualRect(grid->currentIndex());
+            return cell.isValid() && grid->viewport()->rect().contains(cell.center());
+        };
+        for (const QString& caption : {QStringLiteral("Номер"), QStringLiteral("Дата")}) {
+            // The list scrolled away from the order, its row kept.
+            QScrollBar* bar = KvChild<TKvDBGrid>(f, "Component")->DBGrid->verticalScrollBar();
+            bar->setValue(bar->value() > bar->maximum() / 2 ? 0 : bar->maximum());
+            Settle();
+            QToolButton* sort = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Сортировка"));
+            QVERIFY(sort);
+            QStringList entries;
+            PickFromNextPopup(caption, &entries);
+            QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+            Settle();
+            QVERIFY2(entries.contains(caption), qPrintable(entries.join(QLatin1Char('|'))));
+            QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NUM"))->AsString(), QStringLiteral("З-0010"));
+            TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+            QCOMPARE(grid->currentIndex().row(), f->DataSet()->RecNo() - 1);
+            QTRY_VERIFY2(shown(), qPrintable(QStringLiteral("%1: row %2, scrolled to %3 of %4")
+                                                 .arg(caption)
+                                                 .arg(grid->currentIndex().row())
+                                                 .arg(grid->verticalScrollBar()->value())
+                                                 .arg(grid->verticalScrollBar()->maximum())));
+        }
     }
 
     // The orders, chosen from the menu: choosing an order shows its lines with the goods' names.

@@ -55,6 +55,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyleOptionMenuItem>
 #include <QTabBar>
 #include <QContextMenuEvent>
@@ -874,6 +875,48 @@ private slots:
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Бумажный двор»"));
     }
 
+    // "С конца строки" finds the supplier whose phone ends with the value, also when the value
+    // occurs earlier in it ("+7 843 200-10-20" ends with "20"); a phone that only holds it is passed.
+    void findFromTheEndOfTheText()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        grid->setCurrentIndex(grid->model()->index(0, GridColumn(grid, QStringLiteral("Поставщик"))));
+        for (const QString& value : {QStringLiteral("20"), QStringLiteral("300")}) {
+            FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [value](QDialog* d) {
+                auto* dlg = static_cast<TfrmLocateDlg*>(d);
+                d->show();
+                QApplication::setActiveWindow(d);
+                auto* fields = KvChild<QComboBox>(dlg, "cbxFieldList");
+                QLineEdit* text = KvChild<QComboBox>(dlg, "cbxSearchList")->lineEdit();
+                const int phone = fields->findText(QStringLiteral("Телефон"));
+                if (phone < 0 || !text)
+                    return int(mrAbort);
+                fields->setCurrentIndex(phone);
+                emit fields->activated(phone);
+                QTest::mouseClick(KvChild<TKvRadioGroup>(dlg, "rgrCondition")->Button(2), Qt::LeftButton);
+                text->setFocus();
+                text->selectAll();
+                TypeText(text, value);
+                QTest::keyClick(text, Qt::Key_Return);
+                d->hide();
+                return dlg->result() ? dlg->result() : int(mrOk);
+            });
+            if (value == QLatin1String("300"))
+                FDialogs->ExpectMessage(QStringLiteral("Искомая строка Телефон = '300' не найдена"));
+            QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("PHONE"))->AsString(), QStringLiteral("+7 843 200-10-20"));
+            // The keyboard is the main window's again once the search dialog has gone.
+            grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+            QVERIFY(QTest::qWaitForWindowActive(FForm));
+        }
+    }
+
     // "Поиск с фильтрацией" (Ctrl+Shift+F) leaves the suppliers whose name holds the text.
     void findWithFiltering()
     {
@@ -895,7 +938,11 @@ private slots:
             if (name < 0 || !text)
                 return int(mrAbort);
             fields->setCurrentIndex(name);
+            // "Внутри строки": the dialog offers the condition of the search before.
+            QTest::mouseClick(KvChild<TKvRadioGroup>(dlg, "rgrCondition")->Button(0), Qt::LeftButton);
+            // The value remembered from the search before is replaced.
             text->setFocus();
+            text->selectAll();
             TypeText(text, QStringLiteral("ООО"));
             QTest::keyClick(text, Qt::Key_Return);
             d->hide();
@@ -1853,6 +1900,67 @@ private slots:
         FDialogs->VerifyAllUsed();
         QCOMPARE(shown, QStringLiteral("Школа № 17"));
         QCOMPARE(Rows(QStringLiteral("SELECT CUSTOMER_ID FROM ORDERS WHERE NUM = 'З-0002'")), QStringList{QStringLiteral("5")});
+    }
+
+    // With fast choose on, the supplier's "Город" (a field chosen from a window, with no table of
+    // its own to look names up in) takes what is typed as its text: no error, on typing or on
+    // leaving the field; its button still opens the window. The complex "Основной товар" of the same
+    // card keeps its list of matches.
+    void fastChooseInAFieldChosenFromAWindow()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
+            d->show();
+            auto* box = d->findChild<QCheckBox*>(QStringLiteral("chkFastChoose"));
+            if (!box || box->isChecked())
+                return int(mrAbort);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            return box->isChecked() ? ClickOk(d) : int(mrAbort);
+        });
+        QAction* settings = MenuAction(FForm->menuBar(), QStringLiteral("Сервис"), QStringLiteral("Настройка интерфейса"));
+        QVERIFY(settings);
+        settings->trigger();
+        Settle();
+        FDialogs->VerifyAllUsed();
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поставщик"),
+                                    QStringLiteral("АО «Пишущие принадлежности»"));
+        QVERIFY(grid);
+        bool cityListShown = true, goodsListShown = false;
+        QString typed;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            TKvDBComboEdit* city = Chooser(d, "CITY");
+            TKvDBComboEdit* goods = Chooser(d, "GOODSNAME");
+            if (!city || !goods)
+                return int(mrAbort);
+            city->DBEdit()->setFocus();
+            city->DBEdit()->selectAll();
+            TypeText(city->DBEdit(), QStringLiteral("Кострома"));
+            Settle();
+            cityListShown = city->DropList()->isVisible();
+            typed = city->DBEdit()->text();
+            // Leaving the field for the goods, where a letter opens the list of matches.
+            goods->DBEdit()->setFocus();
+            Settle();
+            TypeText(goods->DBEdit(), QStringLiteral("К"));
+            Settle();
+            goodsListShown = goods->DropList()->isVisible();
+            if (goodsListShown)
+                QTest::keyClick(goods->DropList(), Qt::Key_Return, Qt::ShiftModifier);
+            Settle();
+            return ClickOk(d);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(!cityListShown);
+        QCOMPARE(typed, QStringLiteral("Кострома"));
+        QVERIFY(goodsListShown);
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM SUPPLIERS WHERE ID = 2")), QStringList{QStringLiteral("Кострома")});
     }
 
     // The closed look-up list of the demo's orders: the order's customer comes first by name, so Up

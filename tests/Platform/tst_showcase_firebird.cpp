@@ -276,6 +276,54 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM DELIVERIES")), QStringList{QStringLiteral("5")});
     }
 
+    // The supplier's chooser of a delivery ("COMPLEX ID") lists the suppliers in the order of
+    // their codes, as the goods' chooser of the suppliers does, with the delivery's supplier current.
+    void supplierChooserInTheOrderOfTheCodes()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenDeliveries();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 1));
+        const QString current = Rows(QStringLiteral("SELECT S.NAME FROM DELIVERIES D JOIN SUPPLIERS S ON S.ID = D.SUPPLIER_ID "
+                                                    "WHERE D.ID = 1")).value(0);
+        QStringList listed;
+        QString currentShown;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            TKvDBComboEdit* supplier = d->findChild<TKvDBComboEdit*>(QStringLiteral("edtSUPPLIERSNAME"));
+            if (!supplier)
+                return int(mrAbort);
+            FDialogs->ExpectModal(QStringLiteral("frmKvMetaSourceChoose"), [&](QDialog* c) {
+                c->show();
+                auto* view = c->findChild<QTableView*>(QStringLiteral("grdView"));
+                if (!view)
+                    return int(mrAbort);
+                int name = -1;
+                for (int col = 0; col < view->model()->columnCount(); ++col)
+                    if (view->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("Поставщик"))
+                        name = col;
+                if (name < 0)
+                    return int(mrAbort);
+                for (int r = 0; r < view->model()->rowCount(); ++r)
+                    listed << view->model()->index(r, name).data().toString();
+                currentShown = view->model()->index(view->currentIndex().row(), name).data().toString();
+                return int(mrCancel);
+            });
+            QTest::mouseClick(supplier->Button(), Qt::LeftButton);
+            Settle();
+            return int(mrCancel);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(listed, Rows(QStringLiteral("SELECT NAME FROM SUPPLIERS ORDER BY ID")));
+        QVERIFY(listed != Rows(QStringLiteral("SELECT NAME FROM SUPPLIERS ORDER BY NAME")));
+        QCOMPARE(currentShown, current);
+    }
+
     // "Принять" (Ctrl+1) asks how many came, captioned with the delivery's number, and runs the
     // procedure through IBX with the record's number and the answer; a blank answer passes NULL,
     // which the procedure takes as the whole quantity. The server's refusal for a cancelled

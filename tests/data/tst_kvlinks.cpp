@@ -15,8 +15,12 @@
 #include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridModel.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
@@ -674,6 +678,118 @@ private slots:
             dialogs.VerifyAllUsed();
             QCOMPARE(seen, (QStringList{"A2", "2", "3"}));
             QCOMPARE(Describe(link.MetaParameters()), ok ? QString("B|OVERLAY|||>|2| ; A|INFO|F|T|=|1| ; D|FILTER|||=||") : before);
+        }
+    }
+
+    // The choice columns of both editors as the user meets them: a click on a cell of "Тип" drops
+    // its four words down; "Переключатели" (and the window link's "Поле извлечния") show an ellipsis
+    // button that opens "Выберите из списка", and the chosen switch is stored as its word, never as
+    // its whole line; Ctrl+Enter in the cell opens the same list. The link takes it on OK.
+    void choiceColumnsStoreTheWord()
+    {
+        TTestDialogService dialogs;
+        // Clicks a cell of the first row and gives the cell editor that opened there.
+        auto openCell = [](TKvCoolDBGrid* grid, const QString& AField) -> QWidget* {
+            int column = -1;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->GridModel()->FieldAt(c) && grid->GridModel()->FieldAt(c)->FieldName() == AField)
+                    column = c;
+            if (column < 0)
+                return nullptr;
+            const QModelIndex index = grid->model()->index(0, column);
+            grid->scrollTo(index);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+            // A click on the current cell opens its editor once the time of a double click is over.
+            QTest::qWaitFor([&] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && grid->viewport()->isAncestorOf(focus);
+            }, 5000);
+            QWidget* editor = QApplication::focusWidget();
+            while (editor && editor->parentWidget() != grid->viewport())
+                editor = editor->parentWidget();
+            return editor;
+        };
+        auto pick = [&dialogs](const QString& AName, QStringList* AShown = nullptr) {
+            dialogs.ExpectModal("KvStringsDialog", [AName, AShown](QDialog* d) {
+                auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+                if (AShown)
+                    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                        *AShown << tree->topLevelItem(i)->text(0);
+                const auto found = tree->findItems(AName, Qt::MatchExactly);
+                if (found.isEmpty() || d->windowTitle() != "Выберите из списка")
+                    return int(mrCancel);
+                tree->setCurrentItem(found.first());
+                return int(mrOk);
+            });
+        };
+        auto clickEllipsis = [](QWidget* editor) {
+            QToolButton* button = editor ? editor->findChild<QToolButton*>() : nullptr;
+            if (button && button->isVisible())
+                QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            return button && !qobject_cast<QComboBox*>(editor);
+        };
+        auto typeItems = [](QWidget* editor) {
+            QStringList items;
+            if (auto* combo = qobject_cast<QComboBox*>(editor))
+                for (int i = 0; i < combo->count(); ++i)
+                    items << combo->itemText(i);
+            return items;
+        };
+        {
+            TKvMetaLink link;
+            link.MetaParameters().AddMetaParameter("A", ptInfo, "F", "T", "=", "1", "");
+            QStringList types, shown;
+            bool button = false;
+            dialogs.ExpectModal("frmMetaLinkEdit", [&](QDialog* d) {
+                d->show();
+                d->activateWindow();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrCancel);
+                auto* grid = KvChild<TKvCoolDBGrid>(d, "grdParams");
+                types = typeItems(openCell(grid, "TYPE"));
+                pick("RANGE_END", &shown);
+                button = clickEllipsis(openCell(grid, "SWITCH"));
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+                return d->result();
+            });
+            QVERIFY(link.EditLink());
+            dialogs.VerifyAllUsed();
+            QCOMPARE(types, (QStringList{"FILTER", "INFO", "SPECIAL", "OVERLAY"}));
+            QVERIFY(button);
+            QCOMPARE(shown, (QStringList{"PLAN_BEGIN", "PLAN_END", "RANGE_BEGIN", "RANGE_END"}));
+            QCOMPARE(Describe(link.MetaParameters()), QString("A|INFO|F|T|=|1|RANGE_END"));
+        }
+        {
+            TKvExtraLink link;
+            link.VariablesList().Add("РЕГИОН=Север");
+            link.ExtraParameters().AddMetaParameter("A", ptInfo, "", "", "1", "", snEqual);
+            bool fromButton = false, switchButton = false;
+            dialogs.ExpectModal("frmExtraLinkEdit", [&](QDialog* d) {
+                d->show();
+                d->activateWindow();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrCancel);
+                auto* grid = KvChild<TKvCoolDBGrid>(d, "grdParams");
+                pick("РЕГИОН");
+                fromButton = clickEllipsis(openCell(grid, "FROM"));
+                // A switch typed by hand, then one chosen: the choice replaces the cell's text.
+                QWidget* editor = openCell(grid, "SWITCH");
+                QTest::keyClicks(QApplication::focusWidget(), "NOTNULL");
+                pick("APP_VARIABLE");
+                switchButton = clickEllipsis(editor);
+                openCell(grid, "SWITCH");
+                pick("IFEMPTY");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+                QCoreApplication::processEvents();
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+                return d->result();
+            });
+            QVERIFY(link.EditComponent());
+            dialogs.VerifyAllUsed();
+            QVERIFY(fromButton);
+            QVERIFY(switchButton);
+            QCOMPARE(Describe(link.ExtraParameters()), QString("A|INFO|РЕГИОН||=|1|IFEMPTY"));
         }
     }
 

@@ -432,7 +432,8 @@ private slots:
         QTest::newRow("inside left") << QVariant(QStringLiteral("abcd")) << QVariant(QStringLiteral("ab")) << int(snInsideLeft) << true;
         QTest::newRow("inside left no") << QVariant(QStringLiteral("abcd")) << QVariant(QStringLiteral("bc")) << int(snInsideLeft) << false;
         QTest::newRow("inside right") << QVariant(QStringLiteral("abcd")) << QVariant(QStringLiteral("cd")) << int(snInsideRight) << true;
-        QTest::newRow("inside right first occurrence") << QVariant(QStringLiteral("abab")) << QVariant(QStringLiteral("ab")) << int(snInsideRight) << false;
+        QTest::newRow("inside right, also occurring earlier") << QVariant(QStringLiteral("abab")) << QVariant(QStringLiteral("ab")) << int(snInsideRight) << true;
+        QTest::newRow("inside right, only earlier") << QVariant(QStringLiteral("abx")) << QVariant(QStringLiteral("ab")) << int(snInsideRight) << false;
         QTest::newRow("inside right longer") << QVariant(QStringLiteral("ab")) << QVariant(QStringLiteral("xab")) << int(snInsideRight) << false;
         QTest::newRow("number inside") << QVariant(12345) << QVariant(34) << int(snInside) << true;
         QTest::newRow("null equal null") << QVariant() << QVariant() << int(snEqual) << true;

@@ -15,6 +15,7 @@
 #include "rurad/KvSQLDictionaryEdit.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QMenu>
 #include <QToolBar>
@@ -84,6 +85,7 @@ private slots:
     void init();
     void fillIsCaseSensitiveAndOkTakesGridRows();
     void cancelLeavesTheDictionary();
+    void groupIsChosenFromItsDropDown();
     void copyKeepsPresetNameOut();
     void exportAndImportThroughSections();
     void missingPresetsFile();
@@ -151,6 +153,38 @@ void TRuradDictionaryTest::cancelLeavesTheDictionary()
     dialogs.ExpectMessage(QStringLiteral("Удалить все строки?"), mrOk);
     QVERIFY(!KvEditDictionary(&dict));
     QCOMPARE(Terms(dict), QStringList{QStringLiteral("A|||")});
+}
+
+// A click on a cell of "Группа" drops its two entries down; the one chosen is the term's group.
+void TRuradDictionaryTest::groupIsChosenFromItsDropDown()
+{
+    TKvSQLDictionary dict;
+    dict.Items().AddTerm(QStringLiteral("A"), QStringLiteral("SQL"), QStringLiteral("1"), QString());
+    TTestDialogService dialogs;
+    QStringList items;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [&items](QDialog* d) {
+        d->show();
+        if (!QTest::qWaitForWindowActive(d))
+            return int(mrCancel);
+        auto* grid = KvChild<TKvCoolDBGrid>(d, "grdMain");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QWidget* editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != grid->viewport())
+            editor = editor->parentWidget();
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo)
+            return int(mrCancel);
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        // Down the list from the keyboard: the second entry; then a click on "Ок".
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk"), Qt::LeftButton);
+        return d->result();
+    });
+    QVERIFY(KvEditDictionary(&dict));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(items, (QStringList{QStringLiteral("SQL"), QStringLiteral("MODE")}));
+    QCOMPARE(Terms(dict), QStringList{QStringLiteral("A|MODE|1|")});
 }
 
 void TRuradDictionaryTest::copyKeepsPresetNameOut()

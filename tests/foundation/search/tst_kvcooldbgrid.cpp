@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QComboBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -59,6 +61,7 @@ private slots:
     void columnsAndPickLists();
     void chooserReplacesOrAppends();
     void chooserByKeyAndCustomEditor();
+    void shownCellsOfferTheirColumnsControl();
     void rowMoves_data();
     void rowMoves();
     void rowOperationsTakeTheOpenEditorFirst_data();
@@ -179,6 +182,97 @@ void TestKvCoolDBGrid::chooserByKeyAndCustomEditor()
     grid.SetCurrentColumn(0);
     grid.RunColumnEditor(); // the custom editor takes every column
     QCOMPARE(calls, 2);
+}
+
+// The cell editors as a click opens them: a column of a complex kind shows its ellipsis button
+// (never a drop-down of its lines), which opens the chooser and takes the word; a column that adds
+// appends the choice after what was typed; Ctrl+Enter in the open editor acts as the button; a
+// plain column with a pick list drops its items down.
+void TestKvCoolDBGrid::shownCellsOfferTheirColumnsControl()
+{
+    TKvCoolDBGrid grid;
+    grid.ClearCols();
+    grid.AddCol(QStringLiteral("NAME"), QStringLiteral("Имя"), 10, QString(), ctNone);
+    grid.AddCol(QStringLiteral("TYPE"), QStringLiteral("Тип"), 10,
+                QStringLiteral("APP_VARIABLE=Переменная приложения;USER=Пользователь"), ctComplex);
+    grid.AddCol(QStringLiteral("FLAGS"), QStringLiteral("Флаги"), 10, QStringLiteral("X=Первый;Y=Второй"), ctComplexAdd);
+    grid.AddCol(QStringLiteral("KIND"), QStringLiteral("Вид"), 10, QStringLiteral("SQL;MODE;"), ctSmall);
+    grid.Prepare();
+    Fill(grid, {QStringLiteral("x")});
+    grid.resize(700, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    auto openCell = [&](int column) -> QWidget* {
+        const QModelIndex cell = grid.model()->index(0, column);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        // A click on the current cell opens its editor once the time of a double click is over.
+        QTest::qWaitFor([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && grid.viewport()->isAncestorOf(focus);
+        }, 5000);
+        QWidget* editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != grid.viewport())
+            editor = editor->parentWidget();
+        return editor;
+    };
+    auto pick = [this](const QString& AName) {
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [AName](QDialog* d) {
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            const auto found = tree->findItems(AName, Qt::MatchExactly);
+            if (found.isEmpty())
+                return int(mrCancel);
+            tree->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+    };
+    auto ellipsisOf = [](QWidget* editor) { return editor ? editor->findChild<QToolButton*>() : nullptr; };
+
+    // A replacing column: the button, no drop-down; the chosen word only.
+    QWidget* editor = openCell(1);
+    QVERIFY(editor);
+    QVERIFY(!qobject_cast<QComboBox*>(editor) && !editor->findChild<QComboBox*>());
+    QToolButton* button = ellipsisOf(editor);
+    QVERIFY(button && button->isVisible());
+    pick(QStringLiteral("USER"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    FDialogs->VerifyAllUsed();
+    QCOMPARE(grid.DataSet()->FieldByName(QStringLiteral("TYPE"))->AsString(), QStringLiteral("USER"));
+    QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("USER"));
+
+    // An adding column: what was typed, the separator and the choice.
+    editor = openCell(2);
+    QVERIFY(editor);
+    QWidget* typing = QApplication::focusWidget();
+    QTest::keyClicks(typing, QStringLiteral("A"));
+    pick(QStringLiteral("Y"));
+    QTest::mouseClick(ellipsisOf(editor), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    FDialogs->VerifyAllUsed();
+    QCOMPARE(grid.DataSet()->FieldByName(QStringLiteral("FLAGS"))->AsString(), QStringLiteral("A;Y"));
+    QCOMPARE(grid.DataSet()->State(), dsBrowse);
+
+    // Ctrl+Enter in the open editor is the button.
+    editor = openCell(2);
+    QVERIFY(editor);
+    pick(QStringLiteral("X"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    FDialogs->VerifyAllUsed();
+    QCOMPARE(grid.DataSet()->FieldByName(QStringLiteral("FLAGS"))->AsString(), QStringLiteral("A;Y;X"));
+    // Leaving the cell keeps the chosen value: no older text of an editor comes back.
+    openCell(0);
+    QCOMPARE(grid.DataSet()->FieldByName(QStringLiteral("FLAGS"))->AsString(), QStringLiteral("A;Y;X"));
+
+    // A plain column with a pick list drops its items down.
+    editor = openCell(3);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    QVERIFY(combo);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, (QStringList{QStringLiteral("SQL"), QStringLiteral("MODE")}));
+    QVERIFY(!ellipsisOf(editor));
 }
 
 void TestKvCoolDBGrid::rowMoves_data()

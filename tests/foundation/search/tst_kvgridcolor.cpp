@@ -67,8 +67,7 @@ void TestKvGridColor::cellColors_data()
     QTest::addColumn<int>("font");
     QTest::addColumn<int>("back");
     QTest::newRow("whole row on another column") << 0 << QStringLiteral("DT") << true << int(clBlack) << int(clYellow);
-    QTest::newRow("abab does not end with ab") << 0 << QStringLiteral("NAME") << true << int(clBlack)
-                                               << int(clYellow);
+    QTest::newRow("abab ends with ab") << 0 << QStringLiteral("NAME") << true << int(clRed) << int(clAqua);
     QTest::newRow("cell rule on its column") << 1 << QStringLiteral("NAME") << true << int(clRed) << int(clAqua);
     QTest::newRow("cell rule not on other columns") << 1 << QStringLiteral("CODE") << false << int(clNone)
                                                     << int(clNone);

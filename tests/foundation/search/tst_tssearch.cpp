@@ -143,8 +143,11 @@ void TestTsSearch::accept_data()
     QTest::newRow("begins, cyrillic ignore case") << 1 << 1 << QStringLiteral("ИВАНОВ") << QStringLiteral("иван")
                                                    << true;
     QTest::newRow("ends") << 2 << 0 << QStringLiteral("xab") << QStringLiteral("ab") << true;
-    QTest::newRow("ends, first occurrence earlier") << 2 << 0 << QStringLiteral("abab") << QStringLiteral("ab")
-                                                     << false;
+    QTest::newRow("ends, also occurring earlier") << 2 << 0 << QStringLiteral("abab") << QStringLiteral("ab")
+                                                   << true;
+    QTest::newRow("ends, only earlier") << 2 << 0 << QStringLiteral("abx") << QStringLiteral("ab") << false;
+    QTest::newRow("ends, ignore case") << 2 << 1 << QStringLiteral("+7 843 200-10-AB") << QStringLiteral("ab")
+                                       << true;
     QTest::newRow("ends, longer value") << 2 << 0 << QStringLiteral("b") << QStringLiteral("ab") << false;
     QTest::newRow("equals trimmed") << 3 << 0 << QStringLiteral(" abc ") << QStringLiteral("abc") << true;
     QTest::newRow("equals, case differs") << 3 << 0 << QStringLiteral("Abc") << QStringLiteral("abc") << false;
