@@ -239,13 +239,12 @@ private slots:
         QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
         // The info panel's height was not changed: its default is not stored.
         QVERIFY(!ini.ValueExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("APPLICATION_HINT_INFO_HEIGHT")));
-        // The local environment values are kept per workstation; the profile, never edited in
-        // this run, is not written: its defaults are nobody's choice.
+        // The profile, never edited in this run, and the environment's values, never changed, are
+        // not written: their defaults are nobody's choice.
         QVERIFY(ini.SectionExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG")));
         for (const char* key : {"GRIDFONT_FontName", "COLFINDTYPE", "QUICKPANELMODE", "SHOWENVPANEL"})
             QVERIFY2(!ini.ValueExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QString::fromLatin1(key)), key);
-        QCOMPARE(ini.ReadStrings(QStringLiteral("ENVIRONMENT_VALUES_TEST"), QStringLiteral("FORCE_VARNAME")),
-                 QStringList{QStringLiteral("РЕГИОН")});
+        QVERIFY(!ini.SectionExists(QStringLiteral("ENVIRONMENT_VALUES_TEST")));
     }
 
     // A height the info panel was given in the run is stored at exit.
