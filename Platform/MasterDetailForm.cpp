@@ -596,7 +596,23 @@ void TMasterDetailForm::WriteWindowSettings(TKvIniFile& AIniFile)
 {
     FMaster->SaveButtons(&AIniFile, QStringLiteral("BUTTONS"));
     FDetail->SaveButtons(&AIniFile, QStringLiteral("BUTTONS_FOR_DETAIL"));
+    // The link the master took from the detail is no setting of the master's: it is written as
+    // the file had it (the save itself forgets it first).
+    TKvMetaData* m = FLinkAdopted && MetaSource() ? MetaSource()->MetaData() : nullptr;
+    const QString from = m ? m->DetailFieldNameFrom : QString();
+    const QString to = m ? m->DetailFieldNameTo : QString();
+    const auto type = m ? m->DetailFilterType : ftFilter;
+    if (m) {
+        m->DetailFieldNameFrom.clear();
+        m->DetailFieldNameTo.clear();
+        m->DetailFilterType = ftFilter;
+    }
     FMaster->SaveSource(&AIniFile, QStringLiteral("DATASOURCE"));
+    if (m) {
+        m->DetailFieldNameFrom = from;
+        m->DetailFieldNameTo = to;
+        m->DetailFilterType = type;
+    }
     FDetail->SaveSource(&AIniFile, QStringLiteral("DELTASOURCE"));
     SaveTimerSettings(FMaster->Timer, AIniFile, QStringLiteral("KV_TIMER"));
     SaveTimerSettings(FDetail->Timer, AIniFile, QStringLiteral("KV_TIMER_DETAIL"));

@@ -456,6 +456,32 @@ private slots:
         }
     }
 
+    // The orders (a master-detail window, open from the start) closed in admin mode without a
+    // change leave their window file as it was, with no copy.
+    void masterDetailClosedUnchangedInAdminMode()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QString path = demo.Root + QStringLiteral("/config/parameters/orders.ini");
+        const QByteArray bytes = FileBytes(path);
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        TKvWindow* window = form->FindWindow(10);
+        if (!window) {
+            MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"))->trigger();
+            window = form->FindWindow(10);
+        }
+        QVERIFY(window);
+        QPointer<TKvWindow> closed(window);
+        window->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QCOMPARE(FileBytes(path), bytes);
+        QVERIFY(!QFile::exists(demo.Root + QStringLiteral("/config/parameters/orders.~ini")));
+    }
+
     // "Крупные заказы" in admin mode: an added button refused with "Нет" to "Сохранить настройку
     // кнопок?" leaves the window file as it was (no timer section of defaults, no copy); "Да"
     // writes the button and keeps the copy of the file before it, still without a timer section.
