@@ -6,9 +6,10 @@
 
 namespace {
 
+// The one who acts: a refused login is recorded under the name typed, not the saved login's.
 QString UserCaption(TKvUlvoApplication* AApp)
 {
-    return AApp && AApp->Security() ? AApp->Security()->UserCaption() : QString();
+    return AApp && AApp->Security() ? AApp->Security()->ActingUser() : QString();
 }
 
 } // namespace

@@ -187,6 +187,9 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     KvConnect(FUi.btnOk, &QPushButton::clicked, this, [this](auto&&...) { LoginUser(); });
     KvConnect(FUi.btnCancel, &QPushButton::clicked, this, [this](auto&&...) { reject(); });
     KvConnect(FUi.edtPassword, &QLineEdit::returnPressed, this, [this](auto&&...) { LoginUser(); });
+    // A password the user typed is the user's own, whatever name is chosen after it.
+    KvConnect(FUi.edtPassword, &QLineEdit::textEdited, this, [this](auto&&...) { FSavedPassUser.clear(); });
+    KvConnect(FUi.cbUser, &QComboBox::currentTextChanged, this, [this](const QString& AUser) { UserChanged(AUser); });
     KvConnect(FUi.btnRemote, &QToolButton::clicked, this, [this](auto&&...) { SetRemote(); });
     KvConnect(FUi.btnReport, &QToolButton::clicked, this, [this](auto&&...) { ShowReport(); });
     KvConnect(FUi.btnLanguage, &QToolButton::clicked, this, [this](auto&&...) { TurnLanguage(); });
@@ -288,11 +291,22 @@ void TfrmUlvoLogin::FillUsers()
         FUi.cbUser->addItems(security->UserList());
     FUi.cbUser->addItem(KvAdminUserName);
     FUi.chkRemember->setChecked(FApplication->SaveLogin);
-    FUi.cbUser->setEditText(security->UserCaption());
-    FUi.edtPassword->setText(security->UserPass());
-    if (FAdminOnly)
-        FUi.cbUser->setEditText(KvAdminUserName);
+    // The saved password goes only with the saved user: the administrator-only login of another
+    // user's saved login starts with an empty password, as does the box once another name is chosen.
+    const QString user = FAdminOnly ? KvAdminUserName : security->UserCaption();
+    FSavedPassUser.clear();
+    FUi.cbUser->setEditText(user);
+    FUi.edtPassword->setText(user == security->UserCaption() ? security->UserPass() : QString());
+    FSavedPassUser = FUi.edtPassword->text().isEmpty() ? QString() : user;
     FUi.cbUser->setEnabled(!FAdminOnly);
+}
+
+void TfrmUlvoLogin::UserChanged(const QString& AUser)
+{
+    if (FSavedPassUser.isEmpty() || AUser == FSavedPassUser)
+        return;
+    FSavedPassUser.clear();
+    FUi.edtPassword->clear();
 }
 
 void TfrmUlvoLogin::Prepare(bool ALoadAppId)

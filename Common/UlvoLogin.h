@@ -68,6 +68,7 @@ private:
     void ApplyLook();
     void FitCaption();
     void FillUsers();
+    void UserChanged(const QString& AUser);
     void RemoteChanged();
 
     // The dialog's widgets and commands, as the constructor lays them out.
@@ -105,6 +106,8 @@ private:
     QString FLanguage; // the layout the button shows
     bool FAbleChangeRemote = true;
     bool FFilling = false;
+    // The saved login's user, while the password box still holds that user's saved password.
+    QString FSavedPassUser;
     QTimer* FIdle;
 };
 

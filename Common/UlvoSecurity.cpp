@@ -217,6 +217,7 @@ void TKvUlvoSecurity::SetUser(const QString& AUser, const QString& APassword)
     FUserCaption = AUser;
     FUserPass = APassword;
     FUserId = GetUserId(AUser);
+    FTriedUser.clear();
 }
 
 void TKvUlvoSecurity::ClearRoles()
@@ -231,6 +232,7 @@ bool TKvUlvoSecurity::AuthUser(const QString& AUser, const QString& APassword)
     // whatever keeps the users; a password only where a store of users compares it (the
     // administrator's and a login without security are kept nowhere).
     CheckCp1251(AUser, QStringLiteral("Имя пользователя"));
+    FTriedUser = AUser;
     if (AUser == KvAdminUserName) {
         if (KvTrim(APassword).isEmpty())
             throw EKvException(QStringLiteral("Пустой пароль администратора"));
@@ -324,6 +326,7 @@ void TKvUlvoSecurity::ChangeUser(const QString& AUser)
     if (!FAllowAdminMode)
         throw EKvException(QStringLiteral("Сменить пользователя можно только в режиме администратора"));
     FUserCaption = AUser;
+    FTriedUser.clear();
     FUserId = GetUserId(AUser);
     if (AUser == KvAdminUserName)
         return;

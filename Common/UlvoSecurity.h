@@ -63,6 +63,10 @@ public:
     void SetUserPass(const QString& value) { FUserPass = value; }
     const QString& UserCaption() const { return FUserCaption; }
     void SetUserCaption(const QString& value) { FUserCaption = value; }
+    // Who acts now, for the records of what happens: the name of a login being tried (also a
+    // refused one) until a login succeeds, otherwise the current user. Before a login the current
+    // user is only the login saved on the workstation, which may be another person's.
+    const QString& ActingUser() const { return FTriedUser.isEmpty() ? FUserCaption : FTriedUser; }
 
     QStringList& RolesList() { return FRolesList; }
     QStringList& RolesCodeList() { return FRolesCodeList; }
@@ -118,6 +122,7 @@ private:
     QString FUserId;
     QString FUserPass;
     QString FUserCaption;
+    QString FTriedUser;
     QStringList FRolesList;
     QStringList FRolesCodeList;
     QStringList FRolesAvailable;

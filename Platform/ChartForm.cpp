@@ -118,6 +118,7 @@ void TChartForm::LoadParameters()
         else
             Component->LoadUserTuneFromFile(IniFilePath(), kComponent);
         Component->LoadFromFile(IniFilePath(), kComponent);
+        FLoadedComponent = SettingsText([this](TKvIniFile& ini) { Component->SaveToIni(&ini, kComponent); });
         Component->DBChart()->SetTitle(KvExtraLink->GetCaptionString());
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Chart window %d: chart settings not read: %s", Tag(), e.what());
@@ -129,7 +130,9 @@ void TChartForm::SaveParameters()
     if (!SaveWindowFile())
         return;
     SaveInputValues();
-    if (!IniFilePath().isEmpty() && QFile::exists(IniFilePath()))
+    // The chart's settings go into the window file only when they changed.
+    if (!IniFilePath().isEmpty() && QFile::exists(IniFilePath()) &&
+        SettingsText([this](TKvIniFile& ini) { Component->SaveToIni(&ini, kComponent); }) != FLoadedComponent)
         Component->SaveToFile(IniFilePath(), kComponent);
     const QString user = UserCopyFile();
     if (!user.isEmpty())

@@ -25,6 +25,11 @@ public:
 
     void DataSourceBeforeExecuteScript(QObject* Sender);
 
+private:
+    // The chart's settings as read from the window file.
+    QString FLoadedComponent;
+public:
+
 protected:
     void FormActivate() override;
     const char* KindName() const override { return "Chart window"; }

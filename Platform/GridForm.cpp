@@ -347,6 +347,7 @@ void TGridForm::InitWindow()
     if (AdminRight())
         KvActivateButtonsEditor(FUi.KvButtonsConfig1, DataHost());
     FInitedWindow = true;
+    RememberWindowSettings();
     if (FPane->AutoAction)
         OnComponentButtonClick(FPane->AutoAction);
 
@@ -453,13 +454,7 @@ void TGridForm::SaveParameters()
         // the whole set in the file.
         if (!FPane->ButtonsPartial())
             RefreshMenuDataSet();
-        const QString file = IniFilePath();
-        BackupWindowFile(file);
-        TKvIniFile ini(file);
-        FPane->SaveButtons(&ini, QStringLiteral("BUTTONS"));
-        FPane->SaveSource(&ini, QStringLiteral("DATASOURCE"));
-        FUi.ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
-        ini.UpdateFile();
+        WriteWindowFile();
     }
     TDataSet* ds = DataSet();
     if (ds && ds->Active()) {
@@ -473,6 +468,13 @@ void TGridForm::SaveParameters()
     if (FWasMdiChild)
         SaveInputDialogValues();
     FSaved = true;
+}
+
+void TGridForm::WriteWindowSettings(TKvIniFile& AIniFile)
+{
+    FPane->SaveButtons(&AIniFile, QStringLiteral("BUTTONS"));
+    FPane->SaveSource(&AIniFile, QStringLiteral("DATASOURCE"));
+    SaveTimerSettings(FUi.ButtonsTimer, AIniFile, QStringLiteral("KV_TIMER"));
 }
 
 void TGridForm::LoadInputDialogValues()

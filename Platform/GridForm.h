@@ -58,6 +58,7 @@ public:
 
     void LoadParameters();
     void SaveParameters();
+    void WriteWindowSettings(TKvIniFile& AIniFile) override;
     void BuildButtons();
     // The grid's commands (as the button editor left them) back into the button table.
     void RefreshMenuDataSet();

@@ -169,6 +169,7 @@ void TKvButtonsTimer::LoadFromIni(TKvIniFile* AIniFile, const QString& ASectionN
     SetTimerButton(ok ? button : -1);
     SetActive(AIniFile->ReadString(ASectionName, kActive, QStringLiteral("true")).trimmed() == QLatin1String("true"));
     FChangedSettings = false;
+    FLoaded = true;
 }
 
 void TKvButtonsTimer::SaveToFile(const QString& AFileName, const QString& ASectionName)

@@ -44,6 +44,8 @@ public:
     bool EnabledRun() const { return FEnabled; }
     void SetEnabled(bool AValue);
     bool ChangedSettings() const { return FChangedSettings; }
+    // The settings were read from a window file (LoadFromIni ran).
+    bool Loaded() const { return FLoaded; }
     void SetChangedSettings(bool AValue) { FChangedSettings = AValue; }
     // The Sender of every press (its "Tag" property is TimerButton).
     QAction* Action() const { return FAction; }
@@ -77,6 +79,7 @@ private:
     bool FActive = true;
     bool FEnabled = true;
     bool FChangedSettings = false;
+    bool FLoaded = false;
 };
 
 class TFormKvButtonsTimerConfig : public QDialog {

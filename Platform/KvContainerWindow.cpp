@@ -163,6 +163,7 @@ void TKvContainerWindow::InitWindow()
     if (AdminRight())
         KvActivateButtonsEditor(KvButtonsConfig1, DataHost());
     FInitedWindow = true;
+    RememberWindowSettings();
     if (FAction)
         OnComponentButtonClick(FAction);
     AfterInitWindow();
@@ -196,18 +197,20 @@ bool TKvContainerWindow::SaveWindowFile(bool AKeepCopy)
         if (!partial)
             RefreshMenuDataSet();
         // A copy with the extension ".~ini" first, then "BUTTONS", "DATASOURCE" anew and "KV_TIMER".
-        const QString file = IniFilePath();
-        if (AKeepCopy)
-            BackupWindowFile(file);
-        TKvIniFile ini(file);
-        if (!partial)
-            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
-        ini.EraseSection(QStringLiteral("DATASOURCE"));
-        DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-        ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
-        ini.UpdateFile();
+        WriteWindowFile(AKeepCopy);
     }
     return true;
+}
+
+void TKvContainerWindow::WriteWindowSettings(TKvIniFile& AIniFile)
+{
+    // A table limited by the user's roles holds only part of the buttons: it never replaces the
+    // whole set in the file.
+    if (!ButtonsParams->Filtered())
+        ButtonsParams->SaveToIni(&AIniFile, QStringLiteral("BUTTONS"));
+    AIniFile.EraseSection(QStringLiteral("DATASOURCE"));
+    DataSource->SaveToIni(&AIniFile, QStringLiteral("DATASOURCE"));
+    SaveTimerSettings(ButtonsTimer, AIniFile, QStringLiteral("KV_TIMER"));
 }
 
 void TKvContainerWindow::SaveInputValues()
@@ -403,6 +406,8 @@ bool TKvContainerWindow::TakeButtonPress(QObject* Sender, QString& AClass, QStri
     // Unlike the grid window, a code that no command has goes on with no procedure name and so
     // ends in "Метод не определен." (a timer set to a button the window lacks says so).
     const TKvBillItem* item = Container()->Bill.FindByCodeButton(code);
+    if (!item && RoleTookButton(code))
+        return false;
     QString procName;
     if (item) {
         if (item->Switch == QLatin1String("REQUEST") &&

@@ -101,6 +101,7 @@ protected:
     // The first step of saving (once): the window file, when the main window saves changes, after
     // a ".~ini" copy of it when AKeepCopy. False when the window was saved already.
     bool SaveWindowFile(bool AKeepCopy = true);
+    void WriteWindowSettings(TKvIniFile& AIniFile) override;
     // The input dialog's values in the user's copy.
     void SaveInputValues();
     // The buttons from the table (ADropDown and ADropDownChecked as in BuildButtonTable), the

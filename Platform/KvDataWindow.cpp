@@ -158,6 +158,21 @@ void TKvDataWindow::FilterButtons(TKvIniClientDataSet* AButtonParams)
     }
 }
 
+bool TKvDataWindow::RoleTookButton(int ACode, bool ADetail) const
+{
+    if (!KvRestrictedByRoles(Security()))
+        return false;
+    if (!FRestraints)
+        return true;
+    const qint64 granted = qint64(ACode) + (ADetail ? 1000000 : 0);
+    for (const QString& code : *FRestraints) {
+        bool ok = false;
+        if (code.trimmed().toLongLong(&ok) == granted && ok)
+            return false;
+    }
+    return true;
+}
+
 void TKvDataWindow::AddEvent(const QString& AAction, const QString& ARunName, QWidget* AForm, bool AWithWindow,
                              const QString& AData)
 {

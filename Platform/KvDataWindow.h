@@ -30,6 +30,7 @@ class TKvStoredProc;
 class IKvDataWindowHost;
 class TKvBitmapsBin;
 class TKvIniClientDataSet;
+class TKvIniFile;
 class TKvDataWindow;
 class TKvEnvironment;
 class TKvUlvoUserProfile;
@@ -149,6 +150,26 @@ public:
 
     // The role filter of a button table: a restricted user sees only the codes of Restraints.
     void FilterButtons(TKvIniClientDataSet* AButtonParams);
+    // Whether the user's roles took the button of this code away (a detail grid's button is
+    // granted under its code plus 1000000). A press by code (a timer, an automatic button, a list
+    // of buttons) of such a button is no press of the user's: it is passed over without a word.
+    bool RoleTookButton(int ACode, bool ADetail = false) const;
+
+    // What AWrite puts into an empty settings image, the order of sections and keys aside.
+    static QString SettingsText(const std::function<void(TKvIniFile&)>& AWrite);
+    // Takes what the window would write into its file now as what it read (called when its
+    // loading ends): a close writes the file only when that has changed since.
+    void RememberWindowSettings();
+    // Writes the window's sections (WriteWindowSettings) into its file when they differ from
+    // those remembered, or, when none were remembered, from what the file holds: a window closed
+    // with nothing changed leaves its file as it was, without a ".~ini" copy (made first with
+    // AKeepCopy). True when it wrote.
+    bool WriteWindowFile(bool AKeepCopy = true);
+    // A timer's section is written only when the user changed its settings after they were
+    // read: the defaults of a file without the section are no choice of anybody's.
+    static void SaveTimerSettings(TKvButtonsTimer* ATimer, TKvIniFile& AIniFile, const QString& ASection);
+    // The sections of the window file the window writes at its close; the base writes none.
+    virtual void WriteWindowSettings(TKvIniFile& AIniFile);
 
     // The record history. CheckMetaSource raises "Нет источника данных", "Источник закрыт" or
     // "Нет записей для просмотра истории изменений."; the key is the first meta field with the
@@ -312,6 +333,7 @@ private:
     QString FMenuCaption;
     QString FLogFilePath;
     std::optional<QStringList> FRestraints;
+    std::optional<QString> FLoadedSettings;
     std::unique_ptr<TFileLock> FAccessFileHandle;
     bool FCancel = false;
     TKvBitmapsBin* FBitmapBin = nullptr;

@@ -17,6 +17,7 @@
 #include "data/KvStoredProc.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/search/KvChooseMultiString.h"
+#include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Published.h"
@@ -221,6 +222,69 @@ bool TKvDataWindow::ChooseManyButtons(TKvIniClientDataSet* ATable, const QString
     }
     SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
     return true;
+}
+
+namespace {
+
+// What a settings image holds, the order of its sections and of the keys in each aside.
+QString SettingsContent(const TKvIniFile& AIni)
+{
+    QStringList sections;
+    for (const QString& name : AIni.ReadSections()) {
+        QStringList lines = AIni.ReadSectionValues(name);
+        lines.sort();
+        sections << QLatin1Char('[') + name.toUpper() + QStringLiteral("]\n") + lines.join(QLatin1Char('\n'));
+    }
+    sections.sort();
+    return sections.join(QLatin1Char('\n'));
+}
+
+// The window file's image, which may be left unwritten.
+class TWindowFileImage : public TKvIniFile {
+public:
+    using TKvIniFile::TKvIniFile;
+    void Forget() { ClearUpdated(); }
+};
+
+} // namespace
+
+QString TKvDataWindow::SettingsText(const std::function<void(TKvIniFile&)>& AWrite)
+{
+    TKvIniFile image{QString()};
+    AWrite(image);
+    return SettingsContent(image);
+}
+
+void TKvDataWindow::WriteWindowSettings(TKvIniFile&) {}
+
+void TKvDataWindow::RememberWindowSettings()
+{
+    FLoadedSettings = SettingsText([this](TKvIniFile& ini) { WriteWindowSettings(ini); });
+}
+
+bool TKvDataWindow::WriteWindowFile(bool AKeepCopy)
+{
+    const QString file = IniFilePath();
+    TWindowFileImage ini(file);
+    const QString before = FLoadedSettings ? *FLoadedSettings : SettingsContent(ini);
+    const QString now = FLoadedSettings ? SettingsText([this](TKvIniFile& i) { WriteWindowSettings(i); }) : QString();
+    if (FLoadedSettings && now == before)
+        return false;
+    WriteWindowSettings(ini);
+    if (!FLoadedSettings && SettingsContent(ini) == before) {
+        ini.Forget();
+        return false;
+    }
+    if (AKeepCopy)
+        BackupWindowFile(file);
+    ini.UpdateFile();
+    return true;
+}
+
+void TKvDataWindow::SaveTimerSettings(TKvButtonsTimer* ATimer, TKvIniFile& AIniFile, const QString& ASection)
+{
+    if (ATimer && ATimer->Loaded() && ATimer->ChangedSettings())
+        ATimer->SaveToIni(&AIniFile, ASection);
 }
 
 void TKvDataWindow::BackupWindowFile(const QString& AIniFile)

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QActionEvent>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -20,6 +22,8 @@ namespace {
 const char* const kTag = "Tag";
 const char* const kPicture = "ImageIndex";
 constexpr int kSeparatorWidth = 8;
+constexpr int kButtonWidth = 23;
+constexpr int kButtonHeight = 22;
 
 Qt::ToolBarArea AreaOf(TKvQuickPanelAlign AAlign)
 {
@@ -52,12 +56,14 @@ TKvQuickPanel::~TKvQuickPanel() = default;
 
 void TKvQuickPanel::SetDockable(bool AValue)
 {
+    FChanged = FChanged || AValue != FDockable;
     FDockable = AValue;
     setMovable(AValue);
 }
 
 void TKvQuickPanel::SetAlign(TKvQuickPanelAlign AValue)
 {
+    FChanged = FChanged || AValue != FAlign;
     FAlign = AValue;
     ApplyAlign();
 }
@@ -75,6 +81,29 @@ void TKvQuickPanel::ApplyAlign()
 void TKvQuickPanel::SetShowCaptions(bool AValue)
 {
     setToolButtonStyle(AValue ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    for (QAction* a : actions())
+        SizeButton(a);
+}
+
+void TKvQuickPanel::SizeButton(QAction* AButton)
+{
+    auto* button = qobject_cast<QToolButton*>(widgetForAction(AButton));
+    if (!button)
+        return;
+    if (toolButtonStyle() == Qt::ToolButtonIconOnly) {
+        button->setFixedSize(kButtonWidth, kButtonHeight);
+        return;
+    }
+    button->setFixedHeight(kButtonHeight);
+    button->setMinimumWidth(kButtonWidth);
+    button->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+void TKvQuickPanel::actionEvent(QActionEvent* AEvent)
+{
+    QToolBar::actionEvent(AEvent);
+    if (AEvent->type() == QEvent::ActionAdded)
+        SizeButton(AEvent->action());
 }
 
 int TKvQuickPanel::ButtonCode(const QAction* AButton)
@@ -119,6 +148,7 @@ QAction* TKvQuickPanel::AddMenuButton(int ACode, const QString& ACaption, int AP
             self->UserButtonClick(button);
     });
     addAction(button);
+    FChanged = true;
     return button;
 }
 
@@ -127,6 +157,7 @@ QAction* TKvQuickPanel::AddSeparatorButton()
     QAction* separator = addSeparator();
     separator->setProperty(kTag, -1);
     separator->setProperty("Width", kSeparatorWidth);
+    FChanged = true;
     return separator;
 }
 
@@ -140,6 +171,7 @@ void TKvQuickPanel::ClearButtons()
             delete a;
     }
     FActionButtons.clear();
+    FChanged = true;
 }
 
 void TKvQuickPanel::LoadFromFile(const QString& AFileName, const QString& ASection)
@@ -182,6 +214,8 @@ void TKvQuickPanel::LoadFromFile(const QString& AFileName, const QString& ASecti
             AddMenuButton(kept[i].Code, kept[i].Caption, kept[i].Picture);
     }
     SetDockable(ini.ReadBool(ASection, QStringLiteral("DOCKABLE"), false));
+    // What was read is no change: entries dropped for rows this user may not run stay stored.
+    FChanged = false;
 }
 
 void TKvQuickPanel::SaveToFile(const QString& AFileName, const QString& ASection)
@@ -200,10 +234,13 @@ void TKvQuickPanel::SaveToFile(const QString& AFileName, const QString& ASection
     }
     ini.WriteBool(ASection, QStringLiteral("DOCKABLE"), FDockable);
     ini.UpdateFile();
+    FChanged = false;
 }
 
 void TKvQuickPanel::Prepare()
 {
+    // The separator and the commands it adds are the bar's own, no change of the user's.
+    const bool changed = FChanged;
     const bool visible = isVisible();
     const QList<QAction*> buttons = actions();
     if (!buttons.isEmpty() && !buttons.last()->isSeparator())
@@ -216,6 +253,7 @@ void TKvQuickPanel::Prepare()
     }
     setVisible(visible);
     FParentForm = qobject_cast<QMainWindow*>(parentWidget());
+    FChanged = changed;
 }
 
 void TKvQuickPanel::UserButtonClick(QObject* Sender)

@@ -39,6 +39,9 @@ public:
     // The form the bar docks into (its parent at Prepare).
     QMainWindow* ParentForm() const { return FParentForm; }
 
+    // The entries, the edge or the drag switch were changed since the bar was loaded or saved
+    // (by its editor, a drag to another edge, or the program): only then has it anything to store.
+    bool Changed() const { return FChanged; }
     virtual void SaveToFile(const QString& AFileName, const QString& ASection);
     virtual void LoadFromFile(const QString& AFileName, const QString& ASection);
     // After loading or editing: the picture list, a separator and the actions of AddActionList.
@@ -70,8 +73,12 @@ protected:
     // A bar that may be dragged is taken by the mouse anywhere outside its buttons (its handle
     // included) and docks where the button is let go.
     bool event(QEvent* AEvent) override;
+    // Every button the bar shows gets the bar's button size.
+    void actionEvent(QActionEvent* AEvent) override;
 
 private:
+    // 23 pixels wide and 22 high; with captions shown, as wide as the caption needs.
+    void SizeButton(QAction* AButton);
     void ApplyAlign();
     // The drag's start and its drop, in the parent form's coordinates.
     void StartDock();
@@ -83,6 +90,7 @@ private:
     QList<QPointer<QAction>> FActionButtons;
     TKvQuickPanelAlign FAlign = qaTop;
     bool FDockable = false;
+    bool FChanged = false;
     bool FDragPressed = false;
     bool FDragging = false;
     QPoint FDragStart;

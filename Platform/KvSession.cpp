@@ -150,6 +150,19 @@ void TKvSession::PrepareEnvironment()
     };
     if (AllowAdmin())
         FEnvironment->Options |= eoListEdit;
+    FLoadedLocalEnvironment = LocalEnvironmentImage();
+}
+
+QString TKvSession::LocalEnvironmentImage() const
+{
+    if (!gUlvoApp)
+        return QString();
+    const QString id = gUlvoApp->RemoteId();
+    return SettingsImage([this, &id](TKvIniFile* ini) {
+        FEnvironment->SaveVariablesToIni(ini, QStringLiteral("ENVIRONMENT_VALUES_") + id, KvEnvVarType::Local);
+        FEnvironment->SaveVariablesToIni(ini, QStringLiteral("ENVIRONMENT_RESTART_VALUES_") + id, KvEnvVarType::Restart);
+        FEnvironment->SaveActValuesToIni(ini, QStringLiteral("ENVIRONMENT_ACT_VALUES_") + id);
+    });
 }
 
 void TKvSession::LoadMetaScript()
@@ -277,7 +290,8 @@ void TKvSession::RestartConnections()
 
 void TKvSession::SaveOnExit()
 {
-    if (gUlvoApp)
+    // The workstation's values only when the user changed one of them in this run.
+    if (gUlvoApp && LocalEnvironmentImage() != FLoadedLocalEnvironment)
         gUlvoApp->SaveEnvironment(FEnvironment, false);
     // The configuration's own files: only by the administrator who holds the configuration's lock,
     // and only what changed since start-up, so that another workstation's save is not undone.

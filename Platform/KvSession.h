@@ -102,6 +102,10 @@ private:
     TKvConnectionList* FConnector = nullptr;
     std::unique_ptr<IKvScriptEnvironment> FScriptEnvironment;
     TConfigImages FLoadedImages;
+    // The workstation's environment values as the exit would write them, taken when the
+    // environment was loaded: values nobody changed are not written back.
+    QString LocalEnvironmentImage() const;
+    QString FLoadedLocalEnvironment;
     // The aliases (upper case) whose connection failed at the start, until the start ends.
     QSet<QString> FStartFailures;
 };

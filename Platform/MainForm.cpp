@@ -81,6 +81,14 @@ using KvSessionConfig::ConfigFile;
 using KvSessionConfig::RemotePath;
 using KvSessionConfig::Security;
 
+// The administrator's rights over the internal messages: the administrator's own, not those of a
+// user an administrator changed to.
+bool MessageAdminRights()
+{
+    const TKvUlvoSecurity* security = Security();
+    return security && security->IsAdminUser() && security->Allow_AdminMode();
+}
+
 QString PlatformIni()
 {
     return gUlvoApp ? gUlvoApp->PlatformLocalFile() : QString();
@@ -515,6 +523,7 @@ void TMainForm::Init()
     FQuickPanel->Prepare();
     FQuickPanel->SetShowCaptions(FProfile->ShowButtonCaptions);
     FQuickPanel->setVisible(FProfile->QuickPanelMode);
+    FStartInfoPanelHeight = InfoPanelHeightToStore();
     if (FQuickPanel->contextMenuPolicy() != Qt::CustomContextMenu) {
         FQuickPanel->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(FQuickPanel, &QWidget::customContextMenuRequested, this,
@@ -605,11 +614,17 @@ void TMainForm::ShowRangeInStatus()
     FPanels[1]->setMinimumWidth(FPanels[1]->fontMetrics().horizontalAdvance(text) + 10);
 }
 
+int TMainForm::InfoPanelHeightToStore() const
+{
+    return std::clamp(FShowInfoPanel ? FInfoPanel->PanelHeight() : FInfoPanelHeight, 20, 200);
+}
+
 void TMainForm::SaveParameters()
 {
     TKvIniFile ini(PlatformIni());
-    const int height = std::clamp(FInfoPanel->isVisible() ? FInfoPanel->PanelHeight() : FInfoPanelHeight, 20, 200);
-    ini.WriteInteger(KvConfigSection, QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), height);
+    const int height = InfoPanelHeightToStore();
+    if (height != FStartInfoPanelHeight)
+        ini.WriteInteger(KvConfigSection, QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), height);
     ini.WriteString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("ULVO Platform"), KvUlvoVersion);
     ini.WriteString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), DateToStr(Date()));
     ini.UpdateFile();
@@ -699,7 +714,7 @@ void TMainForm::PrepareUserMessages(bool)
     FMessageAliases = std::make_unique<TKvConnectionListAliases>(Connector());
     try {
         if (KvStartMessages(FMessageAdapter, FMessageReader, FMessageAliases.get(), *gUlvoApp, *Security())) {
-            FInfoPanel->SetAdminMessages(AllowAdmin());
+            FInfoPanel->SetAdminMessages(MessageAdminRights());
             FInfoPanel->SetRecipients(Security()->UserList(), Security()->RolesList());
             FInfoPanel->SetMessageReader(FMessageReader);
             // A store that cannot be reached is told in the status line until a check reaches
@@ -1255,6 +1270,7 @@ QObject* TMainForm::INTERFACESET(QObject*, const QString&)
 {
     if (!KvEditUserProfile(*FProfile))
         return nullptr;
+    FProfileEdited = true;
     FQuickPanel->SetShowCaptions(FProfile->ShowButtonCaptions);
     FQuickPanel->setVisible(FProfile->QuickPanelMode);
     RebuildOpenedWindows();
@@ -1513,8 +1529,10 @@ void TMainForm::actChangeUserExecute()
     if (!CloseAdminForm())
         return;
     const QString newUser = users[index];
-    // The quick panel is the user's own: the former user's layout is kept for them.
-    FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
+    // The quick panel is the user's own: the former user's layout is kept for them (stored anew
+    // only when changed in this session).
+    if (FQuickPanel->Changed())
+        FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FStatusBar->StartProcess();
     KvChangeUser(security, newUser);
     FStatusBar->FinishProcess();
@@ -1538,8 +1556,11 @@ void TMainForm::ChangeMessagesUser()
         TKvMessageReaderPause pause(FMessageReader);
         FMessageAdapter->SetUser(security->UserCaption());
         FMessageAdapter->SetGroups(security->RolesAvailable());
-        FMessageAdapter->SetAdminMode(security->IsAdminUser() && security->Allow_AdminMode());
+        FMessageAdapter->SetAdminMode(MessageAdminRights());
     }
+    // The administrator's message rights (all messages, the shut-down message) go with the user:
+    // the new user has them exactly as after a login of their own.
+    FInfoPanel->SetAdminMessages(MessageAdminRights());
     FInfoPanel->ClearMessages();
     try {
         FInfoPanel->RunMessageRefresh();
@@ -1640,8 +1661,14 @@ void TMainForm::CloseSteps()
     CloseChildren();
     SaveParameters();
     FSession->SaveOnExit();
-    FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
-    FProfile->SaveToFile(PlatformIni(), KvConfigSection);
+    // The quick panel as the user changed it; unchanged, the stored one stays as it is, with the
+    // entries this user may not run now.
+    if (FQuickPanel->Changed())
+        FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
+    // The profile as the user accepted it in its editor; one never edited keeps what the file
+    // holds (or its defaults, which are stored as nobody's choice).
+    if (FProfileEdited)
+        FProfile->SaveToFile(PlatformIni(), KvConfigSection);
     // A shut-down message the program obeys is done with now, while its store is still open.
     FInfoPanel->MarkObeyedShutdownsRead();
     FSession->CloseConnections();

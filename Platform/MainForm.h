@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -271,6 +272,8 @@ private:
     void ShowPanelVariables();
     // After a change of user: the message reader and the panel read the new user's messages.
     void ChangeMessagesUser();
+    // The info panel's height as the exit stores it.
+    int InfoPanelHeightToStore() const;
 
     TKvMdiArea* FMdiArea = nullptr;
     TKvMenuDataSet* FMainMenu = nullptr;
@@ -297,6 +300,11 @@ private:
     bool FInited = false;
     bool FShowInfoPanel = false;
     int FInfoPanelHeight = 50;
+    // The info panel's height the exit would have written when the start ended: a height the
+    // user did not change is not written.
+    int FStartInfoPanelHeight = -1;
+    // The profile was accepted in its editor during this run: only then is it written at exit.
+    bool FProfileEdited = false;
     bool FShowHelpContext = false;
     bool FAdminMode = false;
     bool FSaveChanges = false;

@@ -449,6 +449,7 @@ void TMasterDetailForm::InitWindow()
         KvActivateButtonsEditor(FDetail->ButtonsEditor, host);
     }
     FInitedWindow = true;
+    RememberWindowSettings();
     QPointer<TMasterDetailForm> self(this);
     if (FMaster->AutoAction)
         OnComponentButtonClick(FMaster->AutoAction);
@@ -594,6 +595,32 @@ void TMasterDetailForm::SaveSettings()
     SaveParameters();
 }
 
+void TMasterDetailForm::WriteWindowSettings(TKvIniFile& AIniFile)
+{
+    FMaster->SaveButtons(&AIniFile, QStringLiteral("BUTTONS"));
+    FDetail->SaveButtons(&AIniFile, QStringLiteral("BUTTONS_FOR_DETAIL"));
+    // The link the master took from the detail is no setting of the master's: it is written as
+    // the file had it (the save itself forgets it first).
+    TKvMetaData* m = FLinkAdopted && MetaSource() ? MetaSource()->MetaData() : nullptr;
+    const QString from = m ? m->DetailFieldNameFrom : QString();
+    const QString to = m ? m->DetailFieldNameTo : QString();
+    const auto type = m ? m->DetailFilterType : ftFilter;
+    if (m) {
+        m->DetailFieldNameFrom.clear();
+        m->DetailFieldNameTo.clear();
+        m->DetailFilterType = ftFilter;
+    }
+    FMaster->SaveSource(&AIniFile, QStringLiteral("DATASOURCE"));
+    if (m) {
+        m->DetailFieldNameFrom = from;
+        m->DetailFieldNameTo = to;
+        m->DetailFilterType = type;
+    }
+    FDetail->SaveSource(&AIniFile, QStringLiteral("DELTASOURCE"));
+    SaveTimerSettings(FMaster->Timer, AIniFile, QStringLiteral("KV_TIMER"));
+    SaveTimerSettings(FDetail->Timer, AIniFile, QStringLiteral("KV_TIMER_DETAIL"));
+}
+
 void TMasterDetailForm::SaveParameters()
 {
     if (FSaved)
@@ -603,17 +630,8 @@ void TMasterDetailForm::SaveParameters()
         // the whole set in the file.
         if (!FMaster->ButtonsPartial() && !FDetail->ButtonsPartial())
             RefreshMenuDataSet();
-        const QString file = IniFilePath();
-        BackupWindowFile(file);
-        TKvIniFile ini(file);
-        FMaster->SaveButtons(&ini, QStringLiteral("BUTTONS"));
-        FDetail->SaveButtons(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
         ForgetAdoptedLink();
-        FMaster->SaveSource(&ini, QStringLiteral("DATASOURCE"));
-        FDetail->SaveSource(&ini, QStringLiteral("DELTASOURCE"));
-        FMaster->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
-        FDetail->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
-        ini.UpdateFile();
+        WriteWindowFile();
     }
     if (FWasMdiChild && FUi.KvDataInputDlg1) {
         const QString user = UserCopyFile();
@@ -826,6 +844,8 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
         return;
     TKvDBGrid* grid = ADetail ? FUi.DetailDataView : FUi.Component;
     const TKvBillItem* item = grid->Bill.FindByCodeButton(code);
+    if (!item && RoleTookButton(code, ADetail))
+        return;
     const QString proc = item ? item->ButtonProcedureName : QString();
     const QString caption = item ? item->Caption : QString();
     if (item && item->Switch == QLatin1String("REQUEST")) {

@@ -84,6 +84,7 @@ public:
 
     void LoadParameters();
     void SaveParameters();
+    void WriteWindowSettings(TKvIniFile& AIniFile) override;
     void BuildButtons();
     // Both grids' commands back into their tables.
     void RefreshMenuDataSet();

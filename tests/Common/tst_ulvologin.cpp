@@ -421,9 +421,34 @@ private slots:
     }
 
     // A refused login is told in the real error window; its OK writes it once into the day file of
-    // the configuration's log folder (no user yet); Escape then ends the login.
+    // the configuration's log folder, under the name typed (the workstation's saved login is
+    // another user's); Escape then ends the login.
+    void refusedLoginIsRecorded_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << QStringLiteral("manager") << QStringLiteral("wrong")
+                                        << QStringLiteral("Неправильно указан пароль");
+        QTest::newRow("disabled user typed by hand")
+            << QStringLiteral("intern") << QStringLiteral("intern-pw")
+            << QStringLiteral("Пользователь intern не найден в системе");
+        QTest::newRow("administrator") << QStringLiteral("administrator") << QStringLiteral("wrong")
+                                       << QStringLiteral("Неправильный пароль администратора");
+    }
     void refusedLoginIsRecorded()
     {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        {
+            TMSAccessSecurityAdapter store;
+            store.SetRemotePath(FCfgA + QLatin1Char('/'));
+            store.Connect(true);
+            store.AddUser(QStringLiteral("intern"), false, KvPasswordHash::Hash(QStringLiteral("intern-pw"), 10));
+            store.Disconnect();
+        }
+        NewApp()->SaveUser(QStringLiteral("viewer"), QStringLiteral("viewer-pw"), true);
         auto app = NewApp();
         KvInstallAuditRecorder(app.get());
         bool loggedIn = false;
@@ -431,7 +456,7 @@ private slots:
         int errors = 0;
         QString shown;
         {
-            TRealLoginWindows windows(QStringLiteral("manager"), QStringLiteral("wrong"));
+            TRealLoginWindows windows(user, password);
             loggedIn = KvLoginApp(*app, false);
             logins = windows.Logins;
             errors = windows.Errors;
@@ -440,11 +465,49 @@ private slots:
         QVERIFY(!loggedIn);
         QCOMPARE(logins, 2);
         QCOMPARE(errors, 1);
-        QVERIFY2(shown.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(shown));
+        QVERIFY2(shown.contains(message), qPrintable(shown));
         const QString recorded = KvDayFilesText(KvResolvePath(app->LogFilePath()));
         QCOMPARE(int(recorded.count(QStringLiteral("\tApplication.Error\t"))), 1);
         QVERIFY2(recorded.startsWith(QStringLiteral("Сообщение об ошибке\t")), qPrintable(recorded));
-        QVERIFY2(recorded.contains(QStringLiteral("Неправильно указан пароль")), qPrintable(recorded));
+        QVERIFY2(recorded.contains(message), qPrintable(recorded));
+        QCOMPARE(recorded.section(QLatin1Char('\t'), 3, 3), user);
+    }
+
+    // The saved password goes with the saved user only: the administrator-only login (the
+    // configuration program's) of a workstation whose saved login is the manager's starts with an
+    // empty password, and in the runtime's login choosing another user empties it; a password the
+    // user typed stays whatever name is chosen after it.
+    void savedPasswordGoesOnlyWithItsUser()
+    {
+        NewApp()->SaveUser(QStringLiteral("manager"), QStringLiteral("manager-pw"), true);
+        auto app = NewApp();
+        auto admin = NewDialog(app.get(), true);
+        QCOMPARE(KvChild<QComboBox>(admin.get(), "cbUser")->currentText(), QStringLiteral("administrator"));
+        QCOMPARE(KvChild<QLineEdit>(admin.get(), "edtPassword")->text(), QString());
+
+        auto dlg = NewDialog(app.get());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        auto* user = KvChild<QComboBox>(dlg.get(), "cbUser");
+        auto* password = KvChild<QLineEdit>(dlg.get(), "edtPassword");
+        QCOMPARE(user->currentText(), QStringLiteral("manager"));
+        QCOMPARE(password->text(), QStringLiteral("manager-pw"));
+        user->setFocus();
+        QTest::keyClick(user, Qt::Key_Down);
+        QCOMPARE(user->currentText(), QStringLiteral("viewer"));
+        QCOMPARE(password->text(), QString());
+        QTest::keyClick(user, Qt::Key_Up);
+        QCOMPARE(user->currentText(), QStringLiteral("manager"));
+        QCOMPARE(password->text(), QString());
+        QTest::keyClicks(password, QStringLiteral("typed"));
+        QTest::keyClick(user, Qt::Key_Down);
+        QCOMPARE(password->text(), QStringLiteral("typed"));
+
+        // The administrator's own saved login is offered whole.
+        NewApp()->SaveUser(QStringLiteral("administrator"), QStringLiteral("root"), true);
+        auto again = NewApp();
+        auto admin2 = NewDialog(again.get(), true);
+        QCOMPARE(KvChild<QLineEdit>(admin2.get(), "edtPassword")->text(), QStringLiteral("root"));
     }
 
     void cancelEndsTheLogin()

@@ -19,6 +19,7 @@
 #include "Platform/PlanForm.h"
 #include "Platform/PlatformProgram.h"
 #include "reports/KvDBGrid.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -171,6 +173,23 @@ struct TDemo {
         KvPlatformLogin() = nullptr;
     }
 };
+
+QByteArray FileBytes(const QString& AFile)
+{
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Clicks OK of a dialog's common button panel; the dialog's result.
+int ClickPanelOk(QDialog* ADialog)
+{
+    auto* panel = ADialog->findChild<TKvComPanel*>();
+    if (!panel)
+        return mrAbort;
+    ADialog->show();
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    return ADialog->result();
+}
 
 QStringList Lines(QListWidget* AList)
 {
@@ -578,6 +597,10 @@ private slots:
     // With the admin window open (changes saved), the cube, chart and plan windows write their button
     // tables back on closing in the seven columns of their own, without the grid window's
     // "Parameters"; the cube and chart keep a ".~ini" copy of the file first, the plan none.
+    // With the admin window open (changes saved), the cube, chart and plan windows closed without a
+    // change leave their files as they were, with no copy; a button added and confirmed with "Да"
+    // is written back in the seven columns of their own, without the grid window's "Parameters",
+    // after a ".~ini" copy of the file (the cube and chart; the plan makes none).
     void containerWindowsWriteTheirButtonTables_data()
     {
         QTest::addColumn<QString>("item");
@@ -599,6 +622,7 @@ private slots:
         TMainForm* form = demo.Start(QString());
         QVERIFY(form);
         const QString path = demo.Root + QStringLiteral("/config/parameters/") + file + QStringLiteral(".ini");
+        const QString copy = demo.Root + QStringLiteral("/config/parameters/") + file + QStringLiteral(".~ini");
         // The rows of the button table as the settings file reads them, and whether any row holds
         // a "Parameters" key.
         const QStringList columns{"Caption", "PicName", "HotKey", "ProcName", "Type", "Code", "Description"};
@@ -620,19 +644,112 @@ private slots:
         bool had = false;
         const QStringList before = buttonRows(&had);
         QVERIFY(!before.isEmpty());
+        const QByteArray bytes = FileBytes(path);
         form->actAdminWnd->trigger();
-        MenuAction(form->menuBar(), QStringLiteral("Анализ"), item)->trigger();
-        auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
+        for (const bool change : {false, true}) {
+            MenuAction(form->menuBar(), QStringLiteral("Анализ"), item)->trigger();
+            auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
+            QVERIFY(window);
+            if (change) {
+                TKvButtonsConfig* editor = window->KvButtonsConfig1;
+                editor->MainTree()->setCurrentItem(editor->MainTree()->topLevelItem(editor->MainTree()->topLevelItemCount() - 1));
+                editor->ExecuteAddButton();
+                demo.Dialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrYes);
+            }
+            QPointer<TKvContainerWindow> closed(window);
+            window->MdiFrame()->close();
+            QTRY_VERIFY(!closed);
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            if (!change) {
+                // Nothing was changed: the file is as it was (the plan's own settings aside,
+                // which its close writes), and no copy of it was made.
+                if (backup)
+                    QCOMPARE(FileBytes(path), bytes);
+                bool left = false;
+                QCOMPARE(buttonRows(&left), before);
+                QCOMPARE(left, had);
+                QVERIFY(!QFile::exists(copy));
+                continue;
+            }
+            // Every row as before and the new one, and no "Parameters" key left.
+            bool left = false;
+            const QStringList after = buttonRows(&left);
+            QCOMPARE(after.mid(0, before.size()), before);
+            QCOMPARE(after.size(), before.size() + 1);
+            QVERIFY(!left);
+            QCOMPARE(QFile::exists(copy), backup);
+            if (backup)
+                QCOMPARE(FileBytes(copy), bytes);
+        }
+    }
+
+    // The orders (a master-detail window, open from the start) closed in admin mode without a
+    // change leave their window file as it was, with no copy.
+    void masterDetailClosedUnchangedInAdminMode()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QString path = demo.Root + QStringLiteral("/config/parameters/orders.ini");
+        const QByteArray bytes = FileBytes(path);
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        TKvWindow* window = form->FindWindow(10);
+        if (!window) {
+            MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"))->trigger();
+            window = form->FindWindow(10);
+        }
         QVERIFY(window);
-        QPointer<TKvContainerWindow> closed(window);
+        QPointer<TKvWindow> closed(window);
         window->MdiFrame()->close();
         QTRY_VERIFY(!closed);
         QCOMPARE(demo.Dialogs->Pending(), 0);
-        // Every row as before, and no "Parameters" key left.
-        bool left = false;
-        QCOMPARE(buttonRows(&left), before);
-        QVERIFY(!left);
-        QCOMPARE(QFile::exists(demo.Root + QStringLiteral("/config/parameters/") + file + QStringLiteral(".~ini")), backup);
+        QCOMPARE(FileBytes(path), bytes);
+        QVERIFY(!QFile::exists(demo.Root + QStringLiteral("/config/parameters/orders.~ini")));
+    }
+
+    // "Крупные заказы" in admin mode: an added button refused with "Нет" to "Сохранить настройку
+    // кнопок?" leaves the window file as it was (no timer section of defaults, no copy); "Да"
+    // writes the button and keeps the copy of the file before it, still without a timer section.
+    void closingInAdminModeWritesOnlyWhatWasConfirmed()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QString path = demo.Root + QStringLiteral("/config/parameters/big_orders.ini");
+        const QString copy = demo.Root + QStringLiteral("/config/parameters/big_orders.~ini");
+        const QByteArray bytes = FileBytes(path);
+        QVERIFY(!bytes.contains("[KV_TIMER]"));
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        for (const TModalResult answer : {mrNo, mrYes}) {
+            demo.Dialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) { return ClickPanelOk(d); });
+            MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Крупные заказы"))->trigger();
+            auto* window = qobject_cast<TKvWindow*>(form->FindWindow(13));
+            QVERIFY(window);
+            auto* editor = window->findChild<TKvButtonsConfig*>(QStringLiteral("KvButtonsConfig1"));
+            QVERIFY(editor && editor->Active());
+            editor->MainTree()->setCurrentItem(editor->MainTree()->topLevelItem(0));
+            editor->ExecuteAddButton();
+            QVERIFY(editor->Changed());
+            QPointer<TKvWindow> closed(window);
+            demo.Dialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), answer);
+            window->MdiFrame()->close();
+            QTRY_VERIFY(!closed);
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            const QByteArray now = FileBytes(path);
+            QVERIFY(!now.contains("[KV_TIMER]"));
+            if (answer == mrNo) {
+                QCOMPARE(now, bytes);
+                QVERIFY(!QFile::exists(copy));
+            } else {
+                const TKvIniFile ini(path);
+                QCOMPARE(ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0), 15);
+                QCOMPARE(FileBytes(copy), bytes);
+            }
+        }
     }
 
     // The administrator, with the admin window open, changes to the manager: the admin window
@@ -694,6 +811,58 @@ private slots:
         // The administrator's own bar was kept for the next time.
         TKvIniFile ini(demo.Workstation());
         QCOMPARE(ini.ReadInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("ITEM_CODE_0"), -1), 22);
+    }
+
+    // A user starts and ends the program five times without changing the quick panel: the stored
+    // panel stays as it was, the entries this user may not run now (the purchase plan for the
+    // manager) included.
+    void quickPanelStoredAlikeAtEveryExit_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("administrator") << QString() << QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG")
+                                       << QList<int>({10, -1, 1, 2, 22, -1});
+        QTest::newRow("manager") << QStringLiteral("manager") << QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG1")
+                                 << QList<int>({10, -1, 1, 2, -1});
+    }
+    void quickPanelStoredAlikeAtEveryExit()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, section);
+        QFETCH(QList<int>, shown);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        {
+            TKvIniFile ini(demo.Workstation());
+            ini.WriteInteger(section, QStringLiteral("COUNT"), 5);
+            ini.WriteInteger(section, QStringLiteral("ITEM_CODE_4"), 22);
+            ini.UpdateFile();
+        }
+        auto panel = [&demo, &section] {
+            const TKvIniFile ini(demo.Workstation());
+            QStringList keys;
+            for (const QString& key : ini.ReadSection(section))
+                keys << key + QLatin1Char('=') + ini.ReadString(section, key, QString());
+            return keys;
+        };
+        const QStringList before = panel();
+        for (int run = 0; run < 5; ++run) {
+            TMainForm* form = demo.Start(user);
+            QVERIFY(form);
+            QList<int> codes;
+            for (QAction* a : form->QuickPanel()->Buttons())
+                if (!form->QuickPanel()->IsActionButton(a))
+                    codes << TKvQuickPanel::ButtonCode(a);
+            QCOMPARE(codes, shown);
+            demo.Dialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+            form->close();
+            delete form;
+            demo.Form = nullptr;
+            delete gUlvoApp;
+            gUlvoApp = nullptr;
+            QCOMPARE(panel(), before);
+        }
     }
 
     // The change of user offers the users and then "administrator"; choosing the administrator

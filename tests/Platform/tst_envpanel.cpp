@@ -879,6 +879,11 @@ private slots:
         QCOMPARE(grid->DataSet()->RecordCount(), 3);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
+        // The value the user gave is kept on the workstation.
+        const TKvIniFile ini(fx.Workstation);
+        QVERIFY2(ini.ReadStrings(QStringLiteral("ENVIRONMENT_ACT_VALUES_TEST"), QStringLiteral("ACTFIELDVALUES"))
+                     .contains(QStringLiteral("3")),
+                 qPrintable(ini.ReadStrings(QStringLiteral("ENVIRONMENT_ACT_VALUES_TEST"), QStringLiteral("ACTFIELDVALUES")).join(", ")));
     }
 
     // The admin window switches the panel into admin mode and saves a changed layout into

@@ -452,6 +452,12 @@ private slots:
                  answer != mrOk);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
+        // The exit stores the profile the user accepted, and none after Cancel.
+        const TKvIniFile ini(fx.Workstation);
+        const QString section = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG");
+        QCOMPARE(ini.ValueExists(section, QStringLiteral("QUICKPANELMODE")), answer == mrOk);
+        if (answer == mrOk)
+            QVERIFY(!ini.ReadBool(section, QStringLiteral("QUICKPANELMODE"), true));
     }
 };
 

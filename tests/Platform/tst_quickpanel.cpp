@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
@@ -218,6 +219,8 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto drag = [&](QPoint ADrop) {
+            // The bar laid out along its edge first: its free end is where the user takes it.
+            QTRY_VERIFY(bar->orientation() == Qt::Horizontal ? bar->width() > bar->height() : bar->height() > bar->width());
             const QPoint from = bar->orientation() == Qt::Horizontal ? QPoint(bar->width() - 4, bar->height() / 2)
                                                                       : QPoint(bar->width() / 2, bar->height() - 4);
             QVERIFY(!bar->childAt(from));
@@ -430,6 +433,47 @@ private slots:
         QCOMPARE(ini.ReadInteger(section, "ITEM_CODE_1", 0), -1);
         QCOMPARE(ini.ReadInteger(section, "COUNT", 0), 2 + 4);
     }
+    // The bar's buttons are 23 pixels wide and 22 high, the main window's own actions too; with
+    // captions ticked in "Настройка интерфейса" they stay 22 high and are as wide as the caption.
+    void buttonsHaveTheBarsSize()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        TKvQuickPanel* bar = form->QuickPanel();
+        bar->ClearButtons();
+        bar->AddMenuButton(1, QStringLiteral("Справочники - Клиенты"), -1);
+        bar->Prepare();
+        bar->show();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto buttons = [bar] {
+            QList<QToolButton*> r;
+            for (QAction* a : bar->Buttons())
+                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); b && a->isVisible())
+                    r << b;
+            return r;
+        };
+        QVERIFY(buttons().size() >= 2); // the menu row and the main window's actions
+        for (QToolButton* b : buttons())
+            QTRY_COMPARE(b->size(), QSize(23, 22));
+        dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
+            auto* box = KvChild<QCheckBox>(d, "chkShowButtonCaptions");
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            return ClickPanelOk(d);
+        });
+        form->actIntefaceDlg->trigger();
+        dialogs.VerifyAllUsed();
+        for (QToolButton* b : buttons()) {
+            QTRY_COMPARE(b->height(), 22);
+            QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()), qPrintable(b->text()));
+        }
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
     // A button that has no picture gets one: "Настройка интерфейса" on the bar, "Настройка",
     // the button clicked in the tree, F4, a picture clicked in the store and OK in every dialog;
     // the bar shows the picture and the workstation file keeps its name.

@@ -3,6 +3,7 @@
 // windows opened from menu rows and reused, placement saved and restored, and the close with its
 // question and the workstation keys, profile and environment it writes.
 #include "PlatformFixture.h"
+#include "Platform/KvEnvironmentPanel.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoSecurity.h"
@@ -236,14 +237,31 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("ULVO Platform"), QString()),
                  QStringLiteral("2.153"));
         QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
-        QCOMPARE(ini.ReadInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"),
-                                 QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), -1),
-                 50);
-        // The profile and the local environment values are kept per workstation.
+        // The info panel's height was not changed: its default is not stored.
+        QVERIFY(!ini.ValueExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("APPLICATION_HINT_INFO_HEIGHT")));
+        // The profile, never edited in this run, and the environment's values, never changed, are
+        // not written: their defaults are nobody's choice.
         QVERIFY(ini.SectionExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG")));
-        QVERIFY(ini.ReadSection(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG")).size() > 3);
-        QCOMPARE(ini.ReadStrings(QStringLiteral("ENVIRONMENT_VALUES_TEST"), QStringLiteral("FORCE_VARNAME")),
-                 QStringList{QStringLiteral("РЕГИОН")});
+        for (const char* key : {"GRIDFONT_FontName", "COLFINDTYPE", "QUICKPANELMODE", "SHOWENVPANEL"})
+            QVERIFY2(!ini.ValueExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QString::fromLatin1(key)), key);
+        QVERIFY(!ini.SectionExists(QStringLiteral("ENVIRONMENT_VALUES_TEST")));
+    }
+
+    // A height the info panel was given in the run is stored at exit.
+    void changedInfoPanelHeightIsStored()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->SetShowInfoPanel(true);
+        form->EnvPanel()->SetPanelHeight(120);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+        const TKvIniFile ini(fx.Workstation);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), -1),
+                 120);
     }
 
     void closeAllFreesTheWindowsItNames()

@@ -223,6 +223,28 @@ class TestScenarios : public QObject {
 
     TKvWindow* ChooseFromMenu(const QString& AGroup, const QString& AItem) { return KvChooseFromMenu(FForm, AGroup, AItem); }
 
+    // The next compose dialog: its message types read into ATypes as shown; the message to AAim
+    // written and sent, or, without AAim, the dialog left with Escape.
+    void ExpectCompose(QStringList& ATypes, const QString& AAim, const QString& AText)
+    {
+        FDialogs->ExpectModal(QStringLiteral("frmKvMessageSender"), [&ATypes, AAim, AText](QDialog* d) {
+            d->show();
+            auto* kinds = KvChild<QComboBox>(d, "cbxMessageType");
+            for (int i = 0; i < kinds->count(); ++i)
+                ATypes << kinds->itemText(i);
+            if (AAim.isEmpty()) {
+                QTest::keyClick(KvChild<QPlainTextEdit>(d, "mmMessage"), Qt::Key_Escape);
+                return d->result();
+            }
+            KvChild<QComboBox>(d, "cbxAim")->setFocus();
+            for (int i = 0; i < 10 && KvChild<QComboBox>(d, "cbxAim")->currentText() != AAim; ++i)
+                QTest::keyClick(KvChild<QComboBox>(d, "cbxAim"), Qt::Key_Down);
+            KvChild<QPlainTextEdit>(d, "mmMessage")->setFocus();
+            TypeText(KvChild<QPlainTextEdit>(d, "mmMessage"), AText);
+            return ClickOk(d);
+        });
+    }
+
     // The manager's "Крупные заказы", its parameter dialog answered with OK as it stands.
     TGridForm* OpenBigOrdersAsManager()
     {
@@ -1293,10 +1315,14 @@ private slots:
         FForm->SetShowInfoPanel(true);
         TKvEnvironmentPanel* panel = FForm->EnvPanel();
         QVERIFY(panel && KvChild<QToolButton>(panel, "btnSend"));
+        // The administrator's message rights: the all-messages button and the shut-down message.
+        QVERIFY(KvChild<QToolButton>(panel, "btnAll")->isVisibleTo(panel));
         const QString text = QStringLiteral("Заказ З-0010 ждёт оплаты");
-        ExpectMessageTo(*FDialogs, QStringLiteral("manager"), text);
+        QStringList types;
+        ExpectCompose(types, QStringLiteral("manager"), text);
         QTest::mouseClick(KvChild<QToolButton>(panel, "btnSend"), Qt::LeftButton);
         Settle();
+        QVERIFY2(types.contains(QStringLiteral("Завершить работу")), qPrintable(types.join(", ")));
 
         FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
             auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
@@ -1317,6 +1343,14 @@ private slots:
         for (int i = 0; i < list->count(); ++i)
             listed << list->item(i)->text();
         QVERIFY2(listed.join(QLatin1Char('\n')).contains(text), qPrintable(listed.join(QStringLiteral(" / "))));
+        // The manager has the manager's message rights, as after a login of their own.
+        QVERIFY(!KvChild<QToolButton>(panel, "btnAll")->isVisibleTo(panel));
+        types.clear();
+        ExpectCompose(types, QString(), QString());
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnSend"), Qt::LeftButton);
+        Settle();
+        QCOMPARE(types, QStringList({QStringLiteral("Информация"), QStringLiteral("Подсказка"),
+                                     QStringLiteral("Предупреждение"), QStringLiteral("Ошибка")}));
 
         // The admin window, still open to the one who logged in as the administrator.
         FForm->actAdminWnd->trigger();

@@ -17,6 +17,8 @@
 #include "Platform/MasterDetailForm.h"
 #include "Platform/PlanForm.h"
 #include "Platform/KvPlatformSecurity.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "foundation/KvPasswordHash.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsTimer.h"
 #include "ErrorWindowText.h"
@@ -416,6 +418,58 @@ private slots:
         QCOMPARE(MenuCaptions(FForm->menuBar()), menu);
         // The units open at the start only for who may open them.
         QVERIFY(FForm->MdiChildren().isEmpty());
+    }
+
+    // A role given only the two "Удалить" of "Заказы с выбором клиента": the lines' timer, set to
+    // "Обновить строки", which the role took away, presses nothing and says nothing however often
+    // it ticks; the two buttons the role gives are the window's buttons.
+    void timerOfAButtonTheRoleTookAway()
+    {
+        try {
+            TMSAccessSecurityAdapter store;
+            store.SetRemotePath(FCopy + QStringLiteral("/config/"));
+            store.Connect(true);
+            const int role = store.AddRole(QStringLiteral("Удаление заказов"));
+            store.GrantWindowUsageToRole(62, role);
+            store.GrantButtonUsageToRole(62, 3, role);
+            store.GrantButtonUsageToRole(62, 1000023, role);
+            const int user = store.AddUser(QStringLiteral("deleter"), true, KvPasswordHash::Hash(QStringLiteral("deleter"), 10));
+            store.GrantRoleToUser(role, user);
+            store.Disconnect();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        {
+            // The lines' timer ticks often, so that the test sees many ticks.
+            TKvIniFile ini(FCopy + QStringLiteral("/config/parameters/orders_choose.ini"));
+            QCOMPARE(ini.ReadInteger(QStringLiteral("KV_TIMER_DETAIL"), QStringLiteral("KVTIMER_TIMERBUTTON"), -1), 44);
+            ini.WriteInteger(QStringLiteral("KV_TIMER_DETAIL"), QStringLiteral("KVTIMER_INTERVAL"), 100);
+            ini.UpdateFile();
+        }
+        ExpectLogin(*FDialogs, QStringLiteral("deleter"), QStringLiteral("deleter"));
+        FForm = KvStartPlatformShown();
+        QVERIFY(FForm);
+        FDialogs->Recording = true;
+        auto* f = qobject_cast<TMasterDetailForm*>(
+            ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы с выбором клиента")));
+        QVERIFY(f);
+        for (const char* grid : {"Component", "DetailDataView"}) {
+            QStringList captions;
+            const TKvBill& bill = f->findChild<TKvDBGrid*>(QString::fromLatin1(grid))->Bill;
+            for (int i = 0; i < bill.Count(); ++i)
+                captions << bill.Items(i)->Caption;
+            QCOMPARE(captions, QStringList{QStringLiteral("Удалить")});
+        }
+        TKvButtonsTimer* lines = nullptr;
+        for (TKvButtonsTimer* t : f->findChildren<TKvButtonsTimer*>())
+            if (t->TimerButton() == 44)
+                lines = t;
+        QVERIFY(lines && lines->Timer()->isActive());
+        QSignalSpy ticks(lines->Timer(), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, 30000);
+        Settle();
+        QCOMPARE(FDialogs->Recorded, QStringList());
+        FDialogs->Recording = false;
     }
 
     // The window commands of the menu "Окна", chosen from the keyboard: all windows minimised,
