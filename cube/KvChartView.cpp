@@ -548,13 +548,10 @@ void TKvChartView::ShowSeries(QChart* c, TAdded& added)
 
 QAbstractAxis* TKvChartView::AxisAlong(const TPlan& plan) const
 {
-    if (plan.categories) {
-        auto* axis = new QBarCategoryAxis;
-        axis->append(plan.labels.isEmpty() ? QStringList{QString()} : plan.labels);
-        return axis;
-    }
-    if (FBars) {
-        // Bars stand at positions 0, 1, 2 ...: the axis names each position by its point's label.
+    if (plan.categories || FBars) {
+        // Bars, and points without X values, stand at positions 0, 1, 2 ...: the axis names each
+        // position by its point's label. It counts the positions, so that it can be spread evenly
+        // and scrolled ("Равномерно по X / Y") like any other axis.
         auto* axis = new QCategoryAxis;
         axis->setStartValue(-0.5);
         QStringList used;

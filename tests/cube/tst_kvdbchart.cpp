@@ -435,16 +435,25 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("alongX");
-        QTest::newRow("lying bars, Y spread") << int(gtHorizBar) << false;
-        QTest::newRow("standing bars, Y spread") << int(gtBar) << false;
-        QTest::newRow("standing bars, X spread") << int(gtBar) << true;
-        QTest::newRow("lines, X spread") << int(gtLine) << true;
+        QTest::addColumn<bool>("xValues");
+        QTest::newRow("lying bars, Y spread") << int(gtHorizBar) << false << true;
+        QTest::newRow("standing bars, Y spread") << int(gtBar) << false << true;
+        QTest::newRow("standing bars, X spread") << int(gtBar) << true << true;
+        QTest::newRow("lines, X spread") << int(gtLine) << true << true;
+        // Points named by their labels alone spread and scroll as well.
+        QTest::newRow("named lying bars, Y spread") << int(gtHorizBar) << false << false;
+        QTest::newRow("named bars, X spread") << int(gtBar) << true << false;
+        QTest::newRow("named lines, X spread") << int(gtLine) << true << false;
     }
     void marksFollowTheSpreadAxes()
     {
         QFETCH(int, type);
         QFETCH(bool, alongX);
-        TChartSource s({{"ID", "Номер", "GRAPH_X"}, {"NAME", "Имя", "GRAPH_CAPTION"}, {"A", "Сумма", "GRAPH_Y"}});
+        QFETCH(bool, xValues);
+        QList<TField4> fields{{"NAME", "Имя", "GRAPH_CAPTION"}, {"A", "Сумма", "GRAPH_Y"}};
+        if (xValues)
+            fields.prepend({"ID", "Номер", "GRAPH_X"});
+        TChartSource s(fields);
         s.Window.resize(800, 400);
         s.Window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
@@ -472,8 +481,8 @@ private slots:
                     continue;
                 const double value = text->text().toDouble();
                 const int i = int(value / 10) - 1;
-                // Bars stand at their positions 0, 1, 2; lines at their X values 1, 2, 3.
-                const double at = bars ? i : i + 1;
+                // Bars and named points stand at their positions 0, 1, 2; lines at their X values 1, 2, 3.
+                const double at = bars || !xValues ? i : i + 1;
                 const QPointF end = chart->mapToPosition(lying ? QPointF(value, at) : QPointF(at, value), drawn);
                 const bool inView = lying ? end.y() >= plot.top() && end.y() <= plot.bottom()
                                           : end.x() >= plot.left() && end.x() <= plot.right();
@@ -502,10 +511,18 @@ private slots:
             const QStringList wrong = misplaced();
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
         }
+        // The point of 20 moves as its axis is spread.
+        const auto second = [&] {
+            const QPointF p = chart->mapToPosition(lying ? QPointF(20, 1) : QPointF(bars || !xValues ? 1 : 2, 20),
+                                                   chart->series().first());
+            return alongX ? p.x() : p.y();
+        };
+        const double before = second();
         if (alongX)
             s.Chart->RunScaleX(nullptr);
         else
             s.Chart->RunScaleY(nullptr);
+        QVERIFY2(std::fabs(second() - before) > 5, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(second())));
         {
             const QStringList wrong = misplaced();
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
