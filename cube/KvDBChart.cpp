@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
@@ -748,11 +749,15 @@ bool TKvDBChart::EditComponent()
     auto* pages = new QTabWidget(&form);
     auto* page = new QWidget(pages);
     auto* pageLayout = new QVBoxLayout(page);
+    // The chooser's caption stands over it in the page's layout, whole whatever the font.
+    auto* caption = new QLabel(QStringLiteral("Внешняя программа"), page);
     auto* program = new TKvComboEdit(page);
     program->setObjectName(QStringLiteral("cedAPIProgram"));
-    program->SetCaption(QStringLiteral("Внешняя программа"));
     program->SetEditType(TKvComboEdit::etFile);
     program->SetText(FAPIProgram);
+    program->setMinimumWidth(360);
+    caption->setBuddy(program);
+    pageLayout->addWidget(caption);
     pageLayout->addWidget(program);
     pageLayout->addStretch(1);
     pages->addTab(page, QStringLiteral("Печать"));
