@@ -617,6 +617,32 @@ private slots:
         QVERIFY(s.Chart->Modified());
     }
 
+    // The real dialog, ended from the keyboard: Enter takes the program typed, Esc leaves the
+    // one there was.
+    void settingsEndedByKeys_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("Esc") << false;
+    }
+    void settingsEndedByKeys()
+    {
+        QFETCH(bool, enter);
+        TChartSource s(kTwoSeries);
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        s.Chart->SetAPIProgram(QStringLiteral("viewer"));
+        TRealDialogs dialogs;
+        dialogs.Then(TRealDialogs::Both(
+            TRealDialogs::TypeInto([](QWidget* d) { return d->findChild<TKvComboEdit*>(QStringLiteral("cedAPIProgram"))->Edit(); },
+                                   QStringLiteral("xdg-open")),
+            TRealDialogs::Key(enter ? Qt::Key_Return : Qt::Key_Escape)));
+        KvRunNotifyEvent(s.Chart, QStringLiteral("EditComponent"), nullptr);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialogs.Done(), qPrintable(dialogs.Report()), 20000);
+        QCOMPARE(dialogs.Titles, QStringList{QStringLiteral("Настройка графика")});
+        QCOMPARE(s.Chart->APIProgram(), enter ? QStringLiteral("xdg-open") : QStringLiteral("viewer"));
+    }
+
     void openFileOfThePickedRecord()
     {
         TChartSource s(kTwoSeries);
