@@ -10,6 +10,7 @@
 #include <QDateTimeAxis>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
+#include <QPainter>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QLegend>
@@ -19,6 +20,7 @@
 #include <QPieSlice>
 #include <QScatterSeries>
 #include <QValueAxis>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +55,58 @@ QString WrapLabel(const QString& ALabel, const QFontMetricsF& AMetrics, qreal AW
     lines << line.toHtmlEscaped();
     return lines.join(QStringLiteral("<br>"));
 }
+// The faces of the 3D view, under the series: painted from the chart as it stands at each paint,
+// so that they follow every change of the plot area and of the axes.
+class TDepthLayer : public QGraphicsItem {
+public:
+    TDepthLayer(QChart* AChart, std::function<QList<TKvChartView::TDepthFace>()> AFaces)
+        : QGraphicsItem(AChart), FChart(AChart), FFaces(std::move(AFaces))
+    {
+    }
+    QRectF boundingRect() const override { return FChart->boundingRect(); }
+    void paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        APainter->save();
+        APainter->setRenderHint(QPainter::Antialiasing);
+        for (const TKvChartView::TDepthFace& f : FFaces()) {
+            APainter->setPen(QPen(f.Color.darker(125), 1));
+            APainter->setBrush(f.Color);
+            APainter->drawPolygon(f.Polygon);
+        }
+        APainter->restore();
+    }
+
+private:
+    QChart* FChart;
+    std::function<QList<TKvChartView::TDepthFace>()> FFaces;
+};
+
+// The smallest convex polygon around the points (the sweep of a pie's piece down its rim).
+QPolygonF ConvexHull(QList<QPointF> APoints)
+{
+    std::sort(APoints.begin(), APoints.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    if (APoints.size() < 3)
+        return QPolygonF(APoints);
+    const auto cross = [](const QPointF& o, const QPointF& a, const QPointF& b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    QList<QPointF> hull(2 * APoints.size());
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < APoints.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], APoints[i]) <= 0)
+            --k;
+        hull[k++] = APoints[i];
+    }
+    for (qsizetype i = APoints.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], APoints[i - 1]) <= 0)
+            --k;
+        hull[k++] = APoints[i - 1];
+    }
+    hull.resize(k - 1);
+    return QPolygonF(hull);
+}
+
 } // namespace
 
 void TKvChartSeries::Add(double y, const QString& label, TColor color)
@@ -184,7 +238,11 @@ void TKvChartView::SetAxisVisible(bool v)
 void TKvChartView::SetView3D(bool v)
 {
     FView3D = v;
-    chart()->setDropShadowEnabled(v);
+    // A drawing made is made again in the view asked for.
+    if (FAxisX || !FSeries.empty())
+        Redraw();
+    else
+        chart()->setDropShadowEnabled(v);
 }
 
 void TKvChartView::SetLegendVisible(bool v)
@@ -246,11 +304,7 @@ struct TKvChartView::TAdded {
     QAbstractBarSeries* bars = nullptr;
     QList<QAbstractSeries*> left;
     // What each series was drawn as, and for a bar series its place in the bar group.
-    struct TDrawn {
-        TKvChartSeries* Series;
-        QAbstractSeries* Drawn;
-        int Bar;
-    };
+    using TDrawn = TDrawnSeries;
     std::vector<TDrawn> drawn;
     int barCount = 0;
 };
@@ -259,6 +313,8 @@ void TKvChartView::Redraw()
 {
     QChart* c = StartChart();
     if (DrawPie(c)) {
+        AddDepth(c);
+        FollowAxes(c);
         MeasureAxes();
         return;
     }
@@ -284,7 +340,11 @@ void TKvChartView::Redraw()
     }
     ShowSeries(c, added);
     AttachAxes(c, plan, added);
+    FDrawn = added.drawn;
+    FBarCount = added.barCount;
     AddMarks(c, added);
+    AddDepth(c);
+    FollowAxes(c);
     c->legend()->setVisible(LegendVisible());
     c->setDropShadowEnabled(FView3D);
     MeasureAxes();
@@ -307,6 +367,12 @@ QChart* TKvChartView::StartChart()
     FAxisY = nullptr;
     FBars = false;
     FHorizontal = false;
+    FDrawn.clear();
+    FBarCount = 0;
+    FDepthLayers.clear();
+    // In depth the chart reaches back up and to the right: room for it there.
+    if (FView3D)
+        c->setMargins(c->margins() + QMargins(0, int(kDepth), int(kDepth), 0));
     c->setTitle(FTitle);
     // Numbers on the axes and marks read as everywhere else in the program: "16 470,0".
     c->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
@@ -334,6 +400,7 @@ bool TKvChartView::DrawPie(QChart* c)
             connect(slice, &QPieSlice::clicked, this, [this, s, i] { PointClicked(s, i); });
         }
         c->addSeries(pie);
+        FDrawn.push_back({s, pie, -1});
         return true;
     }
     return false;
@@ -419,6 +486,7 @@ void TKvChartView::AddGanttSeries(TKvChartSeries* s, TAdded& added)
         seg->append(ToChartX(*s, s->XEnd.value(i)), s->Y[i]);
         connect(seg, &QXYSeries::clicked, this, [this, s, i] { PointClicked(s, i); });
         added.left << seg;
+        added.drawn.push_back({s, seg, -1, i});
     }
 }
 
@@ -433,6 +501,11 @@ QAbstractSeries* TKvChartView::MakePointSeries(TKvChartSeries* s)
     if (auto* scatter = qobject_cast<QScatterSeries*>(xy)) {
         scatter->setColor(colour);
         scatter->setMarkerSize(8);
+        // In depth each point is the front of a small cube.
+        if (FView3D) {
+            scatter->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+            scatter->setBorderColor(colour.darker(125));
+        }
     } else {
         QPen pen(colour);
         pen.setWidth(s->LineWidth);
@@ -475,13 +548,10 @@ void TKvChartView::ShowSeries(QChart* c, TAdded& added)
 
 QAbstractAxis* TKvChartView::AxisAlong(const TPlan& plan) const
 {
-    if (plan.categories) {
-        auto* axis = new QBarCategoryAxis;
-        axis->append(plan.labels.isEmpty() ? QStringList{QString()} : plan.labels);
-        return axis;
-    }
-    if (FBars) {
-        // Bars stand at positions 0, 1, 2 ...: the axis names each position by its point's label.
+    if (plan.categories || FBars) {
+        // Bars, and points without X values, stand at positions 0, 1, 2 ...: the axis names each
+        // position by its point's label. It counts the positions, so that it can be spread evenly
+        // and scrolled ("Равномерно по X / Y") like any other axis.
         auto* axis = new QCategoryAxis;
         axis->setStartValue(-0.5);
         QStringList used;
@@ -586,7 +656,7 @@ void TKvChartView::AddMarks(QChart* c, const TAdded& added)
     const double share = places > 0 ? 0.8 / places : 0;
     for (const TAdded::TDrawn& d : added.drawn) {
         TKvChartSeries* s = d.Series;
-        if (!s->MarksVisible)
+        if (!s->MarksVisible || d.Point >= 0)
             continue;
         for (int i = 0; i < s->Count(); ++i) {
             TMark mark;
@@ -611,9 +681,161 @@ void TKvChartView::AddMarks(QChart* c, const TAdded& added)
             FMarks.push_back(mark);
         }
     }
-    if (!FMarks.empty())
-        connect(c, &QChart::plotAreaChanged, this, [this] { PlaceMarks(); });
     PlaceMarks();
+}
+
+void TKvChartView::AddDepth(QChart* c)
+{
+    if (!FView3D)
+        return;
+    // The chart stacks its ground (-1), plot area (0), shades (1), grid (2), axes (3), series (4)
+    // and legend (5). The floor and the wall lie under the grid; the faces of the series over the
+    // grid and the axes, under the series: the front of each bar, line and pie covers the faces
+    // behind it.
+    auto* walls = new TDepthLayer(c, [this] { return DepthFaces(true); });
+    walls->setZValue(1.5);
+    auto* faces = new TDepthLayer(c, [this] { return DepthFaces(false); });
+    faces->setZValue(3.5);
+    FDepthLayers = {walls, faces};
+}
+
+void TKvChartView::FollowAxes(QChart* c)
+{
+    connect(c, &QChart::plotAreaChanged, this, [this] { AxesMoved(); });
+    for (QAbstractAxis* axis : {FAxisX, FAxisY}) {
+        if (auto* v = qobject_cast<QValueAxis*>(axis))
+            connect(v, &QValueAxis::rangeChanged, this, [this] { AxesMoved(); });
+        else if (auto* d = qobject_cast<QDateTimeAxis*>(axis))
+            connect(d, &QDateTimeAxis::rangeChanged, this, [this] { AxesMoved(); });
+        else if (auto* b = qobject_cast<QBarCategoryAxis*>(axis))
+            connect(b, &QBarCategoryAxis::rangeChanged, this, [this] { AxesMoved(); });
+    }
+}
+
+void TKvChartView::AxesMoved()
+{
+    PlaceMarks();
+    for (QGraphicsItem* layer : std::as_const(FDepthLayers))
+        layer->update();
+}
+
+QList<TKvChartView::TDepthFace> TKvChartView::DepthFaces(bool AWalls) const
+{
+    QList<TDepthFace> faces;
+    QChart* c = chart();
+    const QRectF plot = c->plotArea();
+    if (!FView3D || plot.isEmpty())
+        return faces;
+    const QPointF back(kDepth, -kDepth);
+    // The face an edge from a to b sweeps as it goes back.
+    const auto sweep = [&](const QPointF& a, const QPointF& b, const QColor& colour) {
+        faces << TDepthFace{QPolygonF({a, b, b + back, a + back}), colour};
+    };
+    // The top and the right side of a box whose front is r, its own colour shaded.
+    const auto box = [&](const QRectF& r, const QColor& colour) {
+        sweep(r.topLeft(), r.topRight(), colour.darker(115));
+        sweep(r.topRight(), r.bottomRight(), colour.darker(150));
+    };
+    bool pie = false;
+    for (const TDrawnSeries& d : FDrawn)
+        pie = pie || d.Series->Kind == skPie;
+    if (AWalls) {
+        // The floor under the points and the wall at the left.
+        if (!pie && FAxisVisible) {
+            sweep(plot.bottomLeft(), plot.bottomRight(), QColor(0xD4, 0xD4, 0xD4));
+            sweep(plot.bottomLeft(), plot.topLeft(), QColor(0xE4, 0xE4, 0xE4));
+        }
+        return faces;
+    }
+    // Bars from the back of the row to its front (left to right, or bottom to top when they lie):
+    // a bar's top hides the side of the bar before it.
+    struct TBox {
+        QRectF Front;
+        QColor Colour;
+    };
+    QList<TBox> boxes;
+    const double share = FBarCount > 0 ? 0.8 / FBarCount : 0;
+    for (const TDrawnSeries& d : FDrawn) {
+        const TKvChartSeries* s = d.Series;
+        if (!d.Drawn->chart())
+            continue;
+        const auto at = [&](double x, double y) { return c->mapToPosition(QPointF(x, y), d.Drawn); };
+        if (d.Bar >= 0) {
+            for (int i = 0; i < s->Count(); ++i) {
+                const double from = i - 0.4 + share * d.Bar;
+                const QRectF front = (FHorizontal ? QRectF(at(0, from), at(s->Y[i], from + share))
+                                                  : QRectF(at(from, 0), at(from + share, s->Y[i])))
+                                         .normalized()
+                                         .intersected(plot);
+                if (front.width() > 0 || front.height() > 0)
+                    boxes << TBox{front, ColorToQColor(s->PointColor(i))};
+            }
+            continue;
+        }
+        const QColor colour = ColorToQColor(s->Color);
+        switch (s->Kind) {
+        case skPie: {
+            auto* series = qobject_cast<QPieSeries*>(d.Drawn);
+            if (!series)
+                break;
+            // The rim under the pie: each slice swept down by the depth, in pieces of at most a
+            // quarter so that each sweep is convex.
+            const double radius = series->pieSize() * qMin(plot.width(), plot.height()) / 2;
+            const QPointF centre(plot.left() + plot.width() * series->horizontalPosition(),
+                                 plot.top() + plot.height() * series->verticalPosition());
+            const QPointF down(0, kDepth);
+            for (QPieSlice* slice : series->slices()) {
+                const double start = slice->startAngle();
+                const double span = slice->angleSpan();
+                for (double a = start; a < start + span - 1e-9; a += 90) {
+                    const double b = qMin(a + 90, start + span);
+                    QList<QPointF> pts{centre, centre + down};
+                    for (int k = 0; k <= 12; ++k) {
+                        const double t = qDegreesToRadians(a + (b - a) * k / 12);
+                        const QPointF p = centre + QPointF(radius * std::sin(t), -radius * std::cos(t));
+                        pts << p << p + down;
+                    }
+                    faces << TDepthFace{ConvexHull(pts), slice->brush().color().darker(150)};
+                }
+            }
+            break;
+        }
+        case skGantt: {
+            const int i = d.Point;
+            if (i < 0 || i >= s->Count())
+                break;
+            const QPointF a = at(ToChartX(*s, s->X.value(i)), s->Y[i]);
+            const QPointF b = at(ToChartX(*s, s->XEnd.value(i)), s->Y[i]);
+            boxes << TBox{QRectF(QPointF(qMin(a.x(), b.x()), a.y() - 5), QPointF(qMax(a.x(), b.x()), a.y() + 5)),
+                          ColorToQColor(s->PointColor(i))};
+            break;
+        }
+        case skPoint:
+            for (int i = 0; i < s->Count(); ++i) {
+                const QPointF p = at(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
+                if (plot.contains(p))
+                    box(QRectF(p - QPointF(4, 4), p + QPointF(4, 4)), ColorToQColor(s->PointColor(i)));
+            }
+            break;
+        default: {
+            // A line or an area is a ribbon going back from its points; an area shows its end too.
+            QList<QPointF> pts;
+            for (int i = 0; i < s->Count(); ++i)
+                pts << at(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
+            for (int i = 0; i + 1 < pts.size(); ++i)
+                sweep(pts[i], pts[i + 1], colour.lighter(130));
+            if (s->Kind == skArea && !pts.isEmpty())
+                sweep(pts.last(), QPointF(pts.last().x(), plot.bottom()), colour.darker(150));
+            break;
+        }
+        }
+    }
+    std::stable_sort(boxes.begin(), boxes.end(), [this](const TBox& a, const TBox& b) {
+        return FHorizontal ? a.Front.bottom() > b.Front.bottom() : a.Front.left() < b.Front.left();
+    });
+    for (const TBox& b : boxes)
+        box(b.Front, b.Colour);
+    return faces;
 }
 
 QStringList TKvChartView::AxisLabels(QAbstractAxis* AAxis)
@@ -659,12 +881,28 @@ void TKvChartView::PlaceMarks()
         const QPointF p = c->mapToPosition(m.At, m.Drawn);
         const QRectF r = m.Box->boundingRect();
         const QRectF plot = c->plotArea();
+        // A point scrolled out of view along the points takes its mark with it.
+        const bool alongX = !(FBars && FHorizontal);
+        const double along = alongX ? p.x() : p.y();
+        const bool inView = plot.isEmpty() || (alongX ? along >= plot.left() - 0.5 && along <= plot.right() + 0.5
+                                                     : along >= plot.top() - 0.5 && along <= plot.bottom() + 0.5);
+        m.Box->setVisible(inView);
+        if (!inView)
+            continue;
         // Over the point (a horizontal bar's mark beside its end), kept inside the plot area.
         double x = p.x() - r.width() / 2;
         double y = m.Below ? p.y() + 4 : p.y() - r.height() - 4;
-        if (FBars && FHorizontal && m.Drawn->type() == QAbstractSeries::SeriesTypeHorizontalBar) {
+        const bool lying = FBars && FHorizontal && m.Drawn->type() == QAbstractSeries::SeriesTypeHorizontalBar;
+        if (lying) {
             x = m.Below ? p.x() - r.width() - 4 : p.x() + 4;
             y = p.y() - r.height() / 2;
+        }
+        // In depth the mark stands over the middle of the face going back from its point: clear of
+        // a standing bar's top, beyond a lying bar's side.
+        if (FView3D) {
+            const bool bar = m.Drawn->type() == QAbstractSeries::SeriesTypeBar || lying;
+            x += kDepth / 2 + (lying && !m.Below ? kDepth / 2 : 0);
+            y -= kDepth / 2 + (bar && !lying && !m.Below ? kDepth / 2 : 0);
         }
         if (!plot.isEmpty()) {
             x = qBound(plot.left(), x, qMax(plot.left(), plot.right() - r.width()));

@@ -6,7 +6,10 @@
 #include "framework/core/Graphics.h"
 
 #include <QChartView>
+#include <QColor>
+#include <QList>
 #include <QPointF>
+#include <QPolygonF>
 #include <QStringList>
 #include <QVector>
 
@@ -110,6 +113,19 @@ public:
     bool AutomaticAxes() const { return FAutomatic; }
     void SetAutomaticAxes(bool v) { FAutomatic = v; }
 
+    // How far the chart reaches back in its 3D view, in pixels: the depth of the walls and of each
+    // bar, ribbon and pie.
+    static constexpr double kDepth = 12;
+    // The faces that give the drawing its depth in the 3D view ("Объем"), from the series as they
+    // stand now on the chart: the floor and the left wall (AWalls), or the top and side of each
+    // bar, the ribbon behind each line and area, the sides of each point and the rim of the pie.
+    // Empty in the flat view.
+    struct TDepthFace {
+        QPolygonF Polygon;
+        QColor Color;
+    };
+    QList<TDepthFace> DepthFaces(bool AWalls) const;
+
     // Renders the series.
     void Redraw();
     // The picture of the chart as shown.
@@ -135,8 +151,15 @@ private:
     void MeasureAxes();
     // The marks of the series that show them: the point's mark text in a box over each point.
     void AddMarks(QChart* c, const TAdded& added);
-    // Puts each mark over its point; again whenever the plot area changes.
+    // Puts each mark over its point; again whenever the plot area or an axis range changes. A mark
+    // whose point lies outside the axis range along the points is hidden.
     void PlaceMarks();
+    // The layers of the 3D faces (the walls under the grid, the rest over it and under the
+    // series), painted from DepthFaces.
+    void AddDepth(QChart* c);
+    // Marks, faces and labels follow the axes: whenever the plot area or an axis range changes.
+    void FollowAxes(QChart* c);
+    void AxesMoved();
     // The point names along the bottom axis in lines that fit their places (when not turned);
     // again whenever the plot area changes.
     void WrapBottomLabels();
@@ -151,6 +174,17 @@ private:
         bool Below = false; // a negative bar's mark hangs under the bar's end
     };
     std::vector<TMark> FMarks;
+    // What each series of the current drawing was drawn as (for the 3D faces), and the number of
+    // bar series side by side in one place.
+    struct TDrawnSeries {
+        TKvChartSeries* Series;
+        QAbstractSeries* Drawn;
+        int Bar;        // the place in the bar group, -1 for other kinds
+        int Point = -1; // a Gantt bar: the one point this drawn segment shows
+    };
+    std::vector<TDrawnSeries> FDrawn;
+    int FBarCount = 0;
+    QList<QGraphicsItem*> FDepthLayers;
 
     std::vector<std::unique_ptr<TKvChartSeries>> FSeries;
     QString FTitle;

@@ -11,6 +11,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/core/Published.h"
 #include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/FormatSettings.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
@@ -55,6 +57,17 @@ KV_PUBLISH(TKvDBChart, RunScaleY);
 KV_PUBLISH(TKvDBChart, RunRefresh);
 KV_PUBLISH(TKvDBChart, RunSaveToBitmapFile);
 KV_PUBLISH(TKvDBChart, RunRTFExport);
+// Reachable by name as well: the set-up of the chart (the button editor's component editor, a
+// button "Component.EditComponent") and the drawing commands.
+static const bool kvPublished_TKvDBChart_Others [[maybe_unused]] = [] {
+    TPublished<void(QObject*)>::Register(&TKvDBChart::staticMetaObject, QStringLiteral("EditComponent"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvDBChart*>(obj)->EditComponent(); });
+    TPublished<void(QObject*)>::Register(&TKvDBChart::staticMetaObject, QStringLiteral("BuildGraph"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvDBChart*>(obj)->BuildGraph(); });
+    TPublished<void(QObject*)>::Register(&TKvDBChart::staticMetaObject, QStringLiteral("ClearGraph"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvDBChart*>(obj)->ClearGraph(); });
+    return true;
+}();
 
 namespace {
 
@@ -212,7 +225,12 @@ void TKvDBChart::SetMarkType(TMarkType AType)
     FDBChart->Redraw();
 }
 
-void TKvDBChart::ClearGraph() { FDBChart->ClearSeries(); }
+void TKvDBChart::ClearGraph()
+{
+    // The chart owns its series: emptying the list frees them, the picked one included.
+    ClearSeries();
+    FDBChart->Redraw();
+}
 
 void TKvDBChart::ClearSeries()
 {
@@ -731,11 +749,15 @@ bool TKvDBChart::EditComponent()
     auto* pages = new QTabWidget(&form);
     auto* page = new QWidget(pages);
     auto* pageLayout = new QVBoxLayout(page);
+    // The chooser's caption stands over it in the page's layout, whole whatever the font.
+    auto* caption = new QLabel(QStringLiteral("Внешняя программа"), page);
     auto* program = new TKvComboEdit(page);
     program->setObjectName(QStringLiteral("cedAPIProgram"));
-    program->SetCaption(QStringLiteral("Внешняя программа"));
     program->SetEditType(TKvComboEdit::etFile);
     program->SetText(FAPIProgram);
+    program->setMinimumWidth(360);
+    caption->setBuddy(program);
+    pageLayout->addWidget(caption);
     pageLayout->addWidget(program);
     pageLayout->addStretch(1);
     pages->addTab(page, QStringLiteral("Печать"));
@@ -767,7 +789,8 @@ void TKvDBChart::SavePixToFile(const QString& AFileName)
 
 void TKvDBChart::RunSaveToBitmapFile(QObject*)
 {
-    const QString file = Dialogs().SaveFileName(
+    // The question over a file that is there is the chart's own (SavePixToFile): the dialog asks none.
+    const QString file = Dialogs().SaveFileNameAskedByCaller(
         QStringLiteral("Сжатые файлы изображений ( jpg )|*.jpg|Стандартные файлы изобажений ( bmp )|*.bmp"),
         KvDocumentsFolder(), QStringLiteral("jpg"), QStringLiteral("График"));
     if (!file.isEmpty())
@@ -946,13 +969,20 @@ void TKvDBChart::RunOpenFile(QObject*)
         return;
     }
     // The program and the file stay separate arguments: a record's text cannot add options or
-    // commands to the call.
-    const QStringList program = KvSplitCommand(FAPIProgram);
+    // commands to the call. A path written with the configuration's macros ("%REMOTE_PATH%...")
+    // or in its Windows form reaches the program as this workstation names it, the program's own
+    // path too.
+    QStringList program = KvSplitCommand(FAPIProgram);
     QStringList quoted;
-    for (const QString& part : program)
-        quoted << KvQuoteArgument(part);
     try {
-        Shell().StartProcess(quoted.join(QLatin1Char(' ')) + QLatin1Char(' ') + KvQuoteArgument(value));
+        const auto isPath = [](const QString& AText) {
+            return AText.contains(QLatin1Char('%')) || AText.contains(QLatin1Char('\\')) || AText.contains(QLatin1Char('/'));
+        };
+        if (!program.isEmpty() && isPath(program.first()))
+            program.first() = KvResolvePath(program.first());
+        for (const QString& part : program)
+            quoted << KvQuoteArgument(part);
+        Shell().StartProcess(quoted.join(QLatin1Char(' ')) + QLatin1Char(' ') + KvQuoteArgument(KvResolvePath(value)));
     } catch (const std::exception& e) {
         Dialogs().ShowError(QStringLiteral("Не удалось запустить программу."), QString::fromUtf8(e.what()), {});
     }

@@ -476,11 +476,18 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     if (EnabledFileNameReplaceDlg) {
         const QString ext = ExtractFileExt(path);
-        const QString chosen = Dialogs().SaveFileName(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(path),
+        // The replacing was asked just now: the dialog asks no second time.
+        const QString chosen = Dialogs().SaveFileNameAskedByCaller(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(path),
                                                       ext.mid(1), ExtractFileName(path),
                                                       QStringLiteral("Сохранить как..."));
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
+            // Another file that is there is asked for in its turn.
+            if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(path).absoluteFilePath() && QFileInfo::exists(chosen) &&
+                Dialogs().MessageBox(Application()->Title(), QStringLiteral("Файл %1 существует. Заменить его?").arg(chosen),
+                                     mbYes | mbNo, mtConfirmation) != mrYes)
+                return false;
             FNewFileName = chosen;
+        }
     }
     return true;
 }

@@ -617,8 +617,13 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
         group->addAction(entry);
         QAction* subEntry = AMenuItem->addAction(caption);
         subEntry->setCheckable(true);
+        subEntry->setChecked(index == AItem->SubMenuItemIndex);
         subEntry->setProperty(TagProperty, AItem->CodeButton);
         subGroup->addAction(subEntry);
+        // The tool button's list and the pop-up menu's show the same choice, whichever of them
+        // (or the button's step through the list) made it.
+        KvConnect(entry, &QAction::toggled, subEntry, [subEntry](bool on) { subEntry->setChecked(on); });
+        KvConnect(subEntry, &QAction::toggled, entry, [entry](bool on) { entry->setChecked(on); });
         for (auto [a, g, before] : {std::make_tuple(entry, group, dropBefore), std::make_tuple(subEntry, subGroup, subBefore)})
             KvConnect(a, &QAction::triggered, this, [self, proc, a = a, g = g, before = before](bool) {
                 for (QAction* other : g->actions())
@@ -633,6 +638,7 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
         ++index;
     }
     *dropBefore = group->checkedAction();
+    *subBefore = subGroup->checkedAction();
     // The button part steps through the list instead of running the action.
     button->setDefaultAction(nullptr);
     QAction* action = AItem->Action;

@@ -93,6 +93,21 @@ QIcon KvCommandPicture(const QString& AProcedure)
         {QStringLiteral("component.runpercent"), QStringLiteral("format-number-percent")},
         {QStringLiteral("component.runprefer"), QStringLiteral("configure")},
         {QStringLiteral("component.runmarktype"), QStringLiteral("tag")},
+        {QStringLiteral("component.runchange3d"), QStringLiteral("draw-cuboid")},
+        {QStringLiteral("component.runchangeaxisvisible"), QStringLiteral("labplot-axis-horizontal")},
+        {QStringLiteral("component.runangel"), QStringLiteral("format-text-direction-vertical")},
+        {QStringLiteral("component.runback"), QStringLiteral("go-previous")},
+        {QStringLiteral("component.runwhite"), QStringLiteral("color-fill")},
+        {QStringLiteral("component.runprint"), QStringLiteral("document-print")},
+        {QStringLiteral("component.runshowdata"), QStringLiteral("table")},
+        {QStringLiteral("component.runshowpointdata"), QStringLiteral("zoom-in")},
+        {QStringLiteral("component.runopenfile"), QStringLiteral("document-open")},
+        {QStringLiteral("component.runcopy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("component.runscalex"), QStringLiteral("zoom-fit-width")},
+        {QStringLiteral("component.runscaley"), QStringLiteral("zoom-fit-height")},
+        {QStringLiteral("component.runsavetobitmapfile"), QStringLiteral("document-save-as")},
+        {QStringLiteral("component.runrtfexport"), QStringLiteral("document-export")},
+        {QStringLiteral("component.editcomponent"), QStringLiteral("configure")},
     };
     const QString name = pictures.value(AProcedure.trimmed().toLower());
     return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);

@@ -63,6 +63,14 @@ public:
                                  const QString& caption = QString()) = 0;
     virtual QString SaveFileName(const QString& filter, const QString& folder, const QString& defaultExt,
                                  const QString& fileName = QString(), const QString& caption = QString()) = 0;
+    // The save dialog for a caller that asks its own question before it writes over a file that
+    // is there: the dialog itself does not ask, so that the user is asked once. Without a dialog
+    // of its own kind a service shows its plain save dialog.
+    virtual QString SaveFileNameAskedByCaller(const QString& filter, const QString& folder, const QString& defaultExt,
+                                              const QString& fileName = QString(), const QString& caption = QString())
+    {
+        return SaveFileName(filter, folder, defaultExt, fileName, caption);
+    }
     virtual QString SelectFolder(const QString& caption, const QString& folder) = 0;
     // false when cancelled.
     virtual bool ChooseColor(TColor& color) = 0;

@@ -153,7 +153,8 @@ bool TQtDialogService::InputQuery(const QString& caption, const QString& prompt,
 }
 
 static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& folder,
-                             const QString& defaultExt, const QString& fileName, const QString& caption)
+                             const QString& defaultExt, const QString& fileName, const QString& caption,
+                             bool AAskOverwrite = true)
 {
     // A proposed name with a folder part starts the dialog in that folder with the bare name
     // typed: the dialog would otherwise cut the leading "/" off a path outside its folder, and the
@@ -175,6 +176,8 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
     QFileDialog dialog(ActiveParent(), caption, start, KvConvertFilter(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
+    if (!AAskOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     QString ext = defaultExt;
     if (ext.startsWith(QLatin1Char('.')))
@@ -203,6 +206,14 @@ QString TQtDialogService::SaveFileName(const QString& filter, const QString& fol
 {
     return RunFileDialog(QFileDialog::AcceptSave, filter, folder, defaultExt, fileName,
                          caption.isEmpty() ? msg::SaveFile : caption);
+}
+
+QString TQtDialogService::SaveFileNameAskedByCaller(const QString& filter, const QString& folder,
+                                                    const QString& defaultExt, const QString& fileName,
+                                                    const QString& caption)
+{
+    return RunFileDialog(QFileDialog::AcceptSave, filter, folder, defaultExt, fileName,
+                         caption.isEmpty() ? msg::SaveFile : caption, false);
 }
 
 QString TQtDialogService::SelectFolder(const QString& caption, const QString& folder)

@@ -12,6 +12,8 @@ public:
                          const QString& caption) override;
     QString SaveFileName(const QString& filter, const QString& folder, const QString& defaultExt,
                          const QString& fileName, const QString& caption) override;
+    QString SaveFileNameAskedByCaller(const QString& filter, const QString& folder, const QString& defaultExt,
+                                      const QString& fileName, const QString& caption) override;
     QString SelectFolder(const QString& caption, const QString& folder) override;
     bool ChooseColor(TColor& color) override;
     bool ChooseFont(TFont& font) override;

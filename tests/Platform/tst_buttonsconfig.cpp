@@ -289,6 +289,7 @@ private slots:
             ini.WriteString(QStringLiteral("PROCEDURES_ANYONE"), QStringLiteral("Inner.ReloadWindow"),
                             QStringLiteral("Обновить\tПеречитать\tданные"));
             ini.WriteString(QStringLiteral("SWITCHES_TKvDBGrid"), QStringLiteral("REQUEST"), QStringLiteral("без табуляции"));
+            ini.WriteString(QStringLiteral("EDITORS_ANYONE"), QStringLiteral("DataSource"), QStringLiteral("Источник\t"));
             ini.WriteString(QStringLiteral("EDITORS_TKvDBGrid"), QStringLiteral("Component"), QStringLiteral("Колонки\t"));
         }
         TKvButtonsConfigItems components, switches, procedures;
@@ -301,8 +302,12 @@ private slots:
         QCOMPARE(procedures.Item(1)->Tag(), 1);
         QCOMPARE(switches.Item(0)->Caption(), QString());
         QCOMPARE(switches.Item(0)->Description(), QStringLiteral("без табуляции"));
+        // The component's own editors first ("Настроить компонент" runs the first), then those of
+        // every window.
         QCOMPARE(components.Item(0)->Caption(), QStringLiteral("Колонки"));
-        KV_EXPECT_THROW(components.Item(1), EKvException, QStringLiteral("TKvButtonsConfigItems: недопустимый индекс '1'"));
+        QCOMPARE(components.Item(1)->Caption(), QStringLiteral("Источник"));
+        QCOMPARE(components.Item(1)->Tag(), 1);
+        KV_EXPECT_THROW(components.Item(2), EKvException, QStringLiteral("TKvButtonsConfigItems: недопустимый индекс '2'"));
         KV_EXPECT_THROW(components.Item(-1), EKvException, QStringLiteral("недопустимый индекс '-1'"));
     }
 

@@ -10,6 +10,7 @@
 #include "data/KvExtraLink.h"
 #include "data/KvMetaLink.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include "data/MetaSourceFixture.h"
@@ -169,6 +170,44 @@ private slots:
         });
         TChartWindowFixture::Button(*form, 4)->trigger();
         QVERIFY2(error.contains(QStringLiteral("Метод не определен.")), qPrintable(error));
+    }
+
+    // A button "Component.EditComponent" opens the chart's settings ("Настройка графика"): the
+    // outside program chosen with OK is in the window file once the window has gone; Cancel
+    // leaves the file's program as it was.
+    void settingsButtonSetsTheOutsideProgram_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void settingsButtonSetsTheOutsideProgram()
+    {
+        QFETCH(bool, ok);
+        TChartWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Настройка графика", "CONFIGURE", "Ctrl+F9", "Component.EditComponent", "", "5"}});
+            ini.WriteString("COMPONENT", "API_PROGRAM", QStringLiteral("viewer"));
+            ini.UpdateFile();
+        }
+        {
+            auto form = fx.Open();
+            TTestDialogService dialogs;
+            QString shown;
+            dialogs.ExpectModal(QStringLiteral("frmChartEdit"), [&](QDialog* d) {
+                auto* program = d->findChild<TKvComboEdit*>(QStringLiteral("cedAPIProgram"));
+                shown = d->windowTitle() + QLatin1Char('|') + program->Text();
+                program->SetText(QStringLiteral("%REMOTE_PATH%tools\\показ"));
+                return ok ? int(mrOk) : int(mrCancel);
+            });
+            TChartWindowFixture::Button(*form, 5)->trigger();
+            dialogs.VerifyAllUsed();
+            QCOMPARE(shown, QStringLiteral("Настройка графика|viewer"));
+        }
+        TKvIniFile ini(fx.File);
+        QCOMPARE(ini.ReadString("COMPONENT", "API_PROGRAM", QString()),
+                 ok ? QStringLiteral("%REMOTE_PATH%tools\\показ") : QStringLiteral("viewer"));
     }
 
     // Without a copy of his own the user sees the chart's own view: 3D, axes, vertical labels, no

@@ -11,6 +11,9 @@
 #include "ShowcaseCopy.h"
 #include "data/MenuFixture.h"
 #include "Platform/ChartForm.h"
+#include "Platform/KvButtonConfigDescription.h"
+#include "cube/KvDBChart.h"
+#include "framework/core/Published.h"
 #include "Platform/CustomWindowForm.h"
 #include "Platform/CubeForm.h"
 #include "Platform/GridForm.h"
@@ -37,6 +40,8 @@
 #include "reports/KvDBGrid.h"
 
 #include <QCalendarWidget>
+#include <QChart>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -368,6 +373,7 @@ private slots:
             {QStringLiteral("Документы"), QStringLiteral("Заказы по датам"), &TGridForm::staticMetaObject},
             {QStringLiteral("Документы"), QStringLiteral("Цены по таймеру"), &TGridForm::staticMetaObject},
             {QStringLiteral("Анализ"), QStringLiteral("Продажи по датам"), &TChartForm::staticMetaObject},
+            {QStringLiteral("Анализ"), QStringLiteral("Скидки поставщиков"), &TChartForm::staticMetaObject},
             {QStringLiteral("Анализ"), QStringLiteral("Куб продаж"), &TCubeForm::staticMetaObject},
             {QStringLiteral("Анализ"), QStringLiteral("План закупок"), &TPlanForm::staticMetaObject},
         };
@@ -2896,6 +2902,84 @@ private slots:
         FDialogs->VerifyAllUsed();
         QCOMPARE(Rows(all), kept);
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Товар")).size(), 12);
+    }
+
+    // Every command the chart publishes is named in the catalogue for the chart, and the
+    // suppliers' discount chart has a button for each of them.
+    void chartWindowReachesEveryChartCommand()
+    {
+        TKvButtonsConfigItems components, switches, procedures;
+        KvLoadButtonsCatalogue(FCopy + QStringLiteral("/config/method_names.ini"), components, switches, procedures);
+        const TKvIniFile window(FCopy + QStringLiteral("/config/parameters/suppliers_chart.ini"));
+        QStringList buttons;
+        for (int b = 0; b < window.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0); ++b)
+            buttons << window.ReadString(QStringLiteral("BUTTONS_%1").arg(b), QStringLiteral("ProcName"), QString());
+        QStringList missing;
+        for (const QString& name : TPublished<void(QObject*)>::Names(&TKvDBChart::staticMetaObject)) {
+            const QString proc = QStringLiteral("Component.") + name;
+            if (procedures.FindShown(proc, QStringLiteral("TKvDBChart")) < 0)
+                missing << proc + QStringLiteral(": not in the catalogue");
+            if (!buttons.contains(proc))
+                missing << proc + QStringLiteral(": no button");
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // Admin mode on the discount chart: the button editor's "Настроить компонент" (F9) opens the
+    // chart's settings, where the outside program is chosen; a click on the bar of the supplier
+    // with a logo and "Внешняя программа" (Ctrl+O) open the logo, named by %REMOTE_PATH% in the
+    // table, with that program; the window file keeps the program when the window closes.
+    void chartSettingsFromTheButtonEditor()
+    {
+        TTestShell shell;
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->actAdminWnd->trigger();
+        QVERIFY(FForm->AdminMode());
+        auto* f = qobject_cast<TChartForm*>(ChooseFromMenu(QStringLiteral("Анализ"), QStringLiteral("Скидки поставщиков")));
+        QVERIFY(f);
+        auto* editor = f->findChild<TKvButtonsConfig*>();
+        QVERIFY(editor && editor->isVisible());
+        QString title;
+        FDialogs->ExpectModal(QStringLiteral("frmChartEdit"), [&title](QDialog* d) {
+            title = d->windowTitle();
+            KvChild<TKvComboEdit>(d, "cedAPIProgram")->SetText(QStringLiteral("viewer"));
+            return int(mrOk);
+        });
+        QTreeWidget* tree = editor->MainTree();
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F9);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(title, QStringLiteral("Настройка графика"));
+        TKvChartView* view = f->Component->DBChart();
+        QChart* chart = view->chart();
+        QCOMPARE(view->Series(0)->Title, QStringLiteral("Скидка, %"));
+        // The fourth supplier's discount: the first bar of the fourth place.
+        const double share = 0.8 / view->SeriesCount();
+        const QPointF bar = chart->mapToPosition(QPointF(3 - 0.4 + share / 2, view->Series(0)->Y[3] / 2),
+                                                 chart->series().first());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(chart->mapToScene(bar)));
+        Settle();
+        QCOMPARE(f->Component->SelectedSeries(), view->Series(0));
+        QCOMPARE(view->Series(0)->Tag, 3);
+        // KV_GRAB_DIR=<folder> keeps the picture of the window with the picked bar.
+        if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+            f->grab().save(dir + QStringLiteral("/showcase-suppliers-chart.png"));
+        QToolButton* open = nullptr;
+        for (QToolButton* b : f->Component->findChildren<QToolButton*>())
+            if (b->isVisible() && b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Внешняя программа"))
+                open = b;
+        QVERIFY(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        Settle();
+        const QString logo = FCopy + QStringLiteral("/config/logo.bmp");
+        QVERIFY(QFileInfo::exists(logo));
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("start: viewer|") + QFileInfo(logo).absoluteFilePath()});
+        f->close();
+        Settle();
+        const TKvIniFile ini(FCopy + QStringLiteral("/config/parameters/suppliers_chart.ini"));
+        QCOMPARE(ini.ReadString(QStringLiteral("COMPONENT"), QStringLiteral("API_PROGRAM"), QString()), QStringLiteral("viewer"));
     }
 
     // Admin mode: the archive's button editor names each library's procedure as the library

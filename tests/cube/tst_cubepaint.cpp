@@ -15,7 +15,10 @@
 #include "framework/core/Graphics.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QAction>
 #include <QBarSeries>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
@@ -436,6 +439,124 @@ private slots:
         }
         QVERIFY2(reach[0] >= plotRect.height() / 2, qPrintable(QString::number(reach[0])));
         QVERIFY2(reach[1] < plotRect.height() / 10, qPrintable(QString::number(reach[1])));
+    }
+
+    // "Объем" draws the chart in depth: each bar a box with its top and side shaded from its
+    // colour, each line and area a ribbon going back, the pie a rim under it; pressed again, the
+    // chart is flat and none of these is drawn.
+    void volumeDrawsTheChartInDepth_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("bars") << int(gtBar);
+        QTest::newRow("lying bars") << int(gtHorizBar);
+        QTest::newRow("lines") << int(gtLine);
+        QTest::newRow("area") << int(gtArea);
+        QTest::newRow("pie") << int(gtPie);
+        QTest::newRow("points") << int(gtPoint);
+    }
+    void volumeDrawsTheChartInDepth()
+    {
+        QFETCH(int, type);
+        TOrdersDatabase db;
+        db.Exec(QStringLiteral("CREATE TABLE SALES (NAME VARCHAR(20), AMOUNT DOUBLE PRECISION)"));
+        // The middle points level: a face between them stands clear of the line drawn in front.
+        const int values[] = {10, 50, 50, 50, 50, 90};
+        for (int d = 0; d < 6; ++d)
+            db.Exec(QStringLiteral("INSERT INTO SALES VALUES ('n%1', %2)").arg(d).arg(values[d]));
+        QWidget window;
+        auto* meta = new TKvMetaSource(&window);
+        TKvMetaData& md = *meta->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.SQL.SetText(QStringLiteral("SELECT NAME, AMOUNT FROM SALES ORDER BY NAME"));
+        md.MetaFields.AddMetaField("NAME", "Имя", "GRAPH_CAPTION", "", "");
+        md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y", "", "");
+        meta->Prepare();
+        auto* chart = new TKvDBChart(&window);
+        chart->SetMetaSource(meta);
+        chart->setGeometry(0, 0, 900, 600);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        chart->FormButtons();
+        chart->Prepare();
+        chart->SetGraphType(TGraphType(type));
+        TKvChartView* view = chart->DBChart();
+        QAction* volume = nullptr;
+        for (int i = 0; i < chart->Bill.Count(); ++i)
+            if (chart->Bill.Items(i)->ButtonProcedureName == QLatin1String("RunChange3D"))
+                volume = chart->Bill.Items(i)->Action;
+        QVERIFY(volume);
+        const double d = TKvChartView::kDepth;
+        // Where a face of the depth shows, and in what colour, as the chart stands now.
+        struct TProbe {
+            QRect Box;
+            QColor Colour;
+            QString What;
+        };
+        auto probes = [&] {
+            QApplication::processEvents();
+            QList<TProbe> out;
+            QChart* c = view->chart();
+            QAbstractSeries* drawn = c->series().first();
+            const auto pixel = [&](const QPointF& p) { return view->mapFromScene(c->mapToScene(p)); };
+            const auto box = [&](const QPointF& p, int half) { return QRect(pixel(p) - QPoint(half, half), QSize(2 * half + 1, 2 * half + 1)); };
+            const QColor colour = ColorToQColor(view->Series(0)->Color);
+            const QPointF back(d / 2, -d / 2);
+            if (type == gtBar || type == gtHorizBar) {
+                // The third bar: its front, then a point in its top and one in its side.
+                const double y = view->Series(0)->Y[2];
+                const QRectF front = (type == gtBar ? QRectF(c->mapToPosition(QPointF(1.6, 0), drawn), c->mapToPosition(QPointF(2.4, y), drawn))
+                                                    : QRectF(c->mapToPosition(QPointF(0, 1.6), drawn), c->mapToPosition(QPointF(y, 2.4), drawn)))
+                                         .normalized();
+                out << TProbe{box(QPointF(front.center().x(), front.top()) + back, 1), colour.darker(115), QStringLiteral("top")}
+                    << TProbe{box(QPointF(front.right(), front.center().y()) + back, 1), colour.darker(150), QStringLiteral("side")};
+            } else if (type == gtLine || type == gtArea) {
+                const QPointF a = c->mapToPosition(QPointF(2, view->Series(0)->Y[2]), drawn);
+                const QPointF b = c->mapToPosition(QPointF(3, view->Series(0)->Y[3]), drawn);
+                out << TProbe{box((a + b) / 2 + QPointF(0, -d / 2), 1), colour.lighter(130), QStringLiteral("ribbon")};
+            } else if (type == gtPoint) {
+                const QPointF p = c->mapToPosition(QPointF(2, view->Series(0)->Y[2]), drawn);
+                out << TProbe{box(p + QPointF(0, -4) + back, 1), colour.darker(115), QStringLiteral("top")};
+            } else {
+                // Under the bottom of the pie: the rim of the slice that holds the bottom.
+                auto* pie = qobject_cast<QPieSeries*>(drawn);
+                const QRectF plot = c->plotArea();
+                const double radius = pie->pieSize() * qMin(plot.width(), plot.height()) / 2;
+                QColor slice;
+                for (QPieSlice* s : pie->slices())
+                    if (s->startAngle() <= 180 && s->startAngle() + s->angleSpan() > 180)
+                        slice = s->brush().color();
+                out << TProbe{box(plot.center() + QPointF(0, radius + d / 2), 1), slice.darker(150), QStringLiteral("rim")};
+            }
+            return out;
+        };
+        auto seen = [&](const QString& AName) {
+            const QImage image = Grab(view, AName);
+            QStringList out;
+            for (const TProbe& p : probes())
+                if (Count(image, p.Box, p.Colour, 24) >= 3)
+                    out << p.What;
+            return out;
+        };
+        QVERIFY(!view->View3D());
+        const QStringList flat = seen(QStringLiteral("flat-%1").arg(type));
+        volume->trigger();
+        QVERIFY(view->View3D());
+        QVERIFY(volume->isChecked());
+        QStringList all;
+        for (const TProbe& p : probes())
+            all << p.What;
+        QCOMPARE(seen(QStringLiteral("volume-%1").arg(type)), all);
+        QCOMPARE(flat, QStringList());
+        volume->trigger();
+        QVERIFY(!view->View3D());
+        QCOMPARE(seen(QStringLiteral("flat-again-%1").arg(type)), QStringList());
+        // The depth is drawn again with every new drawing.
+        volume->trigger();
+        chart->BuildGraph();
+        QCOMPARE(seen(QStringLiteral("rebuilt-%1").arg(type)), all);
     }
 
     // The cube chart draws no series in white on its white plot, and keeps the 3D choice when it

@@ -9,17 +9,26 @@
 #include "framework/text/FormatSettings.h"
 
 #include "data/MetaSourceFixture.h"
+#include "RealDialogs.h"
+#include "foundation/KvUtils.h"
+#include "foundation/controls/KvComboEdit.h"
+#include "framework/platform/Paths.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QAbstractAxis>
 #include <QAbstractSeries>
 #include <QChart>
 #include <QLegend>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -419,6 +428,221 @@ private slots:
         QVERIFY(s.View()->chart()->legend()->isVisible());
     }
 
+    // The value marks stay at their bars when an axis is spread evenly ("Равномерно по X",
+    // "Равномерно по Y") and the bars move: beside the end of a lying bar, over a standing one; a
+    // bar moved out of view takes its mark along.
+    void marksFollowTheSpreadAxes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("alongX");
+        QTest::addColumn<bool>("xValues");
+        QTest::newRow("lying bars, Y spread") << int(gtHorizBar) << false << true;
+        QTest::newRow("standing bars, Y spread") << int(gtBar) << false << true;
+        QTest::newRow("standing bars, X spread") << int(gtBar) << true << true;
+        QTest::newRow("lines, X spread") << int(gtLine) << true << true;
+        // Points named by their labels alone spread and scroll as well.
+        QTest::newRow("named lying bars, Y spread") << int(gtHorizBar) << false << false;
+        QTest::newRow("named bars, X spread") << int(gtBar) << true << false;
+        QTest::newRow("named lines, X spread") << int(gtLine) << true << false;
+    }
+    void marksFollowTheSpreadAxes()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, alongX);
+        QFETCH(bool, xValues);
+        QList<TField4> fields{{"NAME", "Имя", "GRAPH_CAPTION"}, {"A", "Сумма", "GRAPH_Y"}};
+        if (xValues)
+            fields.prepend({"ID", "Номер", "GRAPH_X"});
+        TChartSource s(fields);
+        s.Window.resize(800, 400);
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        s.Chart->SetGraphType(TGraphType(type));
+        s.Chart->SetMarkType(mtValue);
+        QApplication::processEvents();
+        QChart* chart = s.View()->chart();
+        QAbstractSeries* drawn = chart->series().first();
+        const bool lying = type == gtHorizBar;
+        const bool bars = type == gtBar || lying;
+        // Each mark box against the end of its point (the values 10, 20 and 30).
+        auto misplaced = [&] {
+            QApplication::processEvents();
+            QStringList out;
+            int shown = 0;
+            const QRectF plot = chart->plotArea();
+            for (QGraphicsItem* item : chart->childItems()) {
+                auto* box = dynamic_cast<QGraphicsRectItem*>(item);
+                QGraphicsSimpleTextItem* text = nullptr;
+                for (QGraphicsItem* child : box ? box->childItems() : QList<QGraphicsItem*>())
+                    text = text ? text : dynamic_cast<QGraphicsSimpleTextItem*>(child);
+                if (!text)
+                    continue;
+                const double value = text->text().toDouble();
+                const int i = int(value / 10) - 1;
+                // Bars and named points stand at their positions 0, 1, 2; lines at their X values 1, 2, 3.
+                const double at = bars || !xValues ? i : i + 1;
+                const QPointF end = chart->mapToPosition(lying ? QPointF(value, at) : QPointF(at, value), drawn);
+                const bool inView = lying ? end.y() >= plot.top() && end.y() <= plot.bottom()
+                                          : end.x() >= plot.left() && end.x() <= plot.right();
+                const QRectF r = box->mapRectToParent(box->rect());
+                if (!inView) {
+                    if (box->isVisible())
+                        out << text->text() + QStringLiteral(": shown for a point out of view");
+                    continue;
+                }
+                ++shown;
+                // The box spans its point along the points (one at the plot's edge is kept inside).
+                const bool spans = lying ? r.top() <= end.y() + 1 && end.y() - 1 <= r.bottom()
+                                         : r.left() <= end.x() + 1 && end.x() - 1 <= r.right();
+                if (!box->isVisible() || !spans)
+                    out << QStringLiteral("%1: its box %2 ... %3 misses its point at %4")
+                               .arg(text->text())
+                               .arg(lying ? r.top() : r.left())
+                               .arg(lying ? r.bottom() : r.right())
+                               .arg(lying ? end.y() : end.x());
+            }
+            if (shown == 0)
+                out << QStringLiteral("no mark in view");
+            return out;
+        };
+        {
+            const QStringList wrong = misplaced();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        }
+        // The point of 20 moves as its axis is spread.
+        const auto second = [&] {
+            const QPointF p = chart->mapToPosition(lying ? QPointF(20, 1) : QPointF(bars || !xValues ? 1 : 2, 20),
+                                                   chart->series().first());
+            return alongX ? p.x() : p.y();
+        };
+        const double before = second();
+        if (alongX)
+            s.Chart->RunScaleX(nullptr);
+        else
+            s.Chart->RunScaleY(nullptr);
+        QVERIFY2(std::fabs(second() - before) > 5, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(second())));
+        {
+            const QStringList wrong = misplaced();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        }
+        // The scroll bar moves the axis on: the marks go along.
+        QScrollBar* bar = alongX ? s.Chart->ScrollBarHor() : s.Chart->ScrollBarVert();
+        bar->setValue(alongX ? bar->maximum() / 50 : bar->maximum() - bar->maximum() / 50);
+        {
+            const QStringList wrong = misplaced();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        }
+        if (!bars)
+            return;
+        // Off again: back to the whole chart.
+        if (alongX)
+            s.Chart->RunScaleX(nullptr);
+        else
+            s.Chart->RunScaleY(nullptr);
+        {
+            const QStringList wrong = misplaced();
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        }
+    }
+
+    // Saving the picture over a file that is there asks once, with the chart's own question;
+    // Esc (Cancel) leaves the file as it was, Enter (OK) writes the picture over it.
+    void savingOverAFileAsksOnce_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void savingOverAFileAsksOnce()
+    {
+        QFETCH(bool, replace);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("chart.jpg"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        TChartSource s(kTwoSeries);
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        TRealDialogs dialogs;
+        dialogs
+            .Then(TRealDialogs::Both(TRealDialogs::TypeInto([](QWidget* d) { return d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }, file),
+                                     TRealDialogs::Key(Qt::Key_Return)))
+            .Then(TRealDialogs::Key(replace ? Qt::Key_Return : Qt::Key_Escape));
+        s.Chart->RunSaveToBitmapFile(nullptr);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialogs.Done(), qPrintable(dialogs.Report()), 20000);
+        QCOMPARE(dialogs.Titles.size(), 2);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (replace)
+            QVERIFY(bytes.startsWith("\xFF\xD8")); // a JPEG now
+        else
+            QCOMPARE(bytes, QByteArray("old"));
+    }
+
+    // The chart's settings ("Настройка графика") open by name, as a button "Component.EditComponent"
+    // and the button editor's component editor call them: OK takes the outside program, Cancel
+    // leaves it.
+    void settingsOpenByName()
+    {
+        TChartSource s(kTwoSeries);
+        s.Chart->SetAPIProgram(QStringLiteral("viewer"));
+        TTestDialogService dialogs;
+        for (const bool ok : {false, true}) {
+            QString caption, page, chooser;
+            dialogs.ExpectModal(QStringLiteral("frmChartEdit"), [&](QDialog* d) {
+                caption = d->windowTitle();
+                page = d->findChild<QTabWidget*>()->tabText(0);
+                auto* edit = d->findChild<TKvComboEdit*>(QStringLiteral("cedAPIProgram"));
+                chooser = edit->Text();
+                edit->SetText(QStringLiteral("%REMOTE_PATH%bin\\viewer --page"));
+                return ok ? int(mrOk) : int(mrCancel);
+            });
+            KvRunNotifyEvent(s.Chart, QStringLiteral("EditComponent"), nullptr);
+            dialogs.VerifyAllUsed();
+            QCOMPARE(caption, QStringLiteral("Настройка графика"));
+            QCOMPARE(page, QStringLiteral("Печать"));
+            QCOMPARE(chooser, QStringLiteral("viewer"));
+            QCOMPARE(s.Chart->APIProgram(), ok ? QStringLiteral("%REMOTE_PATH%bin\\viewer --page") : QStringLiteral("viewer"));
+            if (!ok)
+                s.Chart->SetAPIProgram(QStringLiteral("viewer"));
+        }
+        QVERIFY(s.Chart->Modified());
+    }
+
+    // The real dialog, ended from the keyboard: Enter takes the program typed, Esc leaves the
+    // one there was.
+    void settingsEndedByKeys_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("Esc") << false;
+    }
+    void settingsEndedByKeys()
+    {
+        QFETCH(bool, enter);
+        TChartSource s(kTwoSeries);
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        s.Chart->SetAPIProgram(QStringLiteral("viewer"));
+        TRealDialogs dialogs;
+        dialogs.Then(TRealDialogs::Both(
+            TRealDialogs::TypeInto([](QWidget* d) { return d->findChild<TKvComboEdit*>(QStringLiteral("cedAPIProgram"))->Edit(); },
+                                   QStringLiteral("xdg-open")),
+            TRealDialogs::Key(enter ? Qt::Key_Return : Qt::Key_Escape)));
+        KvRunNotifyEvent(s.Chart, QStringLiteral("EditComponent"), nullptr);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialogs.Done(), qPrintable(dialogs.Report()), 20000);
+        QCOMPARE(dialogs.Titles, QStringList{QStringLiteral("Настройка графика")});
+        QCOMPARE(s.Chart->APIProgram(), enter ? QStringLiteral("xdg-open") : QStringLiteral("viewer"));
+    }
+
     void openFileOfThePickedRecord()
     {
         TChartSource s(kTwoSeries);
@@ -438,6 +662,20 @@ private slots:
         dialogs.ExpectMessage("Не указан путь к файлу.");
         s.Chart->RunOpenFile(nullptr);
         QVERIFY(s.Meta->DataSet()->Filter().isEmpty());
+        // A file and a program written with the configuration's macros reach the program as this
+        // workstation names them.
+        QTemporaryDir remote;
+        SetKvRemotePath(remote.path() + QLatin1Char('/'));
+        s.Db.Exec(QStringLiteral("UPDATE PTS SET DOC = '%REMOTE_PATH%logos\\logo.bmp' WHERE ID = 3"));
+        s.Meta->DataSet()->Close();
+        s.Meta->DataSet()->Open();
+        s.Chart->BuildGraph();
+        s.Chart->ChartClickSeries(s.View()->Series(0), 2);
+        s.Chart->SetAPIProgram(QStringLiteral("%REMOTE_PATH%bin\\viewer --x"));
+        shell.Calls.clear();
+        s.Chart->RunOpenFile(nullptr);
+        QCOMPARE(shell.Calls, QStringList{"start: " + remote.path() + "/bin/viewer|--x|" + remote.path() + "/logos/logo.bmp"});
+        SetKvRemotePath(QString());
     }
 };
 

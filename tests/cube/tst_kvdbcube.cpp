@@ -472,6 +472,48 @@ private slots:
         QCOMPARE(dialogs.Pending(), 0);
     }
 
+    // The lists of the chart's pop-up menu show their choice from the start, as the tool buttons'
+    // lists do: the bars, no marks, no legend, the first fact; a choice in either list shows in
+    // both.
+    void chartListsShowTheirChoice()
+    {
+        TSalesCube s;
+        s.Open();
+        TTestDialogService dialogs;
+        QStringList popup, tools, afterPie;
+        dialogs.ExpectModal("frmCubeChart", [&](QDialog* d) {
+            auto* comp = d->findChild<TKvDBCubeChart*>();
+            auto checked = [](QMenu* AMenu) {
+                QString r;
+                for (QAction* a : AMenu->actions())
+                    if (a->isChecked())
+                        r += (r.isEmpty() ? QString() : QStringLiteral(", ")) + a->text();
+                return r;
+            };
+            TKvBillItem* type = nullptr;
+            for (int i = 0; i < comp->Bill.Count(); ++i) {
+                TKvBillItem* item = comp->Bill.Items(i);
+                if (!item->DropDown)
+                    continue;
+                popup << item->Caption + QStringLiteral(": ") + checked(item->MenuItem->menu());
+                tools << item->Caption + QStringLiteral(": ") + checked(item->ToolButton->menu());
+                if (item->BitmapName == "CHART_TYPE")
+                    type = item;
+            }
+            if (type) {
+                TSalesCube::Entry(type, "Пирог")->trigger();
+                afterPie << checked(type->MenuItem->menu()) << checked(type->ToolButton->menu());
+            }
+            return int(mrOk);
+        });
+        s.Cube->RunChart(nullptr);
+        QCOMPARE(dialogs.Pending(), 0);
+        const QStringList expected{"Тип графика: Блок", "Метки: Без меток", "Легенда: Без легенды", "Выбор факта: Сумма"};
+        QCOMPARE(popup, expected);
+        QCOMPARE(tools, expected);
+        QCOMPARE(afterPie, (QStringList{"Пирог", "Пирог"}));
+    }
+
     // "Объем" shows what the chart draws: checked while the chart is drawn in volume, and each
     // press on its tool button turns both the volume and the mark.
     void volumeMarkFollowsTheChart()

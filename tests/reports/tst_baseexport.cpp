@@ -422,6 +422,17 @@ private slots:
         r.MakeReport();
         QCOMPARE(fx.ReadText("other.txt"), QString("new"));
         fx.Dialogs.VerifyAllUsed();
+
+        // Another name of a file that is there is asked for in its turn (the dialog itself asks
+        // nothing): No leaves that file as it was.
+        r.SetFileName(fx.WriteTemplate("act.txt", "newer"));
+        fx.WriteTemplate("taken.txt", "kept");
+        fx.Dialogs.ExpectMessage("Заменить его?", mrYes)
+            .ExpectFile(fx.Path("taken.txt"))
+            .ExpectMessage("taken.txt существует. Заменить его?", mrNo);
+        r.MakeReport();
+        QCOMPARE(fx.ReadText("taken.txt"), QString("kept"));
+        fx.Dialogs.VerifyAllUsed();
     }
 
     void stopClearsTheBackEndToo()

@@ -349,9 +349,9 @@ void TestKvContainer::dropDownStepsThroughItsList()
     QVERIFY(button && button->menu());
     QCOMPARE(MenuTexts(button->menu()), QStringList({"Таблица", "Дерево", "Карточка"}));
     QVERIFY(button->menu()->actions().at(1)->isChecked());
-    // The popup menu carries the list as a sub-menu, none checked.
+    // The popup menu carries the list as a sub-menu, with the same entry checked from the start.
     QCOMPARE(item->MenuItem->menu()->actions().size(), 3);
-    QVERIFY(!item->MenuItem->menu()->actions().at(1)->isChecked());
+    QVERIFY(item->MenuItem->menu()->actions().at(1)->isChecked());
 
     button->click(); // the button part: the entry after the checked one
     QCOMPARE(senders, QStringList({"Карточка"}));
@@ -458,9 +458,18 @@ void TestKvContainer::dropEntryIsCheckedByItsProcedure()
     pick(2);
     QTRY_COMPARE(senders.size(), 3);
     QCOMPARE(checked(), QStringList({"Карточка"}));
-    // The popup menu's sub-menu: its entries are not checked by the click either.
+    // The popup menu's sub-menu shows the choice made in the drop-down; its entries are not
+    // checked by the click either, and a choice made there shows in the drop-down.
     check = false;
     QMenu* sub = item->MenuItem->menu();
+    auto subChecked = [sub] {
+        QStringList r;
+        for (QAction* a : sub->actions())
+            if (a->isChecked())
+                r << a->text();
+        return r;
+    };
+    QCOMPARE(subChecked(), QStringList({"Карточка"}));
     QMenu* popup = KvChild<QMenu>(c, "PopupMenu");
     popup->popup(window.mapToGlobal(QPoint(10, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(popup));
@@ -469,8 +478,24 @@ void TestKvContainer::dropEntryIsCheckedByItsProcedure()
     QVERIFY(QTest::qWaitForWindowExposed(sub));
     QTest::keyClick(sub, Qt::Key_Return);
     QTRY_COMPARE(senders.size(), 4);
-    for (QAction* a : sub->actions())
-        QVERIFY2(!a->isChecked(), qPrintable(a->text()));
+    QCOMPARE(subChecked(), QStringList({"Карточка"}));
+    QCOMPARE(checked(), QStringList({"Карточка"}));
+    check = true;
+    popup->popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    popup->setActiveAction(item->MenuItem);
+    QTest::keyClick(popup, Qt::Key_Right);
+    QVERIFY(QTest::qWaitForWindowExposed(sub));
+    sub->setActiveAction(sub->actions().at(1));
+    QTest::keyClick(sub, Qt::Key_Return);
+    QTRY_COMPARE(senders.size(), 5);
+    QCOMPARE(senders.last(), QStringLiteral("Дерево"));
+    QCOMPARE(subChecked(), QStringList({"Дерево"}));
+    QCOMPARE(checked(), QStringList({"Дерево"}));
+    // The button's step through the list shows in the sub-menu as well.
+    item->ToolButton->click();
+    QCOMPARE(senders.last(), QStringLiteral("Карточка"));
+    QCOMPARE(subChecked(), QStringList({"Карточка"}));
 }
 
 void TestKvContainer::dropClickRefusesOtherSenders()
