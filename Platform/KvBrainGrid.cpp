@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -466,33 +467,33 @@ bool TKvBrainGrid::DeletePlan()
         Dialogs().ShowMessage(QStringLiteral("Несовместимость типов источника. Нужен тип TTable."));
         return false;
     }
-    // The plan the grid shows is replaced, no other: the records of the table's filter whose day
-    // is one of the grid's days (read back by the day's name, as the grid is filled). The records
-    // of other periods stay; a grid without days removes nothing.
+    // The plan the grid shows is replaced, no other: the records the table's data set selects
+    // (its filter, range and master, in the data set's own terms: a null compared with "=", a text
+    // ending in "*") whose day is one of the grid's days (read by the day's name, as the grid is
+    // filled). The records of other periods and other filters stay; a grid without days removes
+    // nothing.
     const TKvBrainRefer* days = DayRefer();
     if (!days || days->isEmpty())
         return true;
-    const QString dayField = days->FieldName.isEmpty() ? days->CodeFieldName : days->FieldName;
-    const QString filter = table->Filter().trimmed();
-    // The days go as parameters, a few hundred to a statement (a year's plan stays within what
-    // every server takes in one list).
-    constexpr int kDaysPerStatement = 400;
-    for (int first = 0; first < days->size(); first += kDaysPerStatement) {
-        const int count = std::min(kDaysPerStatement, int(days->size()) - first);
-        QStringList marks;
-        for (int i = 0; i < count; ++i)
-            marks << QStringLiteral(":PLAN_DAY_%1").arg(i);
-        QString sql = QStringLiteral("DELETE FROM ") + table->TableName() + QStringLiteral(" WHERE ") + dayField +
-                      QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        if (!filter.isEmpty())
-            sql += QStringLiteral(" AND (") + table->Filter() + QLatin1Char(')');
-        TQuery query;
-        query.SetDatabase(table->Database());
-        query.SetSQL(sql);
-        for (int i = 0; i < count; ++i)
-            query.ParamByName(QStringLiteral("PLAN_DAY_%1").arg(i)).SetAsString(days->at(first + i));
-        query.ExecSQL();
+    const QString dayFieldName = days->FieldName.isEmpty() ? days->CodeFieldName : days->FieldName;
+    const QSet<QString> dayNames(days->begin(), days->end());
+    // What the table holds now, within the save's transaction: records another user or the
+    // last save changed since the grid was filled are replaced as well.
+    if (table->Active())
+        table->Refresh();
+    else
+        table->Open();
+    TField* dayField = table->FieldByName(dayFieldName);
+    table->DisableControls();
+    try {
+        for (table->First(); !table->Eof(); table->Next())
+            if (dayNames.contains(dayField->AsString()))
+                table->DeleteCurrentRows();
+    } catch (...) {
+        table->EnableControls();
+        throw;
     }
+    table->EnableControls();
     return true;
 }
 
@@ -526,13 +527,22 @@ void TKvBrainGrid::WriteCell(TDataSet* ADataSet, int ACol, int ARow)
     try {
         // A dimension whose names are kept apart from its codes gets its name too: the plan is
         // read back by the names, and a record without them would fall out of the grid.
+        // A null name or code (the plan's record held a null there) is written back as a null:
+        // the record stays among those the window's filter selects.
+        const auto put = [ADataSet](const QString& AFieldName, const QString& AValue) {
+            TField* field = ADataSet->FieldByName(AFieldName);
+            if (AValue.isNull())
+                field->Clear();
+            else
+                field->SetAsString(AValue);
+        };
         for (int i = 0; i < dims.Count(); ++i) {
             const TKvBrainRefer* refer = dims.Refer(i);
             if (!refer->FieldName.isEmpty() && refer->FieldName.compare(refer->CodeFieldName, Qt::CaseInsensitive) != 0)
-                ADataSet->FieldByName(refer->FieldName)->SetAsString(cell->CaptionValues.value(i));
+                put(refer->FieldName, cell->CaptionValues.value(i));
         }
         for (int i = 0; i < dims.Count(); ++i)
-            ADataSet->FieldByName(dims.Refer(i)->CodeFieldName)->SetAsString(cell->CodeValues.value(i));
+            put(dims.Refer(i)->CodeFieldName, cell->CodeValues.value(i));
         double fact = 0;
         const QString text = FGrid->Cells(ACol, ARow).trimmed();
         if (!text.isEmpty() && !TryStrToFloat(text, fact))

@@ -129,11 +129,25 @@ void TKvBrainTree::LoadData()
     ds->EnableControls();
 }
 
+namespace {
+
+// A field's text; a null field gives a null string, an empty one an empty string that is not null,
+// so that a save writes back the null the plan's record held.
+QString FieldText(const TField* AField)
+{
+    if (AField->IsNull())
+        return QString();
+    const QString text = AField->AsString();
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
 void TKvBrainTree::AddBranch(TKvBrainTreeCell* ANode, int AIndex, TDataSet* ADataSet)
 {
     TKvBrainRefer* refer = FDimensions.Refer(AIndex);
-    TKvBrainTreeCell* child = ANode->AddChild(ADataSet->FieldByName(refer->FieldName)->AsString());
-    child->CodeValue = ADataSet->FieldByName(refer->CodeFieldName)->AsString();
+    TKvBrainTreeCell* child = ANode->AddChild(FieldText(ADataSet->FieldByName(refer->FieldName)));
+    child->CodeValue = FieldText(ADataSet->FieldByName(refer->CodeFieldName));
     // The day level is the third one; a shorter list still ends in leaves.
     if (AIndex == 2 || AIndex == FDimensions.Count() - 1) {
         child->LastLevel = true;

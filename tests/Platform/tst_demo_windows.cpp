@@ -200,7 +200,7 @@ QStringList Lines(QListWidget* AList)
 }
 
 // The purchase plan's records as "group|group code|item|item code|day|day code|fact|day type"
-// lines, in the order of item code and day.
+// lines (a null as NULL), in the order of item code and day.
 QStringList PlanRows(const QString& ARoot)
 {
     QStringList r;
@@ -214,7 +214,9 @@ QStringList PlanRows(const QString& ARoot)
             while (q.next()) {
                 QStringList values;
                 for (int i = 0; i < 8; ++i)
-                    values << (i == 6 ? QString::number(q.value(i).toDouble()) : q.value(i).toString());
+                    values << (q.value(i).isNull() ? QStringLiteral("NULL")
+                               : i == 6      ? QString::number(q.value(i).toDouble())
+                                             : q.value(i).toString());
                 r << values.join(QLatin1Char('|'));
             }
         }
@@ -501,6 +503,78 @@ private slots:
         QCOMPARE(last.size(), 58);
         QCOMPARE(last.filter(QStringLiteral("|06.03.2025|06.03.2025|66|")).size(), 1);
         QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The window's rows chosen by a filter in the data sets' own language (a null compared with
+    // "=", a text ending in "*" as its beginning), as a menu's or drill-down's link gives it: a save
+    // replaces exactly the records the window shows, the saved ones stay in its rows with the
+    // nulls they had, and saving again after a refresh writes nothing twice.
+    void purchasePlanSaveKeepsTheWindowsFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("null") << "GRP = NULL" << "Без группы";
+        QTest::newRow("beginning") << "GRP = 'Бум*'" << "Бумага А4, 500 листов";
+    }
+    void purchasePlanSaveKeepsTheWindowsFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, item);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        QVERIFY(ChangeOrders(demo.Root, QStringLiteral("INSERT INTO PURCHASE_PLAN VALUES "
+                                                       "(NULL, NULL, 'Без группы', 'N1', '04.03.2025', '04.03.2025', 3, ''), "
+                                                       "(NULL, NULL, 'Без группы', 'N1', '05.03.2025', '05.03.2025', 4, '')")));
+        {
+            TKvIniFile menu(demo.Root + QStringLiteral("/config/menu.ini"));
+            const QString parameters = menu.ReadString(QStringLiteral("MAIN_MENU_11"), QStringLiteral("Parameter"), QString());
+            QVERIFY(parameters.contains(QStringLiteral("PLAN_END")));
+            menu.WriteString(QStringLiteral("MAIN_MENU_11"), QStringLiteral("Parameter"),
+                             parameters + QStringLiteral("PLAN_ROWS<TAB_0015>FILTER<TAB_0015><TAB_0015><TAB_0015>=<TAB_0015>"
+                                                         "<TAB_0015>ANYFILTER ") + filter + QStringLiteral("<TAB_0015>"));
+            TKvIniFile ini(demo.Root + QStringLiteral("/config/parameters/purchase_plan.ini"));
+            WriteButtonTable(ini, {{"Сохранить", "PLAN_SAVE", "Ctrl+S", "Component.RunSaveData", "", "11"},
+                                   {"Обновить план", "GRID_REFRESH", "F11", "Component.RunRefresh", "", "14"}});
+        }
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QStringList before = PlanRows(demo.Root);
+        QCOMPARE(before.size(), 62);
+        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        QVERIFY(plan);
+        TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto shown = [&] {
+            QStringList cells;
+            for (int c = 1; c < grid->ColCount(); ++c)
+                for (int r = 1; r < grid->RowCount(); ++r)
+                    cells << grid->Cells(c, r);
+            return cells;
+        };
+        int column = 0;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == item)
+                column = c;
+        QVERIFY(column > 0);
+        QVERIFY(grid->ColCount() < 12); // the filter's rows only
+        QVERIFY(!grid->Cells(column, 2).isEmpty());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(1, column - 1)).center());
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
+        const QStringList loaded = shown();
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            const QStringList saved = PlanRows(demo.Root);
+            QCOMPARE(saved.size(), before.size());
+            QCOMPARE(PlanTotal(saved), PlanTotal(before));
+            // The group the rows had: a null stays null.
+            QCOMPARE(saved.filter(QStringLiteral("NULL|NULL|Без группы|N1|")).size(), 2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+            QCOMPARE(shown(), loaded);
+        }
     }
 
     // A quantity typed into a cell and not yet confirmed by Enter: the save key ends the edit and

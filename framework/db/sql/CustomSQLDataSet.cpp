@@ -831,6 +831,25 @@ void TCustomSQLTable::InternalDelete(const TRecordValues& rec)
     WriteDone(true);
 }
 
+qint64 TCustomSQLTable::DeleteCurrentRows()
+{
+    CheckActive();
+    QVariantList values;
+    const QString condition = KeyCondition(Store()->Values(CurrentRecordId()), values);
+    if (condition.isEmpty())
+        throw EDatabaseError(msg::SqlRecordChanged, QStringLiteral("DELETE FROM ") + QuotedTable(), QString());
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(QuotedTable()) + condition;
+    qint64 affected = 0;
+    try {
+        affected = CachedStatement(sql)->Execute(values);
+    } catch (...) {
+        WriteDone(false);
+        throw;
+    }
+    WriteDone(true);
+    return affected;
+}
+
 bool TCustomSQLTable::Exists()
 {
     const QString name = FTableName.startsWith(QLatin1Char('"')) ? FTableName.mid(1, FTableName.size() - 2) : FTableName;

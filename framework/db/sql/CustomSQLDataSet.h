@@ -123,6 +123,10 @@ public:
     void SetForcedRefresh(bool v) { FForcedRefresh = v; }
     bool Exists();
     void EmptyTable();
+    // Deletes from the table every row holding the current record's values (found as a post finds
+    // it: by the key, or by every comparable column of a table without one), however many there
+    // are, none included; the open view keeps its records. Returns the number of rows deleted.
+    qint64 DeleteCurrentRows();
 
 protected:
     QString SelectText() override;
