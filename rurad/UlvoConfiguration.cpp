@@ -1304,11 +1304,9 @@ void TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         MigrationFromMSAccess(security);
-    } catch (const EMigrationFailed& e) {
-        QApplication::restoreOverrideCursor();
-        Dialogs().ShowError(QApplication::applicationDisplayName(), e.Message(), e.InfoContext());
-        return;
     } catch (...) {
+        // A refusal reaches the error window as every failure of the program does: what failed in
+        // the program's words, the server's own words under "Подробно".
         QApplication::restoreOverrideCursor();
         throw;
     }

@@ -225,6 +225,26 @@ QStringList PlanRows(const QString& ARoot)
     return r;
 }
 
+// The button rights of the orders window (menu code 10) in the demo's roles store, as
+// "role code|button code" lines in that order.
+QStringList OrderButtonGrants(const QString& ARoot)
+{
+    QStringList r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grants"));
+        db.setDatabaseName(ARoot + QStringLiteral("/config/roles.mdb"));
+        if (db.open()) {
+            QSqlQuery q(QStringLiteral("SELECT CODE_ROLES_DICT, BUTTON_CODE FROM MATCH_BUTTONS WHERE ITEM_CODE = 10 "
+                                       "ORDER BY CODE_ROLES_DICT, BUTTON_CODE"),
+                        db);
+            while (q.next())
+                r << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("grants"));
+    return r;
+}
+
 // Another user's change to the demo's order database, made beside the running program.
 bool ChangeOrders(const QString& ARoot, const QString& ASql)
 {
@@ -257,6 +277,56 @@ class TestDemoWindows : public QObject {
 private slots:
     void initTestCase() { QVERIFY(BuildDemoOnce()); }
     void cleanupTestCase() { gFolders.reset(); }
+
+    // "Роли для кнопок" of the orders window's detail grid, as the administrator gives them in
+    // admin mode: the store keeps the detail grid's button under its code plus 1000000, apart from
+    // the master grid's button of the same code, and the dialog opened again reads them back.
+    void detailGridButtonRolesGoUnderTheDetailCode()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"));
+        QVERIFY(open);
+        open->trigger();
+        QWidget* window = form->FindWindow(10);
+        QVERIFY(window);
+        auto* editor = KvChild<TKvButtonsConfig>(window, "ButtonsConfigDetailData");
+        const auto search = editor->MainTree()->findItems(QStringLiteral("Поиск"), Qt::MatchExactly);
+        QCOMPARE(search.size(), 1);
+        editor->MainTree()->setCurrentItem(search.first());
+        QAction* roles = editor->findChild<QAction*>(QStringLiteral("ActionSetButtonRoles"));
+        QVERIFY(roles && roles->isEnabled());
+        const QStringList before = OrderButtonGrants(demo.Root);
+        QVERIFY2(before.contains(QStringLiteral("1|1000040")), qPrintable(before.join(QLatin1Char(' '))));
+
+        // The manager's right to the lines' search taken away, then given back.
+        QStringList chosen;
+        auto move = [&chosen](const char* AButton) {
+            return [&chosen, AButton](QDialog* d) {
+                auto* to = KvChild<QListWidget>(d, "lbxTo");
+                QStringList shown;
+                for (int i = 0; i < to->count(); ++i)
+                    shown << to->item(i)->text();
+                chosen << shown.join(QLatin1Char(','));
+                KvChild<QPushButton>(d, AButton)->click();
+                return int(mrOk);
+            };
+        };
+        demo.Dialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), move("btnAllLeft"));
+        roles->trigger();
+        QStringList without = before;
+        without.removeAll(QStringLiteral("1|1000040"));
+        QCOMPARE(OrderButtonGrants(demo.Root), without);
+        demo.Dialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), move("btnAllRight"));
+        roles->trigger();
+        QCOMPARE(OrderButtonGrants(demo.Root), before);
+        demo.Dialogs->VerifyAllUsed();
+        QCOMPARE(chosen, (QStringList{QStringLiteral("Менеджер"), QString()}));
+    }
 
     // The cube, chart and plan windows paint their component for a user (the manager, or the
     // administrator outside admin mode) and in admin mode, with the button editor under it in

@@ -12,10 +12,14 @@ public:
         Application()->OnException = [this](QObject*, const std::exception& e) {
             const auto* ex = dynamic_cast<const Exception*>(&e);
             Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+            // What the error window shows under "Подробно" beside the message.
+            const auto* kv = dynamic_cast<const EKvException*>(&e);
+            Details << (kv ? kv->InfoContext().join(QLatin1Char('\n')) : QString());
         };
     }
     ~TShownErrors() { Application()->OnException = nullptr; }
     TShownErrors(const TShownErrors&) = delete;
     TShownErrors& operator=(const TShownErrors&) = delete;
     QStringList Messages;
+    QStringList Details;
 };

@@ -898,17 +898,19 @@ private slots:
             TShownErrors shown;
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите мигрировать в SEC?"), mrOk);
-            // A refusal says what failed in the program's words; the server's own words (English)
-            // follow under the details.
             if (moved)
                 dialogs.ExpectMessage(QStringLiteral("Миграция успешно завершена"));
-            else
-                dialogs.ExpectMessage(QStringLiteral(": Миграция не выполнена: учётные данные в SEC остались прежними.\n"));
             QTest::mouseClick(KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess"), Qt::LeftButton);
             dialogs.VerifyAllUsed();
-            QCOMPARE(shown.Messages, QStringList());
-            if (!moved)
-                QVERIFY2(dialogs.Shown().last().contains(QStringLiteral("truncation")), qPrintable(dialogs.Shown().last()));
+            // A refusal reaches the program's error window, as every failure does: what failed in
+            // the program's words, the server's own words (English) under the details.
+            if (moved) {
+                QCOMPARE(shown.Messages, QStringList());
+            } else {
+                QCOMPARE(shown.Messages,
+                         QStringList{QStringLiteral("Миграция не выполнена: учётные данные в SEC остались прежними.")});
+                QVERIFY2(shown.Details.at(0).contains(QStringLiteral("truncation")), qPrintable(shown.Details.at(0)));
+            }
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
         if (moved)
