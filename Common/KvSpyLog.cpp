@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -331,8 +332,19 @@ void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QSt
     event->Sequence = ++gEventsTaken;
 
     FLogEvents.Add(ARunName, std::move(event));
-    if (FForceWrite || FLogEvents.Count() >= FMaxEventsCount)
+    if (FForceWrite)
         SaveEventList();
+    else if (FLogEvents.Count() >= FMaxEventsCount && !FFullWritePending) {
+        // A full buffer is written once the action that filled it has run its course, when the
+        // program's loop has control again: a button that opens an edit dialog is then held with
+        // the dialog's opening, and the edit stays one block however the count falls.
+        FFullWritePending = true;
+        QTimer::singleShot(0, this, [this] {
+            FFullWritePending = false;
+            if (FLogEvents.Count() >= FMaxEventsCount)
+                KvGuard([this] { SaveEventList(); });
+        });
+    }
 }
 
 QImage TKvSpyLog::FormImage(QWidget* AForm)

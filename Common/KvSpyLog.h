@@ -201,6 +201,8 @@ private:
     bool FFlushFailed = false;
     // Set by the destructor: nothing waits any more.
     bool FClosing = false;
+    // The buffer reached MaxEventsCount and its write is on its way.
+    bool FFullWritePending = false;
 
     QString FComputer;
     TKvLogEvents FLogEvents;

@@ -167,8 +167,8 @@ private slots:
         QCOMPARE(back.ToString(), e.ToString());
     }
 
-    // The buffer is written when it reaches MaxEventsCount, at once with ForceWrite, and when the
-    // recorder goes.
+    // The buffer is written when it reaches MaxEventsCount (once the program's loop has control
+    // again), at once with ForceWrite, and when the recorder goes.
     void bufferSize_data()
     {
         QTest::addColumn<int>("maxEvents");
@@ -198,7 +198,7 @@ private slots:
             spy.SetForceWrite(force);
             spy.AddEvent(QStringLiteral("U"), QStringLiteral("a"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
             spy.AddEvent(QStringLiteral("U"), QStringLiteral("b"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
-            QCOMPARE(lines(), writtenAfterTwo);
+            QTRY_COMPARE(lines(), writtenAfterTwo);
             spy.AddEvent(QStringLiteral("U"), QStringLiteral("c"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
         }
         QCOMPARE(lines(), 3);

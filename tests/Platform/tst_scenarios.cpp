@@ -1924,6 +1924,79 @@ private slots:
         QVERIFY2(after.contains(QStringLiteral("Удаление")), qPrintable(actions.join(QLatin1Char('\n'))));
     }
 
+    // The window's buffer fills up (a small "LOGFILE_MAXEVENTSCOUNT") at the button that opens the
+    // edit, or at the dialog's opening; the first OK is refused with the error window (a code that
+    // leaves the window's filter), the second saves. The error written at once does not come
+    // between the edit's events: the record history shows the edit as "Изменить" with its values.
+    void recordHistoryWhenTheBufferFillsAtAnEdit_data()
+    {
+        QTest::addColumn<int>("maxEvents");
+        QTest::newRow("full at the button") << 2;
+        QTest::newRow("full at the dialog's opening") << 3;
+    }
+    void recordHistoryWhenTheBufferFillsAtAnEdit()
+    {
+        QFETCH(int, maxEvents);
+        KvInstallErrorWindow();
+        UseLogDatabase();
+        {
+            TKvIniFile remote(FDemo + QStringLiteral("/config/remote.ini"));
+            remote.WriteInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("LOGFILE_MAXEVENTSCOUNT"),
+                                maxEvents);
+            remote.UpdateFile();
+        }
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const QString school = QStringLiteral("Школа № 17");
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
+        QString told;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [this, &told](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d) || !TypeInto(d, "ID", QStringLiteral("1")))
+                return int(mrAbort);
+            FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* e) {
+                e->show();
+                for (QLabel* l : e->findChildren<QLabel*>())
+                    told += l->text() + QLatin1Char(' ');
+                QTest::mouseClick(KvChild<QPushButton>(e, "Button1"), Qt::LeftButton);
+                return e->result();
+            });
+            ClickOk(d);
+            if (!d->isVisible())
+                return int(mrAbort);
+            if (!TypeInto(d, "ID", QStringLiteral("5")) || !TypeInto(d, "CITY", QStringLiteral("Ржев")))
+                return int(mrAbort);
+            ClickOk(d);
+            return d->isVisible() ? int(mrAbort) : d->result();
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(told.contains(QStringLiteral("Не выполняется условие фильтрации")), qPrintable(told));
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Ржев")});
+
+        THistoryShown shown;
+        ExpectHistory(shown, QStringLiteral("Изменить"));
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений")), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.Events, QStringList{QStringLiteral("manager|Изменить")});
+        QVERIFY2(shown.Values.contains(QStringLiteral("Город|Тверь|Ржев")), qPrintable(shown.Values.join(QLatin1Char('\n'))));
+        // In the day file the edit is one block, the error outside it.
+        const QStringList actions = LoggedActions();
+        const int opened = int(actions.lastIndexOf(QStringLiteral("Начать редактирование")));
+        QVERIFY2(opened > 0 && actions.at(opened - 1) == QStringLiteral("Изменить")
+                     && actions.value(opened + 1) == QStringLiteral("Завершить редактирование"),
+                 qPrintable(actions.join(QLatin1Char('\n'))));
+        QVERIFY2(actions.contains(QStringLiteral("Сообщение об ошибке")), qPrintable(actions.join(QLatin1Char('\n'))));
+    }
+
     // Both grids of the orders have "История изменений": an order's remark and a line's quantity,
     // changed through their edit dialogs, each show in the history of their own record.
     void recordHistoryOfBothGrids()
