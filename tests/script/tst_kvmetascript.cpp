@@ -420,6 +420,14 @@ private slots:
         QTest::newRow("SQL of the script, quoted") << brien
                                                    << "ExecSQL('', 'INSERT INTO T VALUES (' + QuotedStr('[NAME]') + ', 1)');"
                                                    << "" << brien << QStringList{"O'Brien|1"};
+        QTest::newRow("compared with a constant")
+            << brien << "IF '[NAME]' = 'O' + Chr(39) + 'Brien' THEN FIELD.NAME := 'same' ELSE FIELD.NAME := 'other';" << ""
+            << "same" << QStringList();
+        QTest::newRow("searched") << brien << "FIELD.NAME := IntToStr(Pos(Chr(39), '[NAME]'));" << "" << "2"
+                                  << QStringList();
+        QTest::newRow("token compared") << "a<QUOTE_0027>b"
+                                        << "IF '[NAME]' = 'a<QUOTE_0027>b' THEN FIELD.NAME := 'same' ELSE FIELD.NAME := 'other';"
+                                        << "" << "same" << QStringList();
     }
     void valuesReachTheirReaders()
     {
