@@ -117,6 +117,24 @@ QVariant KvLinkParamValue(const QString& AValue)
         if (value.isValid())
             return value;
     }
+    // A date and time field is written with its time ("dd.mm.yyyy hh:mm:ss"), a time field as
+    // the time alone: bound, each is the value of its field's type.
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+    static const QRegularExpression time(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
+    const QRegularExpressionMatch s = stamp.match(AValue);
+    if (s.hasMatch()) {
+        const QDateTime value(QDate(s.captured(3).toInt(), s.captured(2).toInt(), s.captured(1).toInt()),
+                              QTime(s.captured(4).toInt(), s.captured(5).toInt(), s.captured(6).toInt()));
+        if (value.isValid())
+            return value;
+    }
+    const QRegularExpressionMatch t = time.match(AValue);
+    if (t.hasMatch()) {
+        const QTime value(t.captured(1).toInt(), t.captured(2).toInt(), t.captured(3).toInt());
+        if (value.isValid())
+            return value;
+    }
     return AValue;
 }
 

@@ -64,7 +64,8 @@ QString KvLinkPlainText(const QString& AValue);
 //   then check it), in a literal, comment or quoted name its plain text;
 QString KvLinkSqlText(const QString& AValue, TKvSqlContext AContext);
 // - as a bound parameter, NULL a null, a literal its text, a whole or decimal number (a comma read
-//   as a point) the number, a date the date, anything else the text.
+//   as a point) the number, a date the date, a date with its time the date and time, a time the
+//   time, anything else the text.
 QVariant KvLinkParamValue(const QString& AValue);
 // One filter term: field, sign and the value as a literal ("FIELD=NULL" / "FIELD<>NULL" for the
 // bare value NULL). The "Внутри" signs have no filter form and compare as "=".

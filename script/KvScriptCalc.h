@@ -22,6 +22,23 @@
 #include "framework/core/Exception.h"
 #include "script/KvScriptNumeric.h"
 
+// A value the configured scripts put into a script's text keeps its apostrophes and its "<" as the
+// marks 0x01 and 0x02, so that the SQL functions can tell them from the script's own quotes.
+// Compared or searched, a marked character is the character it stands for.
+inline bool KvScriptHasValueMarks(const std::string& AText)
+{
+    return AText.find_first_of("\x01\x02") != std::string::npos;
+}
+inline std::string KvScriptWithoutValueMarks(std::string AText)
+{
+    for (char& c : AText)
+        if (c == '\x01')
+            c = '\'';
+        else if (c == '\x02')
+            c = '<';
+    return AText;
+}
+
 // Token codes; the byte 64 + code marks a token in the token form.
 enum TToken : unsigned char {
     tEMPTY, tVR, tCON, tTRUE, tFALSE, tOR, tAND, tNOT, tEQU, tCOMMA, tLBL, tNEQ, tGT, tLS, tGTE,

@@ -58,7 +58,9 @@ inline int cmpVal(const TKvScriptValue& a, const TKvScriptValue& b)
 {
     if (a.numeric)
         return a.num < b.num ? -1 : a.num > b.num ? 1 : 0;
-    int c = a.str.compare(b.str);
+    int c = KvScriptHasValueMarks(a.str) || KvScriptHasValueMarks(b.str)
+                ? KvScriptWithoutValueMarks(a.str).compare(KvScriptWithoutValueMarks(b.str))
+                : a.str.compare(b.str);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 

@@ -277,7 +277,10 @@ bool fnPos(TKvScriptCalc&, Args& a, TVar& r)
 {
     if (!kinds(a, "ss"))
         return false;
-    size_t p = a[0].Str.empty() ? std::string::npos : a[1].Str.find(a[0].Str);
+    size_t p = a[0].Str.empty() ? std::string::npos
+               : KvScriptHasValueMarks(a[0].Str) || KvScriptHasValueMarks(a[1].Str)
+                   ? KvScriptWithoutValueMarks(a[1].Str).find(KvScriptWithoutValueMarks(a[0].Str))
+                   : a[1].Str.find(a[0].Str);
     num(r, p == std::string::npos ? 0 : (long double)(p + 1));
     return true;
 }

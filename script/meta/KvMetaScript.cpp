@@ -22,6 +22,10 @@ const QString LANG_NAME[2] = {QStringLiteral("Паскаль"), QStringLiteral("
 
 namespace {
 
+// A value's lone carriage return and line feed while an SQL tab is made a script's constant.
+constexpr QChar kLoneReturn{0x03};
+constexpr QChar kLoneFeed{0x04};
+
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void show(const QString& text) { Dialogs().ShowMessage(text); }
@@ -526,10 +530,16 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
     CheckBindings();
     PrepareLinks();
     QString text = AText;
-    // SQL tabs: configuration text, encoded for a string constant.
+    // SQL tabs: configuration text whose macros take their values by the value rules of SQL (a
+    // value stays one value of the statement wherever it stands), encoded for a string constant.
+    TSqlAsked asked;
     if (AScript)
-        for (int i = 0; i < AScript->TabCount(); ++i)
-            text = replaceNoCase(text, bracket(AScript->Tab(i)->Name()), SQLEncode(AScript->Tab(i)->Text()));
+        for (int i = 0; i < AScript->TabCount(); ++i) {
+            QString tab = SQLEncode(ReplaceInSql(AScript->Tab(i)->Text(), nullptr, asked, true));
+            tab.replace(kLoneReturn, QStringLiteral("' + Chr(13) + '"));
+            tab.replace(kLoneFeed, QStringLiteral("' + Chr(10) + '"));
+            text = replaceNoCase(text, bracket(AScript->Tab(i)->Name()), tab);
+        }
     // Values from data and from people become literals.
     if (FMetaSource) {
         TDataSet* ds = FMetaSource->ScriptDataSet();
@@ -549,20 +559,20 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
     if (FEnvironment)
         for (const QString& name : FEnvironment->VariableNames()) {
             QString macro = bracket(name);
-            if (!FEnvironment->VariableAction(name).isEmpty() && text.contains(macro))
+            if (!FEnvironment->VariableAction(name).isEmpty() && text.contains(macro) && !asked.Variables.contains(name))
                 FEnvironment->CallVariable(name);
             text = KvReplaceScriptValue(text, macro, FEnvironment->VariableValue(name));
         }
     for (const auto& link : FLinkList) {
-        bool asked = false;
+        bool askedHere = false;
         const auto params = link->ScriptParameters();
         for (const auto& p : params) {
             QString macro = bracket(link->Name() + QLatin1Char('.') + p.first);
             if (!text.contains(macro, Qt::CaseInsensitive))
                 continue;
-            if (!asked) {
+            if (!askedHere && !asked.Links.contains(link.get())) {
                 link->AskParameters();
-                asked = true;
+                askedHere = true;
             }
             QString value;
             for (const auto& q : link->ScriptParameters())
@@ -576,6 +586,12 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
 
 QString TKvMetaScript::ReplaceAllInSql(const QString& ASql, TScript* AScript)
 {
+    TSqlAsked asked;
+    return ReplaceInSql(ASql, AScript, asked, false);
+}
+
+QString TKvMetaScript::ReplaceInSql(const QString& ASql, TScript* AScript, TSqlAsked& AAsked, bool AInScript)
+{
     CheckBindings();
     PrepareLinks();
     // The SQL tabs are configuration text: they go in as they stand.
@@ -584,9 +600,9 @@ QString TKvMetaScript::ReplaceAllInSql(const QString& ASql, TScript* AScript)
         for (int i = 0; i < AScript->TabCount(); ++i)
             text = replaceNoCase(text, bracket(AScript->Tab(i)->Name()), AScript->Tab(i)->Text());
     TDataSet* ds = FMetaSource ? FMetaSource->ScriptDataSet() : nullptr;
-    QList<IKvScriptLink*> asked;
-    QStringList called;
-    return KvReplaceSqlMacros(text, [&](const QString& AName, TKvSqlContext AContext, QString& AValue, bool& AIsText) {
+    QList<IKvScriptLink*>& asked = AAsked.Links;
+    QStringList& called = AAsked.Variables;
+    auto lookup = [&](const QString& AName, TKvSqlContext AContext, QString& AValue, bool& AIsText) {
         AIsText = false;
         const bool code = AContext == scCode;
         // The record: a null is NULL in the code and nothing in a literal, a text in the code a
@@ -642,6 +658,34 @@ QString TKvMetaScript::ReplaceAllInSql(const QString& ASql, TScript* AScript)
                     }
             }
         return false;
+    };
+    return KvReplaceSqlMacros(text, [&](const QString& AName, TKvSqlContext AContext, QString& AValue, bool& AIsText) {
+        if (!lookup(AName, AContext, AValue, AIsText))
+            return false;
+        // Put into a script's string constant, a value's "<" that would begin a token and its
+        // lone line-break characters go in as marks (the constant is then encoded as a whole).
+        if (AInScript) {
+            QString marked;
+            for (int i = 0; i < AValue.size(); ++i) {
+                const QChar c = AValue.at(i);
+                const bool pair = c == QLatin1Char('\r') && i + 1 < AValue.size() && AValue.at(i + 1) == QLatin1Char('\n');
+                if (pair) {
+                    marked += QStringLiteral("\r\n");
+                    ++i;
+                } else if (c == QLatin1Char('\r'))
+                    marked += kLoneReturn;
+                else if (c == QLatin1Char('\n'))
+                    marked += kLoneFeed;
+                else if (c == QLatin1Char('<'))
+                    marked += KvScriptValueLess;
+                else if (c == KvScriptValueQuote || c == KvScriptValueLess || c == kLoneReturn || c == kLoneFeed)
+                    marked += QLatin1Char('?');
+                else
+                    marked += c;
+            }
+            AValue = marked;
+        }
+        return true;
     });
 }
 

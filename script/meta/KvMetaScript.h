@@ -196,6 +196,12 @@ private:
 
     std::vector<std::unique_ptr<TScript>> FScriptList;
     std::vector<std::unique_ptr<TTemplate>> FTemplateList;
+    // The links and variables already asked while one text is replaced: each asks once.
+    struct TSqlAsked {
+        QList<IKvScriptLink*> Links;
+        QStringList Variables;
+    };
+    QString ReplaceInSql(const QString& ASql, TScript* AScript, TSqlAsked& AAsked, bool AInScript);
     std::vector<std::unique_ptr<IKvScriptLink>> FLinkList;
     IKvScriptSource* FMetaSource = nullptr;
     QPointer<QObject> FMetaSourceLife;

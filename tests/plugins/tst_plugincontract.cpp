@@ -76,6 +76,32 @@ private slots:
         QVERIFY(!KvPluginGuard(nullptr, "Caption", [] { throw EKvException("x"); }));
     }
 
+    // A filter line holds each value as the grid window writes it for its field: a quoted literal,
+    // NULL, a number with the decimal comma, a date, a date and time, a time. Bound, each is the
+    // value of its field's type, as the record's own fields are.
+    void filterLinesBindTheirValues_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("string") << "V='O''Brien'" << QVariant("O'Brien");
+        QTest::newRow("null") << "V=NULL" << QVariant();
+        QTest::newRow("whole") << "V=42" << QVariant(qlonglong(42));
+        QTest::newRow("decimal") << "V=12,5" << QVariant(12.5);
+        QTest::newRow("date") << "V=17.12.2026" << QVariant(QDate(2026, 12, 17));
+        QTest::newRow("date and time") << "V=17.12.2026 10:30:05" << QVariant(QDateTime(QDate(2026, 12, 17), QTime(10, 30, 5)));
+        QTest::newRow("time") << "V=10:30:05" << QVariant(QTime(10, 30, 5));
+        QTest::newRow("other text") << "V=abc" << QVariant("abc");
+    }
+    void filterLinesBindTheirValues()
+    {
+        QFETCH(QString, line);
+        QFETCH(QVariant, value);
+        const TKvBoundSql bound = KvBindSqlMacros("SELECT * FROM T WHERE V = [V]", KvFilterLookup({line}));
+        QCOMPARE(bound.Params.size(), 1);
+        QCOMPARE(bound.Params[0].second.typeId(), value.typeId());
+        QCOMPARE(bound.Params[0].second, value);
+    }
+
     void bindsMacros_data()
     {
         QTest::addColumn<QString>("sql");

@@ -420,6 +420,18 @@ private slots:
         QTest::newRow("SQL of the script, quoted") << brien
                                                    << "ExecSQL('', 'INSERT INTO T VALUES (' + QuotedStr('[NAME]') + ', 1)');"
                                                    << "" << brien << QStringList{"O'Brien|1"};
+        QTest::newRow("SQL tab, value in the code") << "5, 6), (7" << "ExecSQL('', '[BARE]');" << "" << "5, 6), (7"
+                                                   << QStringList{"5, 6), (7|1"};
+        QTest::newRow("SQL tab, lone line feed") << "a\nb" << "ExecSQL('', '[INS]');" << "" << "a\nb"
+                                                 << QStringList{"a\nb|1"};
+        QTest::newRow("compared with a constant")
+            << brien << "IF '[NAME]' = 'O' + Chr(39) + 'Brien' THEN FIELD.NAME := 'same' ELSE FIELD.NAME := 'other';" << ""
+            << "same" << QStringList();
+        QTest::newRow("searched") << brien << "FIELD.NAME := IntToStr(Pos(Chr(39), '[NAME]'));" << "" << "2"
+                                  << QStringList();
+        QTest::newRow("token compared") << "a<QUOTE_0027>b"
+                                        << "IF '[NAME]' = 'a<QUOTE_0027>b' THEN FIELD.NAME := 'same' ELSE FIELD.NAME := 'other';"
+                                        << "" << "same" << QStringList();
     }
     void valuesReachTheirReaders()
     {
@@ -445,6 +457,7 @@ private slots:
         m.SetMetaSource(&w);
         auto s = script("S", text);
         s->AddTab("INS")->SetText("INSERT INTO T VALUES ('[NAME]', 1)");
+        s->AddTab("BARE")->SetText("INSERT INTO T VALUES ([NAME], 1)");
         m.AddScript(std::move(s));
         if (!message.isEmpty())
             dialogs->ExpectMessage(message);
