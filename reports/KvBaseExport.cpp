@@ -472,8 +472,6 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
                                       : QStringLiteral("Файл %1 существует. Заменить его?");
     if (Dialogs().MessageBox(Application()->Title(), question.arg(path), mbYes | mbNo, mtConfirmation) != mrYes)
         return false;
-    if (readOnly)
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     if (EnabledFileNameReplaceDlg) {
         const QString ext = ExtractFileExt(path);
         const QString chosen = Dialogs().SaveFileName(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(path),
@@ -482,6 +480,10 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
         if (!chosen.isEmpty())
             FNewFileName = chosen;
     }
+    // The read-only file the user agreed to replace is made writable; one he kept by choosing
+    // another name stays as it was.
+    if (readOnly && QFileInfo(KvResolvePath(FNewFileName)).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -422,6 +422,27 @@ private slots:
         r.MakeReport();
         QCOMPARE(fx.ReadText("other.txt"), QString("new"));
         fx.Dialogs.VerifyAllUsed();
+
+        // An output the user made read-only: another name chosen leaves it as it was, read-only
+        // included; the first name kept replaces it; without the question it is not replaced.
+        const QString locked = fx.Path("~act.txt");
+        fx.WriteTemplate("~act.txt", "locked");
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 только для чтения. Заменить его?").arg(locked), mrYes)
+            .ExpectFile(fx.Path("third.txt"));
+        r.MakeReport();
+        QCOMPARE(fx.ReadText("third.txt"), QString("new"));
+        QCOMPARE(fx.ReadText("~act.txt"), QString("locked"));
+        QVERIFY(!(QFile::permissions(locked) & QFileDevice::WriteOwner));
+        r.EnabledQueryReplace = false;
+        KV_EXPECT_THROW(r.MakeReport(), EKvException, QStringLiteral("Файл %1 только для чтения").arg(locked));
+        QCOMPARE(fx.ReadText("~act.txt"), QString("locked"));
+        r.EnabledQueryReplace = true;
+        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 только для чтения. Заменить его?").arg(locked), mrYes)
+            .ExpectFile(QString());
+        r.MakeReport();
+        QCOMPARE(fx.ReadText("~act.txt"), QString("new"));
+        fx.Dialogs.VerifyAllUsed();
     }
 
     void stopClearsTheBackEndToo()
