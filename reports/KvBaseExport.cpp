@@ -6,6 +6,7 @@
 
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
+#include "framework/core/ReplaceQuestion.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
@@ -474,6 +475,8 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
         return false;
     if (EnabledFileNameReplaceDlg) {
         const QString ext = ExtractFileExt(path);
+        // The user has just said to replace the file: keeping its name in the dialog asks no more.
+        const TKvReplaceAskedElsewhere asked;
         const QString chosen = Dialogs().SaveFileName(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(path),
                                                       ext.mid(1), ExtractFileName(path),
                                                       QStringLiteral("Сохранить как..."));

@@ -4,6 +4,7 @@
 #include "foundation/controls/KvDateDlg.h"
 #include "foundation/controls/KvUtilsUi.h"
 #include "foundation/KvUtils.h"
+#include "framework/core/ReplaceQuestion.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QEvent>
@@ -253,6 +254,8 @@ void TKvComboEdit::Execute(QObject* Sender)
                                   : QDir(initial).filePath(current);
         QString name;
         if (FSaveDialog) {
+            // The owner asks whether to replace an existing file when it writes it.
+            const TKvReplaceAskedElsewhere askedByOwner;
             const QFileInfo info(start);
             const bool folderOnly = current.isEmpty() || info.isDir();
             name = Dialogs().SaveFileName(FFilter, folderOnly ? start : info.path(), QString(),

@@ -1,4 +1,5 @@
 #include "framework/core/DialogService.h"
+#include "framework/core/ReplaceQuestion.h"
 
 #include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
@@ -97,4 +98,23 @@ QString KvConvertFilter(const QString& delphiFilter)
     if (out.isEmpty() && !delphiFilter.trimmed().isEmpty())
         out << delphiFilter.trimmed();
     return out.join(QStringLiteral(";;"));
+}
+
+namespace {
+int gReplaceAskedElsewhere = 0;
+} // namespace
+
+TKvReplaceAskedElsewhere::TKvReplaceAskedElsewhere()
+{
+    ++gReplaceAskedElsewhere;
+}
+
+TKvReplaceAskedElsewhere::~TKvReplaceAskedElsewhere()
+{
+    --gReplaceAskedElsewhere;
+}
+
+bool TKvReplaceAskedElsewhere::Active()
+{
+    return gReplaceAskedElsewhere > 0;
 }

@@ -1,4 +1,5 @@
 #include "framework/ui/QtDialogService.h"
+#include "framework/core/ReplaceQuestion.h"
 #include "framework/ui/StandardColors.h"
 
 #include "framework/core/Application.h"
@@ -176,6 +177,9 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The caller asks whether to replace an existing file itself: the dialog does not ask again.
+    if (TKvReplaceAskedElsewhere::Active())
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     QString ext = defaultExt;
     if (ext.startsWith(QLatin1Char('.')))
         ext.remove(0, 1);

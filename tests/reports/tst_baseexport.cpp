@@ -1,5 +1,6 @@
 // The report component: its settings section, its sources and their master values, the choice of
 // the back end and the steps of a run before and around the back end.
+#include "RealDialogs.h"
 #include "ReportFixture.h"
 
 #include "foundation/KvIniFile.h"
@@ -443,6 +444,25 @@ private slots:
         r.MakeReport();
         QCOMPARE(fx.ReadText("~act.txt"), QString("new"));
         fx.Dialogs.VerifyAllUsed();
+    }
+
+    // At Qt's real dialogs: after "Да" to the program's own question, "Сохранить как..." keeping
+    // the name replaces the file without asking a second time.
+    void saveAsAfterYesAsksNoMore()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.SetTypeReport(trTXT);
+        r.SetFileName(fx.WriteTemplate("act.txt", "new"));
+        fx.WriteTemplate("~act.txt", "old");
+        r.EnabledQueryReplace = true;
+        r.EnabledFileNameReplaceDlg = true;
+        TRealDialogs dialogs;
+        dialogs.Then(TRealDialogs::Press(QStringLiteral("Да"))).Then(TRealDialogs::Key(Qt::Key_Return));
+        r.MakeReport();
+        QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QCOMPARE(dialogs.Titles.size(), 2);
+        QCOMPARE(fx.ReadText("~act.txt"), QString("new"));
     }
 
     void stopClearsTheBackEndToo()
