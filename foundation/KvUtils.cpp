@@ -865,6 +865,9 @@ void KvSavePixToFile(const QString& AFileName, const QImage& ABitmap, int ACompr
 void KvSaveImageFile(const QString& AFileName, const QImage& AImage, const char* AFormat, int AQuality)
 {
     // Written whole beside the file and renamed over it: a failure leaves the old file (or none).
+    // A file the user made read-only is not replaced.
+    if (KvIsReadOnlyFile(AFileName))
+        throw EKvException(QStringLiteral("Не удалось записать файл '%1': файл только для чтения").arg(AFileName));
     KvRemoveStaleScratch(AFileName);
     QTemporaryFile scratch(KvScratchTemplate(AFileName, QStringLiteral(".") + QString::fromLatin1(AFormat).toLower()));
     scratch.setAutoRemove(true);

@@ -472,8 +472,6 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
                                       : QStringLiteral("Файл %1 существует. Заменить его?");
     if (Dialogs().MessageBox(Application()->Title(), question.arg(path), mbYes | mbNo, mtConfirmation) != mrYes)
         return false;
-    if (readOnly)
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     if (EnabledFileNameReplaceDlg) {
         const QString ext = ExtractFileExt(path);
         // The replacing was asked just now: the dialog asks no second time.
@@ -489,6 +487,10 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
             FNewFileName = chosen;
         }
     }
+    // The read-only file the user agreed to replace is made writable; one he kept by choosing
+    // another name stays as it was.
+    if (readOnly && QFileInfo(KvResolvePath(FNewFileName)).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     return true;
 }
 

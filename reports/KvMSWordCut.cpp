@@ -96,6 +96,9 @@ bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
     const QString canonicalTarget = QFileInfo(ATarget).canonicalFilePath();
     if (!canonicalTarget.isEmpty() && canonicalTarget == QFileInfo(source).canonicalFilePath())
         return false;
+    // A file the user made read-only is not replaced (the save dialog asked only whether to).
+    if (KvIsReadOnlyFile(ATarget))
+        return false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -165,6 +168,9 @@ bool TKvMSWordCut::CopyToScratch(const QString& ATarget, QString& AScratch) cons
     // The document itself chosen as the copy: filling it would spoil the source.
     const QString canonicalTarget = QFileInfo(ATarget).canonicalFilePath();
     if (!canonicalTarget.isEmpty() && canonicalTarget == QFileInfo(source).canonicalFilePath())
+        return false;
+    // A file the user made read-only is not replaced (the save dialog asked only whether to).
+    if (KvIsReadOnlyFile(ATarget))
         return false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))

@@ -82,9 +82,11 @@ void KvStoreOfficeDocument(KvOffice::IDocument* ADocument, const QString& AFileN
         KvOffice::StoreFailed(temp, target);
         throw;
     }
-    if (!KvReplaceFile(temp, target)) {
+    QString reason;
+    if (!KvReplaceFile(temp, target, &reason)) {
         QFile::remove(temp);
-        throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(AFileName));
+        // The file as the file system knows it, and why it could not take the document.
+        throw EKvException(QStringLiteral("Не удалось записать файл %1: %2").arg(target, reason));
     }
 }
 

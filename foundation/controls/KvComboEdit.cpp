@@ -253,9 +253,10 @@ void TKvComboEdit::Execute(QObject* Sender)
                                   : QDir(initial).filePath(current);
         QString name;
         if (FSaveDialog) {
+            // The owner asks whether to replace an existing file when it writes it.
             const QFileInfo info(start);
             const bool folderOnly = current.isEmpty() || info.isDir();
-            name = Dialogs().SaveFileName(FFilter, folderOnly ? start : info.path(), QString(),
+            name = Dialogs().SaveFileNameAskedByCaller(FFilter, folderOnly ? start : info.path(), QString(),
                                           folderOnly ? QString() : info.fileName());
         } else {
             name = Dialogs().OpenFileName(FFilter, start, QString());

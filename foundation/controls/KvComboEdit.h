@@ -47,7 +47,8 @@ public:
     const QString& Filter() const { return FFilter; }
     void SetFilter(const QString& AValue) { FFilter = AValue; }
     // A file edit for a file that is to be made: the button opens a save dialog instead of an
-    // open dialog.
+    // open dialog, which leaves the question whether to replace an existing file to the owner
+    // (asked when the file is written).
     bool SaveDialog() const { return FSaveDialog; }
     void SetSaveDialog(bool AValue) { FSaveDialog = AValue; }
     // A path as the file system knows it (the configuration's macros replaced); the path itself

@@ -323,9 +323,10 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
         StoreFailed(temp, target);
         throw;
     }
-    if (!KvReplaceFile(temp, target)) {
+    QString reason;
+    if (!KvReplaceFile(temp, target, &reason)) {
         QFile::remove(temp);
-        throw EKvOfficeError(QStringLiteral("Не удалось записать файл %1").arg(ATarget));
+        throw EKvOfficeError(QStringLiteral("Не удалось записать файл %1: %2").arg(target, reason));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -446,6 +447,37 @@ private slots:
         QFETCH(int, sign);
         QFETCH(bool, expected);
         QCOMPARE(CompareParts(one, two, static_cast<TSign>(sign)), expected);
+    }
+
+    // A picture saved over a file: replaced whole with the new picture, and a file the user made
+    // read-only is not replaced (the reason in the error, the file as it was).
+    void savedPictureReplacesOnlyWritableFiles()
+    {
+        QTemporaryDir dir;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString open = dir.filePath(QStringLiteral("open.bmp"));
+        const QString locked = dir.filePath(QStringLiteral("locked.bmp"));
+        for (const QString& p : {open, locked}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
+        KvSavePixToFile(open, image, 0);
+        QCOMPARE(QImage(open).pixel(0, 0), qRgb(255, 0, 0));
+        QString error;
+        try {
+            KvSavePixToFile(locked, image, 0);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.contains(locked) && error.contains(QStringLiteral("только для чтения")), qPrintable(error));
+        QFile f(locked);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"locked.bmp", "open.bmp"}));
+        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 };
 

@@ -1,5 +1,6 @@
 // The report component: its settings section, its sources and their master values, the choice of
 // the back end and the steps of a run before and around the back end.
+#include "RealDialogs.h"
 #include "ReportFixture.h"
 
 #include "foundation/KvIniFile.h"
@@ -423,6 +424,26 @@ private slots:
         QCOMPARE(fx.ReadText("other.txt"), QString("new"));
         fx.Dialogs.VerifyAllUsed();
 
+        // An output the user made read-only: another name chosen leaves it as it was, read-only
+        // included; the first name kept replaces it; without the question it is not replaced.
+        const QString locked = fx.Path("~act.txt");
+        fx.WriteTemplate("~act.txt", "locked");
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 только для чтения. Заменить его?").arg(locked), mrYes)
+            .ExpectFile(fx.Path("third.txt"));
+        r.MakeReport();
+        QCOMPARE(fx.ReadText("third.txt"), QString("new"));
+        QCOMPARE(fx.ReadText("~act.txt"), QString("locked"));
+        QVERIFY(!(QFile::permissions(locked) & QFileDevice::WriteOwner));
+        r.EnabledQueryReplace = false;
+        KV_EXPECT_THROW(r.MakeReport(), EKvException, QStringLiteral("Файл %1 только для чтения").arg(locked));
+        QCOMPARE(fx.ReadText("~act.txt"), QString("locked"));
+        r.EnabledQueryReplace = true;
+        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 только для чтения. Заменить его?").arg(locked), mrYes)
+            .ExpectFile(QString());
+        r.MakeReport();
+        QCOMPARE(fx.ReadText("~act.txt"), QString("new"));
+        fx.Dialogs.VerifyAllUsed();
         // Another name of a file that is there is asked for in its turn (the dialog itself asks
         // nothing): No leaves that file as it was.
         r.SetFileName(fx.WriteTemplate("act.txt", "newer"));
@@ -433,6 +454,25 @@ private slots:
         r.MakeReport();
         QCOMPARE(fx.ReadText("taken.txt"), QString("kept"));
         fx.Dialogs.VerifyAllUsed();
+    }
+
+    // At Qt's real dialogs: after "Да" to the program's own question, "Сохранить как..." keeping
+    // the name replaces the file without asking a second time.
+    void saveAsAfterYesAsksNoMore()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.SetTypeReport(trTXT);
+        r.SetFileName(fx.WriteTemplate("act.txt", "new"));
+        fx.WriteTemplate("~act.txt", "old");
+        r.EnabledQueryReplace = true;
+        r.EnabledFileNameReplaceDlg = true;
+        TRealDialogs dialogs;
+        dialogs.Then(TRealDialogs::Press(QStringLiteral("Да"))).Then(TRealDialogs::Key(Qt::Key_Return));
+        r.MakeReport();
+        QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QCOMPARE(dialogs.Titles.size(), 2);
+        QCOMPARE(fx.ReadText("~act.txt"), QString("new"));
     }
 
     void stopClearsTheBackEndToo()

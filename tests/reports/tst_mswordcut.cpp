@@ -737,6 +737,27 @@ void TMSWordCutTest::copyFailures()
     QVERIFY(!fx.Cut.QuickCutWords());
     QCOMPARE(fx.Cut.Error(), QStringLiteral("Критическая ошибка при замене полей."));
     QCOMPARE(ReadFile(source), QByteArray("{\\rtf1 [MASTER.SUM]}"));
+    // A file the user made read-only, chosen as the copy (the save dialog's own question answered
+    // Yes): the copy fails as a copy over it does, and the file stays as it was.
+    const QString locked = fx.OutPath("locked.rtf");
+    QVERIFY(QDir().mkpath(fx.Path("out")));
+    QVERIFY(WriteFile(locked, "the user's own"));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
+    for (const bool quick : {false, true}) {
+        fx.Dialogs.ExpectFile(locked);
+        if (quick) {
+            QVERIFY(!fx.Cut.QuickCutWords());
+            QCOMPARE(fx.Cut.Error(), QStringLiteral("Критическая ошибка при замене полей."));
+        } else {
+            QCOMPARE(fx.Cut.GetTempFileName(), QString());
+            QCOMPARE(fx.Cut.Error(),
+                     QStringLiteral("Ошибка при копировании файла:\rиз - ") + source + QStringLiteral("\rв - ") + locked);
+        }
+        QCOMPARE(ReadFile(locked), QByteArray("the user's own"));
+        QVERIFY(!(QFile::permissions(locked) & QFileDevice::WriteOwner));
+        QCOMPARE(QDir(fx.Path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"locked.rtf"});
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(fx.Shown.isEmpty());
     fx.Dialogs.VerifyAllUsed();
 }

@@ -10,6 +10,8 @@
 #include "framework/db/DataSource.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/platform/SystemErrors.h"
+#include "framework/platform/Paths.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvMSWordCut.h"
 #include "reports/KvOfficeReport.h"
@@ -561,6 +563,31 @@ private slots:
         QVERIFY(doc.AsTemplate); // a new document based on the template
         QVERIFY(doc.Closed);
         QCOMPARE(office.Shown, QStringList{fx.Path("out.docx")});
+    }
+
+    // An output that cannot take the filled document (a folder stands under its name): the error
+    // names the file as it resolves, not as the configuration writes it, with the cause; nothing is
+    // left beside it.
+    void unwritableOutputNamedAsItResolves()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(1));
+        QVERIFY(QDir().mkpath(fx.Path("cfg/out/busy.docx")));
+        SetKvRemotePath(fx.Path("cfg/"));
+        const QString tpl = fx.WriteBytes("t.docx", "x");
+        office.Engine.AddText(tpl, TFakeTextData{"[S.NUM]"});
+        TKvBaseExport r;
+        Setup(r, trWord, tpl, &ds, QStringLiteral("%REMOTE_PATH%out\\busy.docx"));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Не удалось записать файл %1: %2")
+                                     .arg(fx.Path("cfg/out/busy.docx"), KvSystemErrorText(EISDIR)));
+        r.MakeReport();
+        SetKvRemotePath(QString());
+        fx.Dialogs.VerifyAllUsed();
+        QCOMPARE(QDir(fx.Path("cfg/out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"busy.docx"});
+        QVERIFY(office.Shown.isEmpty());
     }
 
     // A number field goes into a Word document as the window shows it (its display format), as it
