@@ -89,7 +89,7 @@ QString TKvMSWordCut::TargetFolder() const
     return ExcludeTrailingPathDelimiter(folder);
 }
 
-bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
+bool TKvMSWordCut::OpenSourceFor(const QString& ATarget, QFile& AIn) const
 {
     const QString source = KvResolvePath(FDocument);
     // The document itself chosen as the copy: filling it would spoil the source.
@@ -99,8 +99,14 @@ bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
     // A file the user made read-only is not replaced (the save dialog asked only whether to).
     if (KvIsReadOnlyFile(ATarget))
         return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    AIn.setFileName(source);
+    return AIn.open(QIODevice::ReadOnly);
+}
+
+bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
+{
+    QFile in;
+    if (!OpenSourceFor(ATarget, in))
         return false;
     // Through a temporary file: an existing file is replaced only by a complete copy.
     QSaveFile out(ATarget);
@@ -164,16 +170,8 @@ QString TKvMSWordCut::GetTempFileName()
 
 bool TKvMSWordCut::CopyToScratch(const QString& ATarget, QString& AScratch) const
 {
-    const QString source = KvResolvePath(FDocument);
-    // The document itself chosen as the copy: filling it would spoil the source.
-    const QString canonicalTarget = QFileInfo(ATarget).canonicalFilePath();
-    if (!canonicalTarget.isEmpty() && canonicalTarget == QFileInfo(source).canonicalFilePath())
-        return false;
-    // A file the user made read-only is not replaced (the save dialog asked only whether to).
-    if (KvIsReadOnlyFile(ATarget))
-        return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!OpenSourceFor(ATarget, in))
         return false;
     // What a run killed half-way left beside the copy goes now.
     KvRemoveStaleScratch(ATarget);

@@ -12,6 +12,7 @@
 #include "framework/core/Component.h"
 #include "framework/db/DataSource.h"
 
+#include <QFile>
 #include <QPointer>
 #include <functional>
 
@@ -63,6 +64,9 @@ public:
 
 private:
     void SetError(const QString& AError, const QString& AAdvanced = QString());
+    // Opens the document for a copy to ATarget; false when ATarget is the document itself, a file
+    // the user made read-only, or the document cannot be read.
+    bool OpenSourceFor(const QString& ATarget, QFile& AIn) const;
     // Copies the document to ATarget through a temporary file; false on a failure.
     bool CopyDocument(const QString& ATarget) const;
     // The save dialog over the proposed copy: the chosen name, empty on a failure (texts in Error
