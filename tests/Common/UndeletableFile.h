@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QString>
 
+#include "framework/text/Cp1251.h"
+
 #include <unistd.h>
 
 struct TUndeletableFile {
@@ -46,3 +48,16 @@ private:
     bool Immutable = false;
     QFileDevice::Permissions FPermissions;
 };
+
+// The day files of a local log folder, read as one text.
+inline QString KvReadDayLogs(const QString& AFolder)
+{
+    QString log;
+    const QDir folder(AFolder);
+    for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile day(folder.filePath(name));
+        if (day.open(QIODevice::ReadOnly))
+            log += TCp1251::Decode(day.readAll());
+    }
+    return log;
+}

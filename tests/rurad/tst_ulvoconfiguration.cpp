@@ -180,13 +180,7 @@ private slots:
         dialogs.ExpectMessage(QStringLiteral("Не могу удалить файл"));
         QVERIFY(f.Open());
         dialogs.VerifyAllUsed();
-        QString log;
-        const QDir folder(local + QStringLiteral("log"));
-        for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
-            QFile day(folder.filePath(name));
-            if (day.open(QIODevice::ReadOnly))
-                log += TCp1251::Decode(day.readAll());
-        }
+        QString log = KvReadDayLogs(local + QStringLiteral("log"));
         QVERIFY2(log.contains(QStringLiteral("Ulvo Application Error")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("Не могу удалить один или несколько файлов *.report")), qPrintable(log));
 
