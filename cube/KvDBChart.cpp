@@ -971,15 +971,22 @@ void TKvDBChart::RunOpenFile(QObject*)
     // The program and the file stay separate arguments: a record's text cannot add options or
     // commands to the call. A path written with the configuration's macros ("%REMOTE_PATH%...")
     // or in its Windows form reaches the program as this workstation names it, the program's own
-    // path too.
-    QStringList program = KvSplitCommand(FAPIProgram);
+    // path too. The settings' file chooser gives the program's path whole, spaces and all: a
+    // text that names a file as it stands is that program; any other is a program and its options.
+    QStringList program;
     QStringList quoted;
     try {
         const auto isPath = [](const QString& AText) {
             return AText.contains(QLatin1Char('%')) || AText.contains(QLatin1Char('\\')) || AText.contains(QLatin1Char('/'));
         };
-        if (!program.isEmpty() && isPath(program.first()))
-            program.first() = KvResolvePath(program.first());
+        const QString whole = FAPIProgram.trimmed();
+        if (isPath(whole) && QFileInfo(KvResolvePath(whole)).isFile()) {
+            program << KvResolvePath(whole);
+        } else {
+            program = KvSplitCommand(FAPIProgram);
+            if (!program.isEmpty() && isPath(program.first()))
+                program.first() = KvResolvePath(program.first());
+        }
         for (const QString& part : program)
             quoted << KvQuoteArgument(part);
         Shell().StartProcess(quoted.join(QLatin1Char(' ')) + QLatin1Char(' ') + KvQuoteArgument(KvResolvePath(value)));

@@ -30,7 +30,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QValueAxis>
 
@@ -675,6 +678,43 @@ private slots:
         shell.Calls.clear();
         s.Chart->RunOpenFile(nullptr);
         QCOMPARE(shell.Calls, QStringList{"start: " + remote.path() + "/bin/viewer|--x|" + remote.path() + "/logos/logo.bmp"});
+        SetKvRemotePath(QString());
+    }
+
+    // The program picked with the settings' file chooser is started as the chooser named it: a
+    // space in its folder's name does not cut the program's path in two; under the configuration's
+    // folder it is started there too.
+    void openFileWithTheProgramPicked()
+    {
+        QTemporaryDir remote;
+        QVERIFY(QDir(remote.path()).mkpath(QStringLiteral("My Viewer")));
+        const QString program = remote.path() + QStringLiteral("/My Viewer/view");
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SetKvRemotePath(remote.path() + QLatin1Char('/'));
+        TChartSource s(kTwoSeries);
+        s.Chart->SetGraphType(gtBar);
+        TTestDialogService dialogs;
+        TTestShell shell;
+        s.Chart->ChartClickSeries(s.View()->Series(0), 0);
+        for (const QString& text : {QString(), QStringLiteral("%REMOTE_PATH%My Viewer\\view")}) {
+            dialogs.ExpectModal(QStringLiteral("frmChartEdit"), [&](QDialog* d) {
+                auto* chooser = d->findChild<TKvComboEdit*>(QStringLiteral("cedAPIProgram"));
+                if (text.isEmpty()) {
+                    dialogs.ExpectFile(program);
+                    QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+                } else {
+                    chooser->SetText(text);
+                }
+                return int(mrOk);
+            });
+            KvRunNotifyEvent(s.Chart, QStringLiteral("EditComponent"), nullptr);
+            dialogs.VerifyAllUsed();
+            shell.Calls.clear();
+            s.Chart->RunOpenFile(nullptr);
+            QCOMPARE(shell.Calls, QStringList{"start: " + program + "|/tmp/a\nb.txt"});
+        }
         SetKvRemotePath(QString());
     }
 };
