@@ -24,6 +24,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -170,10 +171,13 @@ TKvDBChart::~TKvDBChart()
     FDBChart->ClearSeries();
 }
 
-void TKvDBChart::resizeEvent(QResizeEvent* e)
+bool TKvDBChart::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    TKvContainer::resizeEvent(e);
-    ReScale(this);
+    // One axis unit for 20 pixels of the chart as it stands: a scroll bar shown or hidden beside
+    // it changes its size as much as the window does.
+    if (AWatched == FDBChart && AEvent->type() == QEvent::Resize)
+        ReScale(this);
+    return TKvContainer::eventFilter(AWatched, AEvent);
 }
 
 bool TKvDBChart::Angel() const { return FDBChart->BottomLabelsAngle() == 90; }
@@ -288,6 +292,12 @@ void TKvDBChart::BuildGraph()
     FMinY = FDBChart->LeftMin();
     FMaxY = FDBChart->LeftMax();
     FActive = true;
+    // An axis spread evenly stays spread over the new drawing (its scroll bar is still shown):
+    // after another type, a refresh, or the window file read after the user's view.
+    if (FScalingX)
+        SetScaleX(true);
+    if (FScalingY)
+        SetScaleY(true);
 }
 
 void TKvDBChart::CommonBuild()
@@ -407,7 +417,6 @@ void TKvDBChart::Prepare()
     if (IsGuntt())
         SetGraphType(gtGantt);
     CheckTypeLists();
-    FDBChart->installEventFilter(this);
 }
 
 void TKvDBChart::FormButtons()
