@@ -24,6 +24,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -170,10 +171,13 @@ TKvDBChart::~TKvDBChart()
     FDBChart->ClearSeries();
 }
 
-void TKvDBChart::resizeEvent(QResizeEvent* e)
+bool TKvDBChart::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    TKvContainer::resizeEvent(e);
-    ReScale(this);
+    // One axis unit for 20 pixels of the chart as it stands: a scroll bar shown or hidden beside
+    // it changes its size as much as the window does.
+    if (AWatched == FDBChart && AEvent->type() == QEvent::Resize)
+        ReScale(this);
+    return TKvContainer::eventFilter(AWatched, AEvent);
 }
 
 bool TKvDBChart::Angel() const { return FDBChart->BottomLabelsAngle() == 90; }
@@ -288,6 +292,12 @@ void TKvDBChart::BuildGraph()
     FMinY = FDBChart->LeftMin();
     FMaxY = FDBChart->LeftMax();
     FActive = true;
+    // An axis spread evenly stays spread over the new drawing (its scroll bar is still shown):
+    // after another type, a refresh, or the window file read after the user's view.
+    if (FScalingX)
+        SetScaleX(true);
+    if (FScalingY)
+        SetScaleY(true);
 }
 
 void TKvDBChart::CommonBuild()
@@ -407,7 +417,6 @@ void TKvDBChart::Prepare()
     if (IsGuntt())
         SetGraphType(gtGantt);
     CheckTypeLists();
-    FDBChart->installEventFilter(this);
 }
 
 void TKvDBChart::FormButtons()
@@ -971,15 +980,22 @@ void TKvDBChart::RunOpenFile(QObject*)
     // The program and the file stay separate arguments: a record's text cannot add options or
     // commands to the call. A path written with the configuration's macros ("%REMOTE_PATH%...")
     // or in its Windows form reaches the program as this workstation names it, the program's own
-    // path too.
-    QStringList program = KvSplitCommand(FAPIProgram);
+    // path too. The settings' file chooser gives the program's path whole, spaces and all: a
+    // text that names a file as it stands is that program; any other is a program and its options.
+    QStringList program;
     QStringList quoted;
     try {
         const auto isPath = [](const QString& AText) {
             return AText.contains(QLatin1Char('%')) || AText.contains(QLatin1Char('\\')) || AText.contains(QLatin1Char('/'));
         };
-        if (!program.isEmpty() && isPath(program.first()))
-            program.first() = KvResolvePath(program.first());
+        const QString whole = FAPIProgram.trimmed();
+        if (isPath(whole) && QFileInfo(KvResolvePath(whole)).isFile()) {
+            program << KvResolvePath(whole);
+        } else {
+            program = KvSplitCommand(FAPIProgram);
+            if (!program.isEmpty() && isPath(program.first()))
+                program.first() = KvResolvePath(program.first());
+        }
         for (const QString& part : program)
             quoted << KvQuoteArgument(part);
         Shell().StartProcess(quoted.join(QLatin1Char(' ')) + QLatin1Char(' ') + KvQuoteArgument(KvResolvePath(value)));

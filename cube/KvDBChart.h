@@ -108,7 +108,8 @@ public:
     void RunRTFExport(QObject* Sender);
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    // The chart's own resize (the window's, or a scroll bar shown beside it) spreads again.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void CommonBuild();

@@ -30,7 +30,10 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <QValueAxis>
 
@@ -431,6 +434,55 @@ private slots:
     // The value marks stay at their bars when an axis is spread evenly ("Равномерно по X",
     // "Равномерно по Y") and the bars move: beside the end of a lying bar, over a standing one; a
     // bar moved out of view takes its mark along.
+    // An axis spread evenly stays spread when the chart is built again: after another type, a
+    // refresh, and when the window reads its file after the user's view (which spread it).
+    void spreadingKeptAcrossRebuilds_data()
+    {
+        QTest::addColumn<QString>("rebuild");
+        QTest::newRow("another type") << QStringLiteral("type");
+        QTest::newRow("refresh") << QStringLiteral("refresh");
+        QTest::newRow("window file after the user's view") << QStringLiteral("files");
+    }
+    void spreadingKeptAcrossRebuilds()
+    {
+        QFETCH(QString, rebuild);
+        TChartSource s(kTwoSeries);
+        s.Window.resize(800, 400);
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        s.Chart->SetGraphType(gtBar);
+        QApplication::processEvents();
+        TKvChartView* view = s.View();
+        // One unit of the axis for 20 pixels of the chart as it stands (the scroll bars take room).
+        const auto span = [view] { return view->width() / 20.0; };
+        QTemporaryDir dir;
+        if (rebuild == QLatin1String("files")) {
+            const QString file = dir.filePath(QStringLiteral("chart.ini"));
+            {
+                TKvIniFile ini(file);
+                ini.WriteBool(QStringLiteral("COMPONENT"), QStringLiteral("SCALEX"), true);
+                ini.WriteBool(QStringLiteral("COMPONENT"), QStringLiteral("SCALEY"), true);
+                ini.WriteString(QStringLiteral("COMPONENT"), QStringLiteral("GRAPHTYPE"), QStringLiteral("Блок"));
+            }
+            s.Chart->LoadUserTuneFromFile(file, QStringLiteral("COMPONENT"));
+            s.Chart->LoadFromFile(file, QStringLiteral("COMPONENT"));
+        } else {
+            KvRunNotifyEvent(s.Chart, QStringLiteral("RunScaleX"), nullptr);
+            KvRunNotifyEvent(s.Chart, QStringLiteral("RunScaleY"), nullptr);
+            QApplication::processEvents();
+            QCOMPARE(view->BottomMax() - view->BottomMin(), span());
+            if (rebuild == QLatin1String("type"))
+                s.Chart->SetGraphType(gtLine);
+            else
+                KvRunNotifyEvent(s.Chart, QStringLiteral("RunRefresh"), nullptr);
+        }
+        QApplication::processEvents();
+        QCOMPARE(view->BottomMax() - view->BottomMin(), span());
+        QCOMPARE(view->LeftMax() - view->LeftMin(), view->height() / 20.0);
+    }
+
     void marksFollowTheSpreadAxes_data()
     {
         QTest::addColumn<int>("type");
@@ -675,6 +727,43 @@ private slots:
         shell.Calls.clear();
         s.Chart->RunOpenFile(nullptr);
         QCOMPARE(shell.Calls, QStringList{"start: " + remote.path() + "/bin/viewer|--x|" + remote.path() + "/logos/logo.bmp"});
+        SetKvRemotePath(QString());
+    }
+
+    // The program picked with the settings' file chooser is started as the chooser named it: a
+    // space in its folder's name does not cut the program's path in two; under the configuration's
+    // folder it is started there too.
+    void openFileWithTheProgramPicked()
+    {
+        QTemporaryDir remote;
+        QVERIFY(QDir(remote.path()).mkpath(QStringLiteral("My Viewer")));
+        const QString program = remote.path() + QStringLiteral("/My Viewer/view");
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SetKvRemotePath(remote.path() + QLatin1Char('/'));
+        TChartSource s(kTwoSeries);
+        s.Chart->SetGraphType(gtBar);
+        TTestDialogService dialogs;
+        TTestShell shell;
+        s.Chart->ChartClickSeries(s.View()->Series(0), 0);
+        for (const QString& text : {QString(), QStringLiteral("%REMOTE_PATH%My Viewer\\view")}) {
+            dialogs.ExpectModal(QStringLiteral("frmChartEdit"), [&](QDialog* d) {
+                auto* chooser = d->findChild<TKvComboEdit*>(QStringLiteral("cedAPIProgram"));
+                if (text.isEmpty()) {
+                    dialogs.ExpectFile(program);
+                    QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+                } else {
+                    chooser->SetText(text);
+                }
+                return int(mrOk);
+            });
+            KvRunNotifyEvent(s.Chart, QStringLiteral("EditComponent"), nullptr);
+            dialogs.VerifyAllUsed();
+            shell.Calls.clear();
+            s.Chart->RunOpenFile(nullptr);
+            QCOMPARE(shell.Calls, QStringList{"start: " + program + "|/tmp/a\nb.txt"});
+        }
         SetKvRemotePath(QString());
     }
 };
