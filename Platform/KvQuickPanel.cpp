@@ -90,7 +90,9 @@ void TKvQuickPanel::SizeButton(QAction* AButton)
     auto* button = qobject_cast<QToolButton*>(widgetForAction(AButton));
     if (!button)
         return;
-    if (toolButtonStyle() == Qt::ToolButtonIconOnly) {
+    // A button without a picture has its caption for its only face: it shows it whole (a bar
+    // of 23-pixel buttons would cut it to its last letters), in the bar's height.
+    if (toolButtonStyle() == Qt::ToolButtonIconOnly && !AButton->icon().isNull()) {
         button->setFixedSize(kButtonWidth, kButtonHeight);
         return;
     }
@@ -102,7 +104,8 @@ void TKvQuickPanel::SizeButton(QAction* AButton)
 void TKvQuickPanel::actionEvent(QActionEvent* AEvent)
 {
     QToolBar::actionEvent(AEvent);
-    if (AEvent->type() == QEvent::ActionAdded)
+    // A picture given or taken away after the button was made changes its size too.
+    if (AEvent->type() == QEvent::ActionAdded || AEvent->type() == QEvent::ActionChanged)
         SizeButton(AEvent->action());
 }
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSplitter>
+#include <QTemporaryDir>
 
 KV_PUBLISH(TPlanForm, ReloadWindow);
 static const bool kvPublished_TPlanForm_ReloadWindowSafe [[maybe_unused]] = KvPublish<TPlanForm>(
@@ -119,6 +120,9 @@ void TPlanForm::LoadParameters()
     try {
         LoadPlanSettings();
         Component->SetConfigPath(ExtractFilePath(IniFilePath()));
+        // The settings as read, the report folder the window file's place gives included.
+        if (!IniFilePath().isEmpty())
+            FLoadedPlan = PlanSettingsImage();
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Plan window %d: loading the planning settings failed: %s", Tag(), e.what());
     }
@@ -131,7 +135,7 @@ void TPlanForm::SaveParameters()
     // The plan window keeps no ".~ini" copy of its file.
     if (!SaveWindowFile(false))
         return;
-    if (MayWriteWindowFile())
+    if (MayWriteWindowFile() && (!FLoadedPlan || PlanSettingsImage() != *FLoadedPlan))
         Component->BrainTree()->SaveToFile(IniFilePath(), kComponent);
     SaveInputValues();
 }
@@ -166,8 +170,20 @@ void TPlanForm::RefreshAfterProcedure()
 
 void TPlanForm::LoadPlanSettings()
 {
-    if (!IniFilePath().isEmpty())
-        Component->BrainTree()->LoadFromFile(IniFilePath(), kComponent);
+    if (IniFilePath().isEmpty())
+        return;
+    Component->BrainTree()->LoadFromFile(IniFilePath(), kComponent);
+}
+
+QByteArray TPlanForm::PlanSettingsImage() const
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QByteArray();
+    const QString image = dir.filePath(QStringLiteral("plan.ini"));
+    Component->BrainTree()->SaveToFile(image, kComponent);
+    QFile file(image);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void TPlanForm::AfterInsertPlan(TDataSet*)

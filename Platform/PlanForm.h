@@ -6,6 +6,8 @@
 // settings back when it goes.
 #include "Platform/KvContainerWindow.h"
 
+#include <optional>
+
 class TKvDBPlanGrid;
 
 class TPlanForm : public TKvContainerWindow {
@@ -38,6 +40,11 @@ protected:
 private:
     bool ReadLink();
     void LoadPlanSettings();
+    // What the planning settings write into a file of their own: the close writes them into the
+    // window file only when this differs from what was read.
+    QByteArray PlanSettingsImage() const;
+
+    std::optional<QByteArray> FLoadedPlan;
 };
 
 // The plan window's kind for the main window's openers.

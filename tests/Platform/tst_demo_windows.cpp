@@ -799,16 +799,18 @@ private slots:
                 editor->MainTree()->setCurrentItem(editor->MainTree()->topLevelItem(editor->MainTree()->topLevelItemCount() - 1));
                 editor->ExecuteAddButton();
                 demo.Dialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrYes);
+                // The plan's settings as their editor leaves them: they go into the file too.
+                if (auto* plan = qobject_cast<TPlanForm*>(window))
+                    plan->Component->BrainTree()->DaysPerWeek = 6;
             }
             QPointer<TKvContainerWindow> closed(window);
             window->MdiFrame()->close();
             QTRY_VERIFY(!closed);
             QCOMPARE(demo.Dialogs->Pending(), 0);
             if (!change) {
-                // Nothing was changed: the file is as it was (the plan's own settings aside,
-                // which its close writes), and no copy of it was made.
-                if (backup)
-                    QCOMPARE(FileBytes(path), bytes);
+                // Nothing was changed: the file is as it was, the plan's own settings too, and no
+                // copy of it was made.
+                QCOMPARE(FileBytes(path), bytes);
                 bool left = false;
                 QCOMPARE(buttonRows(&left), before);
                 QCOMPARE(left, had);
@@ -821,6 +823,8 @@ private slots:
             QCOMPARE(after.mid(0, before.size()), before);
             QCOMPARE(after.size(), before.size() + 1);
             QVERIFY(!left);
+            if (code == 22)
+                QCOMPARE(TKvIniFile(path).ReadInteger(QStringLiteral("COMPONENT"), QStringLiteral("DAYSPERWEEK"), 0), 6);
             QCOMPARE(QFile::exists(copy), backup);
             if (backup)
                 QCOMPARE(FileBytes(copy), bytes);

@@ -425,6 +425,10 @@ private slots:
         bar->ClearButtons();
         bar->AddMenuButton(1, QStringLiteral("Справочники - Клиенты"), -1);
         bar->Prepare();
+        // The picture the store gives the main window's action.
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkBlue);
+        form->actIntefaceDlg->setIcon(QIcon(picture));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
         const QString section = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG") + gUlvoApp->Security()->UserId();
@@ -446,6 +450,10 @@ private slots:
         bar->ClearButtons();
         bar->AddMenuButton(1, QStringLiteral("Справочники - Клиенты"), -1);
         bar->Prepare();
+        // The picture the store gives the main window's action.
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkBlue);
+        form->actIntefaceDlg->setIcon(QIcon(picture));
         bar->show();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -457,8 +465,19 @@ private slots:
             return r;
         };
         QVERIFY(buttons().size() >= 2); // the menu row and the main window's actions
-        for (QToolButton* b : buttons())
-            QTRY_COMPARE(b->size(), QSize(23, 22));
+        // A button with a picture is 23 x 22; one without shows its caption whole (its only face),
+        // never a cut piece of it.
+        int pictured = 0;
+        for (QToolButton* b : buttons()) {
+            if (!b->icon().isNull()) {
+                ++pictured;
+                QTRY_COMPARE(b->size(), QSize(23, 22));
+                continue;
+            }
+            QTRY_COMPARE(b->height(), 22);
+            QTRY_VERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(b->text()), qPrintable(b->text()));
+        }
+        QVERIFY(pictured > 0);
         dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
             auto* box = KvChild<QCheckBox>(d, "chkShowButtonCaptions");
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
@@ -505,6 +524,10 @@ private slots:
         bar->ClearButtons();
         bar->AddMenuButton(1, QStringLiteral("Справочники - Клиенты"), -1);
         bar->Prepare();
+        // The picture the store gives the main window's action.
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkBlue);
+        form->actIntefaceDlg->setIcon(QIcon(picture));
         bar->show();
         QString chosen;
         dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
