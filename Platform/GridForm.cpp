@@ -436,6 +436,7 @@ void TGridForm::LoadParameters()
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Grid window %d: its column layout was not read: %s", Tag(), e.what());
     }
+    FLayoutRead = true;
     FPane->PrepareFilter();
     FUi.ButtonsTimer->SetEnabled(true);
 }
@@ -456,8 +457,10 @@ void TGridForm::SaveParameters()
             RefreshMenuDataSet();
         WriteWindowFile();
     }
+    // The view is written back only when the window read it: a window whose opening failed
+    // before that shows the bare columns, and closing it would wipe the saved colours and widths.
     TDataSet* ds = DataSet();
-    if (ds && ds->Active()) {
+    if (ds && ds->Active() && FLayoutRead) {
         if (AdminRight()) {
             SaveDefaultLocal(nullptr);
         } else {

@@ -248,6 +248,8 @@ private:
     QString FPositionValue;
     bool FModalPick = false;
     bool FSaved = false;
+    // The saved view (columns, colours) was read when the window opened.
+    bool FLayoutRead = false;
     bool FWasMdiChild = false;
     // The stored link's values as the user answered them (each run starts from them).
     QStringList FStoredLinkValues;

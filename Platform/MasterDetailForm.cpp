@@ -582,6 +582,7 @@ void TMasterDetailForm::LoadParameters()
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Master-detail window %d: its column layout was not read: %s", Tag(), e.what());
     }
+    FLayoutRead = true;
     FMaster->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
     FDetail->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
     FMaster->PrepareFilter();
@@ -642,8 +643,9 @@ void TMasterDetailForm::SaveParameters()
             ini.UpdateFile();
         }
     }
+    // Only a view the window read is written back (see the grid window).
     TDataSet* ds = DataSet();
-    if (ds && ds->Active()) {
+    if (ds && ds->Active() && FLayoutRead) {
         if (AdminRight())
             SaveDefaultLocal(nullptr);
         else

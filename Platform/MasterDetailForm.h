@@ -226,6 +226,8 @@ private:
     int FMasterHeight = -1;
     QString FLastButtonCaption;
     bool FSaved = false;
+    // The saved view of both grids was read when the window opened.
+    bool FLayoutRead = false;
     bool FWasMdiChild = false;
     bool FLinkAdopted = false;
     bool FApplyingLayout = false;

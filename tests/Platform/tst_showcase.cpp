@@ -923,7 +923,8 @@ private slots:
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Бумажный двор»"));
         // The keyboard is the main window's again once the search dialog has gone.
         grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        QVERIFY(QTest::qWaitForWindowActive(FForm));
+        QApplication::setActiveWindow(FForm);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(FForm));
         QTest::keyClick(grid, Qt::Key_F3);
         Settle();
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("ООО «Офис-Техника»"));
@@ -973,8 +974,42 @@ private slots:
             QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("PHONE"))->AsString(), QStringLiteral("+7 843 200-10-20"));
             // The keyboard is the main window's again once the search dialog has gone.
             grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-            QVERIFY(QTest::qWaitForWindowActive(FForm));
+            QApplication::setActiveWindow(FForm);
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(FForm));
         }
+    }
+
+    // A window whose source failed while opening (its link's filter refused) and is closed keeps
+    // the saved view it never read: the colour rules of the suppliers stay in the default copy.
+    void failedOpeningKeepsTheSavedView()
+    {
+        const QString local = FCopy + QStringLiteral("/config/local/suppliers.ini");
+        const QString rules = TKvIniFile(local).ReadString(QStringLiteral("COMPONENT"), QStringLiteral("GRID_COLOR_FIELD_Lines"), QString());
+        {
+            TKvIniFile ini(FCopy + QStringLiteral("/config/parameters/suppliers.ini"));
+            const char* const keys[][2] = {{"PARAM_COUNT", "1"},        {"PARAM_NAME_Line_0", "P1"},
+                                           {"PARAM_TYPE_Line_0", "FILTER"}, {"PARAM_FIELDFROM_Line_0", "РЕГИОН"},
+                                           {"PARAM_FIELDTO_Line_0", ""},   {"PARAM_SIGN_Line_0", "="},
+                                           {"PARAM_VALUE_Line_0", ""},     {"PARAM_SWITCH_Line_0", "IFEMPTY"}};
+            for (const auto& k : keys)
+                ini.WriteString(QStringLiteral("EXTRA_LINK"), QString::fromUtf8(k[0]), QString::fromUtf8(k[1]));
+            ini.UpdateFile();
+        }
+        FForm = Start();
+        QVERIFY(FForm);
+        QString error;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&error](QDialog* d) {
+            error = KvChild<QLabel>(d, "Label1")->text();
+            return int(mrOk);
+        });
+        TGridForm* f = OpenSuppliers();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(error, QStringLiteral("Ошибка при инициализации источника данных."));
+        QVERIFY(f);
+        f->close();
+        Settle();
+        QVERIFY(!rules.isEmpty() && rules != QLatin1String("0"));
+        QCOMPARE(TKvIniFile(local).ReadString(QStringLiteral("COMPONENT"), QStringLiteral("GRID_COLOR_FIELD_Lines"), QString()), rules);
     }
 
     // "Поиск с фильтрацией" (Ctrl+Shift+F) leaves the suppliers whose name holds the text.
