@@ -314,6 +314,25 @@ class TestShowcase : public QObject {
         return AModal->result();
     }
 
+    // "Поиск с вводом в поле выбора" ticked in "Настройка интерфейса" and accepted with OK.
+    bool SwitchOnFastChoose()
+    {
+        FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
+            d->show();
+            auto* box = d->findChild<QCheckBox*>(QStringLiteral("chkFastChoose"));
+            if (!box || box->isChecked())
+                return int(mrAbort);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            return box->isChecked() ? ClickOk(d) : int(mrAbort);
+        });
+        QAction* settings = MenuAction(FForm->menuBar(), QStringLiteral("Сервис"), QStringLiteral("Настройка интерфейса"));
+        if (!settings)
+            return false;
+        settings->trigger();
+        Settle();
+        return FDialogs->Pending() == 0;
+    }
+
 private slots:
     // The copy is built once and kept aside; each test starts on a fresh copy of it in the same
     // place (the copy's files name their own paths).
@@ -1954,19 +1973,7 @@ private slots:
     {
         FForm = Start();
         QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
-            d->show();
-            auto* box = d->findChild<QCheckBox*>(QStringLiteral("chkFastChoose"));
-            if (!box || box->isChecked())
-                return int(mrAbort);
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-            return box->isChecked() ? ClickOk(d) : int(mrAbort);
-        });
-        QAction* settings = MenuAction(FForm->menuBar(), QStringLiteral("Сервис"), QStringLiteral("Настройка интерфейса"));
-        QVERIFY(settings);
-        settings->trigger();
-        Settle();
-        FDialogs->VerifyAllUsed();
+        QVERIFY(SwitchOnFastChoose());
         auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы с выбором клиента")));
         QVERIFY(f);
         TKvDBWeelGrid* grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Номер"), QStringLiteral("З-0002"));
@@ -2005,19 +2012,7 @@ private slots:
     {
         FForm = Start();
         QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
-            d->show();
-            auto* box = d->findChild<QCheckBox*>(QStringLiteral("chkFastChoose"));
-            if (!box || box->isChecked())
-                return int(mrAbort);
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-            return box->isChecked() ? ClickOk(d) : int(mrAbort);
-        });
-        QAction* settings = MenuAction(FForm->menuBar(), QStringLiteral("Сервис"), QStringLiteral("Настройка интерфейса"));
-        QVERIFY(settings);
-        settings->trigger();
-        Settle();
-        FDialogs->VerifyAllUsed();
+        QVERIFY(SwitchOnFastChoose());
         TGridForm* f = OpenSuppliers();
         QVERIFY(f);
         TKvDBWeelGrid* grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поставщик"),
