@@ -44,6 +44,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -199,50 +200,48 @@ QStringList Lines(QListWidget* AList)
     return lines;
 }
 
-// The purchase plan's records as "group|group code|item|item code|day|day code|fact|day type"
-// lines (a null as NULL), in the order of item code and day.
-QStringList PlanRows(const QString& ARoot)
+// The rows of a query on an SQLite file, each as its values joined by "|" (a null as NULL, a real
+// number in its shortest form).
+QStringList SqliteRows(const QString& AFile, const QString& ASql)
 {
     QStringList r;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
-        db.setDatabaseName(ARoot + QStringLiteral("/data/orders.sqlite"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(AFile);
         if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT GRP, GRP_CODE, ITEM, ITEM_CODE, PLAN_DATE, PLAN_DATE_CODE, FACT, DAYTYPE "
-                                       "FROM PURCHASE_PLAN ORDER BY ITEM_CODE, PLAN_DATE_CODE"),
-                        db);
+            QSqlQuery q(ASql, db);
             while (q.next()) {
                 QStringList values;
-                for (int i = 0; i < 8; ++i)
-                    values << (q.value(i).isNull() ? QStringLiteral("NULL")
-                               : i == 6      ? QString::number(q.value(i).toDouble())
-                                             : q.value(i).toString());
+                for (int i = 0; i < q.record().count(); ++i) {
+                    const QVariant v = q.value(i);
+                    values << (v.isNull()                                  ? QStringLiteral("NULL")
+                               : v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble())
+                                                                          : v.toString());
+                }
                 r << values.join(QLatin1Char('|'));
             }
         }
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
     return r;
+}
+
+// The purchase plan's records as "group|group code|item|item code|day|day code|fact|day type"
+// lines (a null as NULL), in the order of item code and day.
+QStringList PlanRows(const QString& ARoot)
+{
+    return SqliteRows(ARoot + QStringLiteral("/data/orders.sqlite"),
+                      QStringLiteral("SELECT GRP, GRP_CODE, ITEM, ITEM_CODE, PLAN_DATE, PLAN_DATE_CODE, FACT, DAYTYPE "
+                                     "FROM PURCHASE_PLAN ORDER BY ITEM_CODE, PLAN_DATE_CODE"));
 }
 
 // The button rights of the orders window (menu code 10) in the demo's roles store, as
 // "role code|button code" lines in that order.
 QStringList OrderButtonGrants(const QString& ARoot)
 {
-    QStringList r;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grants"));
-        db.setDatabaseName(ARoot + QStringLiteral("/config/roles.mdb"));
-        if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT CODE_ROLES_DICT, BUTTON_CODE FROM MATCH_BUTTONS WHERE ITEM_CODE = 10 "
-                                       "ORDER BY CODE_ROLES_DICT, BUTTON_CODE"),
-                        db);
-            while (q.next())
-                r << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("grants"));
-    return r;
+    return SqliteRows(ARoot + QStringLiteral("/config/roles.mdb"),
+                      QStringLiteral("SELECT CODE_ROLES_DICT, BUTTON_CODE FROM MATCH_BUTTONS WHERE ITEM_CODE = 10 "
+                                     "ORDER BY CODE_ROLES_DICT, BUTTON_CODE"));
 }
 
 // Another user's change to the demo's order database, made beside the running program.
