@@ -425,6 +425,25 @@ class TestScenarios : public QObject {
         });
     }
 
+    // The manager logged in, "Заказы" opened from the menu and the order of this number chosen
+    // with a click on its row; nullptr when a step failed.
+    TMasterDetailForm* ManagersOrderChosen(const QString& ANumber)
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        if (!FForm)
+            return nullptr;
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        if (!f)
+            return nullptr;
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const int row = RowShowing(master, QStringLiteral("Номер"), ANumber);
+        if (row < 0)
+            return nullptr;
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        return f;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -834,15 +853,8 @@ private slots:
     // first reading brought; by the date it is the last again.
     void sortOfTheOrdersShowsTheCurrentOrder()
     {
-        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
-        QVERIFY(FForm);
-        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        TMasterDetailForm* f = ManagersOrderChosen(QStringLiteral("З-0010"));
         QVERIFY(f);
-        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0010"));
-        QVERIFY(row >= 0);
-        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
-        Settle();
         auto shown = [f] {
             TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
             const QRect cell = grid->visualRect(grid->currentIndex());
@@ -877,15 +889,8 @@ private slots:
     // the goods' code and painted with their name.
     void masterAndItsLines()
     {
-        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
-        QVERIFY(FForm);
-        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        TMasterDetailForm* f = ManagersOrderChosen(QStringLiteral("З-0002"));
         QVERIFY(f);
-        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
-        QVERIFY(row >= 0);
-        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
-        Settle();
         TKvDBWeelGrid* lines = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
         QCOMPARE(lines->model()->rowCount(), 3);
         QVERIFY(PaintedInGrid(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
@@ -2002,20 +2007,13 @@ private slots:
     void recordHistoryOfBothGrids()
     {
         UseLogDatabase();
-        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
-        QVERIFY(FForm);
-        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        TMasterDetailForm* f = ManagersOrderChosen(QStringLiteral("З-0002"));
         QVERIFY(f);
-        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
-        QVERIFY(row >= 0);
-        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
-        Settle();
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
             d->show();
             return TypeInto(d, "REMARK", QStringLiteral("Самовывоз")) ? ClickOk(d) : int(mrAbort);
         });
-        QTest::keyClick(master, Qt::Key_Return);
+        QTest::keyClick(KvChild<TKvDBGrid>(f, "Component")->DBGrid, Qt::Key_Return);
         Settle();
         QCOMPARE(Rows(QStringLiteral("SELECT REMARK FROM ORDERS WHERE ID = 2")), QStringList{QStringLiteral("Самовывоз")});
 
