@@ -164,7 +164,7 @@ bool TKvDataWindow::RoleTookButton(int ACode, bool ADetail) const
         return false;
     if (!FRestraints)
         return true;
-    const qint64 granted = qint64(ACode) + (ADetail ? 1000000 : 0);
+    const qint64 granted = KvStoredButtonCode(ACode, ADetail);
     for (const QString& code : *FRestraints) {
         bool ok = false;
         if (code.trimmed().toLongLong(&ok) == granted && ok)

@@ -264,12 +264,13 @@ void TKvDataWindow::RememberWindowSettings()
 
 bool TKvDataWindow::WriteWindowFile(bool AKeepCopy)
 {
+    // Settings as the window loaded them: the file is neither read nor written.
+    if (FLoadedSettings && SettingsText([this](TKvIniFile& i) { WriteWindowSettings(i); }) == *FLoadedSettings)
+        return false;
     const QString file = IniFilePath();
     TWindowFileImage ini(file);
-    const QString before = FLoadedSettings ? *FLoadedSettings : SettingsContent(ini);
-    const QString now = FLoadedSettings ? SettingsText([this](TKvIniFile& i) { WriteWindowSettings(i); }) : QString();
-    if (FLoadedSettings && now == before)
-        return false;
+    // Without a loaded image the file itself tells whether anything changes.
+    const QString before = FLoadedSettings ? QString() : SettingsContent(ini);
     WriteWindowSettings(ini);
     if (!FLoadedSettings && SettingsContent(ini) == before) {
         ini.Forget();

@@ -106,28 +106,24 @@ QVariant KvLinkParamValue(const QString& AValue)
         return KvLinkValueText(AValue);
     static const QRegularExpression whole(QStringLiteral("^\\s*-?\\d{1,18}\\s*$"));
     static const QRegularExpression decimal(QStringLiteral("^\\s*-?\\d+[.,]\\d+\\s*$"));
-    static const QRegularExpression date(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s*$"));
+    // A date field is written "dd.mm.yyyy", a date and time field with its time after it
+    // ("dd.mm.yyyy hh:mm:ss"), a time field as the time alone: bound, each is the value of its
+    // field's type.
+    static const QRegularExpression date(QStringLiteral(
+        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression time(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
     if (whole.match(AValue).hasMatch())
         return AValue.trimmed().toLongLong();
     if (decimal.match(AValue).hasMatch())
         return QString(AValue.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     const QRegularExpressionMatch d = date.match(AValue);
     if (d.hasMatch()) {
-        const QDate value(d.captured(3).toInt(), d.captured(2).toInt(), d.captured(1).toInt());
-        if (value.isValid())
-            return value;
-    }
-    // A date and time field is written with its time ("dd.mm.yyyy hh:mm:ss"), a time field as
-    // the time alone: bound, each is the value of its field's type.
-    static const QRegularExpression stamp(
-        QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
-    static const QRegularExpression time(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*$"));
-    const QRegularExpressionMatch s = stamp.match(AValue);
-    if (s.hasMatch()) {
-        const QDateTime value(QDate(s.captured(3).toInt(), s.captured(2).toInt(), s.captured(1).toInt()),
-                              QTime(s.captured(4).toInt(), s.captured(5).toInt(), s.captured(6).toInt()));
-        if (value.isValid())
-            return value;
+        const QDate day(d.captured(3).toInt(), d.captured(2).toInt(), d.captured(1).toInt());
+        if (!d.hasCaptured(4) && day.isValid())
+            return day;
+        const QDateTime stamp(day, QTime(d.captured(4).toInt(), d.captured(5).toInt(), d.captured(6).toInt()));
+        if (d.hasCaptured(4) && stamp.isValid())
+            return stamp;
     }
     const QRegularExpressionMatch t = time.match(AValue);
     if (t.hasMatch()) {

@@ -564,15 +564,15 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
             text = KvReplaceScriptValue(text, macro, FEnvironment->VariableValue(name));
         }
     for (const auto& link : FLinkList) {
-        bool askedHere = false;
         const auto params = link->ScriptParameters();
         for (const auto& p : params) {
             QString macro = bracket(link->Name() + QLatin1Char('.') + p.first);
             if (!text.contains(macro, Qt::CaseInsensitive))
                 continue;
-            if (!askedHere && !asked.Links.contains(link.get())) {
+            // Each link is asked once a run, the SQL tabs' macros included.
+            if (!asked.Links.contains(link.get())) {
+                asked.Links << link.get();
                 link->AskParameters();
-                askedHere = true;
             }
             QString value;
             for (const auto& q : link->ScriptParameters())
