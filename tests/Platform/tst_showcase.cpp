@@ -3278,6 +3278,45 @@ private slots:
                  QStringList{QStringLiteral("Цены каждые полминуты")});
     }
 
+    // Admin mode: the picture chooser of a button opens with no picture chosen; Enter there, or OK,
+    // with nothing picked leaves the button's picture as it was.
+    void pictureChooserWithoutAPickKeepsThePicture()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->actAdminWnd->trigger();
+        QVERIFY(FForm->AdminMode());
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Цены по таймеру")));
+        QVERIFY(f);
+        auto* editor = f->findChild<TKvButtonsConfig*>();
+        QVERIFY(editor);
+        QTreeWidget* tree = editor->MainTree();
+        QTreeWidgetItem* first = tree->topLevelItem(0);
+        tree->scrollToItem(first);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center());
+        Settle();
+        auto* picture = KvChild<TKvComboEdit>(editor, "FOptionPICTURE");
+        const QString before = picture->Text();
+        int selected = -1;
+        FDialogs->ExpectModal(QStringLiteral("BitmapsBinEdit"), [&selected](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            auto* list = KvChild<QListWidget>(d, "lvPictures");
+            list->setFocus();
+            selected = int(list->selectedItems().size());
+            QTest::keyClick(list, Qt::Key_Return);
+            if (d->result() == 0)
+                return ClickOk(d);
+            return d->result();
+        });
+        QTest::mouseClick(picture->Button(), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(selected, 0);
+        QCOMPARE(picture->Text(), before);
+        QVERIFY(!editor->Changed());
+    }
+
     // Admin mode: the customers' window picked from a supplier's "Город" shows its button editor,
     // as the windows of the main window's area do.
     void pickWindowShowsItsButtonEditorInAdminMode()
