@@ -202,7 +202,7 @@ void TChartForm::DataSourceBeforeExecuteScript(QObject*)
 void TChartForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
+    ShowAdminTools();
     // The configured scripts work on this window's data and link while it is active.
     DataSourceBeforeExecuteScript(this);
     DataSource->OnBeforeExecuteScript = [self = QPointer<TChartForm>(this)](QObject* Sender) {

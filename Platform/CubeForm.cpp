@@ -177,7 +177,7 @@ void TCubeForm::BeforeReload() { SaveCurrentCube(); }
 void TCubeForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
+    ShowAdminTools();
     if (!TakeNewParameters())
         return;
     PrepareQueryAgain();

@@ -892,10 +892,15 @@ void TGridForm::ReturnModal(QObject*)
     SetModalResult(mrOk);
 }
 
+void TGridForm::ShowAdminTools()
+{
+    KvShowButtonsEditor(FUi.KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
+}
+
 void TGridForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(FUi.KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
+    ShowAdminTools();
     if (!FUi.DataSource)
         return;
     // The configured scripts work on this window's data and link while it is active.
@@ -1448,8 +1453,7 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
             }
         } else if (AButtonID == -1 && AComponentName == QLatin1String("KvExtraLink")) {
             if (FUi.KvExtraLink) {
-                KvRunNotifyEvent(FUi.KvExtraLink, AMethodName, nullptr);
-                FUi.KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+                RunLinkRequest(FUi.KvExtraLink, AMethodName);
                 result = true;
             }
         } else if (AButtonID == -1 && AComponentName == QLatin1String("ButtonsTimer")) {

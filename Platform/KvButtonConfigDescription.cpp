@@ -116,13 +116,8 @@ void KvLoadButtonsCatalogue(const QString& AFileName, TKvButtonsConfigItems& ACo
                             TKvButtonsConfigItems& ASwitches, TKvButtonsConfigItems& AProcedures)
 {
     const TKvIniFile ini(AFileName);
-    // A component's own editors come before those every window has: "Настроить компонент" (F9)
-    // runs the first editor that applies, the chart's settings in a chart window, not its data
-    // source's.
     for (const QString& cls : KvButtonsConfigClasses())
-        if (cls != KvAnyoneClass)
-            AComponents.AddSection(ini, QStringLiteral("EDITORS_") + cls, cls);
-    AComponents.AddSection(ini, QStringLiteral("EDITORS_") + KvAnyoneClass, KvAnyoneClass);
+        AComponents.AddSection(ini, QStringLiteral("EDITORS_") + cls, cls);
     for (const QString& cls : KvButtonsConfigClasses())
         ASwitches.AddSection(ini, QStringLiteral("SWITCHES_") + cls, cls);
     for (const QString& cls : KvButtonsConfigClasses())

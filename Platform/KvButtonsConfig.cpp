@@ -700,7 +700,11 @@ void TKvButtonsConfig::BuildButtons(const QList<QPair<QString, const TKvButtonDe
         const QString sep = QStringLiteral(" | ");
         const QString command = d->Shortcut + sep + entry.first + sep + d->PictureName + sep + d->Switch;
         try {
-            if (d->RunProcedure == QLatin1String("Component.RunSort")) {
+            QString items;
+            TNotifyEvent procedure = ButtonProcedure;
+            if (DropDownRow && DropDownRow(d->RunProcedure, items, procedure)) {
+                FKvComponent->AddDropButton(command, items, procedure, DropDownChecked);
+            } else if (d->RunProcedure == QLatin1String("Component.RunSort")) {
                 auto* grid = qobject_cast<TKvDBGrid*>(FKvComponent);
                 FKvComponent->AddDropButton(command,
                                             QStringLiteral("Без сортировки.;-;") +

@@ -45,6 +45,12 @@ public:
     QString ComponentClass() const;
     QWidget* ParentForm = nullptr;
     TNotifyEvent ButtonProcedure;
+    // The window's own drop-down commands (the named filters of a grid, a chart's types, a cube's
+    // layouts): answers true with the items, and the handler when it has its own, of a procedure.
+    // "Применить" builds them as the window does when it opens; the editor's own lists serve the
+    // procedures the window does not answer.
+    std::function<bool(const QString& AProcName, QString& AItems, TNotifyEvent& AProcedure)> DropDownRow;
+    int DropDownChecked = 0;
     TRunMethod ParentRunMethod;
     QString IniFile;
     TKvGrantButtonRolesEvent OnGrantButtonRole;

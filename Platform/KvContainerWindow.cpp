@@ -222,6 +222,11 @@ void TKvContainerWindow::SaveInputValues()
     KvDataInputDlg1->SaveValuesToFile(user, QStringLiteral("DATA_INPUTDIALOG"));
 }
 
+void TKvContainerWindow::ShowAdminTools()
+{
+    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
+}
+
 void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown, int ADropDownChecked)
 {
     QPointer<TKvContainerWindow> self(this);
@@ -230,6 +235,10 @@ void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown, 
             self->OnComponentButtonClick(s);
     };
     FAction = BuildButtonTable(Container(), ButtonsParams, this, click, ADropDown, Tag(), IniFilePath(), ADropDownChecked);
+    if (KvButtonsConfig1) {
+        KvButtonsConfig1->DropDownRow = ADropDown;
+        KvButtonsConfig1->DropDownChecked = ADropDownChecked;
+    }
     if (LaunchType() != ltDesign)
         Container()->Prepare();
     OfferStandardButtons(ButtonsParams, KvButtonsConfig1);
@@ -332,8 +341,7 @@ bool TKvContainerWindow::RunRequestedProcedure(TKvContainer*, const QString& ACo
                 return true;
             }
             if (AComponentName == QLatin1String("KvExtraLink")) {
-                KvRunNotifyEvent(KvExtraLink, AMethodName, nullptr);
-                KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+                RunLinkRequest(KvExtraLink, AMethodName);
                 return true;
             }
             if (AComponentName == QLatin1String("ButtonsTimer")) {

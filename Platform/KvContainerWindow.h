@@ -86,6 +86,7 @@ public:
     TKvRunProcByName OnRunProcByName;
 
 protected:
+    void ShowAdminTools() override;
     void FormClose(TCloseAction& Action) override;
     // The kind's SaveParameters; a failed save may be tried again.
     void SaveSettings() override;

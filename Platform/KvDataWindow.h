@@ -245,6 +245,10 @@ public:
     // A published method of AObject run for a button: an abort passes quietly, other errors are
     // shown as "Ошибка при запуске метода.".
     static void RunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender);
+    // The button editor's request on the window's link: its editor ("EditComponent") or another
+    // published method. The link goes to "EXTRA_LINK" of the window file afterwards, after the
+    // editor only when it answered OK: Cancel and Esc write nothing.
+    void RunLinkRequest(TKvExtraLink* ALink, const QString& AMethodName);
     // A button's procedure name split at its first dot into class and method; without a dot the
     // error "Метод не определен." is shown and false returned.
     static bool SplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod);

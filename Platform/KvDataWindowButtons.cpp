@@ -31,6 +31,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QSplitter>
+#include <QTemporaryDir>
 
 QSplitter* TKvDataWindow::PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, TKvButtonsConfig*& AEditor,
                                             const QList<int>& ASizes, const QString& AToolTip,
@@ -150,6 +151,19 @@ void TKvDataWindow::RunButtonMethod(QObject* AObject, const QString& AMethodName
     }
 }
 
+void TKvDataWindow::RunLinkRequest(TKvExtraLink* ALink, const QString& AMethodName)
+{
+    if (!ALink)
+        return;
+    if (AMethodName == QLatin1String("EditComponent")) {
+        if (!ALink->EditComponent())
+            return;
+    } else {
+        KvRunNotifyEvent(ALink, AMethodName, nullptr);
+    }
+    ALink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+}
+
 bool TKvDataWindow::SplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod)
 {
     const int dot = AProcName.indexOf(QLatin1Char('.'));
@@ -250,9 +264,14 @@ public:
 
 QString TKvDataWindow::SettingsText(const std::function<void(TKvIniFile&)>& AWrite)
 {
-    TKvIniFile image{QString()};
+    // The image bears a file's name, never written: a settings file without a name takes no
+    // lists, and the image would leave out the buttons' descriptions and every other list.
+    QTemporaryDir dir;
+    TWindowFileImage image(dir.filePath(QStringLiteral("image.ini")));
     AWrite(image);
-    return SettingsContent(image);
+    const QString text = SettingsContent(image);
+    image.Forget();
+    return text;
 }
 
 void TKvDataWindow::WriteWindowSettings(TKvIniFile&) {}

@@ -1,6 +1,7 @@
 #include "Platform/KvGridPane.h"
 
 #include "framework/platform/PrivateFolder.h"
+#include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsTimer.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvDataWindow.h"
@@ -134,19 +135,24 @@ void TKvGridPane::LoadButtons(TKvIniFile* AIniFile, const QString& ASection)
 
 void TKvGridPane::BuildButtons(const TNotifyEvent& AClick, const QStringList* ANamedFilters)
 {
-    TKvDBGrid* grid = Grid;
-    AutoAction = TKvDataWindow::BuildButtonTable(
-        Grid, Buttons, FWindow, AClick,
-        [grid, ANamedFilters](const QString& AProcName, QString& AItems, TNotifyEvent&) {
-            if (AProcName == QLatin1String("Component.RunSort"))
-                AItems = QStringLiteral("Без сортировки.;-;") + grid->KnowIndexFieldCaptions();
-            else if (AProcName == QLatin1String("Component.RunNamedFilter") && ANamedFilters)
-                AItems = QStringLiteral("Без фильтра;-;") + ANamedFilters->join(QLatin1Char(';'));
-            else
-                return false;
-            return true;
-        },
-        FWindow ? FWindow->Tag() : 0, FWindow ? FWindow->IniFilePath() : QString());
+    // The same lists when the window opens and when the button editor applies its buttons.
+    QPointer<TKvDBGrid> grid(Grid);
+    const bool named = ANamedFilters != nullptr;
+    const QStringList filters = named ? *ANamedFilters : QStringList();
+    const auto dropDown = [grid, named, filters](const QString& AProcName, QString& AItems, TNotifyEvent&) {
+        if (AProcName == QLatin1String("Component.RunSort") && grid)
+            AItems = QStringLiteral("Без сортировки.;-;") + grid->KnowIndexFieldCaptions();
+        else if (AProcName == QLatin1String("Component.RunNamedFilter") && named)
+            AItems = QStringLiteral("Без фильтра;-;") + filters.join(QLatin1Char(';'));
+        else
+            return false;
+        return true;
+    };
+    AutoAction = TKvDataWindow::BuildButtonTable(Grid, Buttons, FWindow, AClick, dropDown,
+                                                 FWindow ? FWindow->Tag() : 0,
+                                                 FWindow ? FWindow->IniFilePath() : QString());
+    if (ButtonsEditor)
+        ButtonsEditor->DropDownRow = dropDown;
     Grid->Prepare();
     if (Source)
         Grid->SetKeyFields(Source->GetKeyFields());

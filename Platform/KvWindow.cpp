@@ -269,6 +269,9 @@ int TKvWindow::ShowModal()
     layout->addWidget(this);
     QWidget::setVisible(true);
     layout->activate();
+    // Shown modally (a pick), the window shows its button editors in admin mode as it does in the
+    // main window's area.
+    ShowAdminTools();
     dialog.resize(ModalPickSize(this, dialog.sizeHint()));
     FModalDialog = &dialog;
     FModalResult = 0;

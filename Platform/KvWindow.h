@@ -88,6 +88,9 @@ protected:
     virtual void WindowShown();
     virtual void WindowHidden();
     virtual void FormActivate();
+    // The button editors shown exactly in admin mode, and activated once the window is set up:
+    // at every activation and when the window is shown modally.
+    virtual void ShowAdminTools() {}
     virtual void FormClose(TCloseAction& Action);
     // The window is freed without closing (the program ends, a modal pick is done, a cached
     // window is dropped): the last moment it is whole.

@@ -1151,9 +1151,8 @@ void TMasterDetailForm::ReturnModal(QObject*)
     SetModalResult(mrOk);
 }
 
-void TMasterDetailForm::FormActivate()
+void TMasterDetailForm::ShowAdminTools()
 {
-    TKvDataWindow::FormActivate();
     IKvDataWindowHost* host = DataHost();
     const bool admin = host && host->AdminMode();
     FUi.Panel1->setVisible(admin);
@@ -1161,6 +1160,12 @@ void TMasterDetailForm::FormActivate()
         KvActivateButtonsEditor(FMaster->ButtonsEditor, host);
         KvActivateButtonsEditor(FDetail->ButtonsEditor, host);
     }
+}
+
+void TMasterDetailForm::FormActivate()
+{
+    TKvDataWindow::FormActivate();
+    ShowAdminTools();
     BindScripts();
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* master = MetaSource();
@@ -1354,8 +1359,7 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
         }
         if (AComponentName == QLatin1String("KvExtraLink") && AButtonID == -1) {
             if (FUi.KvExtraLink) {
-                KvRunNotifyEvent(FUi.KvExtraLink, AMethodName, nullptr);
-                FUi.KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+                RunLinkRequest(FUi.KvExtraLink, AMethodName);
             }
             return true;
         }

@@ -158,6 +158,7 @@ public:
 
 protected:
     void FormActivate() override;
+    void ShowAdminTools() override;
     void FormClose(TCloseAction& Action) override;
     // The parameter files as the window goes (SaveParameters).
     void SaveSettings() override;

@@ -1,6 +1,7 @@
 #include "Platform/PlanForm.h"
 #include "framework/core/Logging.h"
 
+#include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
 #include "Platform/KvDBPlanGrid.h"
@@ -30,6 +31,20 @@ static const bool kvPublished_TPlanForm_ReloadWindowSafe [[maybe_unused]] = KvPu
 namespace {
 
 const QString kComponent = QStringLiteral("COMPONENT");
+
+// The folder of the window file in the form the configuration keeps its paths: under the
+// configuration folder it starts with "%REMOTE_PATH%", which every workstation resolves, so that
+// the report folder the plan stores in the shared file names no one machine's copy.
+QString StoredFolder(const QString& AFile)
+{
+    const QString folder = ExtractFilePath(AFile);
+    const QString remote = gUlvoApp ? gUlvoApp->RemotePath() : QString();
+    if (remote.isEmpty() || remote == QLatin1String("/") || !folder.startsWith(remote))
+        return folder;
+    QString rest = folder.mid(remote.size());
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QStringLiteral("%REMOTE_PATH%") + rest;
+}
 
 } // namespace
 
@@ -119,7 +134,7 @@ void TPlanForm::LoadParameters()
         }
     try {
         LoadPlanSettings();
-        Component->SetConfigPath(ExtractFilePath(IniFilePath()));
+        Component->SetConfigPath(StoredFolder(IniFilePath()));
         // The settings as read, the report folder the window file's place gives included.
         if (!IniFilePath().isEmpty())
             FLoadedPlan = PlanSettingsImage();
@@ -220,7 +235,7 @@ void TPlanForm::ComponentEndProgress(QObject*)
 void TPlanForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
+    ShowAdminTools();
     if (!TakeNewParameters())
         return;
     SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());

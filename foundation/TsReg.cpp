@@ -114,7 +114,9 @@ bool TTsRegistry::ReadBool(const QString& AName, bool ADefault) const
 int TTsRegistry::ReadInteger(const QString& AName, int ADefault) const
 {
     CheckNames();
-    if (!EnsureKey())
+    // A read never makes the key: on Linux the key is a file, and a wizard opened and cancelled
+    // leaves no empty one behind (the first write makes it).
+    if (!QFile::exists(AppKeyFile()))
         return ADefault;
     try {
         TKvIniFile ini(AppKeyFile());
@@ -127,7 +129,7 @@ int TTsRegistry::ReadInteger(const QString& AName, int ADefault) const
 QString TTsRegistry::ReadString(const QString& AName, const QString& ADefault) const
 {
     CheckNames();
-    if (!EnsureKey())
+    if (!QFile::exists(AppKeyFile()))
         return ADefault;
     try {
         TKvIniFile ini(AppKeyFile());

@@ -180,23 +180,13 @@ void TKvStringsDialog::DoEdit()
     const int index = SelectedIndex();
     if (!FOptions.testFlag(moEdit) || index < 0)
         return;
-    const QString name = FUi.TreeView1->topLevelItem(index)->text(0);
-    QString text = name;
+    QString text = FUi.TreeView1->topLevelItem(index)->text(0);
     if (!Dialogs().InputQuery(QStringLiteral("Редактирование"), QStringLiteral("Введите"), text))
         return;
-    for (int i = 0; i < FStrings->size(); ++i) {
-        if (Name(FStrings->at(i)) == name) {
-            (*FStrings)[i] = NewLine(text);
-            break;
-        }
-    }
+    // The chosen line itself, also when another line bears the same name.
+    (*FStrings)[index] = NewLine(text);
     FillTree();
-    for (int i = 0; i < FStrings->size(); ++i) {
-        if (Name(FStrings->at(i)) == text) {
-            SelectIndex(i);
-            break;
-        }
-    }
+    SelectIndex(index);
 }
 
 void TKvStringsDialog::DoDelete()
@@ -207,15 +197,11 @@ void TKvStringsDialog::DoDelete()
     const QString name = FUi.TreeView1->topLevelItem(index)->text(0);
     if (!AskOk(QStringLiteral("Удалить ") + name))
         return;
-    for (int i = 0; i < FStrings->size(); ++i) {
-        if (Name(FStrings->at(i)) == name) {
-            FStrings->removeAt(i);
-            FOrigins.removeAt(i);
-            FillTree();
-            SelectIndex(i - 1);
-            return;
-        }
-    }
+    // The chosen line goes, not the first of its name: two lines may share one name.
+    FStrings->removeAt(index);
+    FOrigins.removeAt(index);
+    FillTree();
+    SelectIndex(index - 1);
 }
 
 bool TKvStringsDialog::ChooseString(int& AIndex, QStringList& AValues, const QString& ACaption)

@@ -469,21 +469,9 @@ void TOptionsForm::CheckConnections()
     setEnabled(true);
 }
 
-void TOptionsForm::keyPressEvent(QKeyEvent* AEvent)
-{
-    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier)
-        FEscaped = true;
-    QDialog::keyPressEvent(AEvent);
-}
-
 void TOptionsForm::done(int AResult)
 {
-    if (!FClosed && FEscaped) {
-        // Esc: nothing of the dialog reaches the window parameter file.
-        FClosed = true;
-        FCurrent.clear();
-        QFile::remove(FScratch);
-    }
+    // The dialog has no cancel: however it closes, Esc included, the steps are saved.
     if (!FClosed) {
         Activate();
         ShowStatus(QStringLiteral("Сохранение данных, подождите..."));

@@ -50,7 +50,6 @@ public:
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
-    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     QLineEdit* Field(const QString& AKey) const { return FUi.Fields.value(AKey); }
@@ -81,7 +80,6 @@ private:
     bool FLoading = true;
     bool FActivated = false;
     bool FClosed = false;
-    bool FEscaped = false;
     QString FScratch;
     QString FCurrent;
 };

@@ -302,10 +302,10 @@ private slots:
         QCOMPARE(procedures.Item(1)->Tag(), 1);
         QCOMPARE(switches.Item(0)->Caption(), QString());
         QCOMPARE(switches.Item(0)->Description(), QStringLiteral("без табуляции"));
-        // The component's own editors first ("Настроить компонент" runs the first), then those of
-        // every window.
-        QCOMPARE(components.Item(0)->Caption(), QStringLiteral("Колонки"));
-        QCOMPARE(components.Item(1)->Caption(), QStringLiteral("Источник"));
+        // The editors in the classes' order too: those of every window ("ANYONE") first, then the
+        // component's own.
+        QCOMPARE(components.Item(0)->Caption(), QStringLiteral("Источник"));
+        QCOMPARE(components.Item(1)->Caption(), QStringLiteral("Колонки"));
         QCOMPARE(components.Item(1)->Tag(), 1);
         KV_EXPECT_THROW(components.Item(2), EKvException, QStringLiteral("TKvButtonsConfigItems: недопустимый индекс '2'"));
         KV_EXPECT_THROW(components.Item(-1), EKvException, QStringLiteral("недопустимый индекс '-1'"));

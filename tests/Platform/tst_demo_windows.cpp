@@ -10,6 +10,7 @@
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoUserProfile.h"
+#include "Platform/GridForm.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvContainerWindow.h"
 #include "Platform/KvDBPlanGrid.h"
@@ -822,12 +823,65 @@ private slots:
             QCOMPARE(after.mid(0, before.size()), before);
             QCOMPARE(after.size(), before.size() + 1);
             QVERIFY(!left);
-            if (code == 22)
-                QCOMPARE(TKvIniFile(path).ReadInteger(QStringLiteral("COMPONENT"), QStringLiteral("DAYSPERWEEK"), 0), 6);
+            if (code == 22) {
+                const TKvIniFile ini(path);
+                QCOMPARE(ini.ReadInteger(QStringLiteral("COMPONENT"), QStringLiteral("DAYSPERWEEK"), 0), 6);
+                // The report folder goes into the shared file in the form every workstation
+                // resolves, not as this machine's path.
+                QCOMPARE(ini.ReadString(QStringLiteral("COMPONENT"), QStringLiteral("RTF__GLOBAL_PATH"), QString()),
+                         QStringLiteral("%REMOTE_PATH%parameters\\reports"));
+            }
             QCOMPARE(QFile::exists(copy), backup);
             if (backup)
                 QCOMPARE(FileBytes(copy), bytes);
         }
+    }
+
+    // The customers in admin mode: after a change, "Применить" of the button editor builds the
+    // commands again, and "Отбор" keeps the list of the source's named filters it opened with.
+    void applyKeepsTheNamedFilters()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        auto* window = qobject_cast<TGridForm*>(form->FindWindow(1));
+        QVERIFY(window);
+        auto* grid = KvChild<TKvDBGrid>(window, "Component");
+        auto items = [grid] {
+            for (int i = 0; i < grid->Bill.Count(); ++i)
+                if (grid->Bill.Items(i)->Caption == QStringLiteral("Отбор"))
+                    return grid->Bill.Items(i)->SubMenuStr;
+            return QStringLiteral("no button");
+        };
+        const QString before = items();
+        QVERIFY2(before.startsWith(QStringLiteral("Без фильтра;-;Северо-Запад")), qPrintable(before));
+        auto* editor = window->findChild<TKvButtonsConfig*>(QStringLiteral("KvButtonsConfig1"));
+        QVERIFY(editor && editor->isVisible());
+        QTreeWidget* tree = editor->MainTree();
+        QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        tree->scrollToItem(last);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(last).center());
+        QCOMPARE(tree->currentItem(), last);
+        auto toolButton = [editor](const char* AAction) {
+            return qobject_cast<QToolButton*>(
+                editor->MainToolBar()->widgetForAction(editor->Action(QString::fromLatin1(AAction))));
+        };
+        QToolButton* delimiter = toolButton("ActionAddDelimiter");
+        QVERIFY(delimiter && delimiter->isEnabled());
+        QTest::mouseClick(delimiter, Qt::LeftButton);
+        QVERIFY(editor->Changed());
+        QToolButton* apply = toolButton("ActionBuildButtons");
+        QVERIFY(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(!editor->Changed());
+        QCOMPARE(items(), before);
+        QPointer<TGridForm> closed(window);
+        window->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
     }
 
     // The orders (a master-detail window, open from the start) closed in admin mode without a

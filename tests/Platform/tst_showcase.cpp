@@ -117,6 +117,28 @@ void PickFromNextPopup(const QString& ACaption)
     });
 }
 
+// Opens the component editor ACaption from the drop-down list of the button editor's "Настроить
+// компонент", with the mouse on the tool button's arrow.
+void PickComponentEditor(QWidget* AEditor, const QString& ACaption)
+{
+    // The window maximized, so that the editor's tool bar shows all its buttons.
+    for (QWidget* w = AEditor; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+            frame->showMaximized();
+            Settle();
+        }
+    QToolButton* button = nullptr;
+    for (QToolButton* b : AEditor->findChildren<QToolButton*>(QStringLiteral("ComponentsToolButton")))
+        if (b->menu())
+            button = b;
+    QVERIFY2(button, qPrintable(QStringLiteral("%1 tool buttons, bar %2 wide")
+                                    .arg(AEditor->findChildren<QToolButton*>(QStringLiteral("ComponentsToolButton")).size())
+                                    .arg(AEditor->width())));
+    PickFromNextPopup(ACaption);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+    Settle();
+}
+
 // Chooses AItem of the main menu's group AGroup from the keyboard, as the user does without the
 // mouse: Alt pressed and let go where the keyboard is, Right along the menu bar to the group,
 // Down to open it and along its items, Enter. False when the keys never reach the item.
@@ -2955,8 +2977,10 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
-    // Admin mode on the discount chart: the button editor's "Настроить компонент" (F9) opens the
-    // chart's settings, where the outside program is chosen; a click on the bar of the supplier
+    // Admin mode on the discount chart: the button editor's "Настроить компонент" lists the editors
+    // of every window first (F9 opens the first of them, the data source's) and the chart's own
+    // "Настройка графика" after them; chosen from the list it opens the chart's settings, where
+    // the outside program is chosen; a click on the bar of the supplier
     // with a logo and "Внешняя программа" (Ctrl+O) open the logo, named by %REMOTE_PATH% in the
     // table, with that program; the window file keeps the program when the window closes.
     void chartSettingsFromTheButtonEditor()
@@ -2976,10 +3000,18 @@ private slots:
             KvChild<TKvComboEdit>(d, "cedAPIProgram")->SetText(QStringLiteral("viewer"));
             return int(mrOk);
         });
-        QTreeWidget* tree = editor->MainTree();
-        tree->setFocus();
-        QTest::keyClick(tree, Qt::Key_F9);
-        Settle();
+        QMenu* list = nullptr;
+        for (QToolButton* b : editor->findChildren<QToolButton*>(QStringLiteral("ComponentsToolButton")))
+            if (b->menu())
+                list = b->menu();
+        QVERIFY(list);
+        QStringList editors;
+        for (QAction* a : list->actions())
+            editors << a->text();
+        QCOMPARE(editors, (QStringList{QStringLiteral("Источник данных"), QStringLiteral("Параметры окна"),
+                                       QStringLiteral("Текст запроса"), QStringLiteral("Таймер кнопок"),
+                                       QStringLiteral("Настройка графика")}));
+        PickComponentEditor(editor, QStringLiteral("Настройка графика"));
         FDialogs->VerifyAllUsed();
         QCOMPARE(title, QStringLiteral("Настройка графика"));
         TKvChartView* view = f->Component->DBChart();
@@ -3060,7 +3092,8 @@ private slots:
         const QByteArray bytes = raw.readAll();
         raw.close();
         QVERIFY(select(QStringLiteral("Взять из товаров")));
-        for (const bool ok : {false, true}) {
+        QByteArray afterOk;
+        for (const bool ok : {false, true, true}) {
             QString alias, query;
             FDialogs->ExpectModal(QStringLiteral("FormOptions"), [&](QDialog* d) {
                 d->show();
@@ -3076,19 +3109,20 @@ private slots:
             FDialogs->VerifyAllUsed();
             QCOMPARE(alias, QStringLiteral("ORDERS"));
             QCOMPARE(query, QStringLiteral("SELECT ID, NAME, UNIT FROM GOODS\nWHERE ID NOT IN (SELECT ID FROM GOODS_ARCHIVE) ORDER BY ID"));
-            if (!ok) {
-                QVERIFY(raw.open(QIODevice::ReadOnly));
-                QCOMPARE(raw.readAll(), bytes);
-                raw.close();
-            }
+            // Cancel leaves the file as it was; OK on the same settings, saved again, writes the
+            // bytes of the save before (no line is added at each save).
+            QVERIFY(raw.open(QIODevice::ReadOnly));
+            const QByteArray now = raw.readAll();
+            raw.close();
+            if (!ok || !afterOk.isEmpty())
+                QCOMPARE(now, ok ? afterOk : bytes);
+            if (ok)
+                afterOk = now;
         }
         QCOMPARE(settings(), before);
-        // The exchange button's step editor shows the window file's step; an edit left with Esc
-        // writes nothing into the file.
+        // The exchange button's step editor shows the window file's step; it has no cancel, so an
+        // edit left with Esc is saved into the file.
         QVERIFY(select(QStringLiteral("Передать на сервер")));
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        const QByteArray beforeSteps = raw.readAll();
-        raw.close();
         QString keyField;
         FDialogs->ExpectModal(QStringLiteral("OptionsForm"), [&](QDialog* d) {
             d->show();
@@ -3103,13 +3137,224 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(keyField, QStringLiteral("ID"));
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        QCOMPARE(raw.readAll(), beforeSteps);
-        raw.close();
+        QCOMPARE(TKvIniFile(file).ReadString(QStringLiteral("АРХИВ"), QStringLiteral("EXPORT_TABLE"), QString()),
+                 QStringLiteral("ARCHIVE_COPY"));
         QPointer<TGridForm> closed(f);
         f->MdiFrame()->close();
         QTRY_VERIFY(!closed);
         QCOMPARE(settings(), before);
+    }
+
+    // Admin mode on the orders by dates, opened with a remark typed into its parameter dialog:
+    // every editor of the button editor's "Настроить компонент" list, left with Esc, writes
+    // nothing; the window file stays byte for byte as it was, also after the window is closed.
+    void componentEditorsLeftWithEscWriteNothing_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("link") << QStringLiteral("Параметры окна") << QStringLiteral("frmExtraLinkEdit");
+        QTest::newRow("data source") << QStringLiteral("Источник данных") << QStringLiteral("TfrmMetaSourceColumn");
+        QTest::newRow("timer") << QStringLiteral("Таймер кнопок") << QStringLiteral("FormKvButtonsTimerConfig");
+        // "Настроить кнопку" (F10) on "Строки заказа": the window link dialog, and in it the link's
+        // parameters ("Настроить ссылку"), each left with Esc.
+        QTest::newRow("button set-up") << QString() << QStringLiteral("ConfigInnerProcForm");
+    }
+    void componentEditorsLeftWithEscWriteNothing()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, dialog);
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->actAdminWnd->trigger();
+        QVERIFY(FForm->AdminMode());
+        const QString file = FCopy + QStringLiteral("/config/parameters/orders_dates.ini");
+        auto bytes = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QVERIFY(!before.isEmpty());
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            for (QFrame* cell : d->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^Cell\\d+$")))) {
+                auto* label = cell->findChild<QLabel*>(QStringLiteral("Label"));
+                auto* edit = cell->findChild<QLineEdit*>(QStringLiteral("Edit"));
+                if (label && label->text() == QStringLiteral("Отметка") && edit) {
+                    edit->setFocus();
+                    TypeText(edit, QStringLiteral("Счёт"));
+                }
+            }
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
+        QVERIFY(f);
+        auto* buttons = f->findChild<TKvButtonsConfig*>();
+        QVERIFY(buttons && buttons->isVisible());
+        // Esc where the keyboard is; an editor open in a cell takes the first one.
+        const auto escape = [](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            for (int i = 0; i < 3 && d->result() == 0; ++i) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && d->isAncestorOf(focus) ? focus : d, Qt::Key_Escape);
+            }
+            return d->result();
+        };
+        int shown = 0;
+        FDialogs->ExpectModal(dialog, [&](QDialog* d) {
+            ++shown;
+            if (editor.isEmpty()) {
+                FDialogs->ExpectModal(QStringLiteral("frmMetaLinkEdit"), [&](QDialog* link) {
+                    ++shown;
+                    return escape(link);
+                });
+                d->show();
+                QTest::mouseClick(KvChild<QPushButton>(d, "Button1"), Qt::LeftButton);
+            }
+            return escape(d);
+        });
+        if (editor.isEmpty()) {
+            QTreeWidget* tree = buttons->MainTree();
+            const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("Строки заказа"), Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            tree->scrollToItem(found.first());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+            QTest::keyClick(tree, Qt::Key_F10);
+            Settle();
+        } else {
+            PickComponentEditor(buttons, editor);
+        }
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shown, editor.isEmpty() ? 2 : 1);
+        QCOMPARE(bytes(), before);
+        QPointer<TGridForm> closed(f);
+        f->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        QCOMPARE(bytes(), before);
+    }
+
+    // Admin mode on the prices by the timer: a description given to a button (Ctrl+F2, typed, OK)
+    // and applied with "Применить" is in the window file once the window closes.
+    void descriptionAloneIsWritten()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->actAdminWnd->trigger();
+        QVERIFY(FForm->AdminMode());
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Цены по таймеру")));
+        QVERIFY(f);
+        auto* editor = f->findChild<TKvButtonsConfig*>();
+        QVERIFY(editor && editor->isVisible());
+        QTreeWidget* tree = editor->MainTree();
+        QVERIFY(tree->topLevelItemCount() > 0);
+        QTreeWidgetItem* first = tree->topLevelItem(0);
+        tree->scrollToItem(first);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center());
+        Settle();
+        QCOMPARE(tree->currentItem(), first);
+        const QString caption = first->text(0);
+        FDialogs->ExpectModal(QStringLiteral("frmEditStrings"), [](QDialog* d) {
+            d->show();
+            auto* memo = KvChild<QPlainTextEdit>(d, "Memo");
+            memo->setFocus();
+            TypeText(memo, QStringLiteral("Цены каждые полминуты"));
+            return ClickOk(d);
+        });
+        QTest::keyClick(tree, Qt::Key_F2, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        auto* apply = qobject_cast<QToolButton*>(editor->MainToolBar()->widgetForAction(editor->Action(QStringLiteral("ActionBuildButtons"))));
+        QVERIFY(apply && apply->isEnabled());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        Settle();
+        QVERIFY(!editor->Changed());
+        QPointer<TGridForm> closed(f);
+        f->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        const TKvIniFile ini(FCopy + QStringLiteral("/config/parameters/prices_timer.ini"));
+        QCOMPARE(ini.ReadString(QStringLiteral("BUTTONS_0"), QStringLiteral("Caption"), QString()), caption);
+        QCOMPARE(ini.ReadStrings(QStringLiteral("BUTTONS_0"), QStringLiteral("Description")),
+                 QStringList{QStringLiteral("Цены каждые полминуты")});
+    }
+
+    // Admin mode: the picture chooser of a button opens with no picture chosen; Enter there, or OK,
+    // with nothing picked leaves the button's picture as it was.
+    void pictureChooserWithoutAPickKeepsThePicture()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->actAdminWnd->trigger();
+        QVERIFY(FForm->AdminMode());
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Цены по таймеру")));
+        QVERIFY(f);
+        auto* editor = f->findChild<TKvButtonsConfig*>();
+        QVERIFY(editor);
+        QTreeWidget* tree = editor->MainTree();
+        QTreeWidgetItem* first = tree->topLevelItem(0);
+        tree->scrollToItem(first);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center());
+        Settle();
+        auto* picture = KvChild<TKvComboEdit>(editor, "FOptionPICTURE");
+        const QString before = picture->Text();
+        int selected = -1;
+        FDialogs->ExpectModal(QStringLiteral("BitmapsBinEdit"), [&selected](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            auto* list = KvChild<QListWidget>(d, "lvPictures");
+            list->setFocus();
+            selected = int(list->selectedItems().size());
+            QTest::keyClick(list, Qt::Key_Return);
+            if (d->result() == 0)
+                return ClickOk(d);
+            return d->result();
+        });
+        QTest::mouseClick(picture->Button(), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(selected, 0);
+        QCOMPARE(picture->Text(), before);
+        QVERIFY(!editor->Changed());
+    }
+
+    // Admin mode: the customers' window picked from a supplier's "Город" shows its button editor,
+    // as the windows of the main window's area do.
+    void pickWindowShowsItsButtonEditorInAdminMode()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->actAdminWnd->trigger();
+        QVERIFY(FForm->AdminMode());
+        TGridForm* f = OpenSuppliers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поставщик"),
+                                    QStringLiteral("АО «Пишущие принадлежности»"));
+        QVERIFY(grid);
+        bool editorShown = false, pickShown = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            TKvDBComboEdit* city = Chooser(d, "CITY");
+            if (!city)
+                return int(mrAbort);
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* c) {
+                c->show();
+                pickShown = true;
+                auto* editor = c->findChild<TKvButtonsConfig*>();
+                editorShown = editor && editor->isVisible() && editor->Active();
+                QTest::keyClick(c, Qt::Key_Escape);
+                return c->result();
+            });
+            QTest::mouseClick(city->Button(), Qt::LeftButton);
+            Settle();
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            return d->result();
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(pickShown);
+        QVERIFY(editorShown);
     }
 
     // The archive's note has INSERTONLY: the card offers it on a new record and on a stored one

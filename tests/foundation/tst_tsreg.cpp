@@ -76,16 +76,20 @@ private slots:
         }
     }
 
-    void readsCreateTheKeyExceptReadBool()
+    // The key is a file here: reads give the defaults and leave no empty file behind; the first
+    // write makes it.
+    void readsLeaveNoKeyBehind()
     {
         TTsRegistry r;
         r.PackageName = QStringLiteral("Common");
         r.AppName = QStringLiteral("Fresh");
         QVERIFY(!QFile::exists(r.AppKeyFile()));
         QCOMPARE(r.ReadBool(QStringLiteral("X"), true), true);
-        QVERIFY(!QFile::exists(r.AppKeyFile()));
         QCOMPARE(r.ReadInteger(QStringLiteral("X"), 7), 7);
-        QVERIFY(QFile::exists(r.AppKeyFile()));
+        QCOMPARE(r.ReadString(QStringLiteral("X"), QStringLiteral("d")), QStringLiteral("d"));
+        QVERIFY(!QFile::exists(r.AppKeyFile()));
+        r.WriteInteger(QStringLiteral("X"), 8);
+        QCOMPARE(r.ReadInteger(QStringLiteral("X"), 7), 8);
     }
 
     void namesAreRequired()

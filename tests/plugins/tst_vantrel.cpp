@@ -915,25 +915,25 @@ private slots:
         QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
     }
 
-    // The step editor ended every way, after an edit: OK and the close box save it; Esc, typed in
-    // a field or in the query, leaves the window file byte for byte as it was, also for a button
-    // that had no steps (whose new step holds only defaults).
+    // The step editor has no cancel: ended every way after an edit (OK, the close box, Esc typed
+    // in a field or in the query), it saves the steps into the window file, also for a button
+    // that had no steps (whose new step holds the defaults and the edit).
     void stepEditorEndsEveryWay_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("withSteps");
-        QTest::addColumn<bool>("saves");
-        QTest::newRow("OK") << "ok" << true << true;
-        QTest::newRow("close box") << "close" << true << true;
-        QTest::newRow("Esc in a field") << "escField" << true << false;
-        QTest::newRow("Esc in the query") << "escQuery" << true << false;
-        QTest::newRow("Esc, no steps yet") << "escField" << false << false;
+        QTest::addColumn<QString>("step");
+        QTest::newRow("OK") << "ok" << true << "S1";
+        QTest::newRow("close box") << "close" << true << "S1";
+        QTest::newRow("Esc in a field") << "escField" << true << "S1";
+        QTest::newRow("Esc in the query") << "escQuery" << true << "S1";
+        QTest::newRow("Esc, no steps yet") << "escField" << false << QStringLiteral("Экспорт_1");
     }
     void stepEditorEndsEveryWay()
     {
         QFETCH(QString, how);
         QFETCH(bool, withSteps);
-        QFETCH(bool, saves);
+        QFETCH(QString, step);
         const QString file = FFolders->Root() + "window.ini";
         {
             TKvVantrelIniFile ini(file);
@@ -943,11 +943,6 @@ private slots:
                 ini.WriteString("S1", "EXPORT_TABLE", "T1");
             }
         }
-        auto bytes = [&file] {
-            QFile f(file);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const QByteArray before = bytes();
         QString scratch;
         TTestDialogService dialogs;
         dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
@@ -967,13 +962,9 @@ private slots:
         });
         QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
         QVERIFY(!QFile::exists(scratch));
-        if (!saves) {
-            QCOMPARE(bytes(), before);
-            return;
-        }
         TKvVantrelIniFile ini(file);
-        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList{"S1"});
-        QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T9"));
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList{step});
+        QCOMPARE(ini.ReadString(step, "EXPORT_TABLE", ""), QStringLiteral("T9"));
         QCOMPARE(ini.ReadString("DATASOURCE", "SQL", ""), QStringLiteral("SELECT 1"));
     }
 

@@ -330,6 +330,29 @@ private slots:
         QCOMPARE(FileLines(x.Path(QStringLiteral("export.csv"))), (QStringList{"", "", "", ""}));
     }
 
+    // The first showing closed with Esc leaves no settings file behind, however far it went.
+    void firstShowingCancelledMakesNoSettingsFile()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        QString file;
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            file = f->Registry().AppKeyFile();
+            f->show();
+            PickFormat(f, xfSQL);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            QTest::keyClick(f, Qt::Key_Escape);
+            return f->result();
+        });
+        QVERIFY(!w.Execute());
+        x.Dialogs.VerifyAllUsed();
+        QVERIFY(!file.isEmpty());
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    }
+
     // "Готово" keeps the settings for the next showing; "Отмена" keeps nothing.
     void settingsKeptAfterFinishNotAfterCancel()
     {

@@ -79,6 +79,8 @@ private slots:
     void stringsOkHiddenWithoutChoose();
     void stringsEditDropsDescription();
     void stringsDeleteSelectsPrevious();
+    void stringsActOnTheChosenOfTwoNamesakes_data();
+    void stringsActOnTheChosenOfTwoNamesakes();
     void stringsWholeLinesKeepTheirEquals();
 
     void multiInitialLists();
@@ -290,6 +292,46 @@ void TestKvChoiceDialogs::stringsDeleteSelectsPrevious()
     QVERIFY(dlg.ChooseString(index, values, QString()));
     QCOMPARE(index, 2);
     QCOMPARE(values, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+}
+
+// Two lines of one name (two saved cube layouts called alike): "Удалить" and "Изменить" on the
+// second one act on that line, the first stays as it was, and each line keeps its origin.
+void TestKvChoiceDialogs::stringsActOnTheChosenOfTwoNamesakes_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QList<int>>("origins");
+    QTest::newRow("delete") << QStringLiteral("actDelete")
+                            << QStringList{QStringLiteral("X=first"), QStringLiteral("Y=other")}
+                            << QList<int>{0, 2};
+    QTest::newRow("edit") << QStringLiteral("actEdit")
+                          << QStringList{QStringLiteral("X=first"), QStringLiteral("Z="), QStringLiteral("Y=other")}
+                          << QList<int>{0, 1, 2};
+}
+
+void TestKvChoiceDialogs::stringsActOnTheChosenOfTwoNamesakes()
+{
+    QFETCH(QString, action);
+    QStringList values{QStringLiteral("X=first"), QStringLiteral("X=second"), QStringLiteral("Y=other")};
+    TKvStringsDialog dlg;
+    dlg.SetOptions(TKvModifyOptions(moEdit) | moDelete);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+        d->show();
+        tree->setFocus();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(1)).center());
+        if (action == QLatin1String("actDelete"))
+            FDialogs->ExpectMessage(QStringLiteral("Удалить X"), mrOk);
+        else
+            FDialogs->ExpectInput(QStringLiteral("Редактирование"), QStringLiteral("Z"));
+        KvChild<QAction>(d, action.toLatin1().constData())->trigger();
+        return int(mrCancel);
+    });
+    int index = -1;
+    dlg.ChooseString(index, values, QString());
+    QTEST(values, "values");
+    QTEST(dlg.LineOrigins(), "origins");
 }
 
 void TestKvChoiceDialogs::multiInitialLists()
