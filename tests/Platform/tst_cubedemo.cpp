@@ -147,6 +147,55 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     }
 
+    // "Куб продаж" read again by the window's reload (F5) and the cube's refresh (F11) looks as
+    // before: the captions of the bars (the date splits' "Год (Дата)" among them) and over the
+    // columns, the widths of the row sections and the value columns, the values in their format.
+    void readingAgainKeepsWhatTheUserSees_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("reload F5") << int(Qt::Key_F5);
+        QTest::newRow("refresh F11") << int(Qt::Key_F11);
+    }
+    void readingAgainKeepsWhatTheUserSees()
+    {
+        QFETCH(int, key);
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QAction* item = MenuItem(form, QStringLiteral("Куб продаж"));
+        QVERIFY(item);
+        item->trigger();
+        auto* cube = qobject_cast<TCubeForm*>(form->FindWindow(21));
+        QVERIFY(cube);
+        cube->BringToFront();
+        QApplication::processEvents();
+        TCubeGrid* grid = cube->Component->CubeGrid();
+        TCubeGridCases* cases = grid->Cases();
+        TCubeGridHeader* heads = grid->ColHeaders();
+        const auto seen = [&] {
+            QStringList out;
+            for (TCubeDimensionBar* bar : {grid->AvailableDimensions(), grid->RowDimensions(), grid->ColDimensions()})
+                for (const THeaderSection& s : bar->Sections())
+                    out << QStringLiteral("%1 %2").arg(s.Text).arg(s.Width);
+            for (int r = 0; r < heads->RowCount() - 1; ++r)
+                for (int c = 0; c < heads->ColCount(); ++c)
+                    out << heads->CellText(c, r);
+            for (int c = 0; c < cases->ColCount(); ++c) {
+                out << QStringLiteral("column %1: %2 / %3").arg(c).arg(heads->columnWidth(c)).arg(cases->columnWidth(c));
+                out << cases->Model()->CellText(c, cases->RowCount() - 1);
+            }
+            for (int r = 0; r < grid->RowHeaders()->RowCount(); ++r)
+                out << grid->RowHeaders()->CellText(0, r);
+            return out;
+        };
+        const QStringList before = seen();
+        cases->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() == cases);
+        QTest::keyClick(cases, Qt::Key(key));
+        QApplication::processEvents();
+        QCOMPARE(seen(), before);
+    }
+
     // Enter on a cell ("Содержимое") lists the cell's records with the plain values of the facts,
     // not in the grid's format of the totals ("1 134,00").
     void cellRecordsShowPlainValues()

@@ -826,6 +826,30 @@ private slots:
         QCOMPARE(after, before);
     }
 
+    // "Обновить" (F11) returns the cube to one row dimension and reads the records again: the
+    // width the user dragged on that dimension's section stays.
+    void refreshKeepsADraggedRowWidth()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_HOR");
+        auto form = fx.Show();
+        TCubeDimensionBar* rows = form->Component->CubeGrid()->RowDimensions();
+        QCOMPARE(TCubeWindowFixture::Texts(rows), QStringList({"Регион", "Товар"}));
+        const THeaderSection section = rows->Sections().at(0);
+        const QPoint edge(section.Right() - 2, rows->height() / 2);
+        QTest::mousePress(rows, Qt::LeftButton, {}, edge);
+        for (int dx = 3; dx <= 24; dx += 3)
+            QTest::mouseMove(rows, edge + QPoint(dx, 0));
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, edge + QPoint(24, 0));
+        QCOMPARE(rows->Sections().at(0).Width, section.Width + 24);
+        form->Component->CubeGrid()->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QTRY_COMPARE(TCubeWindowFixture::Texts(rows), QStringList{"Регион"});
+        QCOMPARE(rows->Sections().at(0).Width, section.Width + 24);
+        QCOMPARE(form->Component->CubeGrid()->RowHeaders()->columnWidth(0), section.Width + 24);
+    }
+
     void refusedLinkDialogWritesNoLayout()
     {
         TCubeWindowFixture fx;
