@@ -360,11 +360,11 @@ void TfrmSpyDrillDown::FormButtons(bool AHistory)
         captions << columns.Items(i).Title().Caption();
     FUi.ButtonPanel->AddDropButton(
         QStringLiteral("              | Сортировка               | GRID_SORT       |           |"),
-        captions.join(QLatin1Char(';')) + QLatin1Char(';'),
+        KvDropDownItems(captions) + QLatin1Char(';'),
         [this](QObject* Sender) {
             if (auto* a = qobject_cast<QAction*>(Sender)) {
                 a->setChecked(true); // the list shows the sorting in force
-                RunSort(a->text());
+                RunSort(KvDropDownCaption(a));
             }
         },
         0);

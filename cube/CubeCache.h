@@ -53,6 +53,13 @@ public:
     void SetMaxValueLenght(int v) { FMaxValueLenght = v; }
     int Width() const { return FWidth; }
     void SetWidth(int v) { FWidth = v; }
+    // The width the user gave the dimension's section: kept when the cache is loaded again.
+    bool UserWidth() const { return FUserWidth; }
+    void SetUserWidth(int v)
+    {
+        FWidth = v;
+        FUserWidth = true;
+    }
     bool Sorted() const { return FSorted; }
 
     // Finds or adds the distinct value and stores it for the record.
@@ -107,6 +114,7 @@ private:
     QString FCaption;
     int FMaxValueLenght = 0;
     int FWidth = 0;
+    bool FUserWidth = false;
     bool FSorted;
     mutable bool FDirty = false; // values added after the last sort
     mutable std::vector<std::unique_ptr<TCubeUniqValue>> FUniq;

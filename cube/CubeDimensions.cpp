@@ -617,7 +617,7 @@ void TCubeDimensionBar::ResizeSection(int no, int width)
     resize(sum, height());
     if (FDimensionType == cdtRows && no < FieldCount())
         if (TCubeCacheStrCol* col = FFields->Items(no)->CasheCol())
-            col->SetWidth(s.Width);
+            col->SetUserWidth(s.Width);
     if (OnSectionResize)
         OnSectionResize(this);
 }
@@ -726,13 +726,17 @@ void TCubeDimensionBar::StartDrag()
 
 void TCubeDimensionBar::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (!e->mimeData()->hasFormat(CubeDimensionMimeType()))
+    if (!e->mimeData()->hasFormat(CubeDimensionMimeType()) || !qobject_cast<TCubeDimensionBar*>(e->source()))
         return;
+    // A dimension dragged into the bar is the bar's, wherever the pointer is: refused over its own
+    // section it must not go on to the panel under the bar (the corner panel would take it out of
+    // the cube), and the bar must hear the moves that bring it over another section. So the entry
+    // is always taken; each move then says whether a drop is accepted there.
     const QPoint p = e->position().toPoint();
-    if (DragOver(e->source(), p.x(), p.y()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    const bool accept = DragOver(e->source(), p.x(), p.y());
+    e->acceptProposedAction();
+    if (!accept)
+        e->setDropAction(Qt::IgnoreAction);
 }
 
 void TCubeDimensionBar::dragMoveEvent(QDragMoveEvent* e)
@@ -753,6 +757,11 @@ void TCubeDimensionBar::dragLeaveEvent(QDragLeaveEvent* e)
 void TCubeDimensionBar::dropEvent(QDropEvent* e)
 {
     const QPoint p = e->position().toPoint();
+    // Released where the bar refuses the dimension (over the section it was pressed on): nothing.
+    if (!e->mimeData()->hasFormat(CubeDimensionMimeType()) || !DragOver(e->source(), p.x(), p.y())) {
+        e->ignore();
+        return;
+    }
     e->acceptProposedAction();
     DragDrop(e->source(), p.x(), p.y());
 }

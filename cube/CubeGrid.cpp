@@ -164,6 +164,11 @@ TCubeGrid::TCubeGrid(QWidget* AParent) : QWidget(AParent), FDataLink(std::make_u
     };
     FRowHeaders->OnTopLeftChanged = [this](QObject*) { FCases->SetTopRow(FRowHeaders->TopRow()); };
     FColHeaders->OnTopLeftChanged = [this](QObject*) { FCases->SetLeftCol(FColHeaders->LeftCol()); };
+    // A value column sized by its border in the value grid sizes its header column too.
+    FCases->OnColumnSized = [this](int ACol, int AWidth) {
+        if (ACol < FColHeaders->ColCount())
+            FColHeaders->SetUserWidth(ACol, AWidth);
+    };
     FColHeaders->OnColWidthChanged = [this](QObject*) {
         for (int i = 0; i < FColHeaders->ColCount() && i < FCases->ColCount(); ++i)
             if (FCases->columnWidth(i) != FColHeaders->columnWidth(i))
@@ -445,6 +450,7 @@ bool TCubeGrid::eventFilter(QObject* o, QEvent* e)
             auto* header = qobject_cast<TCubeGridHeader*>(part);
             // The end of a border drag is no click.
             if (FOnClick && m->button() == Qt::LeftButton && !(header && header->Sizing())
+                && !(part == FCases && FCases->Sizing())
                 && static_cast<QWidget*>(o)->rect().contains(m->position().toPoint()))
                 FOnClick(part);
             break;
@@ -562,16 +568,9 @@ void TCubeGrid::DoCellDetail()
     FCellDetail->CreateDataSet();
     for (int i = 0; i < cache->DimensionCount(); ++i)
         FCellDetail->FieldByName(cache->DimensionNames().at(i))->SetDisplayLabel(cache->DimensionCol(i)->Caption());
-    for (int i = 0; i < cache->CaseCount(); ++i) {
-        TField* field = FCellDetail->FieldByName(cache->CaseNames().at(i));
-        field->SetDisplayLabel(cache->CaseCol(i)->Caption());
-        // A fact's records read as the fact does in the grid: in the format of its first fact.
-        for (int k = 0; k < engine->Cases().Count(); ++k)
-            if (engine->Cases().Items(k)->FieldName().compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
-                field->SetDisplayFormat(engine->Cases().Items(k)->DisplayFormat());
-                break;
-            }
-    }
+    // The records show the plain values of the facts (the grid's format is for the totals).
+    for (int i = 0; i < cache->CaseCount(); ++i)
+        FCellDetail->FieldByName(cache->CaseNames().at(i))->SetDisplayLabel(cache->CaseCol(i)->Caption());
 
     const TCubeCell cell = engine->CubeGridCells().Cells(FCases->Col(), FCases->Row());
     if (cell.Element) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -19,6 +20,28 @@ namespace {
 class TCubeGridCasesDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Each cell is framed in black: a line along its top and its left edge, and along the right
+    // edge of the last column and the bottom edge of the last row, so that the lines of
+    // neighbouring cells meet in one black grid.
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        QStyleOptionViewItem option(AOption);
+        option.rect = AOption.rect.adjusted(1, 1, -1, -1);
+        APainter->fillRect(AOption.rect, AIndex.data(Qt::BackgroundRole).value<QColor>());
+        QStyledItemDelegate::paint(APainter, option, AIndex);
+        const QRect r = AOption.rect;
+        APainter->save();
+        APainter->setPen(Qt::black);
+        APainter->drawLine(r.topLeft(), r.topRight());
+        APainter->drawLine(r.topLeft(), r.bottomLeft());
+        const QAbstractItemModel* model = AIndex.model();
+        if (AIndex.column() == model->columnCount() - 1)
+            APainter->drawLine(r.topRight(), r.bottomRight());
+        if (AIndex.row() == model->rowCount() - 1)
+            APainter->drawLine(r.bottomLeft(), r.bottomRight());
+        APainter->restore();
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -101,7 +124,8 @@ TCubeGridCases::TCubeGridCases(QWidget* AParent) : QTableView(AParent), FModel(n
     setItemDelegate(new TCubeGridCasesDelegate(this));
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
-    setShowGrid(true);
+    // The cells draw their own black frames (the delegate).
+    setShowGrid(false);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -213,8 +237,72 @@ QString TCubeGridCases::HintAt(int ACol, int ARow) const
     return CubeFormat(QStringLiteral("%s = %s"), {cell.DisplayLabel, cell.ValueStr});
 }
 
+int TCubeGridCases::SizingColumnAt(int x) const
+{
+    for (int c = qMax(0, columnAt(0)); c >= 0 && c < ColCount(); ++c) {
+        const int right = columnViewportPosition(c) + columnWidth(c);
+        if (x >= right - 3 && x <= right + 1)
+            return c;
+        if (right > x + 1 || right > viewport()->width())
+            break;
+    }
+    return -1;
+}
+
+// A column is sized by dragging its right border anywhere down the grid: the only option the
+// grid gives the mouse besides choosing a cell.
+void TCubeGridCases::mousePressEvent(QMouseEvent* e)
+{
+    const int x = e->position().toPoint().x();
+    const int col = e->button() == Qt::LeftButton && Active() ? SizingColumnAt(x) : -1;
+    if (col >= 0) {
+        FSizingCol = col;
+        FSizingOfs = columnViewportPosition(col) + columnWidth(col) - x;
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void TCubeGridCases::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (FSizingCol >= 0) {
+        FSizingCol = -1;
+        if (SizingColumnAt(e->position().toPoint().x()) < 0)
+            viewport()->unsetCursor();
+        e->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(e);
+}
+
+bool TCubeGridCases::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::Leave && FSizingCol < 0)
+        viewport()->unsetCursor();
+    return QTableView::viewportEvent(e);
+}
+
 void TCubeGridCases::mouseMoveEvent(QMouseEvent* e)
 {
+    const int x = e->position().toPoint().x();
+    if (FSizingCol >= 0) {
+        if (e->buttons() & Qt::LeftButton) {
+            const int width = qMax(1, x + FSizingOfs - columnViewportPosition(FSizingCol));
+            if (width != columnWidth(FSizingCol)) {
+                setColumnWidth(FSizingCol, width);
+                if (OnColumnSized)
+                    OnColumnSized(FSizingCol, width);
+            }
+            e->accept();
+            return;
+        }
+        FSizingCol = -1;
+    }
+    if (Active() && SizingColumnAt(x) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
     if (FAutoHint) {
         const QModelIndex i = indexAt(e->position().toPoint());
         FHint = i.isValid() ? HintAt(i.column(), i.row()) : QString();

@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <functional>
+
 class TCubeEngine;
 class TCubeGridCases;
 
@@ -72,13 +74,22 @@ public:
 
     TNotifyEvent OnTopLeftChanged;
     TNotifyEvent OnDblClick;
+    // The user dragged the right border of a column to a new width.
+    std::function<void(int ACol, int AWidth)> OnColumnSized;
+    // The column whose right border lies under x (viewport coordinates), where a press starts
+    // sizing that column; -1 elsewhere.
+    int SizingColumnAt(int x) const;
+    bool Sizing() const { return FSizingCol >= 0; }
     // The hint shown for the cell under the pointer ("label = value"), empty outside.
     QString CurrentHint() const { return FHint; }
     QString HintAt(int ACol, int ARow) const;
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -89,4 +100,8 @@ private:
     TCubeGridCasesShowMethod FShowCase = csmValues;
     int FVisibleCaseCount = 0;
     QString FHint;
+    // The column being sized by a drag of its right border (-1 none), and the distance from the
+    // pointer to that border when the press came.
+    int FSizingCol = -1;
+    int FSizingOfs = 0;
 };

@@ -94,6 +94,12 @@ public:
     bool Sizing() const { return FSizingCol >= 0; }
     // True once the user has dragged the border of the column: it keeps the width given.
     bool UserSized(int ACol) const { return FUserSized.contains(ACol); }
+    // The user gave the column a width elsewhere (the value grid's border): it keeps it.
+    void SetUserWidth(int ACol, int AWidth)
+    {
+        FUserSized.insert(ACol);
+        setColumnWidth(ACol, AWidth);
+    }
     // The width the column's caption in the last header row needs (its icon and its text).
     int CaptionWidth(int ACol) const;
 

@@ -152,10 +152,13 @@ void TfrmCubeSelectDimList::mousePressEvent(QMouseEvent* e)
     QWindow* window = under && under->window() != this ? under->window()->windowHandle() : nullptr;
     if (!window)
         return;
+    // Handed on at once, before the release of the same click that the window system may have
+    // queued already: a press that came after its own release would open another section's
+    // list only to lose it again.
     const QPointF local = window->mapFromGlobal(global);
-    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, e->globalPosition(),
-                                                        e->button(), e->buttons(), e->modifiers(),
-                                                        e->pointingDevice()));
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, e->globalPosition(), e->button(), e->buttons(),
+                      e->modifiers(), e->pointingDevice());
+    QCoreApplication::sendEvent(window, &press);
 }
 
 void TfrmCubeSelectDimList::keyPressEvent(QKeyEvent* e)

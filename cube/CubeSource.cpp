@@ -127,6 +127,11 @@ void TCubeSource::LoadCache()
         TCubeProgress progress(ProgressWindow, this, OnProgress, QStringLiteral("Загрузка данных куба"));
         FCache->LoadFromDataSet(FDataSet, dims, dates, cases, dimCaptions, dateCaptions, caseCaptions, splits, &progress);
     }
+    for (int i = 0; i < FCache->DimensionCount(); ++i) {
+        TCubeCacheStrCol* col = FCache->DimensionCol(i);
+        if (const auto kept = FUserWidths.constFind(col->FieldName().toUpper()); kept != FUserWidths.constEnd())
+            col->SetUserWidth(kept.value());
+    }
     for (int i = 0; i < FFields.Count(); ++i) {
         TCubeSourceField* f = FFields.Items(i);
         f->SetCasheCol(FCache->FindDimension(f->FieldName()));
@@ -154,6 +159,9 @@ void TCubeSource::ClearCache()
         DeactivateEngines();
     for (int i = 0; i < FFields.Count(); ++i)
         FFields.Items(i)->SetCasheCol(nullptr);
+    for (int i = 0; i < FCache->DimensionCount(); ++i)
+        if (const TCubeCacheStrCol* col = FCache->DimensionCol(i); col->UserWidth())
+            FUserWidths.insert(col->FieldName().toUpper(), col->Width());
     FCache->Clear();
 }
 

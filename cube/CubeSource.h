@@ -6,6 +6,7 @@
 #include "framework/core/Component.h"
 #include "framework/db/FieldDefs.h"
 
+#include <QHash>
 #include <QPointer>
 #include <vector>
 
@@ -122,4 +123,7 @@ private:
     bool FReloaded = false;
     std::vector<TCubeSourceDataLink*> FEngineList;
     TFieldDefs FFieldDefs;
+    // The widths the user gave dimension sections, by dimension name: a cache loaded again (a
+    // refresh, a reload of the window) gives them back to its columns.
+    QHash<QString, int> FUserWidths;
 };

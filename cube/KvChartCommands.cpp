@@ -1,6 +1,7 @@
 #include "cube/KvChartCommands.h"
 
 #include "foundation/KvUtils.h"
+#include "foundation/controls/KvContainer.h"
 
 #include <QAction>
 
@@ -11,7 +12,7 @@ QString ChosenCaption(QObject* Sender)
         return QString();
     if (a->isCheckable())
         a->setChecked(true);
-    return KvChangeWord(a->text(), QStringLiteral("&"), QString());
+    return KvDropDownCaption(a);
 }
 
 void ShowOn(QObject* Sender, bool on)

@@ -212,7 +212,7 @@ void TKvDBChart::CheckTypeLists()
                             item->MenuItem ? item->MenuItem->menu() : nullptr})
             if (menu)
                 for (QAction* entry : menu->actions())
-                    if (entry->isCheckable() && KvChangeWord(entry->text(), QStringLiteral("&"), QString()) == name)
+                    if (entry->isCheckable() && KvDropDownCaption(entry) == name)
                         entry->setChecked(true);
     }
 }

@@ -58,8 +58,7 @@ const QString kExportDir = QStringLiteral("CUBE_EXPORTDIR");
 // The caption of a chosen menu item without its first "&"; empty for any other sender.
 QString MenuCaption(QObject* Sender)
 {
-    auto* a = qobject_cast<QAction*>(Sender);
-    return a ? KvChangeWord(a->text(), QStringLiteral("&"), QString()) : QString();
+    return KvDropDownCaption(Sender);
 }
 } // namespace
 

@@ -83,14 +83,16 @@ void TKvDBCubeChart::FormButtons()
     AddDropButton(QStringLiteral(" Ctrl+L    | Легенда               | CHART_LEGEND    |           |"),
                   QStringLiteral("Без легенды;-;Спраава;Слева;Внизу;Сверху;"), bind(&TKvDBCubeChart::RunLegend), 0);
     name("RunLegend");
-    QString facts;
+    QStringList captions;
     if (TCubeEngine* engine = FCubeEngine.data()) {
         for (int i = 0; i < engine->Cases().Count(); ++i) {
             const QString field = engine->Cases().Items(i)->FieldName();
             const QString label = engine->CubeSource() ? engine->CubeSource()->GetLabelByFieldName(field) : QString();
-            facts += (label.isEmpty() ? field : label) + QLatin1Char(';');
+            captions << (label.isEmpty() ? field : label);
         }
     }
+    // A fact's caption holding ";", a quote or "&" stays one entry.
+    const QString facts = captions.isEmpty() ? QString() : KvDropDownItems(captions) + QLatin1Char(';');
     AddDropButton(QStringLiteral(" Ctrl+S    | Выбор факта           | CUBE_FACTS      |           |"), facts,
                   bind(&TKvDBCubeChart::RunSwitchCase), 0);
     name("RunSwitchCase");

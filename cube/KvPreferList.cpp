@@ -2,6 +2,7 @@
 
 #include "cube/CubeEngine.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/KvContainer.h"
 
 const QString& TKvPreferList::Yes()
 {
@@ -102,7 +103,8 @@ QString TKvPreferList::KnowPreferItems() const
     for (const TLine& line : FLines)
         if (line.Item)
             names << line.Item->PreferName();
-    return names.join(QLatin1Char(';'));
+    // A name holding ";", a quote or "&" is shown and chosen whole.
+    return KvDropDownItems(names);
 }
 
 void TKvPreferList::SaveFilters(TKvPreferItem* APreferItem, TCubeEngine& Engine)

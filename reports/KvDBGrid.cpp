@@ -973,7 +973,7 @@ void TKvDBGrid::RunFindAgain(QObject*)
 QString TKvDBGrid::ItemCaption(QObject* Sender) const
 {
     if (auto* a = qobject_cast<QAction*>(Sender))
-        return StripAmpersand(a->text());
+        return KvDropDownCaption(a);
     if (Sender)
         return StripAmpersand(Sender->property("text").toString());
     return QString();
@@ -993,11 +993,11 @@ QString TKvDBGrid::KnowIndexFieldCaptions() const
         if (!f->Visible())
             continue;
         if (f->FieldKind() == fkData) {
-            r += f->DisplayName() + QLatin1Char(';');
+            r += KvDropDownItem(f->DisplayName()) + QLatin1Char(';');
         } else if ((f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) && meta) {
             QString caption, switches;
             if (meta->MetaFieldInfo(f->FieldName(), caption, switches) && KvSwitchOn(switches, QStringLiteral("SORTBY")))
-                r += f->DisplayName() + QLatin1Char(';');
+                r += KvDropDownItem(f->DisplayName()) + QLatin1Char(';');
         }
     }
     return r;

@@ -58,8 +58,9 @@ protected:
         APainter->drawLine(ARect.bottomLeft(), ARect.bottomRight());
         APainter->setPen(palette().color(QPalette::ButtonText));
         if (orientation() == Qt::Horizontal) {
-            QFont font(QStringLiteral("Arial"));
-            font.setPixelSize(qMax(8, fontMetrics().height() - 4));
+            // The grid's own font (its size and script), in Arial, turned upwards.
+            QFont font = parentWidget() ? parentWidget()->font() : this->font();
+            font.setFamily(QStringLiteral("Arial"));
             APainter->setFont(font);
             const QFontMetrics metrics(font);
             const int x = ARect.left() + (ARect.width() - metrics.height()) / 2;

@@ -43,6 +43,8 @@ QStringList CutColumns(const QString& AText, int& ACount)
 }
 
 const char* const TagProperty = "Tag";
+// The caption a drop-down entry was given (its text doubles the "&").
+const char* const DropDownCaptionProperty = "kvDropDownCaption";
 // The hot key of a command as its button string names it ("Enter", "Ctrl+Del").
 const char* const HotKeyProperty = "HotKeyText";
 
@@ -595,27 +597,29 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
     };
     const auto dropBefore = keep(drop, group);
     const auto subBefore = keep(AMenuItem, subGroup);
-    QString rest = AItem->SubMenuStr;
     int index = 0;
     QPointer<TKvContainer> self(this);
     const TNotifyEvent proc = AItem->ButtonProcedure;
-    while (!rest.isEmpty()) {
-        const int p = rest.indexOf(QLatin1Char(';'));
-        const QString caption = (p < 0 ? rest : rest.left(p)).trimmed();
-        rest = p < 0 ? QString() : rest.mid(p + 1);
+    for (const TKvDropDownEntry& part : KvSplitDropDown(AItem->SubMenuStr)) {
         // "-" parts the list: a line, never an entry to choose (it keeps its place in the count).
-        if (caption == QLatin1String("-")) {
+        if (part.Line) {
             drop->addSeparator();
             AMenuItem->addSeparator();
             ++index;
             continue;
         }
-        QAction* entry = drop->addAction(caption);
+        // The caption is shown as it stands: an "&" in it is no shortcut mark.
+        const QString caption = part.Caption;
+        QString shown = caption;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = drop->addAction(shown);
+        entry->setProperty(DropDownCaptionProperty, caption);
         entry->setCheckable(true);
         entry->setChecked(index == AItem->SubMenuItemIndex);
         entry->setProperty(TagProperty, AItem->CodeButton);
         group->addAction(entry);
-        QAction* subEntry = AMenuItem->addAction(caption);
+        QAction* subEntry = AMenuItem->addAction(shown);
+        subEntry->setProperty(DropDownCaptionProperty, caption);
         subEntry->setCheckable(true);
         subEntry->setChecked(index == AItem->SubMenuItemIndex);
         subEntry->setProperty(TagProperty, AItem->CodeButton);
@@ -768,4 +772,71 @@ void TKvContainer::TriggerDefaultAction()
     } catch (...) {
         // The default command's errors are ignored, as for a double click on any command.
     }
+}
+
+QString KvDropDownItem(const QString& ACaption)
+{
+    if (!ACaption.contains(QLatin1Char(';')) && !ACaption.contains(QLatin1Char('"'))
+        && ACaption != QLatin1String("-") && ACaption.trimmed() == ACaption)
+        return ACaption;
+    QString quoted = ACaption;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString KvDropDownItems(const QStringList& ACaptions)
+{
+    QStringList items;
+    for (const QString& c : ACaptions)
+        items << KvDropDownItem(c);
+    return items.join(QLatin1Char(';'));
+}
+
+QList<TKvDropDownEntry> KvSplitDropDown(const QString& AText)
+{
+    QList<TKvDropDownEntry> entries;
+    int i = 0;
+    const int n = int(AText.size());
+    while (i < n) {
+        int start = i;
+        while (start < n && AText.at(start).isSpace())
+            ++start;
+        TKvDropDownEntry entry;
+        if (start < n && AText.at(start) == QLatin1Char('"')) {
+            // A caption in quotes: up to the quote that is not doubled, then on to the next ";".
+            int k = start + 1;
+            for (; k < n; ++k) {
+                if (AText.at(k) != QLatin1Char('"'))
+                    entry.Caption += AText.at(k);
+                else if (k + 1 < n && AText.at(k + 1) == QLatin1Char('"'))
+                    entry.Caption += AText.at(k++);
+                else
+                    break;
+            }
+            const int p = AText.indexOf(QLatin1Char(';'), k);
+            i = p < 0 ? n : p + 1;
+        } else {
+            const int p = AText.indexOf(QLatin1Char(';'), i);
+            entry.Caption = (p < 0 ? AText.mid(i) : AText.mid(i, p - i)).trimmed();
+            entry.Line = entry.Caption == QLatin1String("-");
+            i = p < 0 ? n : p + 1;
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+QString KvDropDownCaption(QObject* ASender)
+{
+    auto* a = qobject_cast<QAction*>(ASender);
+    if (!a)
+        return QString();
+    const QVariant given = a->property(DropDownCaptionProperty);
+    if (given.isValid())
+        return given.toString();
+    QString text = a->text();
+    const int amp = text.indexOf(QLatin1Char('&'));
+    if (amp >= 0)
+        text.remove(amp, 1);
+    return text;
 }

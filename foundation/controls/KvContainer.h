@@ -44,6 +44,23 @@ struct TKvButtonColumns {
     static TKvButtonColumns Parse(const QString& AButtonString);
 };
 
+// The drop-down list of a command is one text of captions parted by ";" ("-" a line between
+// them). A caption that holds ";" or a double quote, that is "-" itself or that has spaces at an
+// end is written in double quotes (a quote inside doubled) and comes back whole, never as a line.
+QString KvDropDownItem(const QString& ACaption);
+// The list's captions joined as one drop-down text.
+QString KvDropDownItems(const QStringList& ACaptions);
+struct TKvDropDownEntry {
+    QString Caption;
+    bool Line = false; // "-": a line, no entry
+};
+// The entries of a drop-down text in order.
+QList<TKvDropDownEntry> KvSplitDropDown(const QString& AText);
+// The caption of the chosen entry of a drop-down list (an action of the list), as the list was
+// given it: "&" in it is a character, not a shortcut mark. For another action, its text without
+// its first "&"; empty for anything else.
+QString KvDropDownCaption(QObject* ASender);
+
 // One command of the container.
 class TKvBillItem {
 public:

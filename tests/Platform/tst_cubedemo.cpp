@@ -10,6 +10,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "cube/CubeEngine.h"
+#include "cube/CubeSource.h"
 #include "cube/CubeGrid.h"
 #include "cube/CubeGridCases.h"
 #include "cube/CubeGridHeaders.h"
@@ -21,6 +22,7 @@
 #include "foundation/controls/KvContainer.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
+#include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
@@ -37,6 +39,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QToolButton>
 #include <QChart>
 #include <QLegend>
@@ -142,6 +145,102 @@ private slots:
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+
+    // "Куб продаж" read again by the window's reload (F5) and the cube's refresh (F11) looks as
+    // before: the captions of the bars (the date splits' "Год (Дата)" among them) and over the
+    // columns, the widths of the row sections and the value columns, the values in their format.
+    void readingAgainKeepsWhatTheUserSees_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("reload F5") << int(Qt::Key_F5);
+        QTest::newRow("refresh F11") << int(Qt::Key_F11);
+    }
+    void readingAgainKeepsWhatTheUserSees()
+    {
+        QFETCH(int, key);
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QAction* item = MenuItem(form, QStringLiteral("Куб продаж"));
+        QVERIFY(item);
+        item->trigger();
+        auto* cube = qobject_cast<TCubeForm*>(form->FindWindow(21));
+        QVERIFY(cube);
+        cube->BringToFront();
+        QApplication::processEvents();
+        TCubeGrid* grid = cube->Component->CubeGrid();
+        TCubeGridCases* cases = grid->Cases();
+        TCubeGridHeader* heads = grid->ColHeaders();
+        const auto seen = [&] {
+            QStringList out;
+            for (TCubeDimensionBar* bar : {grid->AvailableDimensions(), grid->RowDimensions(), grid->ColDimensions()})
+                for (const THeaderSection& s : bar->Sections())
+                    out << QStringLiteral("%1 %2").arg(s.Text).arg(s.Width);
+            for (int r = 0; r < heads->RowCount() - 1; ++r)
+                for (int c = 0; c < heads->ColCount(); ++c)
+                    out << heads->CellText(c, r);
+            for (int c = 0; c < cases->ColCount(); ++c) {
+                out << QStringLiteral("column %1: %2 / %3").arg(c).arg(heads->columnWidth(c)).arg(cases->columnWidth(c));
+                out << cases->Model()->CellText(c, cases->RowCount() - 1);
+            }
+            for (int r = 0; r < grid->RowHeaders()->RowCount(); ++r)
+                out << grid->RowHeaders()->CellText(0, r);
+            return out;
+        };
+        const QStringList before = seen();
+        cases->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() == cases);
+        QTest::keyClick(cases, Qt::Key(key));
+        QApplication::processEvents();
+        QCOMPARE(seen(), before);
+    }
+
+    // Enter on a cell ("Содержимое") lists the cell's records with the plain values of the facts,
+    // not in the grid's format of the totals ("1 134,00").
+    void cellRecordsShowPlainValues()
+    {
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QAction* item = MenuItem(form, QStringLiteral("Куб продаж"));
+        QVERIFY(item);
+        item->trigger();
+        auto* cube = qobject_cast<TCubeForm*>(form->FindWindow(21));
+        QVERIFY(cube);
+        cube->BringToFront();
+        QApplication::processEvents();
+        TCubeGrid* grid = cube->Component->CubeGrid();
+        TCubeGridCases* cases = grid->Cases();
+        TCubeEngine* engine = cube->Component->CubeEngine();
+        const TCubeCase* formatted = engine->Cases().Items(1);
+        QCOMPARE(formatted->DisplayFormat(), QStringLiteral("#,##0.00"));
+        const QString caption = cube->Component->CubeSource()->GetLabelByFieldName(formatted->FieldName());
+        // The grand total's cell of that fact: the records of the whole cube.
+        const QModelIndex cell = cases->Model()->index(cases->RowCount() - 1, cases->ColCount() - 1);
+        QTest::mouseClick(cases->viewport(), Qt::LeftButton, {}, cases->visualRect(cell).center());
+        QCOMPARE(cases->currentIndex(), cell);
+        QStringList shown, plain;
+        demo.Dialogs.ExpectModal(QStringLiteral("frmKvMetaSourceShow"), [&](QDialog* d) {
+            auto* view = d->findChild<QTableView*>(QStringLiteral("grdView"));
+            int column = -1;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (view->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                    column = c;
+            TDataSet* records = grid->CellDetail();
+            for (int r = 0; column >= 0 && r < view->model()->rowCount(); ++r)
+                shown << view->model()->index(r, column).data().toString();
+            records->First();
+            while (!records->Eof()) {
+                plain << FormatFloat(QStringLiteral("0.##########"), records->FieldByName(formatted->FieldName())->AsFloat());
+                records->Next();
+            }
+            return int(mrOk);
+        });
+        QTest::keyClick(cases, Qt::Key_Return);
+        demo.Dialogs.VerifyAllUsed();
+        QVERIFY(shown.size() > 1);
+        QCOMPARE(shown, plain);
     }
 
     // Dropped onto the row bar, "Год (Дата)" shows its caption whole beside its filter button; the

@@ -11,16 +11,24 @@
 #include "cube/CubeDimensions.h"
 #include "cube/CubeEngine.h"
 #include "cube/CubeGrid.h"
+#include "cube/CubeGridCases.h"
+#include "cube/CubeGridHeaders.h"
 #include "cube/CubeSelectDimList.h"
 #include "cube/KvDBCube.h"
 #include "data/KvExtraLink.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/testsupport/MouseDrag.h"
 
 #include "data/MetaSourceFixture.h"
 
 #include <QAction>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QDrag>
+#include <QTimer>
+#include <functional>
 #include <QApplication>
 #include <QListWidget>
 #include <QWindow>
@@ -107,7 +115,112 @@ struct TCubeWindowFixture {
         TKvBillItem* item = f.Component->Bill.FindByCodeButton(code);
         return item ? item->Action.data() : nullptr;
     }
+    // The user's own layout: each field on the rows ("CUBE_HOR"), the columns ("CUBE_VER") or
+    // neither ("CUBE_NONE").
+    void WriteUserLayout(const QString& ARegion, const QString& AProduct)
+    {
+        QDir().mkpath(Dir.filePath("user1/parameters"));
+        TKvIniFile ini(Dir.filePath("user1/parameters/sales_cube.ini"));
+        ini.WriteString("COMPONENT", "REGION", ARegion);
+        ini.WriteString("COMPONENT", "PRODUCT", AProduct);
+    }
+    // The window opened for the user and shown on the screen.
+    std::unique_ptr<TCubeForm, TFreeWindow> Show()
+    {
+        auto form = Open(false);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("the cube window was not shown");
+        return form;
+    }
+    // The sections of a bar as the user reads them.
+    static QStringList Texts(const TCubeDimensionBar* ABar)
+    {
+        QStringList texts;
+        for (const THeaderSection& s : ABar->Sections())
+            texts << s.Text;
+        return texts;
+    }
 };
+
+// The entries of a command's drop-down list as the menu shows them (empty for a line): "&&" shows
+// one "&", a single "&" marks the next letter and is not shown.
+QStringList ShownEntries(TKvBillItem* AItem)
+{
+    QStringList shown;
+    for (QAction* a : AItem->ToolButton->menu()->actions()) {
+        if (a->isSeparator()) {
+            shown << QString();
+            continue;
+        }
+        QString text = a->text();
+        text.replace(QStringLiteral("&&"), QString(QChar(0x1)));
+        text.remove(QLatin1Char('&'));
+        text.replace(QChar(0x1), QLatin1Char('&'));
+        shown << text;
+    }
+    return shown;
+}
+
+// Opens the command's drop-down list under its button and clicks the entry shown as ACaption.
+bool ChooseEntry(TKvBillItem* AItem, const QString& ACaption)
+{
+    QMenu* menu = AItem->ToolButton->menu();
+    const QStringList shown = ShownEntries(AItem);
+    const int i = shown.indexOf(ACaption);
+    if (i < 0 || shown.lastIndexOf(ACaption) != i)
+        return false;
+    QAction* entry = menu->actions().at(i);
+    menu->popup(AItem->ToolButton->mapToGlobal(QPoint(0, AItem->ToolButton->height())));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    return QTest::qWaitFor([menu] { return !menu->isVisible(); });
+}
+
+// A point of a bar's section: in its left (0), middle (1) or right (2) third, half-way down.
+QPoint InSection(const TCubeDimensionBar* ABar, int ASection, int AThird)
+{
+    const THeaderSection& s = ABar->Sections().at(ASection);
+    return QPoint(s.Left + s.Width * (2 * AThird + 1) / 6, ABar->height() / 2);
+}
+
+// The user drags along a bar with the mouse: the button pressed at AFrom, the pointer moved two
+// pixels at a time straight to ATo, never leaving the bar (the bar starts its drag on the way and
+// the window system's drag loop takes the rest of the way), the button let go at ATo.
+void DragAlong(QWidget* ABar, QPoint AFrom, QPoint ATo)
+{
+    bool released = false;
+    QPoint at = AFrom;
+    const auto step = [&] {
+        if (at == ATo)
+            return false;
+        at += QPoint(qBound(-2, ATo.x() - at.x(), 2), qBound(-2, ATo.y() - at.y(), 2));
+        QTest::mouseMove(ABar, at);
+        return true;
+    };
+    std::function<void()> inside = [&] {
+        if (released)
+            return;
+        if (ABar->findChildren<QDrag*>().isEmpty()) {
+            QTimer::singleShot(10, inside);
+            return;
+        }
+        while (step()) {
+        }
+        QTest::mouseRelease(ABar, Qt::LeftButton, {}, ATo);
+        released = true;
+    };
+    QTest::mousePress(ABar, Qt::LeftButton, {}, AFrom);
+    QTimer::singleShot(10, inside);
+    while (!released && step()) {
+    }
+    if (!released) {
+        QTest::mouseRelease(ABar, Qt::LeftButton, {}, ATo);
+        released = true;
+    }
+    QTest::qWait(20);
+}
 
 } // namespace
 
@@ -443,6 +556,298 @@ private slots:
         QTest::mouseClick(prefer->ToolButton, Qt::LeftButton, {}, QPoint(4, prefer->ToolButton->height() / 2));
         QTRY_COMPARE(TCubeWindowFixture::Rows(*form), QStringList{"PRODUCT"});
         QVERIFY(TCubeWindowFixture::Cols(*form).isEmpty());
+    }
+
+    // A dimension dragged along its own bar, the pointer never leaving the bar, lands where the
+    // pointer lets it go: before the section over its left third, in its place over the middle,
+    // after it over the right third; a slip inside the section it was pressed on changes nothing.
+    // Row bar and column bar alike, in the window the user works in.
+    void dragAlongItsOwnBar_data()
+    {
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<int>("target"); // the section let go over; -1: a slip inside the pressed one
+        QTest::addColumn<int>("third");
+        QTest::addColumn<QStringList>("after");
+        const QStringList same{"REGION", "PRODUCT"};
+        const QStringList swapped{"PRODUCT", "REGION"};
+        for (bool rows : {true, false}) {
+            const QString bar = rows ? QStringLiteral("row bar, ") : QStringLiteral("column bar, ");
+            QTest::newRow(qPrintable(bar + "before the next")) << rows << 1 << 0 << same;
+            QTest::newRow(qPrintable(bar + "onto the next")) << rows << 1 << 1 << swapped;
+            QTest::newRow(qPrintable(bar + "after the next")) << rows << 1 << 2 << swapped;
+            QTest::newRow(qPrintable(bar + "slip in its own section")) << rows << -1 << 0 << same;
+        }
+    }
+    void dragAlongItsOwnBar()
+    {
+        if (!KvPlatformDrags())
+            QSKIP("the platform carries no drags (run on Xvfb)");
+        QFETCH(bool, rows);
+        QFETCH(int, target);
+        QFETCH(int, third);
+        QFETCH(QStringList, after);
+        TCubeWindowFixture fx;
+        const QString side = rows ? QStringLiteral("CUBE_HOR") : QStringLiteral("CUBE_VER");
+        fx.WriteUserLayout(side, side);
+        auto form = fx.Show();
+        TCubeGrid* grid = form->Component->CubeGrid();
+        TCubeDimensionBar* bar = rows ? grid->RowDimensions() : grid->ColDimensions();
+        QCOMPARE(TCubeWindowFixture::Texts(bar), QStringList({"Регион", "Товар"}));
+        const THeaderSection first = bar->Sections().at(0);
+        const QPoint from(first.Left + 6, bar->height() / 2);
+        // The slip: as far as the section lets the pointer go, 15 pixels at least.
+        const QPoint to = target < 0 ? QPoint(first.Left + qMax(21, qMin(first.Width - 6, 86)), from.y())
+                                     : InSection(bar, target, third);
+        QVERIFY(target >= 0 || bar->GetSectionNo(to.x(), to.y()) == 0);
+        DragAlong(bar, from, to);
+        QTRY_COMPARE(rows ? TCubeWindowFixture::Rows(*form) : TCubeWindowFixture::Cols(*form), after);
+        QVERIFY((rows ? TCubeWindowFixture::Cols(*form) : TCubeWindowFixture::Rows(*form)).isEmpty());
+        QStringList captions;
+        for (const QString& name : after)
+            captions << (name == QLatin1String("REGION") ? QStringLiteral("Регион") : QStringLiteral("Товар"));
+        QCOMPARE(TCubeWindowFixture::Texts(bar), captions);
+    }
+
+    // A layout saved under a name holding ";", "&", a double quote, or the "-" of a line, is one
+    // entry of the "Предпочтение" list, shown as typed: right after the save and when the window is
+    // opened again. Chosen, it puts its arrangement back.
+    void layoutNamesComeBackWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("semicolon") << QStringLiteral("Регион; товар");
+        QTest::newRow("ampersand") << QStringLiteral("Чай & кофе");
+        QTest::newRow("quotes") << QStringLiteral("\"Крест\" ;\"");
+        QTest::newRow("dash") << QStringLiteral("-");
+    }
+    void layoutNamesComeBackWhole()
+    {
+        QFETCH(QString, name);
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_VER");
+        TTestDialogService dialogs;
+        const QStringList expected{name, QString(), QStringLiteral("Сохранить...")};
+        {
+            auto form = fx.Show();
+            TKvBillItem* prefer = form->Component->Bill.FindByCodeButton(2);
+            QVERIFY(prefer && prefer->ToolButton && prefer->ToolButton->menu());
+            dialogs.ExpectModal("KvStringsDialog", [&dialogs, name](QDialog* d) {
+                dialogs.ExpectInput("Введите", name);
+                KvChild<QAction>(d, "actAdd")->trigger();
+                return int(mrOk);
+            });
+            QVERIFY(ChooseEntry(prefer, QStringLiteral("Сохранить...")));
+            dialogs.VerifyAllUsed();
+            QCOMPARE(ShownEntries(prefer), expected);
+        }
+        auto form = fx.Show();
+        TKvBillItem* prefer = form->Component->Bill.FindByCodeButton(2);
+        QVERIFY(prefer && prefer->ToolButton);
+        QCOMPARE(ShownEntries(prefer), expected);
+        TCubeWindowFixture::Button(*form, 1)->trigger(); // transposed
+        QCOMPARE(TCubeWindowFixture::Rows(*form), QStringList{"PRODUCT"});
+        QVERIFY(ChooseEntry(prefer, name));
+        QTRY_COMPARE(TCubeWindowFixture::Rows(*form), QStringList{"REGION"});
+        QCOMPARE(TCubeWindowFixture::Cols(*form), QStringList{"PRODUCT"});
+    }
+
+    // With a value list open, a click on another section's filter button opens that section's
+    // list (the click closes the open one on its way); a click on the open list's own button only
+    // closes it. Clicked by the X server's own pointer, as a user clicks, time after time.
+    void filterButtonOfAnotherSectionOpensItsList()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("clicked with xdotool on an X server");
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_HOR");
+        auto form = fx.Show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TCubeDimensionBar* bar = form->Component->CubeGrid()->RowDimensions();
+        const auto click = [bar](int ASection) {
+            const THeaderSection& s = bar->Sections().at(ASection);
+            const QPoint at = bar->mapToGlobal(QPoint(s.Right() - 14, bar->height() / 2));
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                         QString::number(at.y()), QStringLiteral("click"),
+                                                         QStringLiteral("1")});
+        };
+        const auto listOf = [](int ASection) {
+            TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+            return list && list->isVisible() && list->Index() == ASection;
+        };
+        QStringList missed;
+        for (int round = 0; round < 5; ++round) {
+            click(0);
+            if (!QTest::qWaitFor([&] { return listOf(0); }, 3000))
+                missed << QStringLiteral("round %1: the first list").arg(round);
+            QTest::qWait(100);
+            click(1);
+            if (!QTest::qWaitFor([&] { return listOf(1); }, 3000))
+                missed << QStringLiteral("round %1: the other section's list").arg(round);
+            // The user's pause before clicking the same button again (not a double click).
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            click(1);
+            (void)QTest::qWaitFor([] { return !TCubeDimensionBar::FiltrationWindow()->isVisible(); }, 3000);
+            if (TCubeDimensionBar::FiltrationWindow()->isVisible())
+                missed << QStringLiteral("round %1: its own button left the list open").arg(round);
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
+    }
+
+    // The border between two value columns is dragged in the value grid itself: the column takes
+    // the width, and its header above takes it too.
+    void valueColumnSizedByItsBorder()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_VER");
+        auto form = fx.Show();
+        TCubeGrid* grid = form->Component->CubeGrid();
+        TCubeGridCases* cases = grid->Cases();
+        QWidget* view = cases->viewport();
+        const int before = cases->columnWidth(0);
+        const QPoint border(cases->columnViewportPosition(0) + before - 1,
+                            cases->rowViewportPosition(0) + cases->rowHeight(0) / 2);
+        QTest::mouseMove(view, border - QPoint(20, 0));
+        QVERIFY(view->cursor().shape() != Qt::SplitHCursor);
+        QTest::mouseMove(view, border);
+        QCOMPARE(view->cursor().shape(), Qt::SplitHCursor);
+        QTest::mousePress(view, Qt::LeftButton, {}, border);
+        for (int dx = 3; dx <= 30; dx += 3)
+            QTest::mouseMove(view, border + QPoint(dx, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, border + QPoint(30, 0));
+        QCOMPARE(cases->columnWidth(0), before + 30);
+        QCOMPARE(grid->ColHeaders()->columnWidth(0), before + 30);
+        // Narrowed the same way.
+        const QPoint moved = border + QPoint(30, 0);
+        QTest::mousePress(view, Qt::LeftButton, {}, moved);
+        for (int dx = 3; dx <= 45; dx += 3)
+            QTest::mouseMove(view, moved - QPoint(dx, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, moved - QPoint(45, 0));
+        QCOMPARE(cases->columnWidth(0), before - 15);
+        QCOMPARE(grid->ColHeaders()->columnWidth(0), before - 15);
+    }
+
+    // The value grid frames its cells with black lines, between the columns and between the rows.
+    void valueCellsAreFramedInBlack()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_VER");
+        auto form = fx.Show();
+        TCubeGridCases* cases = form->Component->CubeGrid()->Cases();
+        const QImage shot = cases->viewport()->grab().toImage();
+        const auto black = [&shot](int x, int y) { return qGray(shot.pixel(x, y)) < 60; };
+        QStringList grey;
+        for (int c = 1; c < cases->ColCount(); ++c)
+            for (int r = 0; r < cases->RowCount(); ++r) {
+                const int x = cases->columnViewportPosition(c);
+                const int y = cases->rowViewportPosition(r) + cases->rowHeight(r) / 2;
+                if (!black(x, y) && !black(x - 1, y))
+                    grey << QStringLiteral("between columns %1 and %2, row %3").arg(c - 1).arg(c).arg(r);
+            }
+        for (int r = 1; r < cases->RowCount(); ++r) {
+            const int x = cases->columnViewportPosition(0) + cases->columnWidth(0) / 2;
+            const int y = cases->rowViewportPosition(r);
+            if (!black(x, y) && !black(x, y - 1))
+                grey << QStringLiteral("between rows %1 and %2").arg(r - 1).arg(r);
+        }
+        QVERIFY2(grey.isEmpty(), qPrintable(grey.join(QStringLiteral("; "))));
+    }
+
+    // The cube read again, by the window's reload (F5), the cube's refresh (F11) or a saved layout
+    // of the same arrangement chosen from "Предпочтение", looks as before: the captions of the
+    // bars and over the columns, the widths the user dragged (a row section, a value column) and
+    // the values in their format.
+    void readingAgainKeepsWhatTheUserSees_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("reload F5") << QStringLiteral("F5");
+        QTest::newRow("refresh F11") << QStringLiteral("F11");
+        QTest::newRow("saved layout") << QStringLiteral("layout");
+    }
+    void readingAgainKeepsWhatTheUserSees()
+    {
+        QFETCH(QString, how);
+        TCubeWindowFixture fx;
+        // The cube's own arrangement (F11 returns to it): the regions on the rows.
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_NONE");
+        {
+            TKvIniFile ini(fx.Dir.filePath("user1/parameters/sales_cube.ini"));
+            ini.WriteInteger("COMPONENT", "COMPONENTPREFERCOUNT", 1);
+            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_0", "По регионам");
+            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_0", QStringList{"REGION"});
+        }
+        auto form = fx.Show();
+        TCubeGrid* grid = form->Component->CubeGrid();
+        TCubeDimensionBar* rows = grid->RowDimensions();
+        TCubeGridCases* cases = grid->Cases();
+        // The user widens the row section and the first value column by their borders.
+        const THeaderSection section = rows->Sections().at(0);
+        const QPoint edge(section.Right() - 2, rows->height() / 2);
+        QTest::mousePress(rows, Qt::LeftButton, {}, edge);
+        for (int dx = 3; dx <= 24; dx += 3)
+            QTest::mouseMove(rows, edge + QPoint(dx, 0));
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, edge + QPoint(24, 0));
+        TCubeGridHeader* heads = grid->ColHeaders();
+        const QPoint border(heads->columnViewportPosition(0) + heads->columnWidth(0) - 1, heads->viewport()->height() - 3);
+        QTest::mousePress(heads->viewport(), Qt::LeftButton, {}, border);
+        for (int dx = 3; dx <= 30; dx += 3)
+            QTest::mouseMove(heads->viewport(), border + QPoint(dx, 0));
+        QTest::mouseRelease(heads->viewport(), Qt::LeftButton, {}, border + QPoint(30, 0));
+        const auto seen = [&] {
+            QStringList out;
+            for (TCubeDimensionBar* bar : {grid->AvailableDimensions(), rows, grid->ColDimensions()})
+                out << TCubeWindowFixture::Texts(bar).join('|');
+            for (const THeaderSection& s : rows->Sections())
+                out << QStringLiteral("row section %1").arg(s.Width);
+            out << QStringLiteral("row headers %1").arg(grid->RowHeaders()->columnWidth(0));
+            for (int r = 0; r < heads->RowCount() - 1; ++r)
+                for (int c = 0; c < heads->ColCount(); ++c)
+                    out << heads->CellText(c, r);
+            for (int c = 0; c < cases->ColCount(); ++c) {
+                out << QStringLiteral("column %1: %2 / %3").arg(c).arg(heads->columnWidth(c)).arg(cases->columnWidth(c));
+                for (int r = 0; r < cases->RowCount(); ++r)
+                    out << cases->Model()->CellText(c, r);
+            }
+            return out;
+        };
+        const QStringList before = seen();
+        QVERIFY2(before.contains(QStringLiteral("row section %1").arg(section.Width + 24)), qPrintable(before.join('\n')));
+        if (how == QLatin1String("layout")) {
+            TKvBillItem* prefer = form->Component->Bill.FindByCodeButton(2);
+            QVERIFY(prefer && prefer->ToolButton);
+            QVERIFY(ChooseEntry(prefer, QStringLiteral("По регионам")));
+        } else {
+            grid->setFocus();
+            QTRY_VERIFY(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), how == QLatin1String("F5") ? Qt::Key_F5 : Qt::Key_F11);
+        }
+        QApplication::processEvents();
+        const QStringList after = seen();
+        QCOMPARE(after, before);
+    }
+
+    // "Обновить" (F11) returns the cube to one row dimension and reads the records again: the
+    // width the user dragged on that dimension's section stays.
+    void refreshKeepsADraggedRowWidth()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_HOR");
+        auto form = fx.Show();
+        TCubeDimensionBar* rows = form->Component->CubeGrid()->RowDimensions();
+        QCOMPARE(TCubeWindowFixture::Texts(rows), QStringList({"Регион", "Товар"}));
+        const THeaderSection section = rows->Sections().at(0);
+        const QPoint edge(section.Right() - 2, rows->height() / 2);
+        QTest::mousePress(rows, Qt::LeftButton, {}, edge);
+        for (int dx = 3; dx <= 24; dx += 3)
+            QTest::mouseMove(rows, edge + QPoint(dx, 0));
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, edge + QPoint(24, 0));
+        QCOMPARE(rows->Sections().at(0).Width, section.Width + 24);
+        form->Component->CubeGrid()->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QTRY_COMPARE(TCubeWindowFixture::Texts(rows), QStringList{"Регион"});
+        QCOMPARE(rows->Sections().at(0).Width, section.Width + 24);
+        QCOMPARE(form->Component->CubeGrid()->RowHeaders()->columnWidth(0), section.Width + 24);
     }
 
     void refusedLinkDialogWritesNoLayout()

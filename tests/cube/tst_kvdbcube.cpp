@@ -335,9 +335,9 @@ private slots:
         s.Cube->RunExportWord(nullptr);
     }
 
-    // Enter on a cell shows its records with the facts written as the cube writes them: the fact's
-    // own format ("0.0") and the default one (",0.00") where the meta field gives none.
-    void recordsOfACellTakeTheFactsFormats()
+    // Enter on a cell shows its records with the facts' plain values: neither the fact's own format
+    // ("0.0") nor the default one (",0.00") of the grid's totals.
+    void recordsOfACellShowPlainValues()
     {
         TSalesCube s;
         s.Open();
@@ -361,7 +361,7 @@ private slots:
         });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(dialogs.Pending(), 0);
-        QVERIFY2(shown.contains("Сумма 4,0 2,0") && shown.contains("Штук 2,00 4,00"), qPrintable(shown.join(" | ")));
+        QVERIFY2(shown.contains("Сумма 4 2") && shown.contains("Штук 2 4"), qPrintable(shown.join(" | ")));
     }
 
     // The first export of a user whose documents folder does not exist yet, through the program's

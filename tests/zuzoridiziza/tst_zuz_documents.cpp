@@ -1374,6 +1374,49 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
     }
 
+    // The users' names in the header row run upwards in the grid's own font (in Arial): each
+    // name is as tall on the screen as the grid's font writes it, not a smaller copy.
+    void rolesGridHeaderRowWritesInTheGridsFont()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load(FillManyUsers);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        TModalUser user;
+        QStringList heights;
+        user.Answers.insert(QStringLiteral("frmInfo"), [&](QWidget* d) {
+            auto* grid = KvChild<QTableWidget>(d, "RolesGrid");
+            QTest::qWaitForWindowExposed(d);
+            QHeaderView* header = grid->horizontalHeader();
+            const QImage shot = header->grab().toImage();
+            QFont font = grid->font();
+            font.setFamily(QStringLiteral("Arial"));
+            const QFontMetrics metrics(font);
+            for (int col : {0, 1}) {
+                const int left = header->sectionViewportPosition(col);
+                int top = -1, bottom = -1;
+                for (int y = 0; y < shot.height() - 1; ++y)
+                    for (int x = left + 1; x < left + header->sectionSize(col) - 1; ++x)
+                        if (qGray(shot.pixel(x, y)) < 100) {
+                            if (top < 0)
+                                top = y;
+                            bottom = y;
+                        }
+                const QString name = grid->horizontalHeaderItem(col)->text();
+                const int inked = top < 0 ? 0 : bottom - top + 1;
+                const int wanted = metrics.horizontalAdvance(name);
+                if (inked < wanted - 4 || inked > wanted + 1)
+                    heights << QStringLiteral("%1: %2 px, the font writes %3").arg(name).arg(inked).arg(wanted);
+            }
+            QTest::keyClick(grid, Qt::Key_Escape);
+        });
+        QVERIFY(ClickNode(form, form->UsersNode()));
+        QVERIFY(ChooseFromMenu(form, QStringLiteral("Информация"), QStringLiteral("Роли и пользователи")));
+        QCOMPARE(user.Answered, QStringList{QStringLiteral("frmInfo")});
+        QVERIFY2(heights.isEmpty(), qPrintable(heights.join(QStringLiteral("; "))));
+    }
+
     // What the main window shows of the users-and-roles store (all users, all roles, a user's
     // roles, a role's users) is still there after the information window "Роли и пользователи"
     // and after a roles document, which read the same lists of the store.

@@ -85,6 +85,8 @@ private slots:
     void dropEntryIsCheckedByItsProcedure();
     void dropClickRefusesOtherSenders();
     void dashInADropListIsALine();
+    void dropListCaptionsComeBackWhole_data();
+    void dropListCaptionsComeBackWhole();
     void picturesFromResourcesAndStore();
     void clearButtonsEmptiesEverything();
     void commandWithoutProcedureSaysSo();
@@ -381,6 +383,40 @@ void TestKvContainer::dropDownSkipsSeparatorsAndHonoursNoSelect()
 
 // A sort or filter list "Без сортировки.;-;…": the "-" is drawn as a line in the drop-down and in
 // the popup menu's sub-menu, the keys step over it, and the checked entry keeps its place.
+// Captions written into a drop-down list with KvDropDownItems come back whole, one entry each,
+// whatever they hold; the entry shows its "&" and the chosen entry names its caption as given.
+void TestKvContainer::dropListCaptionsComeBackWhole_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("plain") << QStringList({"Один", "Два"});
+    QTest::newRow("semicolons") << QStringList({"a;b", ";", "c;"});
+    QTest::newRow("quotes") << QStringList({"\"a\"", "x \"y\" z", "\"", "\"\";\""});
+    QTest::newRow("ampersands") << QStringList({"Чай & кофе", "&&", "&x"});
+    QTest::newRow("lines and spaces") << QStringList({"-", " - ", " a", "b "});
+}
+
+void TestKvContainer::dropListCaptionsComeBackWhole()
+{
+    QFETCH(QStringList, captions);
+    QWidget window;
+    auto* c = new TKvContainer(&window);
+    QStringList chosen;
+    c->AddDropButton(QStringLiteral("|Список|NONE||"), KvDropDownItems(captions) + QStringLiteral(";-;Ещё"),
+                     [&chosen](QObject* s) { chosen << KvDropDownCaption(s); }, -1);
+    c->Prepare();
+    QMenu* drop = c->Bill.Items(0)->ToolButton->menu();
+    const QList<QAction*> entries = drop->actions();
+    QCOMPARE(entries.size(), captions.size() + 2);
+    QVERIFY(entries.at(captions.size())->isSeparator());
+    for (int i = 0; i < captions.size(); ++i) {
+        QString shown = entries.at(i)->text();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        QCOMPARE(shown, captions.at(i));
+        entries.at(i)->trigger();
+    }
+    QCOMPARE(chosen, captions);
+}
+
 void TestKvContainer::dashInADropListIsALine()
 {
     QWidget window;
