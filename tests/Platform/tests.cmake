@@ -212,6 +212,13 @@ kv_test_part(tst_servers firebird TIMEOUT 1200 ROWS Firebird)
 kv_test_part(tst_servers postgresql TIMEOUT 1200 ROWS PostgreSQL)
 # The cube and chart windows of the runtime, and the demo's cube and chart windows opened from its menu.
 kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
+# The dimension drags along a bar and the clicks of xdotool need a real X server (Xvfb), when it is installed.
+if(KV_XVFB_RUN)
+  add_test(NAME tst_cubewindow_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_cubewindow>
+           dragAlongItsOwnBar filterButtonOfAnotherSectionOpensItsList)
+  set_tests_properties(tst_cubewindow_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_cubewindow_xvfb" TIMEOUT 300)
+endif()
 kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)
 target_compile_definitions(tst_cubedemo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 kv_test(tst_chartwindow SOURCES ${KV_TEST_DIR}/tst_chartwindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
