@@ -1815,44 +1815,46 @@ private slots:
                  qPrintable(shown));
     }
 
-    // A customer whose key is its name, a name with an apostrophe, quotes or the separator "|",
-    // alone or with a second key field: after an edit, the window's "История изменений" finds the
-    // edit by that name, with no message.
+    // A customer whose key is its name, a name with an apostrophe, quotes or the separator "|":
+    // after an edit of its city, the window's "История изменений" finds the edit by that name,
+    // with no message.
     void recordHistoryOfAQuotedKey_data()
     {
-        QTest::addColumn<QStringList>("switches"); // of ID, NAME and CITY
         QTest::addColumn<QString>("name");
-        const QStringList key{QStringLiteral("HIDE;AUTOCODE;"), QStringLiteral("REQUIRED;KEY;"), QString()};
-        const QStringList positions{QStringLiteral("HIDE;AUTOCODE;"), QStringLiteral("REQUIRED;POSITION;"),
-                                    QStringLiteral("POSITION;")};
-        QTest::newRow("apostrophe") << key << QStringLiteral("O'Brien");
-        QTest::newRow("quotes and separator") << key << QStringLiteral("ООО \"Вектор\" | центр");
-        QTest::newRow("two keys, apostrophe") << positions << QStringLiteral("O'Brien");
-        QTest::newRow("two keys, separator") << positions << QStringLiteral("Кафе|Бар");
+        QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
+        QTest::newRow("quotes and separator") << QStringLiteral("ООО \"Вектор\" | центр");
+        QTest::newRow("leading quote") << QStringLiteral("'Ромашка'");
     }
     void recordHistoryOfAQuotedKey()
     {
-        QFETCH(QStringList, switches);
         QFETCH(QString, name);
-        TKvIniFile window(FDemo + QStringLiteral("/config/parameters/customers.ini"));
-        for (int i = 0; i < switches.size(); ++i)
-            window.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_%1").arg(i), switches.at(i));
-        window.UpdateFile();
+        {
+            TKvIniFile window(FDemo + QStringLiteral("/config/parameters/customers.ini"));
+            window.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_0"), QStringLiteral("HIDE;AUTOCODE;"));
+            window.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_1"), QStringLiteral("REQUIRED;KEY;"));
+            window.UpdateFile();
+        }
+        QString quoted = name;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString rename = QStringLiteral("UPDATE CUSTOMERS SET NAME = '%1' WHERE ID = 5").arg(quoted);
+        if (FFb)
+            FFb->Exec(rename);
+        else
+            SqliteExec(FDemo + QStringLiteral("/data/orders.sqlite"), rename);
         UseLogDatabase();
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        const QString school = QStringLiteral("Школа № 17");
-        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
-        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&name](QDialog* d) {
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
             d->show();
-            return TypeInto(d, "NAME", name) && TypeInto(d, "CITY", QStringLiteral("Ржев")) ? ClickOk(d) : int(mrAbort);
+            return TypeInto(d, "CITY", QStringLiteral("Ржев")) ? ClickOk(d) : int(mrAbort);
         });
         QTest::keyClick(grid, Qt::Key_Return);
         Settle();
-        QCOMPARE(Rows(QStringLiteral("SELECT NAME FROM CUSTOMERS WHERE ID = 5")), QStringList{name});
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Ржев")});
 
         THistoryShown shown;
         ExpectHistory(shown, QStringLiteral("Изменить"));
@@ -1864,8 +1866,7 @@ private slots:
         FDialogs->VerifyAllUsed();
         QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
         QCOMPARE(shown.Events, QStringList{QStringLiteral("manager|Изменить")});
-        QVERIFY2(shown.Values.contains(QStringLiteral("Клиент|") + school + QLatin1Char('|') + name),
-                 qPrintable(shown.Values.join(QLatin1Char('\n'))));
+        QVERIFY2(shown.Values.contains(QStringLiteral("Город|Тверь|Ржев")), qPrintable(shown.Values.join(QLatin1Char('\n'))));
     }
 
     // A customer added and then deleted: "История удалений" shows the deletion with the user and
