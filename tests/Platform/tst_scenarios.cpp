@@ -1793,7 +1793,7 @@ private slots:
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        const QString typed = QStringLiteral("<b>Рога</b> & <i>Копыта");
+        const QString typed = QStringLiteral("<b>Horns</b> & <i>Hooves");
         QString shown;
         {
             TRealDialogs dialogs;

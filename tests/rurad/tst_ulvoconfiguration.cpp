@@ -247,8 +247,8 @@ private slots:
         QCOMPARE(KvChild<QLabel>(w, "pnlCaption")->text(), QStringLiteral("Новый"));
         QLineEdit* title = KvChild<QLineEdit>(w, "edtProgrammName");
         title->selectAll();
-        QTest::keyClicks(title, QStringLiteral("<b>Склад</b> & <i>Ко"));
-        QCOMPARE(KvLabelShows(KvChild<QLabel>(w, "pnlCaption")), QStringLiteral("<b>Склад</b> & <i>Ко"));
+        QTest::keyClicks(title, QStringLiteral("<b>Store</b> & <i>Co"));
+        QCOMPARE(KvLabelShows(KvChild<QLabel>(w, "pnlCaption")), QStringLiteral("<b>Store</b> & <i>Co"));
         f.Close(mrNo);
     }
 
