@@ -1,4 +1,5 @@
 #include "Common/KvBitmapsBinEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "foundation/KvUtils.h"
@@ -150,7 +151,7 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     for (const auto& [action, name] : pictures)
         action->setIcon(QIcon::fromTheme(QString::fromLatin1(name)));
     for (QAction* view : views->actions()) {
-        view->setToolTip(view->text());
+        view->setToolTip(KvPlainToolTip(view->text()));
         const QString name = view->objectName();
         view->setIcon(QIcon::fromTheme(name == QLatin1String("actViewIcons")  ? QStringLiteral("view-list-icons")
                                        : name == QLatin1String("actViewList") ? QStringLiteral("view-list-text")
@@ -189,7 +190,7 @@ QAction* TBitmapsBinEdit::AddCommand(const QString& objectName, const QString& c
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(objectName);
-    action->setToolTip(caption);
+    action->setToolTip(KvPlainToolTip(caption));
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut));
     connect(action, &QAction::triggered, this, [this, slot] { KvGuard([this, slot] { (this->*slot)(); }, this); });

@@ -1,4 +1,5 @@
 #include "Common/KvEnvironmentEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
@@ -305,7 +306,7 @@ QAction* TfrmKvEnvironmentEdit::AddCommand(QToolBar* bar, QWidget* owner, const 
     auto* action = new QAction(QIcon::fromTheme(pictures.value(objectName)), caption, this);
     action->setObjectName(objectName);
     const QString shortHint = hint.section(QLatin1Char('|'), 0, 0).trimmed();
-    action->setToolTip(shortHint);
+    action->setToolTip(KvPlainToolTip(shortHint));
     action->setStatusTip(hint.contains(QLatin1Char('|')) ? hint.section(QLatin1Char('|'), 1) : shortHint);
     if (!shortcut.isEmpty()) {
         action->setShortcut(QKeySequence(shortcut));

@@ -153,6 +153,7 @@ TfrmKvReadMessage::TfrmKvReadMessage(QWidget* AParent)
     auto* linkRow = new QHBoxLayout();
     linkRow->addWidget(new QLabel(QStringLiteral("Ссылка:"), this));
     FUi.lblLink = new QLabel(this);
+    FUi.lblLink->setTextFormat(Qt::PlainText);
     FUi.lblLink->setObjectName(QStringLiteral("lblLink"));
     FUi.lblLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     FUi.lblLink->setCursor(Qt::PointingHandCursor);

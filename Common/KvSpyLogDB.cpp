@@ -45,27 +45,52 @@ QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter)
         while (i < n && AText.at(i) == QLatin1Char(' '))
             ++i;
         QString piece;
+        bool quoted = false;
         while (i < n) {
             const QChar c = AText.at(i);
             if (c == ADelimiter || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
                 break;
             if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                const qsizetype close = AText.indexOf(c, i + 1);
-                if (close < 0) {
-                    piece += AText.mid(i + 1);
-                    i = n;
-                    break;
+                quoted = true;
+                ++i;
+                while (i < n) {
+                    if (AText.at(i) == c) {
+                        if (i + 1 < n && AText.at(i + 1) == c) {
+                            piece += c;
+                            i += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    piece += AText.at(i++);
                 }
-                piece += AText.mid(i + 1, close - i - 1);
-                i = close + 1;
+                ++i; // past the closing quote
                 continue;
             }
             piece += c;
             ++i;
         }
-        if (!piece.isEmpty())
+        if (!piece.isEmpty() || quoted)
             result << piece;
         ++i; // past the delimiter or line break
     }
     return result;
+}
+
+QString KvJoinKeyText(const QStringList& APieces, QChar ADelimiter)
+{
+    QStringList out;
+    for (const QString& piece : APieces) {
+        const bool quote = piece.isEmpty() || piece.startsWith(QLatin1Char(' ')) || piece.contains(ADelimiter) ||
+                           piece.contains(QLatin1Char('\'')) || piece.contains(QLatin1Char('"')) ||
+                           piece.contains(QLatin1Char('\r')) || piece.contains(QLatin1Char('\n'));
+        if (!quote) {
+            out << piece;
+            continue;
+        }
+        QString q = piece;
+        q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        out << QLatin1Char('"') + q + QLatin1Char('"');
+    }
+    return out.join(ADelimiter);
 }

@@ -112,8 +112,12 @@ private:
     void EmptyMethods() override;
 
 // The key names or values of a record history: pieces split at ADelimiter and at line breaks,
-// empty pieces dropped, a piece in single or double quotes kept whole (without its quotes).
+// empty pieces dropped, a piece in single or double quotes kept whole (without its quotes). Inside
+// quotes a doubled quote is one quote of the value, and a quoted empty piece is kept.
 QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter);
+// The pieces joined by ADelimiter so that KvSplitKeyText gives them back whole: a piece that holds
+// the delimiter, a quote, a line break or leading blanks, and an empty one, goes in double quotes.
+QString KvJoinKeyText(const QStringList& APieces, QChar ADelimiter);
 
 // Texts of the log databases.
 namespace KvSpyLogDBText {

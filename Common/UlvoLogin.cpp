@@ -90,6 +90,7 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     FUi.pnlCaption = new QLabel(this);
+    FUi.pnlCaption->setTextFormat(Qt::PlainText); // the configured caption
     FUi.pnlCaption->setObjectName(QStringLiteral("pnlCaption"));
     FUi.pnlCaption->setAlignment(Qt::AlignCenter);
     FUi.pnlCaption->setMinimumHeight(40);
@@ -180,6 +181,7 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     FUi.pbProgress->hide();
     main->addWidget(FUi.pbProgress);
     FUi.lblVersion = new QLabel(FUi.pnlMain);
+    FUi.lblVersion->setTextFormat(Qt::PlainText);
     FUi.lblVersion->setObjectName(QStringLiteral("lblVersion"));
     FUi.lblVersion->setAlignment(Qt::AlignCenter);
     main->addWidget(FUi.lblVersion);

@@ -1,4 +1,5 @@
 #include "Platform/GridForm.h"
+#include "framework/ui/PlainText.h"
 
 #include "framework/platform/PrivateFolder.h"
 #include "Platform/KvButtonsConfig.h"
@@ -391,7 +392,7 @@ void TGridForm::LoadParameters()
             if (dialog)
                 dialog->OnCallWindow = callModal;
     }
-    FUi.Component->setToolTip(Caption());
+    FUi.Component->setToolTip(KvPlainToolTip(Caption()));
     FOldDataParameters = FDataParameters;
     FUi.ButtonsTimer->SetEnabled(false);
     {

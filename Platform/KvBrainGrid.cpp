@@ -1,4 +1,5 @@
 #include "Platform/KvBrainGrid.h"
+#include "framework/ui/PlainText.h"
 
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
@@ -61,6 +62,7 @@ TKvBrainGroupCell::TKvBrainGroupCell(QWidget* AParent) : QFrame(AParent)
 {
     setFrameShape(QFrame::NoFrame);
     FLabel = new QLabel(this);
+    FLabel->setTextFormat(Qt::PlainText); // a group's caption from the data
     FLabel->setWordWrap(true);
     FLabel->move(4, 2);
 }
@@ -69,7 +71,7 @@ void TKvBrainGroupCell::SetCaption(const QString& AValue)
 {
     FCaption = AValue;
     FLabel->setText(AValue);
-    setToolTip(AValue);
+    setToolTip(KvPlainToolTip(AValue));
 }
 
 void TKvBrainGroupCell::ResizeLabel()

@@ -1,4 +1,5 @@
 #include "Platform/KvButtonConfigDescription.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
@@ -139,14 +140,14 @@ void KvSetOptionTag(TKvComboEdit* AField, int ATag)
 static void ShowEntry(TKvComboEdit* AField, const QString& AFixedHint, const TKvButtonConfigItem* AItem)
 {
     AField->SetText(AItem->Caption());
-    AField->setToolTip(AFixedHint + QLatin1Char('\r') + AItem->Description());
+    AField->setToolTip(KvPlainToolTip(AFixedHint + QLatin1Char('\r') + AItem->Description()));
     KvSetOptionTag(AField, AItem->Tag());
 }
 
 void KvClearOptionEntry(TKvComboEdit* AField, const QString& AFixedHint)
 {
     AField->SetText(QString());
-    AField->setToolTip(AFixedHint);
+    AField->setToolTip(KvPlainToolTip(AFixedHint));
     KvSetOptionTag(AField, -1);
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/KvButtonsConfig.h"
+#include "framework/ui/PlainText.h"
 #include "foundation/controls/KvCommandPictures.h"
 
 #include "Common/CommonProcedures.h"
@@ -295,7 +296,7 @@ void TKvButtonsConfig::PrepareEditComponentList()
                 if (!menu)
                     continue;
                 QAction* a = menu->addAction(entry->Caption());
-                a->setToolTip(entry->Description());
+                a->setToolTip(KvPlainToolTip(entry->Description()));
                 a->setProperty(kTagProperty, tag);
                 KvConnect(a, &QAction::triggered, this, [this, tag](bool) { OnEditComponentCall(tag); });
             }
@@ -377,7 +378,7 @@ void TKvButtonsConfig::MainTreeOnChange(QTreeWidgetItem* ANode)
     ChangeAccess(true);
     FOptionShortCut->SetText(d->Shortcut);
     FOptionPicture->SetText(d->PictureName);
-    FOptionPicture->setToolTip(kPictureHint + QLatin1Char('\r') + d->PictureName);
+    FOptionPicture->setToolTip(KvPlainToolTip(kPictureHint + QLatin1Char('\r') + d->PictureName));
     MainDescriptionField()->setPlainText(d->Description);
     KvShowOptionEntry(FOptionSwitch, kSwitchHint, FSwitches, d->Switch, ComponentClass());
     KvShowOptionEntry(FOptionProcedure, kProcedureHint, FProcedures, d->RunProcedure, ComponentClass());
@@ -667,7 +668,7 @@ void TKvButtonsConfig::ChoosePicture()
     if (!BitmapsBin()->ChoosePicture(name))
         return;
     FOptionPicture->SetText(name);
-    FOptionPicture->setToolTip(kPictureHint + QLatin1Char('\r') + name);
+    FOptionPicture->setToolTip(KvPlainToolTip(kPictureHint + QLatin1Char('\r') + name));
     d->PictureName = name;
     SetNodePicture(selected, name);
     SetChanged(true);

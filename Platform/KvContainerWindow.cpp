@@ -1,4 +1,5 @@
 #include "Platform/KvContainerWindow.h"
+#include "framework/ui/PlainText.h"
 #include "framework/platform/PrivateFolder.h"
 #include "framework/core/Logging.h"
 #include "Platform/KvWindowKinds.h"
@@ -174,7 +175,7 @@ void TKvContainerWindow::StartLoading()
 {
     if (DataHost())
         KvDataInputDlg1->OnCallWindow = HostCallModal();
-    Container()->setToolTip(Caption());
+    Container()->setToolTip(KvPlainToolTip(Caption()));
     FOldDataParameters = FDataParameters;
     FEnableAutoIncr = false;
     {

@@ -298,7 +298,7 @@ QString TKvDataWindow::GetKeyFieldNames(TKvMetaSource* ASource)
     QStringList names;
     for (const TKvMetaField* f : KeyMetaFields(ASource))
         names << f->FieldName;
-    return names.join(QLatin1Char(';'));
+    return KvJoinKeyText(names, QLatin1Char(';'));
 }
 
 QString TKvDataWindow::GetKeyFieldValues(TKvMetaSource* ASource)
@@ -311,7 +311,9 @@ QString TKvDataWindow::GetKeyFieldValues(TKvMetaSource* ASource)
             field = ds->FindField(f->FieldNameSolid());
         values << (field ? field->AsString() : QString());
     }
-    return values.join(QLatin1Char('|'));
+    // A value holding "|", a quote or a line break (a name like O'Brien) is quoted so that the
+    // history reads it back whole.
+    return KvJoinKeyText(values, QLatin1Char('|'));
 }
 
 void TKvDataWindow::ShowRecordHistory(TKvMetaSource* ASource, int AWindowId)

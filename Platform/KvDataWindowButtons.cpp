@@ -2,6 +2,7 @@
 // the button editor and timer, the link's questions, drill-downs, the standard and chained
 // buttons, the stored procedure's connection and the window file's copy.
 #include "Platform/KvDataWindow.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoApplication.h"
@@ -47,7 +48,7 @@ QSplitter* TKvDataWindow::PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* 
     AEditor->setObjectName(QStringLiteral("KvButtonsConfig1"));
     AEditor->SetParent(splitter);
     if (!AToolTip.isEmpty())
-        AEditor->setToolTip(AToolTip);
+        AEditor->setToolTip(KvPlainToolTip(AToolTip));
     splitter->addWidget(AEditor);
     splitter->setStretchFactor(0, 1);
     splitter->setSizes(ASizes);

@@ -1,4 +1,5 @@
 #include "Platform/KvEnvironmentPanel.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/controls/KvUtilsUi.h"
 
@@ -120,7 +121,7 @@ QToolButton* ColumnButton(QWidget* AParent, QGridLayout* ALayout, const QString&
     b->setFixedSize(TKvEnvironmentPanel::ButtonColumnWidth, TKvEnvironmentPanel::ButtonColumnWidth);
     b->setIconSize(QSize(16, 16));
     b->setIcon(PanelPicture(APicture));
-    b->setToolTip(AHint);
+    b->setToolTip(KvPlainToolTip(AHint));
     b->setFocusPolicy(Qt::NoFocus);
     ALayout->addWidget(b, ALayout->count(), 0);
     return b;
@@ -558,7 +559,7 @@ void TKvEnvironmentPanel::ShowVariables()
         const QString value = FEnvironment->GetVariableValue(name);
         auto* item = new QListWidgetItem(value);
         item->setData(Qt::UserRole, value);
-        item->setToolTip(name);
+        item->setToolTip(KvPlainToolTip(name));
         FUi.Variables->addItem(item);
     }
 }

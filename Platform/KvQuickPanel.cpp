@@ -1,4 +1,5 @@
 #include "Platform/KvQuickPanel.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "data/KvMenuDataSet.h"
@@ -138,7 +139,7 @@ bool TKvQuickPanel::IsActionButton(const QAction* AButton) const
 QAction* TKvQuickPanel::AddMenuButton(int ACode, const QString& ACaption, int APicture, const TNotifyEvent& AClick)
 {
     auto* button = new QAction(ACaption, this);
-    button->setToolTip(ACaption);
+    button->setToolTip(KvPlainToolTip(ACaption));
     button->setProperty(kTag, ACode);
     button->setProperty(kPicture, APicture);
     if (FBitmapsBin && APicture >= 0 && APicture < FBitmapsBin->Count())

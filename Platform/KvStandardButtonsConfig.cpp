@@ -1,4 +1,5 @@
 #include "Platform/KvStandardButtonsConfig.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
@@ -410,7 +411,7 @@ void TStandardButtonsConfigForm::OnSelect(QTreeWidgetItem* ANode)
     const TKvButton b = TKvButton::FromString(TransferString(ANode));
     FUi.edtName->SetText(b.rCaption);
     FUi.edtPicture->SetText(b.rPicName);
-    FUi.edtPicture->setToolTip(kPictureHint + QLatin1Char('\r') + b.rPicName);
+    FUi.edtPicture->setToolTip(KvPlainToolTip(kPictureHint + QLatin1Char('\r') + b.rPicName));
     FUi.edtHotKey->SetText(b.rHotKey);
     KvShowOptionEntry(FUi.edtType, kSwitchHint, FSwitches, b.rType, ComponentClass());
     KvShowOptionEntry(FUi.edtProcedure, kProcedureHint, FProcedures, b.rProcName, ComponentClass());
@@ -484,7 +485,7 @@ void TStandardButtonsConfigForm::ChoosePicture()
     if (!FBitmapsBin->ChoosePicture(name) || name.isEmpty())
         return;
     FUi.edtPicture->SetText(name);
-    FUi.edtPicture->setToolTip(kPictureHint + QLatin1Char('\r') + name);
+    FUi.edtPicture->setToolTip(KvPlainToolTip(kPictureHint + QLatin1Char('\r') + name));
     RebuildLine();
     ShowPicture(node, name);
 }

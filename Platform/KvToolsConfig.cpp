@@ -1,4 +1,5 @@
 #include "Platform/KvToolsConfig.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Platform/KvButtonConfigDescription.h"
@@ -140,6 +141,7 @@ TKvToolsConfig::TKvToolsConfig(QWidget* AOwner) : QFrame(AOwner)
     FMainToolBar = new QToolBar(this);
     FMainToolBar->setObjectName(QStringLiteral("MainToolBar"));
     FCaptionLabel = new QLabel(this);
+    FCaptionLabel->setTextFormat(Qt::PlainText);
     FCaptionLabel->setObjectName(QStringLiteral("CaptionLabel"));
     FMainPopupMenu = new QMenu(this);
     FMainPopupMenu->setObjectName(QStringLiteral("MainPopupMenu"));
@@ -359,7 +361,7 @@ QAction* TKvToolsConfig::AddAction(const QString& AName, const QString& ACaption
     action->setObjectName(AName);
     if (ACaption == QLatin1String("-"))
         action->setSeparator(true);
-    action->setToolTip(AHint);
+    action->setToolTip(KvPlainToolTip(AHint));
     action->setStatusTip(AHint);
     if (AImageIndex >= 0 && AImageIndex < FMainImageList.size())
         action->setIcon(FMainImageList.at(AImageIndex));
@@ -419,7 +421,7 @@ TKvComboEdit* TKvToolsConfig::AddOptionField(const QString& AName, int ATop, con
     edit->setObjectName(AName);
     edit->SetEditType(TKvComboEdit::etComplex);
     edit->SetCaption(ACaption);
-    edit->setToolTip(AHint);
+    edit->setToolTip(KvPlainToolTip(AHint));
     edit->Edit()->setReadOnly(true);
     edit->Edit()->setBackgroundRole(QPalette::Button);
     edit->Button()->setIcon(KvAdminPicture(APicture));

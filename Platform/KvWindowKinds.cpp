@@ -82,6 +82,7 @@ TKvStandInWindow::TKvStandInWindow(QObject* AOwner, const TKvWndowDescription& A
     setObjectName(QStringLiteral("StandInWindow"));
     auto* layout = new QVBoxLayout(this);
     FLabel = new QLabel(this);
+    FLabel->setTextFormat(Qt::PlainText);
     FLabel->setObjectName(QStringLiteral("lblStandIn"));
     FLabel->setAlignment(Qt::AlignCenter);
     FLabel->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "Platform/MasterDetailForm.h"
+#include "framework/ui/PlainText.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/platform/PrivateFolder.h"
 #include "framework/core/Logging.h"
@@ -122,7 +123,7 @@ TKvButtonsConfig* NewButtonsEditor(QSplitter* AParent, const QString& AName, con
     auto* editor = new TKvButtonsConfig(AParent);
     editor->setObjectName(AName);
     editor->SetParent(AParent);
-    editor->setToolTip(AToolTip);
+    editor->setToolTip(KvPlainToolTip(AToolTip));
     AParent->addWidget(editor);
     return editor;
 }
@@ -553,7 +554,7 @@ void TMasterDetailForm::LoadParameters()
     // Tab leaves the grids.
     for (TKvDBGrid* grid : {FUi.Component, FUi.DetailDataView}) {
         grid->DBGrid->setTabKeyNavigation(false);
-        grid->setToolTip(Caption());
+        grid->setToolTip(KvPlainToolTip(Caption()));
     }
     if (DataHost() && FUi.KvDataInputDlg1)
         FUi.KvDataInputDlg1->OnCallWindow = HostCallModal();

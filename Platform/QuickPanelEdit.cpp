@@ -1,4 +1,5 @@
 #include "Platform/QuickPanelEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoUserProfileEdit.h"
@@ -79,7 +80,7 @@ TfrmQuickPanelEdit::TfrmQuickPanelEdit(QWidget* AOwner) : QDialog(AOwner)
     auto action = [this](const char* name, const QString& caption, const QString& hint, const QKeySequence& key) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(hint);
+        a->setToolTip(KvPlainToolTip(hint));
         a->setStatusTip(hint);
         if (!key.isEmpty())
             a->setShortcut(key);

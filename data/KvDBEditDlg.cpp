@@ -82,6 +82,7 @@ TKvDBCell::TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMet
     setFrameShape(QFrame::NoFrame);
     resize(width(), 50);
     FUi.Label = new QLabel(this);
+    FUi.Label->setTextFormat(Qt::PlainText); // a field's caption
     FUi.Label->setObjectName(QStringLiteral("Label"));
     FUi.Label->move(5, 5);
 }

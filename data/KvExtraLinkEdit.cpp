@@ -1,4 +1,5 @@
 #include "data/KvExtraLinkEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "data/KvMetaSource.h"
 #include "foundation/controls/KvComPanel.h"
@@ -34,7 +35,7 @@ QAction* NewAction(QWidget* AOwner, const char* AName, const QString& ACaption, 
     a->setShortcut(AShortcut);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     if (!AHint.isEmpty())
-        a->setToolTip(AHint);
+        a->setToolTip(KvPlainToolTip(AHint));
     return a;
 }
 

@@ -1,4 +1,5 @@
 #include "data/KvMenuDataSet.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "framework/db/Field.h"
@@ -159,7 +160,7 @@ void TKvMenuDataSet::MakeSubMenu(QMenu* AItem, const QString& AGroup)
             action = AItem->addAction(caption);
             const QString hint = RecordValue(row, description).toString();
             action->setStatusTip(hint.isEmpty() ? QStringLiteral("Пункт меню: ") + caption : hint);
-            action->setToolTip(action->statusTip());
+            action->setToolTip(KvPlainToolTip(action->statusTip()));
             if (FBitmapsBin) {
                 const int index =
                     FBitmapsBin->GetIndexByName(QStringLiteral("MAIN_MENU_PIC_") + RecordValue(row, runType).toString().toUpper());

@@ -118,6 +118,7 @@ TKvFilterCell::TKvFilterCell(QWidget* AParent) : QFrame(AParent)
 {
     setFixedHeight(50);
     FLabel = new QLabel(this);
+    FLabel->setTextFormat(Qt::PlainText);
     FLabel->setGeometry(5, 5, 390, 16);
     FComboEdit = new TKvDBComboEdit(this);
     FComboEdit->setGeometry(5, 5 + 16 + 5, 360, 22);

@@ -1,4 +1,5 @@
 #include "data/KvMetaLinkEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "data/KvExtraLinkEdit.h"
 #include "foundation/controls/KvComPanel.h"
@@ -18,7 +19,7 @@ QAction* NewAction(QWidget* AOwner, const char* AName, const QString& ACaption, 
 {
     auto* a = new QAction(ACaption, AOwner);
     a->setObjectName(QLatin1String(AName));
-    a->setToolTip(AHint);
+    a->setToolTip(KvPlainToolTip(AHint));
     a->setShortcut(AShortcut);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     return a;

@@ -1,4 +1,5 @@
 #include "data/KvMetaSourceEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaNamedFilterEditor.h"
@@ -523,7 +524,7 @@ QAction* TTfrmMetaSourceColumn::AddAction(QWidget* APage, QToolBar* ABar, const 
         action->setShortcut(QKeySequence(AKey));
         // The form's own shortcuts run it (see RunShortcut); the action only shows its key.
         action->setShortcutContext(Qt::WidgetShortcut);
-        action->setToolTip(ACaption + QStringLiteral(" (") + AKey + QLatin1Char(')'));
+        action->setToolTip(KvPlainToolTip(ACaption + QStringLiteral(" (") + AKey + QLatin1Char(')')));
     }
     connect(action, &QAction::triggered, this, [this, AHandler] { KvGuard(AHandler, this); });
     if (ABar)

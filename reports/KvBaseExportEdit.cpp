@@ -1,4 +1,5 @@
 #include "reports/KvBaseExportEdit.h"
+#include "framework/ui/PlainText.h"
 #include "foundation/KvUtils.h"
 
 #include "reports/KvWordReport.h"
@@ -250,7 +251,7 @@ QAction* TfrmBaseExport::MakeAction(const QString& AName, const QString& ACaptio
 {
     auto* a = new QAction(ACaption, this);
     a->setObjectName(AName);
-    a->setToolTip(AHint);
+    a->setToolTip(KvPlainToolTip(AHint));
     a->setStatusTip(AHint);
     if (!AKey.isEmpty()) {
         a->setShortcut(AKey);
@@ -308,7 +309,7 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     auto smallButton = [&](const QString& AName, const QString& AHint, const QString& APicture) {
         auto* b = new QToolButton(templ);
         b->setObjectName(AName);
-        b->setToolTip(AHint);
+        b->setToolTip(KvPlainToolTip(AHint));
         b->setText(QStringLiteral("…"));
         b->setIcon(QIcon::fromTheme(APicture));
         small->addWidget(b);

@@ -1,4 +1,5 @@
 #include "reports/KvRTFExportEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
@@ -102,7 +103,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
         auto* e = new TKvComboEdit(files);
         e->setObjectName(AName);
         e->SetEditType(TKvComboEdit::etFile);
-        e->setToolTip(AHint);
+        e->setToolTip(KvPlainToolTip(AHint));
         e->setFixedHeight(qMax(e->Edit()->minimumSizeHint().height(), e->findChild<QToolButton*>()->minimumSizeHint().height()));
         // The caption stands in the grid's first column, beside its chooser.
         auto* label = new QLabel(ACaption, files);

@@ -1,4 +1,5 @@
 #include "reports/KvReportWizard.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/controls/KvComboEdit.h"
 #include "framework/core/Application.h"
@@ -47,7 +48,7 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
                          void (TfrmKvReportWizard::*AHandler)()) {
         auto* a = new QAction(AText, this);
         a->setObjectName(AName);
-        a->setToolTip(AHint);
+        a->setToolTip(KvPlainToolTip(AHint));
         connect(a, &QAction::triggered, this, [this, AHandler] { KvGuard([&] { (this->*AHandler)(); }, this); });
         return a;
     };
@@ -101,6 +102,7 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
     FUi.tstExportFields->setObjectName(QStringLiteral("tstExportFields"));
     auto* f = new QGridLayout(FUi.tstExportFields);
     FUi.lblSourceName = new QLabel(FUi.tstExportFields);
+    FUi.lblSourceName->setTextFormat(Qt::PlainText);
     FUi.lblSourceName->setObjectName(QStringLiteral("lblSourceName"));
     f->addWidget(FUi.lblSourceName, 0, 0, 1, 3);
     f->addWidget(new QLabel(QStringLiteral("Поля"), FUi.tstExportFields), 1, 0);

@@ -31,6 +31,7 @@ TfrmAccessConversion::TfrmAccessConversion(const QString& AFolder, QWidget* AOwn
     resize(640, 360);
     auto* layout = new QVBoxLayout(this);
     FUi.lblInfo = new QLabel(this);
+    FUi.lblInfo->setTextFormat(Qt::PlainText);
     FUi.lblInfo->setObjectName(QStringLiteral("lblInfo"));
     FUi.lblInfo->setWordWrap(true);
     layout->addWidget(FUi.lblInfo);
@@ -47,6 +48,7 @@ TfrmAccessConversion::TfrmAccessConversion(const QString& AFolder, QWidget* AOwn
     layout->addWidget(FUi.grdFiles, 1);
 
     FUi.lblProgress = new QLabel(this);
+    FUi.lblProgress->setTextFormat(Qt::PlainText);
     FUi.lblProgress->setObjectName(QStringLiteral("lblProgress"));
     layout->addWidget(FUi.lblProgress);
     FUi.pbProgress = new QProgressBar(this);

@@ -1,4 +1,5 @@
 #include "rurad/KvIniFileManager.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvControlTypes.h"
@@ -156,7 +157,7 @@ TfrmKvIniFileManager::TfrmKvIniFileManager(QWidget* AParent) : QDialog(AParent),
     auto action = [this](const char* name, const QString& caption, const QString& hint, const QString& key) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint.isEmpty() ? caption : hint);
+        a->setToolTip(KvPlainToolTip(hint.isEmpty() ? caption : hint));
         if (!key.isEmpty())
             a->setShortcut(KvHotKeyToShortCut(key));
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);

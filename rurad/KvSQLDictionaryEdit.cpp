@@ -1,4 +1,5 @@
 #include "rurad/KvSQLDictionaryEdit.h"
+#include "framework/ui/PlainText.h"
 
 #include "data/KvSQLDictionary.h"
 #include "foundation/controls/KvComPanel.h"
@@ -169,7 +170,7 @@ TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent), u
         if (picture)
             a->setIcon(QIcon::fromTheme(QLatin1String(picture)));
         a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint);
+        a->setToolTip(KvPlainToolTip(hint));
         if (!key.isEmpty())
             a->setShortcut(KvHotKeyToShortCut(key));
         a->setShortcutContext(Qt::WindowShortcut);

@@ -1,4 +1,5 @@
 #include "rurad/UlvoConfiguration.h"
+#include "framework/ui/PlainText.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
@@ -389,6 +390,7 @@ void TfrmUlvoConfiguration::BuildFront()
     outer->addWidget(ui->Panel2);
     auto* body = new QVBoxLayout(ui->Panel2);
     ui->pnlCaption = Named(new QLabel(QStringLiteral("Заголовок"), ui->Panel2), "pnlCaption");
+    ui->pnlCaption->setTextFormat(Qt::PlainText); // the program's caption as the login window shows it
     ui->pnlCaption->setAlignment(Qt::AlignCenter);
     ui->pnlCaption->setMinimumHeight(36);
     // A long title takes more lines in the preview: the window keeps its size with the title whole.
@@ -1088,7 +1090,7 @@ void TfrmUlvoConfiguration::btnPathVarsClick()
 void TfrmUlvoConfiguration::edtLogFilePathChange()
 {
     if (gUlvoApp)
-        ui->edtLogFilePath->Edit()->setToolTip(gUlvoApp->ReplaceMacro(ui->edtLogFilePath->Text()));
+        ui->edtLogFilePath->Edit()->setToolTip(KvPlainToolTip(gUlvoApp->ReplaceMacro(ui->edtLogFilePath->Text())));
 }
 
 void TfrmUlvoConfiguration::cbxForceWriteClick()

@@ -1,5 +1,6 @@
 // The main window: its components, loading the configuration and building the tree.
 #include "zuzoridiziza/MetaDataTree.h"
+#include "framework/ui/PlainText.h"
 #include "framework/core/Logging.h"
 #include "framework/ui/DataText.h"
 
@@ -372,6 +373,7 @@ void TfrmMetaDataTree::CreateComponents()
         FUi.tbsDetailData = new QWidget(FUi.pgcButtonTune);
         auto* l = new QVBoxLayout(FUi.tbsDetailData);
         FUi.pnlDetailCaption = new QLabel(FUi.tbsDetailData);
+        FUi.pnlDetailCaption->setTextFormat(Qt::PlainText); // names a role or a user
         QFont bold = FUi.pnlDetailCaption->font();
         bold.setBold(true);
         FUi.pnlDetailCaption->setFont(bold);
@@ -490,6 +492,7 @@ void TfrmMetaDataTree::CreateComponents()
     FUi.KvStatus->SetProgressCaptionWidth(250);
     setStatusBar(FUi.KvStatus);
     FUi.StatusPanel = new QLabel(FUi.KvStatus);
+    FUi.StatusPanel->setTextFormat(Qt::PlainText); // a node's path, names of the configuration
     FUi.KvStatus->addWidget(FUi.StatusPanel, 1);
     FUi.ProgressBar = new QProgressBar(FUi.KvStatus);
     FUi.ProgressBar->setFixedWidth(300);
@@ -509,7 +512,7 @@ void TfrmMetaDataTree::CreateActions()
                        std::function<void()> AEffect) {
         auto* a = new QAction(ACaption, this);
         a->setObjectName(AName);
-        a->setToolTip(AHint.isEmpty() ? ACaption : AHint);
+        a->setToolTip(KvPlainToolTip(AHint.isEmpty() ? ACaption : AHint));
         // A failing action (a document that cannot be written) is shown, never left to Qt.
         KvConnect(a, &QAction::triggered, this, [AEffect](bool) { AEffect(); });
         FUi.ActionList << a;

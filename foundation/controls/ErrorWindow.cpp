@@ -5,6 +5,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
+#include "framework/ui/PlainText.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -125,6 +126,7 @@ TErrorShowWindow::TErrorShowWindow(QWidget* AOwner) : QDialog(AOwner)
     QFont bold = FUi.Label1->font();
     bold.setBold(true);
     FUi.Label1->setFont(bold);
+    FUi.Label1->setTextFormat(Qt::PlainText);
     FUi.lblReason = new QLabel(this);
     FUi.lblReason->setObjectName(QStringLiteral("lblReason"));
     FUi.lblReason->setWordWrap(true);
@@ -220,7 +222,9 @@ int TErrorShowWindow::CollapsedHeight() const
 void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext)
 {
     const QString main = ExtractMainErrorMessage(AAdvancedError, AError);
-    FUi.Label1->setText(main);
+    // The main text is a message, a value of the data often in it; a line break written as a
+    // lone CR ("Документ не найден:" CR the name) starts its own line.
+    FUi.Label1->setText(KvShownLines(main));
     // A main text longer than the label's two lines makes the label taller, never cut.
     FUi.Label1->resize(FUi.Label1->width(), qMax(40, FUi.Label1->heightForWidth(FUi.Label1->width())));
     FDetailFlag = false;
@@ -242,7 +246,7 @@ void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError
         shown += (shown.isEmpty() ? QString() : QStringLiteral("\n\n")) + context;
     FShownDetails = shown;
     FUi.btnShowDetails->setVisible(!AAdvancedError.isEmpty() && !shown.trimmed().isEmpty());
-    FUi.lblReason->setText(FReason);
+    FUi.lblReason->setText(KvShownLines(FReason));
     if (FReason.isEmpty()) {
         FUi.lblReason->setVisible(false);
     } else {

@@ -23,6 +23,7 @@ TKvComboEdit::TKvComboEdit(QWidget* AOwner) : QFrame(AOwner)
     resize(140, 20);
     setFocusPolicy(Qt::NoFocus);
     FLabel = new QLabel(AOwner);
+    FLabel->setTextFormat(Qt::PlainText);
     FLabel->setObjectName(QStringLiteral("Label"));
     FLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     FLabel->setVisible(false);

@@ -1,4 +1,5 @@
 #include "foundation/controls/KvContainer.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/KvHostServices.h"
 #include "foundation/controls/KvCommandPictures.h"
@@ -227,6 +228,7 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
     layout->setSpacing(0);
 
     FUi.CaptionPanel = new QLabel(this);
+    FUi.CaptionPanel->setTextFormat(Qt::PlainText); // the configured caption
     FUi.CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
     FUi.CaptionPanel->setFixedHeight(22);
     FUi.CaptionPanel->setVisible(false);
@@ -396,7 +398,7 @@ void TKvContainer::PrepareButtons()
         if (!keys[size_t(i)].isEmpty())
             action->setProperty(HotKeyProperty, item->ShortCut.trimmed());
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        action->setToolTip(item->Caption);
+        action->setToolTip(KvPlainToolTip(item->Caption));
         action->setStatusTip(item->ButtonDescription);
         action->setData(item->CodeButton);
         action->setProperty(TagProperty, item->CodeButton);

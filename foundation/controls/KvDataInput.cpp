@@ -130,6 +130,7 @@ TKvInputCell::TKvInputCell(QWidget* AParent, TKvDataInputDlg* ADialog) : QFrame(
 {
     setFrameShape(QFrame::NoFrame);
     FUi.Label = new QLabel(this);
+    FUi.Label->setTextFormat(Qt::PlainText); // a field's caption
     FUi.Label->setObjectName(QStringLiteral("Label"));
     FUi.Label->move(5, 5);
     const int top = FUi.Label->sizeHint().height() + 5;

@@ -1,4 +1,5 @@
 #include "foundation/controls/KvStatusBarProgress.h"
+#include "framework/ui/PlainText.h"
 #include "framework/core/Application.h"
 
 #include "framework/core/LongOperation.h"
@@ -31,6 +32,7 @@ TKvStatusBarProgress::TKvStatusBarProgress(QWidget* AOwner) : QStatusBar(AOwner)
     FProgressPanel->setAutoFillBackground(true);
     FProgressPanel->setVisible(false);
     FProgressCaptionPanel = new QLabel(FProgressPanel);
+    FProgressCaptionPanel->setTextFormat(Qt::PlainText); // the running operation's message
     FProgressCaptionPanel->setObjectName(QStringLiteral("ProgressCaption"));
     FProgressCaptionPanel->setFrameShape(QFrame::Panel);
     FProgressCaptionPanel->setFrameShadow(QFrame::Sunken);
@@ -64,7 +66,7 @@ QToolButton* TKvStatusBarProgress::NavButton(const QString& AName, const QString
     b->setObjectName(AName);
     b->setAutoRaise(true);
     b->setIcon(KvPicture(APicture));
-    b->setToolTip(AHint);
+    b->setToolTip(KvPlainToolTip(AHint));
     b->setGeometry(ALeft, 0, 16, 16);
     b->setVisible(false);
     return b;
@@ -171,7 +173,7 @@ QToolButton* TKvStatusBarProgress::AddButton(const QString& ACaption, const QStr
     auto* b = new QToolButton(FAnyButtonPanel);
     b->setObjectName(QStringLiteral("Button%1").arg(FButtons.size()));
     b->setAutoRaise(true);
-    b->setToolTip(ACaption);
+    b->setToolTip(KvPlainToolTip(ACaption));
     const QIcon icon = KvPicture(APicture);
     int w = 16;
     if (!icon.isNull()) {

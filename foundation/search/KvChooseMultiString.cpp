@@ -56,9 +56,11 @@ TKvMultiStringDialog::TKvMultiStringDialog(QWidget* parent) : QDialog(parent)
     page->setFixedSize(568, 406 - 37);
     layout->addWidget(page);
     FUi.lblFrom = new QLabel(page);
+    FUi.lblFrom->setTextFormat(Qt::PlainText);
     FUi.lblFrom->setObjectName(QStringLiteral("lblFrom"));
     FUi.lblFrom->move(28, 19);
     FUi.lblTo = new QLabel(page);
+    FUi.lblTo->setTextFormat(Qt::PlainText);
     FUi.lblTo->setObjectName(QStringLiteral("lblTo"));
     FUi.lblTo->move(336, 19);
     FUi.lbxFrom = new TKvChoiceListBox(page);

@@ -1,4 +1,5 @@
 #include "foundation/search/KvStringsDialog.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
@@ -120,7 +121,7 @@ void TKvStringsDialog::FillTree()
     for (int i = 0; i < FStrings->size(); ++i) {
         auto* item = new QTreeWidgetItem(FUi.TreeView1, QStringList{Name(FStrings->at(i))});
         const QString description = Description(FStrings->at(i));
-        item->setToolTip(0, ShortHint(description));
+        item->setToolTip(0, KvPlainToolTip(ShortHint(description)));
         item->setStatusTip(0, description);
     }
     FUi.pnlButtons->SetShowBtnOk(FOptions.testFlag(moChoose) && FUi.TreeView1->topLevelItemCount() > 0);
@@ -152,7 +153,7 @@ void TKvStringsDialog::ShowDescription(QTreeWidgetItem* item)
         return;
     const QString description = Description(FStrings->at(i));
     FUi.memHint->setPlainText(description);
-    FUi.TreeView1->setToolTip(ShortHint(description));
+    FUi.TreeView1->setToolTip(KvPlainToolTip(ShortHint(description)));
     FUi.TreeView1->setStatusTip(description);
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/search/TsMessage.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/TsConst.h"
 #include "framework/core/DialogService.h"
@@ -72,9 +73,10 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
     form->FUi.Image->setPixmap(form->style()->standardIcon(PixmapOf(AIconType)).pixmap(32, 32));
 
     form->FUi.lblMessage = new QLabel(form);
+    form->FUi.lblMessage->setTextFormat(Qt::PlainText);
     form->FUi.lblMessage->setObjectName(QStringLiteral("lblMessage"));
     form->FUi.lblMessage->setWordWrap(true);
-    form->FUi.lblMessage->setText(AMessage.isEmpty() ? QStringLiteral("Сообщение") : AMessage);
+    form->FUi.lblMessage->setText(AMessage.isEmpty() ? QStringLiteral("Сообщение") : KvShownLines(AMessage));
     const int labelWidth = clientWidth - 52 - 10;
     const int labelHeight = qMax(form->FUi.lblMessage->heightForWidth(labelWidth), 1);
     form->FUi.lblMessage->setGeometry(52, 10, labelWidth, labelHeight);

@@ -1,4 +1,5 @@
 #include "framework/ui/QtDialogService.h"
+#include "framework/ui/PlainText.h"
 #include "framework/ui/StandardColors.h"
 
 #include "framework/core/Application.h"
@@ -98,7 +99,9 @@ TModalResult TQtDialogService::DoMessageBoxWithDefault(const QString& caption, c
 {
     QMessageBox box(ActiveParent());
     box.setWindowTitle(caption.isEmpty() ? Application()->Title() : caption);
-    box.setText(text);
+    // The text is a message, often with a value of the data in it: shown as it stands.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(KvShownLines(text));
     switch (type) {
     case mtWarning: box.setIcon(QMessageBox::Warning); break;
     case mtError: box.setIcon(QMessageBox::Critical); break;
@@ -130,8 +133,11 @@ void TQtDialogService::ShowError(const QString& caption, const QString& message,
     QMessageBox box(ActiveParent());
     box.setWindowTitle(caption.isEmpty() ? Application()->Title() : caption);
     box.setIcon(QMessageBox::Critical);
+    box.setTextFormat(Qt::PlainText);
     box.setText(msg::ApplicationError);
-    box.setInformativeText(message);
+    box.setInformativeText(KvShownLines(message));
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     if (!context.isEmpty())
         box.setDetailedText(context.join(QLatin1Char('\n')));
     box.addButton(msg::ButtonOk, QMessageBox::AcceptRole);
@@ -142,10 +148,14 @@ bool TQtDialogService::InputQuery(const QString& caption, const QString& prompt,
 {
     QInputDialog dialog(ActiveParent());
     dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
     dialog.setTextValue(value);
     dialog.setOkButtonText(msg::ButtonOk);
     dialog.setCancelButtonText(msg::ButtonCancel);
+    // The prompt is shown as it stands: its label is the edit's buddy, where an "&" would be a
+    // shortcut.
+    dialog.setLabelText(prompt);
+    if (auto* label = dialog.findChild<QLabel*>())
+        KvSetPlainText(label, prompt);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.textValue();

@@ -23,8 +23,10 @@ TFormProgress::TFormProgress(TLongOperation* AOperation, QWidget* AParent)
     FUi.Label1->setObjectName(QStringLiteral("Label1"));
     FUi.Label1->setAlignment(Qt::AlignCenter);
     FUi.Label2 = new QLabel(QStringLiteral("import"), this);
+    FUi.Label2->setTextFormat(Qt::PlainText);
     FUi.Label2->setObjectName(QStringLiteral("Label2"));
     FUi.Label3 = new QLabel(QStringLiteral("export"), this);
+    FUi.Label3->setTextFormat(Qt::PlainText);
     FUi.Label3->setObjectName(QStringLiteral("Label3"));
     FUi.Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FUi.ProgressBar1 = new QProgressBar(this);

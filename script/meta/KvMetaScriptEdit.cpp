@@ -1,5 +1,6 @@
 // The script editor.
 #include "script/meta/KvMetaScriptEdit.h"
+#include "framework/ui/PlainText.h"
 #include "foundation/KvUtils.h"
 
 #include "foundation/controls/KvUtilsUi.h"
@@ -166,7 +167,7 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
     auto action = [this](QToolBar* bar, const char* name, const QString& caption, void (TfrmMetaScriptEditor::*slot)()) {
         auto* a = new QAction(commandIcon(QString::fromLatin1(name), style()), caption, this);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(caption);
+        a->setToolTip(KvPlainToolTip(caption));
         connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         if (bar)
             bar->addAction(a);

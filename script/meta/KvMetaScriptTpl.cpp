@@ -1,5 +1,6 @@
 // The chooser of templates and link parameters.
 #include "script/meta/KvMetaScriptTpl.h"
+#include "framework/ui/PlainText.h"
 
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
@@ -83,7 +84,7 @@ TfrmTemplates::TfrmTemplates(QWidget* AParent) : QDialog(AParent)
                              void (TfrmTemplates::*slot)()) {
         auto* a = new QAction(QIcon::fromTheme(QString::fromLatin1(picture)), caption, this);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(caption);
+        a->setToolTip(KvPlainToolTip(caption));
         connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         tlbLinks->addAction(a);
     };

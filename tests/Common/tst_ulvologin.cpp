@@ -1,6 +1,7 @@
 // The login dialog and the configuration list, offscreen: the users offered, the login through the
 // dialog, the choice and the list of configurations, the lock of "/REMOTE", and the start-up entry.
 #include "Common/RemoteSet.h"
+#include "framework/testsupport/ShownText.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurityMSAccess.h"
@@ -209,6 +210,23 @@ private slots:
         auto dlg = NewDialog(app.get());
         QCOMPARE(KvChild<QLabel>(dlg.get(), "pnlCaption")->text(), app->CaptionAndVersion());
         QVERIFY2(app->CaptionAndVersion().startsWith(QStringLiteral("Склад [РЕГИОН]")), qPrintable(app->CaptionAndVersion()));
+    }
+
+    // A title holding markup or "&" shows as it stands on the login window's caption.
+    void titleShowsMarkupAsItStands()
+    {
+        {
+            TKvIniFile ini(FCfgA + QStringLiteral("/remote.ini"));
+            ini.WriteString(KvConfigSection, QStringLiteral("AUTHORIZATION_PROGRAMM_TITLE"),
+                            QStringLiteral("<b>Склад</b> & <i>Ко"));
+            ini.UpdateFile();
+        }
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        const QString shown = KvLabelShows(KvChild<QLabel>(dlg.get(), "pnlCaption"));
+        QVERIFY2(shown.startsWith(QStringLiteral("<b>Склад</b> & <i>Ко")), qPrintable(shown));
     }
 
     // The title shows whole, whatever its font: a slanted last letter, a large size, or a title

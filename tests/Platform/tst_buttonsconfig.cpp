@@ -15,6 +15,7 @@
 #include "framework/testsupport/MouseDrag.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShownText.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/QtDialogService.h"
 
@@ -579,7 +580,7 @@ private slots:
         QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Изменить"));
         QCOMPARE(KvOptionTag(editor->FOptionProcedure), 3);
         QCOMPARE(editor->FOptionSwitch->Text(), QStringLiteral("DEFAULT"));
-        QCOMPARE(editor->FOptionPicture->toolTip(), QStringLiteral("Картинки на кнопке\rEDIT"));
+        QCOMPARE(editor->FOptionPicture->toolTip(), QStringLiteral("Картинки на кнопке\nEDIT"));
         QCOMPARE(editor->MainDescriptionField()->toPlainText(), QStringLiteral("описание 1"));
         QVERIFY(editor->MainOptionPanel()->isEnabled());
         // A delimiter: no options, no caption edit, but button roles.
@@ -668,6 +669,28 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // Resting the mouse on the procedure and the picture fields shows their hints: the fixed hint,
+    // then, on a line of its own, the entry's description or the picture's name, as it stands.
+    void hintsShowTheDescriptionOnItsOwnLine_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("words") << "about Inner.Edit";
+        QTest::newRow("markup and ampersand") << "<b>жирно</b> & <i>наклонно";
+    }
+    void hintsShowTheDescriptionOnItsOwnLine()
+    {
+        QFETCH(QString, description);
+        TEditorFixture fx;
+        fx.Procedures.Item(3)->SetDescription(description); // "Изменить", the second button's
+        auto editor = fx.Editor();
+        fx.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 1));
+        QCOMPARE(KvToolTipShown(editor->FOptionProcedure),
+                 QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку\n") + description);
+        QCOMPARE(KvToolTipShown(editor->FOptionPicture), QStringLiteral("Картинки на кнопке\nEDIT"));
+    }
+
     void choosersSetTheSelectedButton()
     {
         TEditorFixture fx;
@@ -689,7 +712,7 @@ private slots:
         QCOMPARE(editor->Description(Node(editor.get(), 0))->RunProcedure, QStringLiteral("Component.RunSort"));
         QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Сортировка"));
         QCOMPARE(editor->FOptionProcedure->toolTip(),
-                 QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку\rabout Component.RunSort"));
+                 QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку\nabout Component.RunSort"));
         QVERIFY(editor->Changed());
         // Cancel changes nothing.
         editor->SetChanged(false);

@@ -17,6 +17,7 @@
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/ShownText.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -787,15 +788,18 @@ void TGridFormTest::wordCutFillsCurrentRecord()
     QCOMPARE(filled.readAll(), QByteArray("{\\rtf1 {3}: {\\uc1 \\u1057?\\u1090?\\u1088?\\u1086?\\u1082?\\u1072? 3} "
                                           "[DETAIL.ID]\\par}"));
 
+    // The error window's main text: the document's name on a line of its own under the words.
     QString error;
     dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&error](QDialog* d) {
         auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-        error = label ? label->text() : QString();
+        error = label ? KvLabelShows(label) : QString();
         return int(mrOk);
     });
     f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("MSWordCut"), QStringLiteral("BUTTON_ID21"), nullptr);
     dialogs.VerifyAllUsed();
-    QVERIFY2(error.startsWith(QStringLiteral("Документ не найден:")), qPrintable(error));
+    const QStringList lines = error.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() == 2 && lines.first() == QStringLiteral("Документ не найден:") && lines.last().startsWith(QLatin1Char('\'')),
+             qPrintable(error));
     QCOMPARE(shell.Calls.size(), 1);
 }
 

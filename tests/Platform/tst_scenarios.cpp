@@ -10,6 +10,8 @@
 #include "DialogKeys.h"
 #include "GridReading.h"
 #include "RuntimeStart.h"
+#include "RealDialogs.h"
+#include "framework/testsupport/ShownText.h"
 #include "Common/FbStoreScripts.h"
 #include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
@@ -1780,6 +1782,91 @@ private slots:
         QVERIFY2(shown.Values.contains(QStringLiteral("Клиент|Школа № 17|Школа № 17")),
                  qPrintable(shown.Values.join(QLatin1Char('\n'))));
         QCOMPARE(LoggedValues(1, QStringLiteral("CITY")), QStringList{QStringLiteral("manager|Изменить|Город|Тверь|Ржев")});
+    }
+
+    // A searched text that is not in the grid comes back in the message box as it was typed:
+    // markup, an ampersand and a line of the message each as they stand (the real message box).
+    void searchNotFoundShowsTheTextAsTyped()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const QString typed = QStringLiteral("<b>Horns</b> & <i>Hooves");
+        QString shown;
+        {
+            TRealDialogs dialogs;
+            dialogs
+                .Then(TRealDialogs::Both(TRealDialogs::TypeInto(
+                                             [](QWidget* d) { return KvChild<QComboBox>(d, "cbxSearchList")->lineEdit(); },
+                                             typed),
+                                         TRealDialogs::Key(Qt::Key_Return)))
+                .Then([&shown](QWidget* box) {
+                    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                        shown = KvLabelShows(label);
+                    TRealDialogs::PressRole(QDialogButtonBox::AcceptRole)(box);
+                });
+            QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        }
+        QVERIFY2(shown.startsWith(QStringLiteral("Искомая строка ")) &&
+                     shown.endsWith(QStringLiteral(" = '") + typed + QStringLiteral("' не найдена")),
+                 qPrintable(shown));
+    }
+
+    // A customer whose key is its name, a name with an apostrophe, quotes or the separator "|":
+    // after an edit of its city, the window's "История изменений" finds the edit by that name,
+    // with no message.
+    void recordHistoryOfAQuotedKey_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
+        QTest::newRow("quotes and separator") << QStringLiteral("ООО \"Вектор\" | центр");
+        QTest::newRow("leading quote") << QStringLiteral("'Ромашка'");
+    }
+    void recordHistoryOfAQuotedKey()
+    {
+        QFETCH(QString, name);
+        {
+            TKvIniFile window(FDemo + QStringLiteral("/config/parameters/customers.ini"));
+            window.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_0"), QStringLiteral("HIDE;AUTOCODE;"));
+            window.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_1"), QStringLiteral("REQUIRED;KEY;"));
+            window.UpdateFile();
+        }
+        QString quoted = name;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString rename = QStringLiteral("UPDATE CUSTOMERS SET NAME = '%1' WHERE ID = 5").arg(quoted);
+        if (FFb)
+            FFb->Exec(rename);
+        else
+            SqliteExec(FDemo + QStringLiteral("/data/orders.sqlite"), rename);
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            return TypeInto(d, "CITY", QStringLiteral("Ржев")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Ржев")});
+
+        THistoryShown shown;
+        ExpectHistory(shown, QStringLiteral("Изменить"));
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений")),
+                          Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.Events, QStringList{QStringLiteral("manager|Изменить")});
+        QVERIFY2(shown.Values.contains(QStringLiteral("Город|Тверь|Ржев")), qPrintable(shown.Values.join(QLatin1Char('\n'))));
     }
 
     // A customer added and then deleted: "История удалений" shows the deletion with the user and

@@ -2,6 +2,7 @@
 // what a save writes into "remote.ini" (and what No leaves alone), the back-end choices, the
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
 #include "Common/CommonProcedures.h"
+#include "framework/testsupport/ShownText.h"
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvBitmapsBinEdit.h"
 #include "Common/UlvoApplication.h"
@@ -241,9 +242,13 @@ private slots:
         QVERIFY(!KvChild<QComboBox>(w, "cbbSecurityDBAlias")->isEnabled());
         QVERIFY(!KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess")->isEnabled());
         QVERIFY(!KvChild<QComboBox>(w, "cbxSpyLogDBAlias")->isEnabled());
-        // The caption follows the title as typed.
+        // The caption follows the title as typed, markup and "&" as they stand.
         KvChild<QLineEdit>(w, "edtProgrammName")->setText(QStringLiteral("Новый"));
         QCOMPARE(KvChild<QLabel>(w, "pnlCaption")->text(), QStringLiteral("Новый"));
+        QLineEdit* title = KvChild<QLineEdit>(w, "edtProgrammName");
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("<b>Store</b> & <i>Co"));
+        QCOMPARE(KvLabelShows(KvChild<QLabel>(w, "pnlCaption")), QStringLiteral("<b>Store</b> & <i>Co"));
         f.Close(mrNo);
     }
 

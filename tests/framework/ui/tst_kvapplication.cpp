@@ -5,6 +5,7 @@
 #include "framework/ui/KvApplication.h"
 #include "framework/core/MessageDefault.h"
 #include "framework/ui/QtDialogService.h"
+#include "framework/testsupport/ShownText.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -156,6 +157,44 @@ private slots:
                              QStringLiteral("~Нарушена ссылочная целостность~ (FOREIGN KEY)\n~Запись не удалена~"),
                              mbOK, mtError);
         QCOMPARE(shown, QStringLiteral("Нарушена ссылочная целостность (FOREIGN KEY)\nЗапись не удалена"));
+    }
+
+    // A message, the error box's message and an input prompt holding a value are drawn as they
+    // stand: markup stays, "&" stays an ampersand (no shortcut), a CR starts a new line.
+    void qtDialogsShowValuesAsTheyStand_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("label"); // the object name of the label that shows the text
+        for (const char* kind : {"message", "error", "input"})
+            QTest::newRow(kind) << kind
+                                << (QByteArray(kind) == "message" ? "qt_msgbox_label"
+                                    : QByteArray(kind) == "error" ? "qt_msgbox_informativelabel" : "");
+    }
+    void qtDialogsShowValuesAsTheyStand()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, label);
+        const QString value = QStringLiteral("Строка '<b>жирно</b> & <i>Рога' не найдена.\rВторая строка");
+        QString shown = QStringLiteral("no dialog");
+        QTimer::singleShot(0, [&shown, label] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            QLabel* l = nullptr;
+            for (QLabel* c : modal->findChildren<QLabel*>())
+                if (c->objectName() == label || (label.isEmpty() && !c->text().isEmpty()))
+                    l = c;
+            shown = l ? KvLabelShows(l) : QStringLiteral("no label");
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QString input;
+        if (kind == QLatin1String("message"))
+            Dialogs().ShowMessage(value);
+        else if (kind == QLatin1String("error"))
+            Dialogs().ShowError(QStringLiteral("Ошибка"), value, {});
+        else
+            Dialogs().InputQuery(QStringLiteral("Ввод"), value, input);
+        QCOMPARE(shown, QStringLiteral("Строка '<b>жирно</b> & <i>Рога' не найдена.\nВторая строка"));
     }
 
     void qtInputQuery()
