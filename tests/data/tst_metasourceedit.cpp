@@ -150,6 +150,8 @@ private slots:
     void recordEditDialogInTheTry();
     void scriptChoosersOnTheirPage();
     void resultGridShowsItsCaptionsWhole();
+    void commandsKeepTheChosenRows_data();
+    void commandsKeepTheChosenRows();
 };
 
 void TMetaSourceEditTest::prepareApplyRoundTrip()
@@ -992,4 +994,91 @@ void TMetaSourceEditTest::resultGridShowsItsCaptionsWhole()
 }
 
 QTEST_MAIN(TMetaSourceEditTest)
+void TMetaSourceEditTest::commandsKeepTheChosenRows_data()
+{
+    // A command that writes the form into the source (and walks both grids doing so), pressed on
+    // its page's tool bar after the user chose a table row and a field row.
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Показать таблицы") << "tsTables" << "Показать таблицы";
+    QTest::newRow("Тест") << "tsDataBases" << "Тест";
+    QTest::newRow("Экспорт") << "tsDataBases" << "Экспорт";
+    QTest::newRow("Показать SQL Текст") << "tsSQL" << "Показать SQL Текст";
+    QTest::newRow("Окно редактирования (F2)") << "tsFields" << "Окно редактирования";
+    QTest::newRow("Установить алиас таблицам") << "tsTables" << "Установить алиас таблицам";
+}
+
+void TMetaSourceEditTest::commandsKeepTheChosenRows()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, command);
+    TOrdersDatabase db;
+    QTemporaryDir dir;
+    TTestDialogLog log;
+    KvSetMetaSourceTestDialogFactory([&](TKvMetaSource*, QWidget*) { return std::make_unique<TFakeTestDialog>(log); });
+    TKvMetaSource ms;
+    DefineFull(ms);
+    TTfrmMetaSourceColumn form;
+    auto* pcMain = KvChild<QTabWidget>(&form, "pcMain");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
+    auto* lbTables = KvChild<QListWidget>(&form, "lbTables");
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TTestDialogService dialogs;
+    auto press = [&](const QString& APage, const QString& ACaption) {
+        pcMain->setCurrentWidget(KvChild<QWidget>(&form, APage.toLatin1().constData()));
+        QAction* action = nullptr;
+        for (QAction* a : KvChild<QWidget>(&form, APage.toLatin1().constData())->findChildren<QAction*>())
+            if (a->text() == ACaption)
+                action = a;
+        QToolButton* button = nullptr;
+        for (QToolButton* b : form.findChildren<QToolButton*>())
+            if (action && b->defaultAction() == action && b->isVisible())
+                button = b;
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    };
+    auto clickRow = [&](const QString& APage, TKvCoolDBGrid* AGrid, int ARow) {
+        pcMain->setCurrentWidget(KvChild<QWidget>(&form, APage.toLatin1().constData()));
+        QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, AGrid->visualRect(AGrid->model()->index(ARow, 1)).center());
+    };
+    // The database's tables listed first; then the user chooses STATES and the field QTY.
+    QVERIFY(press("tsTables", QStringLiteral("Показать таблицы")));
+    QVERIFY(!lbTables->findItems(QStringLiteral("CUSTOMERS"), Qt::MatchExactly).isEmpty());
+    clickRow("tsTables", grdTables, 0);
+    clickRow("tsFields", grdFields, 2);
+    QCOMPARE(grdTables->DataSet()->RecNo(), 1);
+    QCOMPARE(grdFields->DataSet()->RecNo(), 3);
+
+    if (command == QLatin1String("Тест"))
+        dialogs.ExpectMessage(QStringLiteral("Успешное соединение"));
+    if (command == QLatin1String("Экспорт"))
+        dialogs.ExpectFile(dir.filePath(QStringLiteral("MetaSource.txt")));
+    if (command == QLatin1String("Показать SQL Текст"))
+        dialogs.ExpectModal(QStringLiteral("frmKvMetaSourceSQL"), [](QDialog*) { return int(mrOk); });
+    if (command == QLatin1String("Установить алиас таблицам"))
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), ChooseEntry(0));
+    QVERIFY(press(page, command));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(grdTables->DataSet()->RecNo(), 1);
+    QCOMPARE(grdFields->DataSet()->RecNo(), 3);
+
+    // The next command on the row changes the row chosen, not the last one.
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
+    lbTables->setCurrentItem(lbTables->findItems(QStringLiteral("CUSTOMERS"), Qt::MatchExactly).value(0));
+    QVERIFY(press("tsTables", QStringLiteral("Вставить таблицу")));
+    form.Apply();
+    QStringList tables;
+    for (int i = 0; i < ms.MetaTables().Count(); ++i)
+        tables << ms.MetaTables().GetMetaTable(i)->TableName;
+    QCOMPARE(tables, (QStringList{"CUSTOMERS", "CUSTOMERS", "ORDERS"}));
+    QCOMPARE(grdFields->DataSet()->FieldByName(QStringLiteral("FIELDNAME"))->AsString(), QStringLiteral("QTY"));
+    KvSetMetaSourceTestDialogFactory(nullptr);
+}
+
 #include "tst_metasourceedit.moc"
