@@ -1005,7 +1005,7 @@ void TMetaSourceEditTest::commandsKeepTheChosenRows_data()
     QTest::newRow("Экспорт") << "tsDataBases" << "Экспорт";
     QTest::newRow("Показать SQL Текст") << "tsSQL" << "Показать SQL Текст";
     QTest::newRow("Окно редактирования (F2)") << "tsFields" << "Окно редактирования";
-    QTest::newRow("Установить алиас таблицам") << "tsTables" << "Установить алиас таблицам";
+    QTest::newRow("Очистить алиасы у таблиц") << "tsTables" << "Очистить алиасы у таблиц";
 }
 
 void TMetaSourceEditTest::commandsKeepTheChosenRows()
@@ -1061,8 +1061,8 @@ void TMetaSourceEditTest::commandsKeepTheChosenRows()
         dialogs.ExpectFile(dir.filePath(QStringLiteral("MetaSource.txt")));
     if (command == QLatin1String("Показать SQL Текст"))
         dialogs.ExpectModal(QStringLiteral("frmKvMetaSourceSQL"), [](QDialog*) { return int(mrOk); });
-    if (command == QLatin1String("Установить алиас таблицам"))
-        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), ChooseEntry(0));
+    if (command == QLatin1String("Очистить алиасы у таблиц"))
+        dialogs.ExpectMessage(QStringLiteral("Очистить алиасы у таблиц?"), mrOk);
     QVERIFY(press(page, command));
     dialogs.VerifyAllUsed();
     QCOMPARE(grdTables->DataSet()->RecNo(), 1);

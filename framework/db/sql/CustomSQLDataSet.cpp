@@ -468,20 +468,21 @@ void TCustomSQLDataSet::ReadOnAfterLoss()
     std::unique_ptr<ISqlCursor> cursor = PreparedStatement()->Open(BindValuesFor(FParsed));
     // The statement gives the rows read before first, the same as they were read (or as this set
     // changed them since), the ones it deleted left out; rows another user changed, added or
-    // deleted meanwhile would put the rest out of place.
-    const TFieldDefs& defs = FieldDefs();
-    QVariantList row;
+    // deleted meanwhile would put the rest out of place. Each row read again goes through the
+    // store as a fetched row does, so that it compares as the row read before was stored.
+    TStoreRowSink sink(*Store(), FieldDefs(),
+                       [](const QVariant& v, TFieldType t, const QString& name) { return StoredValue(v, t, name); });
     for (const TRecordId id : FCursorRows) {
-        if (Store()->NaturalPos(id) < 0)
+        if (!Store()->IsLive(id)) // deleted here since
             continue;
-        bool same = cursor->Fetch(row) && row.size() == defs.Count();
-        if (same) {
-            TRecordValues read(row.size());
-            for (int i = 0; i < row.size(); ++i)
-                read[i] = StoredValue(row[i], defs[i].DataType(), defs[i].Name());
-            same = read == Store()->Values(id) || read == Store()->OriginalValues(id);
+        if (!cursor->FetchInto(sink)) {
+            sink.Abandon();
+            throw EDatabaseError(msg::SqlRowsChangedAfterLoss);
         }
-        if (!same)
+        const TRecordId again = sink.Take();
+        const TRecordValues read = Store()->Values(again);
+        Store()->AbandonRow(again);
+        if (read != Store()->Values(id) && read != Store()->OriginalValues(id))
             throw EDatabaseError(msg::SqlRowsChangedAfterLoss);
     }
     FCursor = std::move(cursor);
