@@ -765,7 +765,12 @@ private slots:
             auto* w = static_cast<TfrmKvDataExport*>(d);
             d->show();
             KvChild<QTreeWidget>(w, "lvwFormat")->setFocus();
-            QTest::keyClick(KvChild<QTreeWidget>(w, "lvwFormat"), Qt::Key_Home); // CSV
+            // the text files with separators (CSV), clicked
+            auto* formats = KvChild<QTreeWidget>(w, "lvwFormat");
+            const QList<QTreeWidgetItem*> ascii = formats->findItems(QStringLiteral("ASCII"), Qt::MatchExactly);
+            if (ascii.size() != 1)
+                return int(mrAbort);
+            QTest::mouseClick(formats->viewport(), Qt::LeftButton, {}, formats->visualItemRect(ascii.first()).center());
             if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
                 QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
             for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)

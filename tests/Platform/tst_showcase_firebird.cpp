@@ -295,14 +295,12 @@ private slots:
             auto press = [&](const char* APage, const QString& ACaption) {
                 QWidget* page = KvChild<QWidget>(d, APage);
                 pages->setCurrentWidget(page);
-                for (QAction* a : page->findChildren<QAction*>())
-                    if (a->text() == ACaption)
-                        for (QToolButton* b : d->findChildren<QToolButton*>())
-                            if (b->defaultAction() == a && b->isVisible()) {
-                                QTest::mouseClick(b, Qt::LeftButton);
-                                Settle();
-                                return true;
-                            }
+                for (QToolButton* b : page->findChildren<QToolButton*>())
+                    if (b->defaultAction() && b->defaultAction()->text() == ACaption && b->isVisible()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        Settle();
+                        return true;
+                    }
                 return false;
             };
             if (!press("tsResult", QStringLiteral("Показать данные")))

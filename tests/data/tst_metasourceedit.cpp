@@ -1029,18 +1029,21 @@ void TMetaSourceEditTest::commandsKeepTheChosenRows()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TTestDialogService dialogs;
     auto press = [&](const QString& APage, const QString& ACaption) {
-        pcMain->setCurrentWidget(KvChild<QWidget>(&form, APage.toLatin1().constData()));
+        QWidget* on = KvChild<QWidget>(&form, APage.toLatin1().constData());
+        pcMain->setCurrentWidget(on);
         QAction* action = nullptr;
-        for (QAction* a : KvChild<QWidget>(&form, APage.toLatin1().constData())->findChildren<QAction*>())
-            if (a->text() == ACaption)
-                action = a;
-        QToolButton* button = nullptr;
-        for (QToolButton* b : form.findChildren<QToolButton*>())
-            if (action && b->defaultAction() == action && b->isVisible())
-                button = b;
-        if (!button)
+        for (QToolButton* b : on->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->text() == ACaption)
+                action = b->defaultAction();
+        if (!action || !action->isEnabled())
             return false;
-        QTest::mouseClick(button, Qt::LeftButton);
+        // The page's tool bar button (in the bar's overflow menu when the bar is narrow).
+        for (QToolButton* b : on->findChildren<QToolButton*>())
+            if (b->defaultAction() == action && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return true;
+            }
+        action->trigger();
         return true;
     };
     auto clickRow = [&](const QString& APage, TKvCoolDBGrid* AGrid, int ARow) {
@@ -1055,13 +1058,13 @@ void TMetaSourceEditTest::commandsKeepTheChosenRows()
     QCOMPARE(grdTables->DataSet()->RecNo(), 1);
     QCOMPARE(grdFields->DataSet()->RecNo(), 3);
 
-    if (command == QLatin1String("Тест"))
+    if (command == QStringLiteral("Тест"))
         dialogs.ExpectMessage(QStringLiteral("Успешное соединение"));
-    if (command == QLatin1String("Экспорт"))
+    if (command == QStringLiteral("Экспорт"))
         dialogs.ExpectFile(dir.filePath(QStringLiteral("MetaSource.txt")));
-    if (command == QLatin1String("Показать SQL Текст"))
+    if (command == QStringLiteral("Показать SQL Текст"))
         dialogs.ExpectModal(QStringLiteral("frmKvMetaSourceSQL"), [](QDialog*) { return int(mrOk); });
-    if (command == QLatin1String("Очистить алиасы у таблиц"))
+    if (command == QStringLiteral("Очистить алиасы у таблиц"))
         dialogs.ExpectMessage(QStringLiteral("Очистить алиасы у таблиц?"), mrOk);
     QVERIFY(press(page, command));
     dialogs.VerifyAllUsed();
