@@ -812,7 +812,7 @@ void TAccessConverterTest::longValuesOffTheirPagesAreRefused_data()
 {
     // A memo text or a picture longer than its row lies on long-value pages: data pages (type 1)
     // marked "LVAL" at 4, their rows counted at 8 (Jet 3) or 12 (Jet 4, ACE). Such a page zeroed,
-    // overwritten by a table's description or its count of rows cut to none: the value can no
+    // overwritten by a page of another table's rows or its count of rows cut to none: the value can no
     // longer be read, and its bytes must not come out as the value.
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<int>("page");
@@ -854,8 +854,9 @@ void TAccessConverterTest::longValuesOffTheirPagesAreRefused()
         if (how == QLatin1String("zeroed")) {
             f.write(QByteArray(pageSize, '\0'));
         } else if (how == QLatin1String("overwritten")) {
-            QVERIFY(f.seek(2 * pageSize)); // the catalogue's description
+            QVERIFY(f.seek(399 * pageSize)); // a data page of the orders
             const QByteArray other = f.read(pageSize);
+            QCOMPARE(qFromLittleEndian<quint32>(other.constData() + 4), quint32(449));
             f.seek(qint64(page) * pageSize);
             f.write(other);
         } else {
