@@ -809,9 +809,9 @@ bool TFbCursor::Fetch(QVariantList& row)
         return true;
     }
     // The rows not read yet went with the lost attachment: never an end of rows. So also for a
-    // cursor of an attachment made anew since (another window's use reconnected), and for one
-    // whose transaction went with the rows unread.
-    if (FBroken || (FUnread && (!FResultSet || !FConnection || FConnection->Generation() != FGeneration)))
+    // cursor of an attachment made anew since (another window's use reconnected). (A hard commit
+    // ends its transaction's cursors with the rows they had.)
+    if (FBroken || (FUnread && FConnection && FConnection->Generation() != FGeneration))
         throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
     if (!FResultSet || !FConnection || FConnection->Generation() != FGeneration)
         return false;
