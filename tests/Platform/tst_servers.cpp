@@ -407,8 +407,9 @@ class TestServers : public QObject {
     }
 
     // The customers window with its first packet read, left open while the server stopped and
-    // started again, and the goods window used after that (its refresh attaches anew).
-    TGridForm* HalfReadCustomersAfterARestart(int& AAll)
+    // started again, and the goods window used after that: refreshed, or a good's unit edited and
+    // saved (either attaches anew).
+    TGridForm* HalfReadCustomersAfterARestart(int& AAll, bool AEditGoods = false)
     {
         QString why;
         AddCustomers(why);
@@ -431,11 +432,26 @@ class TestServers : public QObject {
         }
         if (!KillServer() || !ResumeServer())
             return nullptr;
-        QToolButton* refresh = ToolButton(KvChild<TKvDBGrid>(goods, "Component"), QStringLiteral("Обновить"));
-        if (!refresh)
-            return nullptr;
-        QTest::mouseClick(refresh, Qt::LeftButton);
-        Settle();
+        if (AEditGoods) {
+            TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(goods, "Component"));
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            int result = mrNone;
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+                d->show();
+                result = TypeInto(d, "UNIT", QStringLiteral("уп")) ? ClickOk(d) : int(mrAbort);
+                return result;
+            });
+            QTest::keyClick(grid, Qt::Key_Return);
+            Settle();
+            if (result != mrOk)
+                return nullptr;
+        } else {
+            QToolButton* refresh = ToolButton(KvChild<TKvDBGrid>(goods, "Component"), QStringLiteral("Обновить"));
+            if (!refresh)
+                return nullptr;
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            Settle();
+        }
         return customers;
     }
 
@@ -736,10 +752,17 @@ private slots:
 
     // A window half read while the server restarted and another window attached anew: Ctrl+End
     // reads the rest, every row, with no message.
+    void halfReadWindowScrollsToTheEndAfterARestart_data()
+    {
+        QTest::addColumn<bool>("editGoods");
+        QTest::newRow("goods refreshed") << false;
+        QTest::newRow("a good edited") << true;
+    }
     void halfReadWindowScrollsToTheEndAfterARestart()
     {
+        QFETCH(bool, editGoods);
         int all = 0;
-        TGridForm* f = HalfReadCustomersAfterARestart(all);
+        TGridForm* f = HalfReadCustomersAfterARestart(all, editGoods);
         QVERIFY(f);
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
