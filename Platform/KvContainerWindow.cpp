@@ -377,15 +377,20 @@ void TKvContainerWindow::BindSource(bool ANamedParams)
     QPointer<TKvContainerWindow> window(this);
     QPointer<TKvWindowMetaSource> source(DataSource);
     QPointer<TKvExtraLink> link(KvExtraLink);
-    DataSource->OnDBConnect = [window, source](QObject*, const QString& ADatabaseName) {
+    // The handler goes with every copy of the source (the source editor's, a filter's test, a
+    // report's): it connects the source that asks, not the window's own.
+    DataSource->OnDBConnect = [window, source](QObject* Sender, const QString& ADatabaseName) {
         IKvDataWindowHost* host = window ? window->DataHost() : nullptr;
-        if (!host || !source)
+        TKvMetaSource* asking = qobject_cast<TKvMetaSource*>(Sender);
+        if (!asking)
+            asking = source.data();
+        if (!host || !asking)
             return;
-        host->Session()->OrganizeConnection(source, ADatabaseName);
+        host->Session()->OrganizeConnection(asking, ADatabaseName);
         if (TKvConnectionList* list = host->Session()->Connector())
             if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
                 if (d->Dictionary())
-                    source->SetSQLDictionary(d->Dictionary());
+                    asking->SetSQLDictionary(d->Dictionary());
     };
     DataSource->OnSQLTextEvent = [window, link](QObject*, const QString& AText) {
         return window && link ? link->ReplaceTextInSql(AText) : AText;

@@ -53,15 +53,20 @@ void KvInstallGridWindowFactories()
     factories.Source = [](QObject* AOwner) -> IKvWindowSource* {
         auto* source = new TKvWindowMetaSource(AOwner);
         QPointer<QObject> window(AOwner);
-        source->OnDBConnect = [source, window](QObject*, const QString& ADatabaseName) {
+        // The handler goes with every copy of the source (the source editor's, a filter's test,
+        // a report's): it connects the source that asks, not the window's own.
+        source->OnDBConnect = [source, window](QObject* Sender, const QString& ADatabaseName) {
             IKvDataWindowHost* host = HostOf(window);
             if (!host)
                 return;
-            host->Session()->OrganizeConnection(source, ADatabaseName);
+            TKvMetaSource* asking = qobject_cast<TKvMetaSource*>(Sender);
+            if (!asking)
+                asking = source;
+            host->Session()->OrganizeConnection(asking, ADatabaseName);
             if (TKvConnectionList* list = host->Session()->Connector())
                 if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
                     if (d->Dictionary())
-                        source->SetSQLDictionary(d->Dictionary());
+                        asking->SetSQLDictionary(d->Dictionary());
         };
         if (gUlvoApp && gUlvoApp->RestoreConnections)
             source->OnDBReconnect = [window](QObject*, const QString& ADatabaseName) {

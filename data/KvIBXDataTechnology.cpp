@@ -358,19 +358,25 @@ void TKvIBXDataTechnology::SetTableFieldProperties(TDataSet* ADataSet)
         return;
     QStringList defaults;
     for (const TFieldInfoRow& r : ReadFieldInfo(tableName.trimmed())) {
-        // Only the fields the window has: a column it does not show is left out of the record
-        // (and of the dialog's required fields), and a table's insert leaves it to the server's
-        // default.
+        // A column the set has no field for gets one from the set's own description of it,
+        // hidden: its server default and its being required reach the record all the same.
         TField* field = table->FindField(r.FieldName);
-        if (!field)
-            continue;
+        if (!field) {
+            const TFieldDef* def = table->FieldDefs().Find(r.FieldName);
+            if (!def)
+                continue; // a set that does not describe the column cannot hold it
+            field = def->CreateField(table);
+            field->SetVisible(false);
+        }
         if (r.HasDefault) {
             field->SetDefaultExpression(r.DefaultExpr);
             if (!r.DefaultExprNull && !r.DefaultExpr.isEmpty())
                 defaults << r.DefaultExpr + QStringLiteral(" AS ") + AliasName(r.FieldName);
         }
         field->SetRequired(r.IsNotNull && !r.HasDefault);
-        // A computed column keeps the server's value: read-only, never written.
+        // A computed column keeps the server's value: read-only, never written. It stays a field
+        // of the record: a calculated field of this set holds a value of the set's own making
+        // apart from the record, and would show the server's value empty.
         if (r.IsComputed)
             field->SetReadOnly(true);
     }

@@ -28,6 +28,7 @@
 #include "framework/ui/DBGridModel.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -209,26 +210,42 @@ void FillGrid(TKvCoolDBGrid* AGrid, const TColumnDef* ACols, const QList<QString
     ds->First();
 }
 
-// Runs AEach on every row of a grid whose AKey column holds more than blanks (a pending edit posted first).
+// Runs AEach on every row of a grid's data set (a pending edit posted first), then puts the
+// cursor back on the row the user stood on: the next command on the row (put a table or a field,
+// delete, move) acts on that row, not on the last one the walk reached.
+void WalkRows(TDataSet* ADataSet, const std::function<void()>& AEach)
+{
+    PostIfEditing(ADataSet);
+    const TBookmark chosen = ADataSet->Bookmark();
+    ADataSet->DisableControls();
+    const auto back = qScopeGuard([ADataSet, &chosen] {
+        if (ADataSet->Active() && !chosen.isEmpty() && ADataSet->BookmarkValid(chosen))
+            ADataSet->GotoBookmark(chosen);
+        ADataSet->EnableControls();
+    });
+    for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next())
+        AEach();
+}
+
+// Runs AEach on every row of a grid whose AKey column holds more than blanks.
 void ForEachFilledRow(TKvCoolDBGrid* AGrid, const char* AKey, const std::function<void(TDataSet*)>& AEach)
 {
     TClientDataSet* ds = AGrid->DataSet();
-    PostIfEditing(ds);
-    for (ds->First(); !ds->Eof(); ds->Next())
+    WalkRows(ds, [&] {
         if (!Cell(ds, AKey).trimmed().isEmpty())
             AEach(ds);
+    });
 }
 
 // Changes the AName field of every row of a grid.
 void ChangeEveryRow(TKvCoolDBGrid* AGrid, const char* AName, const std::function<void(TField*)>& AChange)
 {
     TClientDataSet* ds = AGrid->DataSet();
-    PostIfEditing(ds);
-    for (ds->First(); !ds->Eof(); ds->Next()) {
+    WalkRows(ds, [&] {
         ds->Edit();
         AChange(ds->FieldByName(QString::fromLatin1(AName)));
         ds->Post();
-    }
+    });
 }
 
 // One line chosen from ALines in the strings dialog; false when none was.
@@ -981,17 +998,24 @@ void TTfrmMetaSourceColumn::Apply()
 bool TTfrmMetaSourceColumn::CheckAndApply()
 {
     TClientDataSet* fields = FUi.grdFields->DataSet();
-    PostIfEditing(fields);
     QStringList seen;
-    for (fields->First(); !fields->Eof(); fields->Next()) {
+    QString twice;
+    TBookmark twiceAt;
+    WalkRows(fields, [&] {
         const QString caption = Cell(fields, "FIELDCAPTION");
-        if (seen.contains(caption)) {
-            Dialogs().ShowMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: ") + caption);
-            FUi.pcMain->setCurrentWidget(FUi.tsFields);
-            FUi.grdFields->SetCurrentColumn(fields->FieldByName(QStringLiteral("FIELDCAPTION"))->Index());
-            return false;
+        if (twice.isEmpty() && seen.contains(caption)) {
+            twice = caption;
+            twiceAt = fields->Bookmark();
         }
         seen << caption;
+    });
+    if (!twiceAt.isEmpty()) {
+        // The grid stands on the repeated caption.
+        fields->GotoBookmark(twiceAt);
+        Dialogs().ShowMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: ") + twice);
+        FUi.pcMain->setCurrentWidget(FUi.tsFields);
+        FUi.grdFields->SetCurrentColumn(fields->FieldByName(QStringLiteral("FIELDCAPTION"))->Index());
+        return false;
     }
     Apply();
     if (FMetaSource && FMetaSource->OnSave)

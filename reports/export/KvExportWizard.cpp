@@ -7,6 +7,9 @@
 #include "framework/core/Exception.h"
 #include "framework/core/LongOperation.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/LostConnection.h"
+#include "framework/db/sql/SqlMessages.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/platform/Shell.h"
@@ -1097,7 +1100,10 @@ void TfrmKvDataExport::RunExport()
         // guess about a busy file or a missing folder where the reason does not tell a full disk.
         const QString reason = QString::fromUtf8(e.what());
         const bool full = reason.contains(KvSystemErrorText(ENOSPC));
-        ShowMessageReport(ErrExecute, Caption, full ? reason : ErrNotSave + QStringLiteral("\r\n\r\n") + reason,
+        // Rows the data set could not read (a lost connection) are no matter of the file.
+        const auto* database = dynamic_cast<const EDatabaseError*>(&e);
+        const bool reading = KvIsLostConnection(e) || (database && database->Message() == msg::SqlRowsChangedAfterLoss);
+        ShowMessageReport(ErrExecute, Caption, full || reading ? reason : ErrNotSave + QStringLiteral("\r\n\r\n") + reason,
                           itError);
     }
     if (!self)

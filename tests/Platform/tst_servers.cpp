@@ -395,6 +395,66 @@ class TestServers : public QObject {
         return result == mrOk;
     }
 
+    // A hundred more customers, so that the customers window reads them in packets.
+    void AddCustomers(QString& AWhy)
+    {
+        Exec(Postgres() ? QStringLiteral("INSERT INTO CUSTOMERS (ID, NAME, CITY) SELECT 1000 + i, "
+                                         "'Клиент ' || LPAD(i::text, 3, '0'), 'Тула' FROM generate_series(1, 100) AS g(i)")
+                        : QStringLiteral("INSERT INTO CUSTOMERS (ID, NAME, CITY) WITH RECURSIVE N AS (SELECT 1 AS I FROM "
+                                         "RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < 100) SELECT 1000 + I, "
+                                         "'Клиент ' || LPAD(I, 3, '0'), 'Тула' FROM N"),
+             AWhy);
+    }
+
+    // The customers window with its first packet read, left open while the server stopped and
+    // started again, and the goods window used after that: refreshed, or a good's unit edited and
+    // saved (either attaches anew).
+    TGridForm* HalfReadCustomersAfterARestart(int& AAll, bool AEditGoods = false)
+    {
+        QString why;
+        AddCustomers(why);
+        if (!why.isEmpty()) {
+            qWarning("%s", qPrintable(why));
+            return nullptr;
+        }
+        AAll = Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS")).value(0).toInt();
+        FForm = Start();
+        if (!FForm)
+            return nullptr;
+        TGridForm* customers = OpenCustomers();
+        auto* goods = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Товары")));
+        if (!customers || !goods)
+            return nullptr;
+        const int read = KvChild<TKvDBGrid>(customers, "Component")->DBGrid->model()->rowCount();
+        if (read <= 0 || read >= AAll) {
+            qWarning("the customers window read %d of %d rows at once", read, AAll);
+            return nullptr;
+        }
+        if (!KillServer() || !ResumeServer())
+            return nullptr;
+        if (AEditGoods) {
+            TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(goods, "Component"));
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            int result = mrNone;
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+                d->show();
+                result = TypeInto(d, "UNIT", QStringLiteral("уп")) ? ClickOk(d) : int(mrAbort);
+                return result;
+            });
+            QTest::keyClick(grid, Qt::Key_Return);
+            Settle();
+            if (result != mrOk)
+                return nullptr;
+        } else {
+            QToolButton* refresh = ToolButton(KvChild<TKvDBGrid>(goods, "Component"), QStringLiteral("Обновить"));
+            if (!refresh)
+                return nullptr;
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            Settle();
+        }
+        return customers;
+    }
+
     // The demo's message store moved to the server (the alias MESSAGES names the server's
     // database, as ORDERS does).
     void MoveMessagesToTheServer()
@@ -688,6 +748,70 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Школа № 17")), qPrintable(text.left(400)));
         const int lines = text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts).size();
         QVERIFY2(lines == all || lines == all + 1, qPrintable(QString::number(lines))); // every row, the captions maybe
+    }
+
+    // A window half read while the server restarted and another window attached anew: Ctrl+End
+    // reads the rest, every row, with no message.
+    void halfReadWindowScrollsToTheEndAfterARestart_data()
+    {
+        QTest::addColumn<bool>("editGoods");
+        QTest::newRow("goods refreshed") << false;
+        QTest::newRow("a good edited") << true;
+    }
+    void halfReadWindowScrollsToTheEndAfterARestart()
+    {
+        QFETCH(bool, editGoods);
+        int all = 0;
+        TGridForm* f = HalfReadCustomersAfterARestart(all, editGoods);
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(grid->model()->rowCount(), all);
+        QCOMPARE(grid->currentIndex().row(), all - 1);
+        QCOMPARE(ErrorWindowsShown(), 0);
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), QStringLiteral("Клиент 100")));
+    }
+
+    // The same window exported with Ctrl+E: the file holds every row.
+    void halfReadWindowExportsWholeAfterARestart()
+    {
+        const QString documents = FFolders->Root() + QStringLiteral("documents/");
+        QVERIFY(QDir().mkpath(documents));
+        FFolders->SetEnv("KV_DOCUMENTS", documents);
+        FFolders->SetEnv("XDG_CONFIG_HOME", FFolders->Root() + QStringLiteral("xdg-config"));
+        int all = 0;
+        TGridForm* f = HalfReadCustomersAfterARestart(all);
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* w = static_cast<TfrmKvDataExport*>(d);
+            d->show();
+            KvChild<QTreeWidget>(w, "lvwFormat")->setFocus();
+            // the text files with separators (CSV), clicked
+            auto* formats = KvChild<QTreeWidget>(w, "lvwFormat");
+            const QList<QTreeWidgetItem*> ascii = formats->findItems(QStringLiteral("ASCII"), Qt::MatchExactly);
+            if (ascii.size() != 1)
+                return int(mrAbort);
+            QTest::mouseClick(formats->viewport(), Qt::LeftButton, {}, formats->visualItemRect(ascii.first()).center());
+            if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
+                QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
+            for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+            KvChild<QLineEdit>(w, "edtFileName")->setText(documents + QStringLiteral("customers.csv"));
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
+            return w->result();
+        });
+        QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(ErrorWindowsShown(), 0);
+        QFile file(documents + QStringLiteral("customers.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == all || lines.size() == all + 1, qPrintable(QString::number(lines.size()))); // the captions maybe
+        QVERIFY(text.contains(QStringLiteral("Клиент 100")));
     }
 
     // The server stops while the user types an order's line: OK tells the lost connection in the

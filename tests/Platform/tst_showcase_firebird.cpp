@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
@@ -274,6 +275,52 @@ private slots:
         FDialogs->VerifyAllUsed();
         QCOMPARE(next, QStringLiteral("102"));
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM DELIVERIES")), QStringList{QStringLiteral("5")});
+    }
+
+    // The window's source editor opens the deliveries on the server as the window does: its copy
+    // of the source connects itself, so "Показать данные" shows the rows and "Попробовать открыть"
+    // opens them, with no "Нет соединения с базой данных".
+    void sourceEditorOpensTheServersData()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenDeliveries();
+        QVERIFY(f);
+        int shownRows = -1, triedRows = -1;
+        FDialogs->ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrCancel);
+            auto* pages = KvChild<QTabWidget>(d, "pcMain");
+            auto press = [&](const char* APage, const QString& ACaption) {
+                QWidget* page = KvChild<QWidget>(d, APage);
+                pages->setCurrentWidget(page);
+                for (QToolButton* b : page->findChildren<QToolButton*>())
+                    if (b->defaultAction() && b->defaultAction()->text() == ACaption && b->isVisible()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        Settle();
+                        return true;
+                    }
+                return false;
+            };
+            if (!press("tsResult", QStringLiteral("Показать данные")))
+                return int(mrCancel);
+            shownRows = KvChild<QTableView>(d, "grdResult")->model()->rowCount();
+            FDialogs->ExpectModal(QStringLiteral("frmKvMetaSourceShow"), [&](QDialog* show) {
+                if (auto* view = show->findChild<QTableView*>())
+                    triedRows = view->model()->rowCount();
+                return int(mrOk);
+            });
+            if (!press("tsSQL", QStringLiteral("Попробовать открыть")))
+                return int(mrCancel);
+            return int(mrCancel);
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "DataSource", "EditComponent", -1));
+        FDialogs->VerifyAllUsed();
+        const int deliveries = Rows(QStringLiteral("SELECT COUNT(*) FROM DELIVERIES")).value(0).toInt();
+        QVERIFY(deliveries > 0);
+        QCOMPARE(shownRows, deliveries);
+        QCOMPARE(triedRows, deliveries);
     }
 
     // The supplier's chooser of a delivery ("COMPLEX ID") lists the suppliers in the order of

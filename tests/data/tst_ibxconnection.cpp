@@ -317,6 +317,34 @@ void TIbxConnectionTest::technologyCatalogAndDefaults()
     tech.SetTableFieldProperties(plain);
     QVERIFY(!tech.DefaultQuery(plain));
 
+    // A set with fields for two of the columns only, as a window makes it: the other columns
+    // get hidden fields of their own, the server's defaults and the required flag with them.
+    auto* some = qobject_cast<TIBTable*>(tech.CreateTable(QString(), QStringLiteral("GOODS")));
+    some->SetName(QStringLiteral("tblSome"));
+    some->FieldDefs().Update();
+    for (const QString& name : {QStringLiteral("ID"), QStringLiteral("NAME")})
+        some->FieldDefs().Find(name)->CreateField(some);
+    tech.SetTableFieldProperties(some);
+    for (const QString& name : {QStringLiteral("QTY"), QStringLiteral("STOCK"), QStringLiteral("NOTE"), QStringLiteral("TOTAL")}) {
+        QVERIFY2(some->FindField(name), qPrintable(name));
+        QVERIFY2(!some->FindField(name)->Visible(), qPrintable(name));
+    }
+    QVERIFY(some->FieldByName(QStringLiteral("ID"))->Visible());
+    QVERIFY(some->FieldByName(QStringLiteral("TOTAL"))->ReadOnly());
+    QCOMPARE(some->FieldByName(QStringLiteral("STOCK"))->DefaultExpression(), QStringLiteral("3"));
+    some->Open();
+    some->Insert();
+    tech.SetDefaultTableFields(some);
+    QCOMPARE(some->FieldByName(QStringLiteral("STOCK"))->AsInteger(), 3);
+    QCOMPARE(some->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("нет"));
+    some->FieldByName(QStringLiteral("ID"))->SetValue(id + 1);
+    some->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Шурупы"));
+    some->Post();
+    // The computed column is read back from the server, never written.
+    QCOMPARE(some->FieldByName(QStringLiteral("TOTAL"))->AsInteger(), 14);
+    some->Cancel();
+    some->Close();
+
     def.DataType = QStringLiteral("QUERYTABLE");
     tech.StartTransaction();
     QVERIFY(tech.IBTableTransaction()->InTransaction());

@@ -150,6 +150,8 @@ private slots:
     void recordEditDialogInTheTry();
     void scriptChoosersOnTheirPage();
     void resultGridShowsItsCaptionsWhole();
+    void commandsKeepTheChosenRows_data();
+    void commandsKeepTheChosenRows();
 };
 
 void TMetaSourceEditTest::prepareApplyRoundTrip()
@@ -992,4 +994,94 @@ void TMetaSourceEditTest::resultGridShowsItsCaptionsWhole()
 }
 
 QTEST_MAIN(TMetaSourceEditTest)
+void TMetaSourceEditTest::commandsKeepTheChosenRows_data()
+{
+    // A command that writes the form into the source (and walks both grids doing so), pressed on
+    // its page's tool bar after the user chose a table row and a field row.
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Показать таблицы") << "tsTables" << "Показать таблицы";
+    QTest::newRow("Тест") << "tsDataBases" << "Тест";
+    QTest::newRow("Экспорт") << "tsDataBases" << "Экспорт";
+    QTest::newRow("Показать SQL Текст") << "tsSQL" << "Показать SQL Текст";
+    QTest::newRow("Окно редактирования (F2)") << "tsFields" << "Окно редактирования";
+    QTest::newRow("Очистить алиасы у таблиц") << "tsTables" << "Очистить алиасы у таблиц";
+}
+
+void TMetaSourceEditTest::commandsKeepTheChosenRows()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, command);
+    TOrdersDatabase db;
+    QTemporaryDir dir;
+    TTestDialogLog log;
+    KvSetMetaSourceTestDialogFactory([&](TKvMetaSource*, QWidget*) { return std::make_unique<TFakeTestDialog>(log); });
+    TKvMetaSource ms;
+    DefineFull(ms);
+    TTfrmMetaSourceColumn form;
+    auto* pcMain = KvChild<QTabWidget>(&form, "pcMain");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
+    auto* lbTables = KvChild<QListWidget>(&form, "lbTables");
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TTestDialogService dialogs;
+    auto press = [&](const QString& APage, const QString& ACaption) {
+        QWidget* on = KvChild<QWidget>(&form, APage.toLatin1().constData());
+        pcMain->setCurrentWidget(on);
+        QAction* action = nullptr;
+        for (QToolButton* b : on->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->text() == ACaption)
+                action = b->defaultAction();
+        if (!action || !action->isEnabled())
+            return false;
+        // The page's tool bar button (in the bar's overflow menu when the bar is narrow).
+        for (QToolButton* b : on->findChildren<QToolButton*>())
+            if (b->defaultAction() == action && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return true;
+            }
+        action->trigger();
+        return true;
+    };
+    auto clickRow = [&](const QString& APage, TKvCoolDBGrid* AGrid, int ARow) {
+        pcMain->setCurrentWidget(KvChild<QWidget>(&form, APage.toLatin1().constData()));
+        QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, AGrid->visualRect(AGrid->model()->index(ARow, 1)).center());
+    };
+    // The database's tables listed first; then the user chooses STATES and the field QTY.
+    QVERIFY(press("tsTables", QStringLiteral("Показать таблицы")));
+    QVERIFY(!lbTables->findItems(QStringLiteral("CUSTOMERS"), Qt::MatchExactly).isEmpty());
+    clickRow("tsTables", grdTables, 0);
+    clickRow("tsFields", grdFields, 2);
+    QCOMPARE(grdTables->DataSet()->RecNo(), 1);
+    QCOMPARE(grdFields->DataSet()->RecNo(), 3);
+
+    if (command == QStringLiteral("Тест"))
+        dialogs.ExpectMessage(QStringLiteral("Успешное соединение"));
+    if (command == QStringLiteral("Экспорт"))
+        dialogs.ExpectFile(dir.filePath(QStringLiteral("MetaSource.txt")));
+    if (command == QStringLiteral("Показать SQL Текст"))
+        dialogs.ExpectModal(QStringLiteral("frmKvMetaSourceSQL"), [](QDialog*) { return int(mrOk); });
+    if (command == QStringLiteral("Очистить алиасы у таблиц"))
+        dialogs.ExpectMessage(QStringLiteral("Очистить алиасы у таблиц?"), mrOk);
+    QVERIFY(press(page, command));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(grdTables->DataSet()->RecNo(), 1);
+    QCOMPARE(grdFields->DataSet()->RecNo(), 3);
+
+    // The next command on the row changes the row chosen, not the last one.
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
+    lbTables->setCurrentItem(lbTables->findItems(QStringLiteral("CUSTOMERS"), Qt::MatchExactly).value(0));
+    QVERIFY(press("tsTables", QStringLiteral("Вставить таблицу")));
+    form.Apply();
+    QStringList tables;
+    for (int i = 0; i < ms.MetaTables().Count(); ++i)
+        tables << ms.MetaTables().GetMetaTable(i)->TableName;
+    QCOMPARE(tables, (QStringList{"CUSTOMERS", "CUSTOMERS", "ORDERS"}));
+    QCOMPARE(grdFields->DataSet()->FieldByName(QStringLiteral("FIELDNAME"))->AsString(), QStringLiteral("QTY"));
+    KvSetMetaSourceTestDialogFactory(nullptr);
+}
+
 #include "tst_metasourceedit.moc"

@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -447,6 +448,53 @@ void BindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, TColumnPlan& plan, c
     }
 }
 
+// A memo text or an OLE object that does not fit in its row lies on long-value pages: a row of a
+// data page marked "LVAL" when it fits on one, a chain of such rows (each naming the next) when
+// not. libmdb reads whatever page and row the value names, so a page zeroed or overwritten by
+// another kind would come out as its bytes: every page of the value is checked first. Empty when
+// the value is whole; else why it is not.
+QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages)
+{
+    if (field.is_null || !field.value || field.siz < 12)
+        return QString();
+    const auto* raw = static_cast<const unsigned char*>(field.value);
+    const quint32 head = qFromLittleEndian<quint32>(raw);
+    if (head & 0x80000000u)
+        return QString(); // kept in the row itself
+    const bool onePage = (head & 0x40000000u) != 0;
+    quint32 place = qFromLittleEndian<quint32>(raw + 4);
+    const qint64 pageSize = mdb->fmt->pg_size;
+    const int rco = mdb->fmt->row_count_offset;
+    QSet<quint32> seen;
+    while (true) {
+        const quint32 pg = place >> 8, row = place & 0xFF;
+        if (pg == 0 || qint64(pg) >= pages)
+            return QStringLiteral("значение лежит за концом файла (страница %1 из %2)").arg(pg).arg(pages);
+        if (seen.contains(place))
+            return QStringLiteral("цепочка страниц значения замкнута на странице %1").arg(pg);
+        seen.insert(place);
+        if (mdb_read_alt_pg(mdb, pg) != pageSize)
+            return QStringLiteral("страница %1 не читается").arg(pg);
+        unsigned char* b = mdb->alt_pg_buf;
+        if (b[0] != 0x01 || std::memcmp(b + 4, "LVAL", 4) != 0)
+            return QStringLiteral("страница %1 не страница длинных значений").arg(pg);
+        const int count = mdb_get_int16(b, rco);
+        if (int(row) >= count || rco + 2 + count * 2 > pageSize)
+            return QStringLiteral("строки %1 нет на странице %2").arg(row).arg(pg);
+        const int start = mdb_get_int16(b, rco + 2 + int(row) * 2) & 0x1FFF;
+        const int end = row == 0 ? int(pageSize) : mdb_get_int16(b, rco + int(row) * 2) & 0x1FFF;
+        if (start < rco + 2 + count * 2 || start > end || end > pageSize)
+            return QStringLiteral("строка %1 выходит за пределы страницы %2").arg(row).arg(pg);
+        if (onePage)
+            return QString();
+        if (end - start < 4)
+            return QStringLiteral("строка %1 страницы %2 неполна").arg(row).arg(pg);
+        place = mdb_get_int32(b, start);
+        if (place == 0)
+            return QString();
+    }
+}
+
 struct TTableWork {
     QString Name;
     qint64 Rows = 0;
@@ -589,6 +637,7 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
         throw EDatabaseError(msg::AccessStopped.arg(QDir::toNativeSeparators(file)));
 
     std::vector<MdbField> fields(MDB_MAX_COLS);
+    const qint64 pages = QFileInfo(file).size() / h->fmt->pg_size;
     mdb_rewind_table(table.get());
     qint64 row = 0;
     while (mdb_fetch_row(table.get())) {
@@ -636,6 +685,14 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
                                               .arg(row)
                                               .arg(chars)
                                               .arg(plans[i].MaxChars));
+                    }
+                    if (type == MDB_MEMO || type == MDB_OLE) {
+                        const QString why = LongValueDamage(h, *f, pages);
+                        if (!why.isEmpty())
+                            Damaged(file, QStringLiteral("в таблице '%1' значение столбца '%2' в строке %3: %4")
+                                              .arg(tableName, ShownName(plans[i].Name))
+                                              .arg(row)
+                                              .arg(why));
                     }
                     BindValue(h, st.St, i + 1, plans[i], *f);
                 }

@@ -226,6 +226,7 @@ private:
     int FGeneration = 0;
     bool FHasSingle = false;
     bool FBroken = false;
+    bool FUnread = false; // a result set whose end was not reached yet
     QVariantList FSingle;
     friend class TFbStatement;
 };
@@ -755,6 +756,7 @@ TFbCursor::~TFbCursor()
 void TFbCursor::SetResultSet(IResultSet* rs, IMessageMetadata* meta)
 {
     FResultSet = rs;
+    FUnread = rs != nullptr;
     FMeta = meta;
     FMeta->addRef();
     TStatus st;
@@ -786,6 +788,7 @@ void TFbCursor::End()
 
 void TFbCursor::Close()
 {
+    FUnread = false; // the reader has done with it
     if (FResultSet && FConnection && FConnection->Generation() == FGeneration && !FConnection->IsConnectionLost()) {
         QMutexLocker lock(&FConnection->Mutex());
         try {
@@ -805,8 +808,10 @@ bool TFbCursor::Fetch(QVariantList& row)
         FHasSingle = false;
         return true;
     }
-    // The rows not read yet went with the lost attachment: never an end of rows.
-    if (FBroken)
+    // The rows not read yet went with the lost attachment: never an end of rows. So also for a
+    // cursor of an attachment made anew since (another window's use reconnected). (A hard commit
+    // ends its transaction's cursors with the rows they had.)
+    if (FBroken || (FUnread && FConnection && FConnection->Generation() != FGeneration))
         throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
     if (!FResultSet || !FConnection || FConnection->Generation() != FGeneration)
         return false;
@@ -819,6 +824,7 @@ bool TFbCursor::Fetch(QVariantList& row)
         FConnection->Raise(e, QString());
     }
     if (rc != IStatus::RESULT_OK) {
+        FUnread = false;
         Close();
         return false;
     }

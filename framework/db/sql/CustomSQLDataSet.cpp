@@ -11,6 +11,7 @@
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/LostConnection.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
 #include "framework/text/FormatSettings.h"
@@ -279,6 +280,7 @@ void TCustomSQLDataSet::InternalOpen()
     ApplyMasterParams();
     ISqlStatement* st = PreparedStatement();
     FCursor = st->Open(BindValuesFor(FParsed));
+    FCursorRows.clear();
     FColumns = FCursor->Columns();
     // Definitions described before any row was read (an undeclared column's type comes from the
     // rows) give way to the cursor's, unless fields of the set were made from them.
@@ -391,10 +393,27 @@ int TCustomSQLDataSet::InternalFetch(int count)
 {
     if (!Store())
         return 0;
+    int fetched = 0;
+    try {
+        ReadRows(count, fetched);
+    } catch (const std::exception& e) {
+        // The rows not read yet went with a lost connection (a server that stopped, an attachment
+        // made anew for another window): the reading goes on after the rows already read once the
+        // connection is back, or the reader is told it cannot; never an end of rows.
+        if (State() == dsOpening || FCursorRows.empty() || !KvIsLostConnection(e))
+            throw;
+        ReadOnAfterLoss();
+        ReadRows(count, fetched);
+    }
+    return fetched;
+}
+
+void TCustomSQLDataSet::ReadRows(int count, int& fetched)
+{
     // The rows read ahead at the last pause come first: they lie in the store already.
-    int fetched = Store()->EndHeldRows(count, this);
+    fetched += Store()->EndHeldRows(count < 0 ? -1 : count - fetched, this);
     if ((count >= 0 && fetched >= count) || (!FCursor && !FAheadError))
-        return fetched;
+        return;
     if (FAheadError) // a row read ahead failed: told where the reader reaches it
         std::rethrow_exception(std::exchange(FAheadError, nullptr));
     TStoreRowSink sink(*Store(), FieldDefs(),
@@ -406,7 +425,9 @@ int TCustomSQLDataSet::InternalFetch(int count)
                 FCursor.reset();
                 break;
             }
-            Store()->EndRow(sink.Take(), this);
+            const TRecordId id = sink.Take();
+            Store()->EndRow(id, this);
+            FCursorRows.push_back(id);
             ++fetched;
         }
     } catch (...) {
@@ -416,7 +437,7 @@ int TCustomSQLDataSet::InternalFetch(int count)
         throw;
     }
     if (!FCursor)
-        return fetched;
+        return;
     // The rest is read when asked for, holding nothing until then; the rows the cursor wants read
     // first wait in the store.
     const int ahead = FCursor->ReadAhead();
@@ -427,7 +448,9 @@ int TCustomSQLDataSet::InternalFetch(int count)
                 FCursor.reset();
                 break;
             }
-            Store()->HoldRow(sink.Take());
+            const TRecordId id = sink.Take();
+            Store()->HoldRow(id);
+            FCursorRows.push_back(id);
         }
     } catch (...) {
         sink.Abandon();
@@ -435,12 +458,40 @@ int TCustomSQLDataSet::InternalFetch(int count)
     }
     if (FCursor)
         FCursor->Pause();
-    return fetched;
+}
+
+void TCustomSQLDataSet::ReadOnAfterLoss()
+{
+    FCursor.reset();
+    FAheadError = nullptr;
+    // A server still away fails here, told as the lost connection it is.
+    std::unique_ptr<ISqlCursor> cursor = PreparedStatement()->Open(BindValuesFor(FParsed));
+    // The statement gives the rows read before first, the same as they were read (or as this set
+    // changed them since), the ones it deleted left out; rows another user changed, added or
+    // deleted meanwhile would put the rest out of place. Each row read again goes through the
+    // store as a fetched row does, so that it compares as the row read before was stored.
+    TStoreRowSink sink(*Store(), FieldDefs(),
+                       [](const QVariant& v, TFieldType t, const QString& name) { return StoredValue(v, t, name); });
+    for (const TRecordId id : FCursorRows) {
+        if (!Store()->IsLive(id)) // deleted here since
+            continue;
+        if (!cursor->FetchInto(sink)) {
+            sink.Abandon();
+            throw EDatabaseError(msg::SqlRowsChangedAfterLoss);
+        }
+        const TRecordId again = sink.Take();
+        const TRecordValues read = Store()->Values(again);
+        Store()->AbandonRow(again);
+        if (read != Store()->Values(id) && read != Store()->OriginalValues(id))
+            throw EDatabaseError(msg::SqlRowsChangedAfterLoss);
+    }
+    FCursor = std::move(cursor);
 }
 
 void TCustomSQLDataSet::InternalClose()
 {
     FCursor.reset();
+    FCursorRows.clear();
     FAheadError = nullptr;
 }
 
@@ -454,6 +505,7 @@ void TCustomSQLDataSet::InternalRefresh()
     ClearRecords();
     FAheadError = nullptr;
     FCursor = std::move(cursor);
+    FCursorRows.clear();
     FColumns = FCursor->Columns();
 }
 

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <exception>
 #include <memory>
+#include <vector>
 
 class TDataSource;
 
@@ -94,6 +95,11 @@ protected:
 
 private:
     void CheckConnection();
+    // Reads up to count rows (count < 0: all) on from the cursor; fetched counts them.
+    void ReadRows(int count, int& fetched);
+    // After a lost connection: runs the statement again and stands after the rows read so far;
+    // throws when the server is still away or those rows are no longer the same.
+    void ReadOnAfterLoss();
 
     TStringList FSQL;
     TParams FParams;
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<ISqlStatement> FStatement;
     std::unique_ptr<ISqlCursor> FCursor;
     std::exception_ptr FAheadError; // a row read ahead failed; thrown when the reader reaches it
+    std::vector<TRecordId> FCursorRows; // the rows the cursor gave, in its order
     QHash<QString, std::shared_ptr<ISqlStatement>> FCache;
     TSqlColumns FColumns;
     qint64 FRowsAffected = -1;

@@ -38,6 +38,8 @@ inline const QString SqlTransactionNotActive = QStringLiteral("Транзакц�
 inline const QString SqlUnknownDriver = QStringLiteral("Неизвестный драйвер базы данных '%1'");
 inline const QString SqlParamCount = QStringLiteral("Ожидалось параметров: %1, передано: %2");
 inline const QString SqlConnectionLost = QStringLiteral("~Соединение с базой данных потеряно~");
+inline const QString SqlRowsChangedAfterLoss =
+    QStringLiteral("~Соединение с базой данных было потеряно, и строки изменились: прочитаны не все строки, обновите данные~");
 inline const QString SqlTableNameEmpty = QStringLiteral("Не задано имя таблицы");
 inline const QString SqlBadIdentifier = QStringLiteral("Недопустимое имя '%1'");
 

@@ -177,6 +177,8 @@ private slots:
     void renamedColumnsAreRefused();
     void lengthsShorterThanTheValuesAreRefused_data();
     void lengthsShorterThanTheValuesAreRefused();
+    void longValuesOffTheirPagesAreRefused_data();
+    void longValuesOffTheirPagesAreRefused();
     void oneScratchNamePerConversion();
     void stopLeavesNothing();
     void limitsEndTheReading_data();
@@ -802,6 +804,65 @@ void TAccessConverterTest::lengthsShorterThanTheValuesAreRefused()
         qToLittleEndian<quint16>(quint16(cutTo), cut);
         f.seek(qint64(tablePage) * pageSize + at + lengthAt);
         f.write(cut, 2);
+    }
+    VerifyRefusedAsDamaged(file, dir.path(), why);
+}
+
+void TAccessConverterTest::longValuesOffTheirPagesAreRefused_data()
+{
+    // A memo text or a picture longer than its row lies on long-value pages: data pages (type 1)
+    // marked "LVAL" at 4, their rows counted at 8 (Jet 3) or 12 (Jet 4, ACE). Such a page zeroed,
+    // overwritten by a page of another table's rows or its count of rows cut to none: the value can no
+    // longer be read, and its bytes must not come out as the value.
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("why");
+    // The long-value pages of the user's tables in nwind.mdb: the first categories' pictures on 25
+    // and 26, their descriptions on 31, the first employee's photo from 100 on. (The long-value
+    // pages of the other two files hold only what the system tables keep.)
+    QTest::newRow("a picture's page zeroed") << "nwind.mdb" << 25 << "zeroed"
+                                             << "в таблице 'Categories' значение столбца 'Picture' в строке 1: страница 25 не страница длинных значений";
+    QTest::newRow("a picture's page overwritten") << "nwind.mdb" << 26 << "overwritten" << "страница 26 не страница длинных значений";
+    QTest::newRow("a photo's page zeroed") << "nwind.mdb" << 100 << "zeroed"
+                                           << "в таблице 'Employees' значение столбца 'Photo' в строке 1: страница 100 не страница длинных значений";
+    QTest::newRow("a photo's row outside its page") << "nwind.mdb" << 100 << "no rows" << "строки 0 нет на странице 100";
+    QTest::newRow("a memo's page zeroed") << "nwind.mdb" << 31 << "zeroed"
+                                          << "в таблице 'Categories' значение столбца 'Description' в строке 1: страница 31 не страница длинных значений";
+    QTest::newRow("a memo's row outside its page") << "nwind.mdb" << 31 << "no rows" << "строки 0 нет на странице 31";
+}
+
+void TAccessConverterTest::longValuesOffTheirPagesAreRefused()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, page);
+    QFETCH(QString, how);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(KvCopyAccessFixture(fixture, file));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const bool jet3 = fixture == QLatin1String("nwind.mdb");
+        const qint64 pageSize = jet3 ? 2048 : 4096;
+        QVERIFY(f.seek(qint64(page) * pageSize));
+        const QByteArray before = f.read(pageSize);
+        QCOMPARE(before.at(0), char(0x01));
+        QCOMPARE(before.mid(4, 4), QByteArray("LVAL"));
+        f.seek(qint64(page) * pageSize);
+        if (how == QLatin1String("zeroed")) {
+            f.write(QByteArray(pageSize, '\0'));
+        } else if (how == QLatin1String("overwritten")) {
+            QVERIFY(f.seek(399 * pageSize)); // a data page of the orders
+            const QByteArray other = f.read(pageSize);
+            QCOMPARE(qFromLittleEndian<quint32>(other.constData() + 4), quint32(449));
+            f.seek(qint64(page) * pageSize);
+            f.write(other);
+        } else {
+            f.seek(qint64(page) * pageSize + (jet3 ? 8 : 12));
+            f.write(QByteArray(2, '\0'));
+        }
     }
     VerifyRefusedAsDamaged(file, dir.path(), why);
 }
