@@ -4,6 +4,7 @@
 #include "Common/KvEnvironmentEdit.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "RealDialogs.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -184,6 +186,45 @@ private slots:
         QCOMPARE(Cell(grid, 0, TfrmKvEnvironmentEdit::acType), QStringLiteral("GETENVVAR"));
         form.Apply();
         QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("GETENVVAR"));
+    }
+
+    // The kind chosen through the cell's "..." in the real dialogs: the keyboard is back in the
+    // grid afterwards, so what the user types goes to the cell and Enter ends that typing, never
+    // the editor.
+    void keyboardBackInTheCellAfterTheChoice()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TRealDialogs dialogs;
+        QString typed;
+        bool open = false;
+        dialogs
+            .Then([](QWidget* d) {
+                auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
+                QTabBar* tabs = form->Pages()->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                QTableWidget* grid = form->ActionGrid();
+                const QPoint cell = grid->visualRect(grid->model()->index(0, TfrmKvEnvironmentEdit::acType)).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+                auto* button = grid->viewport()->findChild<QToolButton*>(QStringLiteral("btnChoice"));
+                QVERIFY(button);
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            })
+            .Then(TRealDialogs::Both(TRealDialogs::ClickRow(QStringLiteral("GETENVVAR")), TRealDialogs::Key(Qt::Key_Return)))
+            .Then(TRealDialogs::Both(TRealDialogs::Keys({QKeyCombination(Qt::Key_Z), QKeyCombination(Qt::Key_Return)}),
+                                     [&](QWidget* d) {
+                                         auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
+                                         open = form->isVisible();
+                                         typed = Cell(form->ActionGrid(), 0, TfrmKvEnvironmentEdit::acType);
+                                         if (open)
+                                             TRealDialogs::Press(QStringLiteral("Отмена"))(d);
+                                     }));
+        QVERIFY(!env.EditComponent());
+        QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QVERIFY(open);
+        QCOMPARE(typed, QStringLiteral("Z"));
+        QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("INPUTSTRING"));
     }
 
     void editOnCopyTakenBackOnOk()
