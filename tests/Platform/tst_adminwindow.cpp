@@ -14,6 +14,7 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "script/meta/KvMetaScript.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
 
@@ -441,7 +442,9 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("lock of another computer") << "WS-7" << "administrator"
                                                   << "Конфигурирование заблокировано с компьютера WS-7";
-        QTest::newRow("not the administrator") << "" << "manager" << "Конфигурирование заблокировано с компьютера ";
+        // This workstation holds the lock: the warning names it.
+        QTest::newRow("not the administrator") << "" << "manager"
+                                               << QStringLiteral("Конфигурирование заблокировано с компьютера ") + KvComputerName();
     }
     void blockedEditor()
     {
