@@ -263,7 +263,7 @@ private slots:
         QTest::addColumn<bool>("noted");
         QTest::newRow("workstation folder read-only")
             << true << QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')")
-            << QStringLiteral("Не удалось записать файл настроек platform.ini") << true;
+            << QStringLiteral("Не удалось записать файл настроек ") << true;
         QTest::newRow("finish script fails")
             << false << QStringLiteral("INSERT INTO NO_SUCH_TABLE (WHO) VALUES ('[USER_NAME]')")
             << QStringLiteral("NO_SUCH_TABLE") << false;
@@ -340,6 +340,8 @@ private slots:
         const QString shown = QString::fromUtf8(out);
         QVERIFY2(shown.contains(QStringLiteral("box: Закрыть приложение?")), qPrintable(shown));
         QVERIFY2(shown.contains(told), qPrintable(shown));
+        if (readOnlyWorkstation)
+            QVERIFY2(shown.contains(workstation), qPrintable(shown));
         QCOMPARE(shown.count(QStringLiteral("Закрыть приложение?")), 1);
 
         const TKvIniFile ini(workstation);
