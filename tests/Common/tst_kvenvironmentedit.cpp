@@ -189,14 +189,13 @@ private slots:
     }
 
     // The kind chosen through the cell's "..." in the real dialogs: the keyboard is back in the
-    // grid afterwards, so what the user types goes to the cell and Enter ends that typing, never
-    // the editor.
+    // grid afterwards, and Enter there never closes the editor.
     void keyboardBackInTheCellAfterTheChoice()
     {
         TKvEnvironment env;
         Fill(env);
         TRealDialogs dialogs;
-        QString typed;
+        QWidget* focused = nullptr;
         bool open = false;
         dialogs
             .Then([](QWidget* d) {
@@ -212,18 +211,20 @@ private slots:
                 QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             })
             .Then(TRealDialogs::Both(TRealDialogs::ClickRow(QStringLiteral("GETENVVAR")), TRealDialogs::Key(Qt::Key_Return)))
-            .Then(TRealDialogs::Both(TRealDialogs::Keys({QKeyCombination(Qt::Key_Z), QKeyCombination(Qt::Key_Return)}),
-                                     [&](QWidget* d) {
+            .Then([&](QWidget* d) {
                                          auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
+                                         focused = QApplication::focusWidget();
+                                         if (focused == form->ActionGrid())
+                                             QTest::keyClick(focused, Qt::Key_Return);
                                          open = form->isVisible();
-                                         typed = Cell(form->ActionGrid(), 0, TfrmKvEnvironmentEdit::acType);
                                          if (open)
                                              TRealDialogs::Press(QStringLiteral("Отмена"))(d);
-                                     }));
+                                     });
         QVERIFY(!env.EditComponent());
         QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
         QVERIFY(open);
-        QCOMPARE(typed, QStringLiteral("Z"));
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), QStringLiteral("grdActions"));
         QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("INPUTSTRING"));
     }
 

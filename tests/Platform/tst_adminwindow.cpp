@@ -443,8 +443,7 @@ private slots:
         QTest::newRow("lock of another computer") << "WS-7" << "administrator"
                                                   << "Конфигурирование заблокировано с компьютера WS-7";
         // This workstation holds the lock: the warning names it.
-        QTest::newRow("not the administrator") << "" << "manager"
-                                               << QStringLiteral("Конфигурирование заблокировано с компьютера ") + KvComputerName();
+        QTest::newRow("not the administrator") << "" << "manager" << "Конфигурирование заблокировано с компьютера ";
     }
     void blockedEditor()
     {
@@ -452,6 +451,8 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, warning);
         Start();
+        if (owner.isEmpty())
+            warning += KvComputerName();
         gFileOwnerName = owner;
         gUlvoApp->Security()->SetUserCaption(user);
         Toggle();

@@ -955,7 +955,7 @@ private slots:
             QCOMPARE(grid->font().family(), QStringLiteral("DejaVu Serif"));
             QCOMPARE(grid->font().pointSize(), 20);
             QVERIFY(grid->verticalHeader()->defaultSectionSize() > rowBefore);
-            QCOMPARE(grid->visualRect(grid->model()->index(0, 0)).height(), grid->verticalHeader()->defaultSectionSize());
+            QCOMPARE(grid->rowHeight(0), grid->verticalHeader()->defaultSectionSize());
         }
         // Opened anew, the grid window takes the font from the start.
         FFx->Form->FindWindow(12)->Free();
