@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QScreen>
@@ -189,13 +190,15 @@ private slots:
     }
 
     // The kind chosen through the cell's "..." in the real dialogs: the keyboard is back in the
-    // grid afterwards, and Enter there never closes the editor.
+    // grid afterwards, so what the user types next goes to the cell, and the Enter that ends the
+    // typing never closes the editor.
     void keyboardBackInTheCellAfterTheChoice()
     {
         TKvEnvironment env;
         Fill(env);
         TRealDialogs dialogs;
         QWidget* focused = nullptr;
+        QString typed;
         bool open = false;
         dialogs
             .Then([](QWidget* d) {
@@ -214,8 +217,10 @@ private slots:
             .Then([&](QWidget* d) {
                                          auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
                                          focused = QApplication::focusWidget();
-                                         if (focused == form->ActionGrid())
-                                             QTest::keyClick(focused, Qt::Key_Return);
+                                         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Z"));
+                                         if (auto* edit = form->ActionGrid()->viewport()->findChild<QLineEdit*>(QStringLiteral("edtChoice")))
+                                             typed = edit->text();
+                                         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                                          open = form->isVisible();
                                          if (open)
                                              TRealDialogs::Press(QStringLiteral("Отмена"))(d);
@@ -225,6 +230,7 @@ private slots:
         QVERIFY(open);
         QVERIFY(focused);
         QCOMPARE(focused->objectName(), QStringLiteral("grdActions"));
+        QCOMPARE(typed, QStringLiteral("Z"));
         QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("INPUTSTRING"));
     }
 

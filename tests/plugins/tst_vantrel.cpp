@@ -37,6 +37,8 @@
 #include <QTextLayout>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 #include <unistd.h>
@@ -1168,8 +1170,12 @@ private slots:
         // The procedure runs for a data window in the right lower part of the main window.
         QWidget mainWindow;
         mainWindow.setGeometry(0, 0, 1000, 700);
-        QWidget dataWindow(&mainWindow);
-        dataWindow.setGeometry(550, 400, 400, 260);
+        auto* area = new QMdiArea(&mainWindow);
+        area->setGeometry(mainWindow.rect());
+        auto* data = new QWidget;
+        QMdiSubWindow* frame = area->addSubWindow(data);
+        frame->setGeometry(550, 400, 400, 260);
+        QWidget& dataWindow = *data;
         mainWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
         int stepMax = -1;
@@ -1199,7 +1205,8 @@ private slots:
         // Centred on the data window, without border icons.
         const QPoint owner = dataWindow.mapToGlobal(dataWindow.rect().center());
         QVERIFY2((centre - owner).manhattanLength() <= 4,
-                 qPrintable(QStringLiteral("%1,%2 for %3,%4").arg(centre.x()).arg(centre.y()).arg(owner.x()).arg(owner.y())));
+                 qPrintable(QStringLiteral("%1,%2 for %3,%4 (steps %5; %6)").arg(centre.x()).arg(centre.y()).arg(owner.x()).arg(owner.y())
+                                .arg(stepMax).arg(errors.join(QLatin1Char('|')))));
         QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
                            | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(stepMax, 6);
