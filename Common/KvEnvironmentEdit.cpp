@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -86,11 +87,16 @@ public:
         box->setFocusProxy(edit);
         const int row = index.row();
         auto* self = const_cast<TChoiceDelegate*>(this);
-        QObject::connect(button, &QToolButton::clicked, box, [self, box, row] {
+        QPointer<QAbstractItemView> view = qobject_cast<QAbstractItemView*>(parent->parentWidget());
+        QObject::connect(button, &QToolButton::clicked, box, [self, box, row, view] {
             // What was typed goes to the cell first; the choice then replaces it.
             emit self->commitData(box);
             self->FChoose(row);
             emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+            // The keyboard goes back to the cell: the editor the chooser left is gone, and the
+            // next key would otherwise reach the dialog itself (Enter its OK).
+            if (view)
+                view->setFocus(Qt::OtherFocusReason);
         });
         return box;
     }

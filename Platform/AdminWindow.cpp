@@ -1,4 +1,5 @@
 #include "Platform/AdminWindow.h"
+#include "Platform/KvPlatformSecurity.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
@@ -151,7 +152,7 @@ void TAdminForm::FormShow()
     editor->SetKvMenuConfigSwitchesList(main->GetButtonsConfigSwitchesList());
     editor->SetKvMenuConfigProceduresList(main->GetButtonsConfigProceduresList());
 
-    editor->SetIniFileOwneerName(gFileOwnerName);
+    editor->SetIniFileOwneerName(KvBlockingComputer({gFileOwnerName}));
     const bool admin = gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->IsAdminUser();
     if (!gFileOwnerName.isEmpty() || !admin)
         editor->SetBlocked(true);

@@ -104,6 +104,7 @@ const char* const kTag = "Tag";
 // that clashes with the record search's).
 bool KvProfileFastWork(IKvDataWindowHost* AHost);
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
+std::optional<QFont> KvProfileGridFont(IKvDataWindowHost* AHost);
 bool KvProfileFastChoose(IKvDataWindowHost* AHost);
 TFindColumnType KvProfileFindColumnType(IKvDataWindowHost* AHost);
 
@@ -1419,13 +1420,16 @@ QString TGridForm::ModalCallParameters(const TAskWindowRec& AWindow)
     return link->GetParametersText();
 }
 
-// The profile's edit font, and its fast choice for the edit dialog's choice cells.
+// The profile's grid and edit fonts, and its fast choice for the edit dialog's choice cells.
 void TGridForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
-    if (IKvDataWindowHost* host = DataHost())
+    if (IKvDataWindowHost* host = DataHost()) {
         if (const std::optional<QFont> font = KvProfileEditFont(host))
             FEditFont = *font;
+        if (const std::optional<QFont> font = KvProfileGridFont(host))
+            FPane->SetGridFont(*font);
+    }
     FPane->SetEditFont(FEditFont);
     FPane->SetFastChoose(KvProfileFastChoose(DataHost()));
     FPane->SetFindColumnType(KvProfileFindColumnType(DataHost()));

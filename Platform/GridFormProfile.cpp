@@ -27,3 +27,11 @@ std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost)
         return std::nullopt;
     return AHost->Profile()->EditFont.ToQFont();
 }
+
+// The font of the data grids' cells.
+std::optional<QFont> KvProfileGridFont(IKvDataWindowHost* AHost)
+{
+    if (!AHost || !AHost->Profile())
+        return std::nullopt;
+    return AHost->Profile()->GridFont.ToQFont();
+}

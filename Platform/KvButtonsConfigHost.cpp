@@ -3,6 +3,7 @@
 
 #include "Common/CommonProcedures.h"
 #include "Platform/KvButtonsConfig.h"
+#include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvDataWindowHost.h"
 #include "foundation/controls/ErrorWindow.h"
@@ -44,7 +45,7 @@ void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, IKvD
     AEditor->IniFile = AWindow->IniFilePath();
     AEditor->ParentForm = AWindow;
     AEditor->SetBitmapsBin(AWindow->BitmapBin());
-    AEditor->SetIniFileOwneerName(AWindow->BlockedFileOwner());
+    AEditor->SetIniFileOwneerName(KvBlockingComputer({AWindow->BlockedFileOwner(), gFileOwnerName}));
     if (AWindow->Blocked() && !AEditor->Blocked())
         AEditor->SetBlocked(true);
 }

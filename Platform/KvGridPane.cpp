@@ -203,6 +203,12 @@ void TKvGridPane::SetEditFont(const QFont& AFont)
         Filter->EditFont() = TFont::FromQFont(AFont);
 }
 
+void TKvGridPane::SetGridFont(const QFont& AFont)
+{
+    if (Grid->DBGrid->font() != AFont)
+        Grid->DBGrid->setFont(AFont);
+}
+
 void TKvGridPane::SetFastChoose(bool AValue)
 {
     if (Editor)

@@ -93,6 +93,8 @@ public:
     void SaveSource(TKvIniFile* AIniFile, const QString& ASection);
     // The edit font for the editor's dialog, the grid's record search and the user filter.
     void SetEditFont(const QFont& AFont);
+    // The font of the grid's cells.
+    void SetGridFont(const QFont& AFont);
     // The edit dialog's fast choice in its choice cells.
     void SetFastChoose(bool AValue);
     // The column the grid's record search proposes first.

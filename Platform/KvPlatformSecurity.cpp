@@ -2,6 +2,7 @@
 
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoSecurity.h"
+#include "foundation/KvUtils.h"
 
 bool KvRestrictedByRoles(const TKvUlvoSecurity* ASecurity)
 {
@@ -24,6 +25,14 @@ std::optional<QStringList> KvRestraintButtons(const TKvUlvoSecurity* ASecurity, 
     if (!restraint)
         return std::nullopt;
     return restraint->Buttons();
+}
+
+QString KvBlockingComputer(const QStringList& AOwners)
+{
+    for (const QString& owner : AOwners)
+        if (!owner.isEmpty())
+            return owner;
+    return KvComputerName();
 }
 
 void KvChangeUser(TKvUlvoSecurity* ASecurity, const QString& AUser)

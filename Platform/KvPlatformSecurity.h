@@ -17,6 +17,11 @@ QList<int> KvRestraintWindows(const TKvUlvoSecurity* ASecurity);
 std::optional<QStringList> KvRestraintButtons(const TKvUlvoSecurity* ASecurity, int AWindowId);
 // Makes AUser the current user without a password and loads that user's restraints.
 void KvChangeUser(TKvUlvoSecurity* ASecurity, const QString& AUser);
+
+// The computer a blocked editor names in its warning: the holder of the lock (AOwners, the first
+// one given), or, when this workstation holds every lock and the editor is blocked only because
+// its user is not the administrator, this computer: the warning never ends without a name.
+QString KvBlockingComputer(const QStringList& AOwners);
 class TKvUlvoApplication;
 // The login of the runtime: the login dialog of the application object; true when a user logged in.
 bool KvDefaultLogin(TKvUlvoApplication* AApp);

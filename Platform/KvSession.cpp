@@ -13,6 +13,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/AlreadyShown.h"
+#include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/platform/FileLock.h"
@@ -310,6 +311,7 @@ void TKvSession::SaveOnExit()
 
 void TKvSession::CloseConnections()
 {
-    FConnector->ExecFinishScript();
+    // A finish script that fails is shown; the connections close all the same.
+    KvGuard([&] { FConnector->ExecFinishScript(); });
     FConnector->Disconnect();
 }

@@ -61,6 +61,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -1250,7 +1251,9 @@ QObject* TMainForm::CALLSHELLFILE(QObject*, const QString&)
         // Not resolvable: the name as written, reported below as not found.
     }
     if (!QFileInfo::exists(resolved)) {
-        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + resolved); // as the file system knows it
+        // The program as the file system knows it, with the parameters it was to be given.
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + resolved
+                              + (params.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + params.trimmed()));
         return nullptr;
     }
     if (params.trimmed().isEmpty())
@@ -1533,9 +1536,14 @@ void TMainForm::actChangeUserExecute()
     // only when changed in this session).
     if (FQuickPanel->Changed())
         FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
+    // The new user's buttons load with their progress on the status bar.
     FStatusBar->StartProcess();
+    const TKvLoadProgressEvent before = std::exchange(security->OnLoadButton, FStatusBar->ProgressEvent());
+    const auto unbind = qScopeGuard([&] {
+        security->OnLoadButton = before;
+        FStatusBar->FinishProcess();
+    });
     KvChangeUser(security, newUser);
-    FStatusBar->FinishProcess();
     RestartMenu();
     // The new user's quick panel, over the menu rows that user may run.
     FQuickPanel->LoadFromFile(PlatformIni(), QuickPanelSection());
@@ -1658,19 +1666,22 @@ bool TMainForm::FormClose()
 
 void TMainForm::CloseSteps()
 {
+    // Each step on its own: one that fails (a full disk, a settings file that cannot be written, a
+    // finish script whose connection is gone) is shown to the user, and the program still closes,
+    // with the steps after it done and its connections closed.
     CloseChildren();
-    SaveParameters();
-    FSession->SaveOnExit();
+    KvGuard([&] { SaveParameters(); });
+    KvGuard([&] { FSession->SaveOnExit(); });
     // The quick panel as the user changed it; unchanged, the stored one stays as it is, with the
     // entries this user may not run now.
     if (FQuickPanel->Changed())
-        FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
+        KvGuard([&] { FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection()); });
     // The profile as the user accepted it in its editor; one never edited keeps what the file
     // holds (or its defaults, which are stored as nobody's choice).
     if (FProfileEdited)
-        FProfile->SaveToFile(PlatformIni(), KvConfigSection);
+        KvGuard([&] { FProfile->SaveToFile(PlatformIni(), KvConfigSection); });
     // A shut-down message the program obeys is done with now, while its store is still open.
-    FInfoPanel->MarkObeyedShutdownsRead();
+    KvGuard([&] { FInfoPanel->MarkObeyedShutdownsRead(); });
     FSession->CloseConnections();
 }
 

@@ -78,6 +78,7 @@ static const bool kvPublished_TMasterDetailForm_ReloadWindowSafe [[maybe_unused]
 KV_PUBLISH(TMasterDetailForm, ReturnModal);
 
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
+std::optional<QFont> KvProfileGridFont(IKvDataWindowHost* AHost);
 bool KvProfileFastChoose(IKvDataWindowHost* AHost);
 TFindColumnType KvProfileFindColumnType(IKvDataWindowHost* AHost);
 
@@ -1310,13 +1311,18 @@ QString TMasterDetailForm::ModalCallParameters(const TAskWindowRec& AWindow)
     return link->GetParametersText();
 }
 
-// The profile's edit font, and its fast choice for the edit dialog's choice cells.
+// The profile's grid and edit fonts, and its fast choice for the edit dialog's choice cells.
 void TMasterDetailForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
-    if (IKvDataWindowHost* host = DataHost())
+    if (IKvDataWindowHost* host = DataHost()) {
         if (const std::optional<QFont> font = KvProfileEditFont(host))
             FEditFont = *font;
+        if (const std::optional<QFont> font = KvProfileGridFont(host)) {
+            FMaster->SetGridFont(*font);
+            FDetail->SetGridFont(*font);
+        }
+    }
     FMaster->SetEditFont(FEditFont);
     FDetail->SetEditFont(FEditFont);
     const bool fastChoose = KvProfileFastChoose(DataHost());

@@ -966,11 +966,9 @@ bool TKvDBEditDlg::BeforeOk()
                     const TSystemWrite fill(ed);
                     f->SetAsString(value);
                 }
-            } else {
-                if (!YesNo(question))
-                    return false;
-                const TSystemWrite fill(ed);
-                f->SetAsString(value);
+            } else if (!YesNo(question)) {
+                // A read-only field keeps its value: the question only decides whether to go on.
+                return false;
             }
         }
         if (mf->SwitchOn(QStringLiteral("BEFOREOK"))) {
@@ -1184,12 +1182,26 @@ bool TKvDBEditDlg::Edit(QObject* Sender)
     return ok;
 }
 
+QString TKvDBEditDlg::CurrentShownKey() const
+{
+    TDataSet* shown = FMetaSource ? FMetaSource->DataSet() : nullptr;
+    if (!shown || !shown->Active() || shown->IsEmpty())
+        return QString();
+    try {
+        return FMetaSource->GetKeyValue();
+    } catch (const std::exception&) {
+        return QString(); // a source without a key has no record to find again
+    }
+}
+
 bool TKvDBEditDlg::Add(QObject* Sender)
 {
     TDataSet* ed = BeginDialog(dtAdd, QStringLiteral("Добавление"));
     if (!ed)
         return false;
     const bool queryTable = FMetaSource->DataType() == dtQueryTable;
+    // The shown set is opened anew after the insert: "stay on the current" finds its record again.
+    const QString current = queryTable ? CurrentShownKey() : QString();
     bool ok = false;
     try {
         if (queryTable) {
@@ -1214,6 +1226,8 @@ bool TKvDBEditDlg::Add(QObject* Sender)
                 FMetaSource->SetKeyValue(key);
             else
                 FMetaSource->EditingPart().GoInserted(FPosistionFields, PositionValues());
+        } else if (AGo == aiNone && !current.isEmpty()) {
+            FMetaSource->SetKeyValue(current);
         }
     });
 }
@@ -1229,6 +1243,7 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
         Dialogs().ShowMessage(QStringLiteral("Нет ни одной записи для добавления по образцу."));
         return false;
     }
+    const QString current = queryTable ? CurrentShownKey() : QString();
     bool ok = false;
     try {
         if (queryTable) {
@@ -1267,6 +1282,8 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
             ed->Last();
         else if (AGo == aiInserted)
             FMetaSource->EditingPart().GoInserted(FPosistionFields, PositionValues());
+        else if (AGo == aiNone && !current.isEmpty())
+            FMetaSource->SetKeyValue(current);
     });
 }
 

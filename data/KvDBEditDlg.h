@@ -235,6 +235,8 @@ private:
     // The edit set of an edit or insert about to be shown as AType with ATitle; null for a query
     // source, which takes neither. Raises "Не указан источник" without one.
     TDataSet* BeginDialog(TEditDialogType AType, const QString& ATitle);
+    // The key of the shown data set's current record (empty without one).
+    QString CurrentShownKey() const;
     // Ends an insert the dialog ran: taken (AOk), it is committed, the shown set refreshed and
     // AGoAfterInsert moves to the record; otherwise the insert is cancelled. AQueryTable: the
     // record went in through the related tables of a query-and-table source. Returns AOk.

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -128,13 +129,19 @@ public:
         layout->addWidget(button);
         editor->setFocusProxy(edit);
         const int column = AIndex.column();
-        connect(button, &QToolButton::clicked, editor, [this, editor, column] {
+        QPointer<QAbstractItemView> view = qobject_cast<QAbstractItemView*>(AParent->parentWidget());
+        connect(button, &QToolButton::clicked, editor, [this, editor, column, view] {
             // The typed text goes to the cell and the editor closes before the chooser runs, so
             // the chosen value is not overwritten by the editor's older text afterwards.
             auto* self = const_cast<TFieldGridDelegate*>(this);
             emit self->commitData(editor);
             emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            QMetaObject::invokeMethod(self, [self, column] { self->FEllipsis(column); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(self, [self, column, view] {
+                self->FEllipsis(column);
+                // The keyboard goes back to the cell the chooser was opened from.
+                if (view)
+                    view->setFocus(Qt::OtherFocusReason);
+            }, Qt::QueuedConnection);
         });
         return editor;
     }

@@ -466,6 +466,19 @@ QVector<TLocateColumn> TKvDBWeelGrid::LocateColumns() const
     return r;
 }
 
+// A new font (the user's grid font) gives the rows their height in it, over the fixed columns too.
+void TKvDBWeelGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    if (FFixed) {
+        FFixed->setFont(font());
+        FFixed->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    }
+}
+
 void TKvDBWeelGrid::wheelEvent(QWheelEvent* event)
 {
     TDataSet* ds = DataSet();

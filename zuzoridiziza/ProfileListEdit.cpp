@@ -80,15 +80,14 @@ const QList<TSectionNode>& RolesSections()
 }
 
 // A tree of the editor: a press of the right button keeps the selection, so the pop-up menu
-// acts on every selected node (Shift and Ctrl extend it as usual; a plain press selects one node).
-// A node's state picture is its check box: a click on it switches that node, and Space switches
-// the current one.
+// acts on every selected node (Shift and Ctrl extend it as usual; a plain press, on the state
+// picture as on the text, selects one node and switches nothing). Space switches the selected
+// nodes, as the double click does.
 class TSelectionTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
 
-    std::function<void(QTreeWidgetItem*)> OnToggleNode; // a click on the node's check box
-    std::function<void()> OnToggleCurrent;              // the Space key
+    std::function<void()> OnToggleCurrent; // the Space key
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& AIndex,
@@ -98,46 +97,6 @@ protected:
             static_cast<const QMouseEvent*>(AEvent)->button() == Qt::RightButton)
             return QItemSelectionModel::NoUpdate;
         return QTreeWidget::selectionCommand(AIndex, AEvent);
-    }
-
-    // The node whose check box a plain press of the left button at APoint hits, or nullptr.
-    QTreeWidgetItem* BoxAt(const QMouseEvent* AEvent) const
-    {
-        if (AEvent->button() != Qt::LeftButton || AEvent->modifiers() != Qt::NoModifier)
-            return nullptr;
-        const QPoint point = AEvent->position().toPoint();
-        const QModelIndex index = indexAt(point);
-        if (!index.isValid() || index.data(Qt::DecorationRole).isNull())
-            return nullptr;
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        option.rect = visualRect(index);
-        option.index = index;
-        option.features |= QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
-        option.icon = index.data(Qt::DecorationRole).value<QIcon>();
-        option.text = index.data(Qt::DisplayRole).toString();
-        const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
-        return box.contains(point) ? itemFromIndex(index) : nullptr;
-    }
-
-    void mousePressEvent(QMouseEvent* AEvent) override
-    {
-        QTreeWidgetItem* box = BoxAt(AEvent);
-        QTreeWidget::mousePressEvent(AEvent);
-        if (box && OnToggleNode)
-            OnToggleNode(box);
-    }
-
-    // A second click on a check box switches it again, as a check box does; elsewhere the double
-    // click is the tree's own (its toggle command).
-    void mouseDoubleClickEvent(QMouseEvent* AEvent) override
-    {
-        if (QTreeWidgetItem* box = BoxAt(AEvent)) {
-            if (OnToggleNode)
-                OnToggleNode(box);
-            return;
-        }
-        QTreeWidget::mouseDoubleClickEvent(AEvent);
     }
 
     void keyPressEvent(QKeyEvent* AEvent) override
@@ -302,7 +261,6 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
         ATree = MakeTree(page, AName);
         QTreeWidget* tree = ATree;
         if (auto* selection = dynamic_cast<TSelectionTree*>(tree)) {
-            selection->OnToggleNode = [this](QTreeWidgetItem* ANode) { ToggleNode(ANode); };
             selection->OnToggleCurrent = [this, tree] { ToggleSelected(tree); };
         }
         QAction* toggle = bar->addAction(QStringLiteral("Включить/выключить"), this, [this, tree] { ToggleSelected(tree); });

@@ -131,7 +131,7 @@ void TKvComboEdit::SetEditType(TEditType AValue)
 
 QString TKvComboEdit::Text() const
 {
-    return FEdit->inputMask().isEmpty() ? FEdit->text() : FEdit->displayText();
+    return KvMaskedText(FEdit);
 }
 
 void TKvComboEdit::SetText(const QString& AValue)

@@ -10,6 +10,7 @@
 #include "foundation/KvHostServices.h"
 
 class QObject;
+class QLineEdit;
 class QWidget;
 
 // The key of a hot-key text ("F3", "Esc", "Ctrl+F", "Shift+Ctrl+A"); an empty sequence when the
@@ -29,3 +30,8 @@ QIcon KvPicture(const QString& AName);
 
 // Converts an edit mask written in Delphi letters ("!99/99/0000;1;_") to a QLineEdit input mask.
 QString KvDelphiMaskToQt(const QString& AMask);
+
+// The value of a mask edit as the user typed it: the mask's literals in their places, every place
+// not typed yet a blank (never the mask's placeholder character); an edit without a mask gives its
+// text.
+QString KvMaskedText(const QLineEdit* AEdit);

@@ -38,7 +38,7 @@ int IntOr(const QString& AText, int ADefault)
 
 QString MaskedText(const QLineEdit* AEdit)
 {
-    return AEdit->inputMask().isEmpty() ? AEdit->text() : AEdit->displayText();
+    return KvMaskedText(AEdit);
 }
 
 // The counter: a spin box the user may also empty. A plain spin box puts its last number back

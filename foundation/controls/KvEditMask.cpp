@@ -1,5 +1,7 @@
 #include "foundation/controls/KvControlTypes.h"
 
+#include <QLineEdit>
+
 // Delphi masks: "0" digit required, "9" digit optional, "#" digit or sign optional, "L"/"l" letter
 // required/optional, "A"/"a" letter or digit, "C"/"c" any character, ">" "<" "<>" case, "\" next
 // character literal, "/" date separator, ":" time separator, "!" keep leading blanks out.
@@ -72,4 +74,37 @@ QString KvDelphiMaskToQt(const QString& AMask)
         }
     }
     return out + QLatin1Char(';') + blank;
+}
+
+QString KvMaskedText(const QLineEdit* AEdit)
+{
+    const QString mask = AEdit->inputMask();
+    if (mask.isEmpty())
+        return AEdit->text();
+    // Which places of the shown text are input places: a mask letter takes a place, "<", ">" and
+    // "!" take none, an escaped or any other character is a literal place; ";" ends the mask and
+    // the character after it is the placeholder.
+    static const QString input = QStringLiteral("AaNnXx90Dd#HhBb");
+    QList<bool> places;
+    QChar blank = QLatin1Char(' ');
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < mask.size()) {
+            places << false;
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            if (i + 1 < mask.size())
+                blank = mask.at(i + 1);
+            break;
+        } else if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!')) {
+            continue;
+        } else {
+            places << input.contains(c);
+        }
+    }
+    QString text = AEdit->displayText();
+    for (int i = 0; i < text.size() && i < places.size(); ++i)
+        if (places.at(i) && text.at(i) == blank)
+            text[i] = QLatin1Char(' ');
+    return text;
 }

@@ -200,7 +200,7 @@ void TKvRichEdit::LoadFromFile(const QString& fileName)
         FRichEdit->document()->setDefaultFont(FDefaultFont);
         TKvRtf::ToDocument(data, FRichEdit->document());
     } else {
-        FRichEdit->setPlainText(ReadTextFile(fileName, teCp1251));
+        FRichEdit->setPlainText(ReadOutsideTextFile(fileName));
     }
     FLastOpenFileName = fileName;
 }

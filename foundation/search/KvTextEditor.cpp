@@ -140,7 +140,7 @@ void TfrmTextEditor::RunOpenFile()
     const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
     if (name.isEmpty())
         return;
-    FUi.memText->setPlainText(ReadTextFile(name, teCp1251));
+    FUi.memText->setPlainText(ReadOutsideTextFile(name));
 }
 
 void TfrmTextEditor::RunSaveAs()

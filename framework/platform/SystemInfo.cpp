@@ -23,8 +23,9 @@ QString SpecialFolder(TSpecialFolder folder)
 {
     switch (folder) {
     case sfUserAppData:
-        return FromEnv("KV_USER_APPDATA",
-                       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zentrel"));
+        // The user's application-data folder itself, as KV_USER_APPDATA names one: the programs
+        // keep their files in its "zentrel/".
+        return FromEnv("KV_USER_APPDATA", QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     case sfCommonAppData: {
         // A folder every user may write is unsafe: shared only when the administrator names one.
         const QString shared = qEnvironmentVariable("KV_COMMON_APPDATA");

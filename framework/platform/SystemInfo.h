@@ -4,7 +4,7 @@
 #include <QString>
 
 enum TSpecialFolder {
-    sfUserAppData,   // the user's XDG data folder + "zentrel/"; KV_USER_APPDATA
+    sfUserAppData,   // the user's XDG data folder; KV_USER_APPDATA
     sfCommonAppData, // the same folder unless KV_COMMON_APPDATA names a shared one
     sfDocuments,     // KV_DOCUMENTS
     sfTemp,          // KV_TEMP

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <unistd.h>
@@ -24,6 +25,21 @@ QString ReadTextFile(const QString& path, TTextEncoding encoding)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     return encoding == teUtf8 ? QString::fromUtf8(bytes) : TCp1251::Decode(bytes);
+}
+
+QString ReadOutsideTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKvException(msg::FileReadError.arg(path, KvSystemErrorText(file.errorString())));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EKvException(msg::FileReadError.arg(path, KvSystemErrorText(file.errorString())));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? TCp1251::Decode(bytes) : text;
 }
 
 QString ToCrLf(const QString& text)

@@ -9,6 +9,11 @@ enum TTextEncoding { teCp1251, teUtf8 };
 // Line ends are kept as they stand. Raises EKvException when the file cannot be read.
 QString ReadTextFile(const QString& path, TTextEncoding encoding = teCp1251);
 
+// Reads a text file from outside the configuration (one the user chose to load): UTF-8 when it
+// has the mark or decodes as UTF-8 without an error, else code page 1251 (a Russian text in code
+// page 1251 is almost never valid UTF-8). Raises EKvException when the file cannot be read.
+QString ReadOutsideTextFile(const QString& path);
+
 // Writes the text with CR LF line ends through a temporary file renamed over the old one;
 // a failed write (or a character code page 1251 cannot hold) raises and leaves the old file intact.
 void WriteTextFile(const QString& path, const QString& text, TTextEncoding encoding = teCp1251);

@@ -37,8 +37,10 @@ TFormProgress::TFormProgress(QWidget* AOwner)
         QWidget* host = AOwner->window();
         if (host && host != this)
             FDisabled = host;
+        // Centred on its owner (the data window the procedure runs for), not on the main window
+        // around it.
         if (AOwner->isVisible())
-            move(AOwner->window()->geometry().center() - rect().center());
+            move(AOwner->mapToGlobal(AOwner->rect().center()) - rect().center());
     }
 }
 

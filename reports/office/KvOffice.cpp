@@ -108,7 +108,7 @@ IEngine* RealEngine(bool AVisible)
     const QString user = QString::fromLocal8Bit(qgetenv("USER")).isEmpty() ? QString::number(getuid())
                                                                             : QString::fromLocal8Bit(qgetenv("USER"));
     const QString suffix = AVisible ? QStringLiteral("-edit") : QString();
-    const QString profile = SpecialFolder(sfUserAppData) + QStringLiteral("office-profile") + suffix;
+    const QString profile = SpecialFolder(sfUserAppData) + QStringLiteral("zentrel/office-profile") + suffix;
     const QString pipe = QStringLiteral("ulvo-office-%1-%2%3")
                              .arg(KvSafeFileName(user))
                              .arg(QCoreApplication::applicationPid())

@@ -4,13 +4,16 @@
 #include "Common/KvEnvironmentEdit.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "RealDialogs.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -184,6 +187,51 @@ private slots:
         QCOMPARE(Cell(grid, 0, TfrmKvEnvironmentEdit::acType), QStringLiteral("GETENVVAR"));
         form.Apply();
         QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("GETENVVAR"));
+    }
+
+    // The kind chosen through the cell's "..." in the real dialogs: the keyboard is back in the
+    // grid afterwards, so what the user types next goes to the cell, and the Enter that ends the
+    // typing never closes the editor.
+    void keyboardBackInTheCellAfterTheChoice()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TRealDialogs dialogs;
+        QWidget* focused = nullptr;
+        QString typed;
+        bool open = false;
+        dialogs
+            .Then([](QWidget* d) {
+                auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
+                QTabBar* tabs = form->Pages()->tabBar();
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+                QTableWidget* grid = form->ActionGrid();
+                const QPoint cell = grid->visualRect(grid->model()->index(0, TfrmKvEnvironmentEdit::acType)).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+                auto* button = grid->viewport()->findChild<QToolButton*>(QStringLiteral("btnChoice"));
+                QVERIFY(button);
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            })
+            .Then(TRealDialogs::Both(TRealDialogs::ClickRow(QStringLiteral("GETENVVAR")), TRealDialogs::Key(Qt::Key_Return)))
+            .Then([&](QWidget* d) {
+                                         auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
+                                         focused = QApplication::focusWidget();
+                                         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Z"));
+                                         if (auto* edit = form->ActionGrid()->viewport()->findChild<QLineEdit*>(QStringLiteral("edtChoice")))
+                                             typed = edit->text();
+                                         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                         open = form->isVisible();
+                                         if (open)
+                                             TRealDialogs::Press(QStringLiteral("Отмена"))(d);
+                                     });
+        QVERIFY(!env.EditComponent());
+        QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QVERIFY(open);
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), QStringLiteral("grdActions"));
+        QCOMPARE(typed, QStringLiteral("Z"));
+        QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("INPUTSTRING"));
     }
 
     void editOnCopyTakenBackOnOk()

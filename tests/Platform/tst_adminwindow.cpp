@@ -14,6 +14,7 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "script/meta/KvMetaScript.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
 
@@ -441,6 +442,7 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("lock of another computer") << "WS-7" << "administrator"
                                                   << "Конфигурирование заблокировано с компьютера WS-7";
+        // This workstation holds the lock: the warning names it.
         QTest::newRow("not the administrator") << "" << "manager" << "Конфигурирование заблокировано с компьютера ";
     }
     void blockedEditor()
@@ -449,6 +451,8 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, warning);
         Start();
+        if (owner.isEmpty())
+            warning += KvComputerName();
         gFileOwnerName = owner;
         gUlvoApp->Security()->SetUserCaption(user);
         Toggle();

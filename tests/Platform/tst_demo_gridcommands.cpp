@@ -398,6 +398,38 @@ private slots:
         QCOMPARE(RedTitles(CustomersGrid(f)), QStringList());
     }
 
+    // "Добавить" in the customers' window, whose source says "Оставаться на текущей": the new
+    // customer is stored and the grid stays on the row the user stood on, not on the first one.
+    void addingStaysOnTheCurrentRow()
+    {
+        FForm = Start(QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const QStringList names = ColumnTexts(grid, QStringLiteral("Клиент"));
+        QVERIFY(names.size() >= 3);
+        const QString standing = names.at(2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(2, GridColumn(grid, QStringLiteral("Клиент")))).center());
+        Settle();
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), standing);
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            return TypeInto(d, "NAME", QStringLiteral("Аааа новый клиент")) ? ClickOk(d) : int(mrAbort);
+        });
+        QToolButton* add = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Добавить"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE NAME = 'Аааа новый клиент'")), QStringList{"1"});
+        grid = CustomersGrid(f);
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), standing);
+        QCOMPARE(grid->currentIndex().row(), RowShowing(grid, QStringLiteral("Клиент"), standing));
+    }
+
     // In the order's edit dialog a closed look-up list chosen with the arrow keys changes the
     // record's key with its text: "Клиент" of an order, "Товар" of a new line, which then takes
     // the goods' latest price. Both are kept as shown.

@@ -6,6 +6,9 @@
 // and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
 #include "DemoCopy.h"
 #include "Platform/ButtonTableFixture.h"
+#include "foundation/KvUtils.h"
+#include "Platform/KvMenuConfig.h"
+#include "Platform/AdminWindow.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurity.h"
@@ -22,6 +25,7 @@
 #include "reports/KvDBGrid.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvContainer.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
@@ -41,8 +45,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QStorageInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -989,7 +997,23 @@ private slots:
             tree->setCurrentItem(found.first());
             return int(mrOk);
         });
+        // The manager's buttons load with their progress on the status bar (22 windows: shown at
+        // the 10th and the 20th).
+        auto* bar = form->StatusBar()->findChild<QProgressBar*>();
+        QVERIFY(bar);
+        QStringList progress;
+        const auto watch = connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+            QStringList captions;
+            for (const QLabel* label : form->StatusBar()->findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("Загрузка меню")))
+                    captions << label->text();
+            progress << QStringLiteral("%1/%2 %3").arg(value).arg(bar->maximum()).arg(captions.join(QLatin1Char('|')));
+        });
         form->actChangeUser->trigger();
+        disconnect(watch);
+        QVERIFY2(progress.filter(QStringLiteral("10/22")).size() == 1
+                     && progress.contains(QStringLiteral("20/22 Загрузка меню")),
+                 qPrintable(progress.join(QStringLiteral(", "))));
         QCOMPARE(demo.Dialogs->Pending(), 0);
         QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
         QVERIFY(!form->AdminMode());
@@ -1066,6 +1090,35 @@ private slots:
         }
     }
 
+    // "Свободное место" of the status bar is the free room of the disk the audit log is written
+    // to: a log folder on a disk of its own (a memory file system) shows that disk's room.
+    void freeSpaceOfTheLogDisk()
+    {
+        const QStorageInfo memory(QStringLiteral("/dev/shm"));
+        if (!memory.isValid() || memory.rootPath() == QStorageInfo(gRoot).rootPath())
+            QSKIP("no disk of its own for the log folder");
+        QTemporaryDir logs(QStringLiteral("/dev/shm/kvlog-XXXXXX"));
+        QVERIFY(logs.isValid());
+        TDemo demo;
+        QVERIFY(demo.Build());
+        {
+            TKvIniFile remote(demo.Root + QStringLiteral("/config/remote.ini"));
+            remote.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("LOGFILE_PATH"),
+                               logs.path() + QLatin1Char('/'));
+            remote.UpdateFile();
+        }
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QString shown;
+        for (const QLabel* label : form->statusBar()->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Свободное место: ")))
+                shown = label->text();
+        QVERIFY2(shown.endsWith(QStringLiteral(" Mb")), qPrintable(shown));
+        const qint64 number = shown.mid(17).chopped(3).toLongLong();
+        const qint64 room = qRound64(double(QStorageInfo(logs.path()).bytesAvailable()) / 1048576.0);
+        QVERIFY2(qAbs(number - room) <= 2, qPrintable(QStringLiteral("%1, the log disk has %2 Mb").arg(shown).arg(room)));
+    }
+
     // The change of user offers the users and then "administrator"; choosing the administrator
     // (after another user) gives the administrator's rights back: the admin window opens again.
     void changeOfUserBackToTheAdministrator()
@@ -1096,6 +1149,16 @@ private slots:
         QVERIFY2(!offered.isEmpty() && offered.last() == QStringLiteral("administrator"), qPrintable(offered.join(", ")));
         QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
         QVERIFY(!gUlvoApp->Security()->IsAdminUser());
+        // The manager may look at the menu in the admin window, blocked by this workstation's
+        // lock, which the warning names.
+        form->actAdminWnd->trigger();
+        auto* admin = qobject_cast<TAdminForm*>(form->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QVERIFY(admin->KvMenuConfig1->Blocked());
+        QCOMPARE(admin->KvMenuConfig1->WarningLabel()->text(),
+                 QStringLiteral("Конфигурирование заблокировано с компьютера ") + KvComputerName());
+        form->actAdminWnd->trigger();
+        QVERIFY(!form->AdminMode());
         choose(QStringLiteral("administrator"), nullptr);
         form->actChangeUser->trigger();
         QCOMPARE(demo.Dialogs->Pending(), 0);

@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -910,6 +911,58 @@ private slots:
         QTRY_VERIFY(captionShown(KvChild<TKvDBGrid>(grid, "Component")));
         setCaptions(false);
         QTRY_VERIFY(iconOnly(KvChild<TKvDBGrid>(grid, "Component")) && iconOnly(master) && iconOnly(lines));
+    }
+
+    // The profile's "Шрифт колонок" is the font of the cells of every data grid: of the grids
+    // open when the profile changes (both grids here, the grid window of the sums) and of a grid
+    // window opened afterwards; the rows take their height in it.
+    void gridFontFollowsTheProfile()
+    {
+        Start();
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QAction* sums = MenuAction(FFx->Form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Суммы"));
+        QVERIFY(sums);
+        sums->trigger();
+        auto cells = [&] {
+            QList<TKvDBWeelGrid*> grids{KvChild<TKvDBGrid>(f, "Component")->DBGrid,
+                                        KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid};
+            if (auto* grid = qobject_cast<TGridForm*>(FFx->Form->FindWindow(12)))
+                grids << KvChild<TKvDBGrid>(grid, "Component")->DBGrid;
+            return grids;
+        };
+        QCOMPARE(cells().size(), 3);
+        const int rowBefore = cells().first()->verticalHeader()->defaultSectionSize();
+        FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
+            d->show();
+            auto* font = d->findChild<QPushButton*>(QStringLiteral("btnGridFont"));
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("btnOk"));
+            if (!font || !ok)
+                return int(mrCancel);
+            QTest::mouseClick(font, Qt::LeftButton);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return d->result();
+        });
+        TFont chosen;
+        chosen.Name = QStringLiteral("DejaVu Serif");
+        chosen.Size = 20;
+        FDialogs->ExpectFont(chosen);
+        FFx->Form->findChild<QAction*>(QStringLiteral("actIntefaceDlg"))->trigger();
+        FDialogs->VerifyAllUsed();
+        for (TKvDBWeelGrid* grid : cells()) {
+            QCOMPARE(grid->font().family(), QStringLiteral("DejaVu Serif"));
+            QCOMPARE(grid->font().pointSize(), 20);
+            QVERIFY(grid->verticalHeader()->defaultSectionSize() > rowBefore);
+            QCOMPARE(grid->rowHeight(0), grid->verticalHeader()->defaultSectionSize());
+        }
+        // Opened anew, the grid window takes the font from the start.
+        FFx->Form->FindWindow(12)->Free();
+        sums->trigger();
+        QCOMPARE(cells().size(), 3);
+        QCOMPARE(cells().last()->font().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(cells().last()->font().pointSize(), 20);
     }
 
     void arrangementOfTheGrids()

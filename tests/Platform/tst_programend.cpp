@@ -211,6 +211,155 @@ private slots:
         QCOMPARE(read.value(0).toInt(), 1);
     }
 
+    // Without folders of the program's own named, the workstation's files are those of the user's
+    // XDG data folder's "zentrel/": the program starts on them and its exit writes there.
+    void workstationFilesInTheXdgDataFolder()
+    {
+        TTestFolders folders;
+        QString error;
+        const QString demo = KvBuildDemoCopy(folders, kSource, &error);
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
+        const QString workstation = demo + QStringLiteral("/workstation/zentrel/platform.ini");
+        {
+            TKvIniFile ini(workstation);
+            ini.DeleteKey(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"));
+            ini.UpdateFile();
+        }
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("KV_USER_APPDATA"));
+        env.remove(QStringLiteral("KV_COMMON_APPDATA"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), demo + QStringLiteral("/workstation"));
+        env.insert(QStringLiteral("KV_TEST_LOGIN"), QStringLiteral("manager:manager"));
+        program.setProcessEnvironment(env);
+        program.start(kProgram, QStringList());
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QByteArray out;
+        while (!out.contains("started\n") && program.state() == QProcess::Running)
+            if (program.waitForReadyRead(120000))
+                out += program.readAllStandardOutput();
+        QVERIFY2(out.contains("started\n"), program.readAllStandardError().constData());
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        const bool ended = program.waitForFinished(120000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, "the program went on running");
+        QCOMPARE(program.exitCode(), 0);
+        const TKvIniFile ini(workstation);
+        QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
+        QVERIFY(!QFileInfo::exists(demo + QStringLiteral("/workstation/zentrel/zentrel")));
+    }
+
+    // "Закрыть приложение?" answered "Да" while a step of the exit fails: the user is told what
+    // failed, the steps after it still run (the finish script notes the user's end), and the
+    // program closes, at the first try.
+    void failingExitStepStillEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("readOnlyWorkstation");
+        QTest::addColumn<QString>("finishScript");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("workstation folder read-only")
+            << true << QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')")
+            << QStringLiteral("Не удалось записать файл настроек ") << true;
+        QTest::newRow("finish script fails")
+            << false << QStringLiteral("INSERT INTO NO_SUCH_TABLE (WHO) VALUES ('[USER_NAME]')")
+            << QStringLiteral("NO_SUCH_TABLE") << false;
+    }
+    void failingExitStepStillEndsTheProgram()
+    {
+        QFETCH(bool, readOnlyWorkstation);
+        QFETCH(QString, finishScript);
+        QFETCH(QString, told);
+        QFETCH(bool, noted);
+        TTestFolders folders;
+        QString error;
+        const QString demo = KvBuildDemoCopy(folders, kSource, &error);
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
+        {
+            TKvIniFile aliases(demo + QStringLiteral("/config/aliases.ini"));
+            aliases.WriteString(QStringLiteral("ALIASES_INFO"), QStringLiteral("FINISH_SCRIPT_0"), finishScript);
+            aliases.UpdateFile();
+        }
+        QSqlDatabase orders = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("programend"));
+        orders.setDatabaseName(demo + QStringLiteral("/data/orders.sqlite"));
+        QVERIFY(orders.open());
+        QVERIFY(QSqlQuery(orders).exec(QStringLiteral("CREATE TABLE EXIT_LOG (WHO VARCHAR(60))")));
+        const QString workstationFolder = demo + QStringLiteral("/workstation/zentrel");
+        const QString workstation = workstationFolder + QStringLiteral("/platform.ini");
+        {
+            TKvIniFile ini(workstation);
+            ini.DeleteKey(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"));
+            ini.UpdateFile();
+        }
+        const QByteArray workstationBefore = [&] {
+            QFile f(workstation);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_TEST_LOGIN"), QStringLiteral("manager:manager"));
+        program.setProcessEnvironment(env);
+        program.start(kProgram, {QStringLiteral("--close")});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QByteArray out;
+        while (!out.contains("started\n") && program.state() == QProcess::Running)
+            if (program.waitForReadyRead(120000))
+                out += program.readAllStandardOutput();
+        QVERIFY2(out.contains("started\n"), program.readAllStandardError().constData());
+
+        // The workstation folder becomes read-only, even to the system's administrator.
+        auto chattr = [&](const char* flag) {
+            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), workstationFolder}) == 0;
+        };
+        const bool locked = readOnlyWorkstation && chattr("+i");
+        const auto unlock = qScopeGuard([&] {
+            if (locked)
+                chattr("-i");
+        });
+        if (readOnlyWorkstation && !locked) {
+            program.kill();
+            program.waitForFinished();
+            QSKIP("this system lets no folder be made read-only to the test");
+        }
+
+        // The close button of the main window; every box is answered as the user answers it.
+        program.write("close\n");
+        const bool ended = program.waitForFinished(120000);
+        out += program.readAllStandardOutput();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, qPrintable(QStringLiteral("the program went on running; it showed:\n") + QString::fromUtf8(out)));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString shown = QString::fromUtf8(out);
+        QVERIFY2(shown.contains(QStringLiteral("box: Закрыть приложение?")), qPrintable(shown));
+        QVERIFY2(shown.contains(told), qPrintable(shown));
+        if (readOnlyWorkstation)
+            QVERIFY2(shown.contains(workstation), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("Закрыть приложение?")), 1);
+
+        const TKvIniFile ini(workstation);
+        if (readOnlyWorkstation) {
+            QFile f(workstation);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), workstationBefore);
+        } else {
+            QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
+        }
+        QSqlQuery exits(orders);
+        QVERIFY(exits.exec(QStringLiteral("SELECT WHO FROM EXIT_LOG")));
+        QStringList who;
+        while (exits.next())
+            who << exits.value(0).toString();
+        QCOMPARE(who, noted ? QStringList{QStringLiteral("manager")} : QStringList());
+    }
+
     void cleanup()
     {
         for (const QString& name : {QStringLiteral("programend"), QStringLiteral("programend-messages")})

@@ -670,9 +670,21 @@ private slots:
     }
 
     // A menu item that runs a file the configuration names with "%REMOTE_PATH%": when the file is
-    // missing, the message names it as it resolves.
+    // missing, the message names it as it resolves, with the parameters it was to be given.
+    void missingShellFileNamedResolved_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("program alone") << QStringLiteral("%REMOTE_PATH%tools\\calc.sh") << QStringLiteral("tools/calc.sh");
+        QTest::newRow("with parameters") << QStringLiteral("%REMOTE_PATH%tools\\calc.sh -x 5")
+                                         << QStringLiteral("tools/calc.sh -x 5");
+        QTest::newRow("quoted, with a parameter") << QStringLiteral("\"%REMOTE_PATH%my tools\\calc.sh\" \"a b\"")
+                                                  << QStringLiteral("my tools/calc.sh \"a b\"");
+    }
     void missingShellFileNamedResolved()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, shown);
         TPlatformFixture fx;
         fx.WriteStandard();
         TTestDialogService dialogs;
@@ -682,10 +694,13 @@ private slots:
         form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Сервис"));
         form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Программа"));
         form->MainMenu()->FieldByName(QStringLiteral("RunType"))->SetAsString(QStringLiteral("CALLSHELLFILE"));
-        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(QStringLiteral("%REMOTE_PATH%tools\\calc.sh"));
+        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(file);
         form->MainMenu()->Post();
-        dialogs.ExpectMessage(QStringLiteral("Файл не найден: ") + QDir(fx.Config).filePath(QStringLiteral("tools/calc.sh")));
-        form->CALLSHELLFILE(form, QString());
+        form->MainMenu()->MakeMenu(form->menuBar());
+        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Сервис"), QStringLiteral("Программа"));
+        QVERIFY(item);
+        dialogs.ExpectMessage(QStringLiteral("Файл не найден: ") + QDir(fx.Config).filePath(shown));
+        item->trigger();
         dialogs.VerifyAllUsed();
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());

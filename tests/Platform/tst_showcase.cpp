@@ -2131,12 +2131,15 @@ private slots:
             QLineEdit* to = nullptr;
             QSpinBox* counter = nullptr;
             TKvComboEdit* customer = nullptr;
+            QLineEdit* phone = nullptr;
             for (QFrame* cell : cells) {
                 auto* label = cell->findChild<QLabel*>(QStringLiteral("Label"));
                 const QString text = label ? label->text() : QString();
                 labels << text;
                 if (text == QStringLiteral("Клиент"))
                     customer = cell->findChild<TKvComboEdit*>(QStringLiteral("Window"));
+                if (text == QStringLiteral("Телефон"))
+                    phone = cell->findChild<QLineEdit*>(QStringLiteral("MaskEdit"));
                 QWidget* date = cell->findChild<QWidget*>(QStringLiteral("Date"));
                 if (text == QStringLiteral("С") && date && date->isVisibleTo(cell))
                     from = date->findChild<QLineEdit*>();
@@ -2145,7 +2148,7 @@ private slots:
                 if (text == QStringLiteral("СТРОК"))
                     counter = cell->findChild<QSpinBox*>();
             }
-            if (!from || !to || !counter || !customer)
+            if (!from || !to || !counter || !customer || !phone)
                 return int(mrAbort);
             // The pick window of the customer: nobody picked yet shows IFEMPTY's text; the
             // customer double-clicked in the customers' window is shown by its name.
@@ -2165,6 +2168,12 @@ private slots:
             counter->setFocus();
             QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(counter, QStringLiteral("2"));
+            // The phone half typed: its placeholders are shown, never given as its value.
+            phone->setFocus();
+            QTest::keyClick(phone, Qt::Key_Home);
+            QTest::keyClicks(phone, QStringLiteral("91234"));
+            if (phone->displayText() != QStringLiteral("+7 912 34_ __ __"))
+                return int(mrAbort);
             return ClickOk(d);
         });
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы по датам")));
@@ -2199,6 +2208,12 @@ private slots:
         QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_VALUES")).value(at), QStringLiteral("5"));
         QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_DISPLAY_STR")).value(at), QStringLiteral("Школа № 17"));
         QCOMPARE(copy.ReadStrings(section, QStringLiteral("LAST_WINDOW_NAME")).value(at), QStringLiteral("1"));
+        // The phone as typed, an untyped place a blank.
+        const int phoneAt = int(copy.ReadStrings(section, QStringLiteral("LAST_CAPTION")).indexOf(QStringLiteral("Телефон")));
+        QVERIFY(phoneAt >= 0);
+        const QString phone = copy.ReadStrings(section, QStringLiteral("LAST_VALUES")).value(phoneAt);
+        QVERIFY2(!phone.contains(QLatin1Char('_')), qPrintable(phone));
+        QCOMPARE(phone.trimmed(), QStringLiteral("+7 912 34"));
     }
 
     // The query's own parameters narrow its orders as the dialog asks: a state from the list, a

@@ -539,9 +539,10 @@ private slots:
     }
 
     // READONLY stops the user typing, not the system filling: a new order whose key is
-    // KEY;READONLY;AUTOCODE, whose quantity is AUTOZERO, whose customer key is the master's link
-    // value in a HIDE;READONLY field and whose price comes from an ASKOK question is typed in
-    // through the dialog's own controls and reaches the table.
+    // KEY;READONLY;AUTOCODE, whose quantity is AUTOZERO and whose customer key is the master's link
+    // value in a HIDE;READONLY field is typed in through the dialog's own controls and reaches the
+    // table. The ASKOK question of the read-only price only decides whether to go on: its value is
+    // not written.
     void systemFillsReadOnlyFields()
     {
         std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
@@ -585,8 +586,8 @@ private slots:
         });
         QVERIFY(dlg.Add());
         dialogs.VerifyAllUsed();
-        QCOMPARE(be->Scalar("SELECT ID || '|' || CUST_ID || '|' || QTY || '|' || PRICE FROM ORDERS WHERE NOTE = 'urgent'"),
-                 QString("5|3|0|99.5"));
+        QCOMPARE(be->Scalar("SELECT ID || '|' || CUST_ID || '|' || QTY || '|' || COALESCE(PRICE, '-') FROM ORDERS WHERE NOTE = 'urgent'"),
+                 QString("5|3|0|-"));
         // The key stays closed to the user when the record is edited.
         QVERIFY(ms->DataSet()->Locate("ID", 5));
         dialogs.ExpectModal("EditDlg", [&](QDialog* d) {

@@ -37,6 +37,8 @@
 #include <QTextLayout>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 #include <unistd.h>
@@ -1156,13 +1158,24 @@ private slots:
         window.FieldDefs().Add("CUST", ftInteger);
         window.CreateDataSet();
         window.AppendRecord({7});
+        // The procedure runs for a data window in the right lower part of the main window.
         QWidget mainWindow;
+        mainWindow.setGeometry(0, 0, 1000, 700);
+        auto* area = new QMdiArea(&mainWindow);
+        area->setGeometry(mainWindow.rect());
+        auto* data = new QWidget;
+        QMdiSubWindow* frame = area->addSubWindow(data);
+        frame->setGeometry(550, 400, 400, 260);
+        QWidget& dataWindow = *data;
         mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
         int stepMax = -1;
         int stepValue = -1;
         QString status;
         bool mainDisabled = false;
         bool animated = false;
+        QPoint centre;
+        Qt::WindowFlags flags;
         QTimer::singleShot(300, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->objectName() == QLatin1String("FormProgress") && top->isVisible()) {
@@ -1174,10 +1187,19 @@ private slots:
                     auto* animation = top->findChild<TKvCopyAnimation*>(QStringLiteral("Animate1"));
                     animated = animation && animation->isVisible() && animation->Active()
                                && animation->geometry().bottom() < KvChild<QLabel>(top, "Status")->geometry().top();
+                    centre = top->geometry().center();
+                    flags = top->windowFlags();
                     QTest::keyClick(top, Qt::Key_Escape);
                 }
         });
-        const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &mainWindow, &window, file, kSection);
+        const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &dataWindow, &window, file, kSection);
+        // Centred on the data window, without border icons.
+        const QPoint owner = dataWindow.mapToGlobal(dataWindow.rect().center());
+        QVERIFY2((centre - owner).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2 for %3,%4 (steps %5; %6)").arg(centre.x()).arg(centre.y()).arg(owner.x()).arg(owner.y())
+                                .arg(stepMax).arg(errors.join(QLatin1Char('|')))));
+        QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+                           | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(stepMax, 6);
         QCOMPARE(stepValue, 1);
         QCOMPARE(status, QStringLiteral("Ожидание ответа с сервера (Esc - стоп)..."));

@@ -724,7 +724,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(FStalePipe));
         QVERIFY(!QFileInfo::exists(FStaleCopies));
         // The session's profile and everything in it are the user's alone.
-        const QString profile = Path(QStringLiteral("appdata/office-profile"));
+        const QString profile = Path(QStringLiteral("appdata/zentrel/office-profile"));
         QVERIFY(QFileInfo(profile + QStringLiteral("/user/registrymodifications.xcu")).isFile());
         QStringList open;
         QDirIterator entries(profile, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -744,7 +744,7 @@ private slots:
     // profile.
     void sessionSkipsTheOfficeSelfTests()
     {
-        const QString user = Path(QStringLiteral("appdata/office-profile/user/"));
+        const QString user = Path(QStringLiteral("appdata/zentrel/office-profile/user/"));
         QVERIFY(QFileInfo(user + QStringLiteral("registrymodifications.xcu")).isFile());
         QVERIFY2(!QFileInfo::exists(user + QStringLiteral("GraphicsRenderTests.log")), qPrintable(user));
     }

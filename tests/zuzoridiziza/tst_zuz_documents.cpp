@@ -549,16 +549,16 @@ private slots:
         QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, 6)), 0);
     }
 
-    // A node's check box (its state picture) answers as a check box does: a click on it switches
-    // that node, Space switches the current node, and a second click switches it back; a click on
-    // the node's text only selects it, and the root, which has no check box, stays as it is.
-    void profileEditorCheckBoxesAnswerClickAndSpace_data()
+    // A click on a node, on its state picture as on its text, selects it and switches nothing; a
+    // double click switches it, as Space does the selected node; the root, which has no state,
+    // stays as it is.
+    void profileEditorClickSelectsDoubleClickSwitches_data()
     {
         QTest::addColumn<QString>("treeName");
         QTest::newRow("system") << QStringLiteral("trvSystem");
         QTest::newRow("roles") << QStringLiteral("trvRoles");
     }
-    void profileEditorCheckBoxesAnswerClickAndSpace()
+    void profileEditorClickSelectsDoubleClickSwitches()
     {
         QFETCH(QString, treeName);
         TZuzWindow w;
@@ -582,7 +582,7 @@ private slots:
         tree->setFocus();
         QTRY_VERIFY(tree->hasFocus());
         QTest::keyClick(tree, Qt::Key_F7);
-        // The check box is the picture in front of the node's text.
+        // The state picture in front of the node's text.
         const int picture = tree->iconSize().isValid() ? tree->iconSize().width()
                                                        : tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
         const auto boxOf = [&](QTreeWidgetItem* ANode) {
@@ -598,9 +598,12 @@ private slots:
         const int before = TfrmProfileListEdit::NodeState(node);
         QVERIFY(before >= 0);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxOf(node));
-        QCOMPARE(TfrmProfileListEdit::NodeState(node), 1 - before);
+        QCOMPARE(TfrmProfileListEdit::NodeState(node), before);
         QCOMPARE(tree->currentItem(), node);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxOf(node));
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{node});
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, boxOf(node));
+        QCOMPARE(TfrmProfileListEdit::NodeState(node), 1 - before);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, textOf(node));
         QCOMPARE(TfrmProfileListEdit::NodeState(node), before);
         QTest::keyClick(tree, Qt::Key_Space);
         QCOMPARE(TfrmProfileListEdit::NodeState(node), 1 - before);
@@ -614,9 +617,9 @@ private slots:
         QCOMPARE(TfrmProfileListEdit::NodeState(node), before);
         QTest::keyClick(tree, Qt::Key_Space);
         QCOMPARE(TfrmProfileListEdit::NodeState(other), 1 - otherBefore);
-        // The root has no check box.
+        // The root has no state.
         QTreeWidgetItem* root = tree->topLevelItem(0);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, boxOf(root));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, textOf(root));
         QTest::keyClick(tree, Qt::Key_Space);
         QCOMPARE(TfrmProfileListEdit::NodeState(root), -1);
     }

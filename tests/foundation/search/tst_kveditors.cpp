@@ -69,6 +69,8 @@ private slots:
     void richRepaintAndPaintedToggle();
     void richRtfFileRoundTrip();
     void richPlainFileInCodePage1251();
+    void loadedTextFileInItsEncoding_data();
+    void loadedTextFileInItsEncoding();
     void richFind();
     void richInsertVariableAtCaret();
     void richPreviewReplacesVariables();
@@ -198,6 +200,39 @@ void TestKvEditors::richPlainFileInCodePage1251()
     // Cancel of the save dialog writes nothing.
     FDialogs->ExpectFile(QString());
     edit.RunSaveFile();
+}
+
+// "Загрузить из файла" of both text editors: an ordinary UTF-8 file (with or without the mark) is
+// read as UTF-8, a code page 1251 file as before.
+void TestKvEditors::loadedTextFileInItsEncoding_data()
+{
+    const QString text = QStringLiteral("Строка 1\r\nИтог: «5»");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("code page 1251") << TCp1251::Encode(text);
+}
+
+void TestKvEditors::loadedTextFileInItsEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = FDir->filePath(QStringLiteral("loaded.txt"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString expected = QStringLiteral("Строка 1\nИтог: «5»");
+    TKvRichEdit rich;
+    Setup(rich);
+    FDialogs->ExpectFile(path);
+    rich.RunOpenFile();
+    QCOMPARE(rich.Text(), expected);
+    TfrmTextEditor editor;
+    FDialogs->ExpectFile(path);
+    KvChild<QAction>(&editor, "actOpenFile")->trigger();
+    QCOMPARE(KvChild<QPlainTextEdit>(&editor, "memText")->toPlainText(), expected);
+    FDialogs->VerifyAllUsed();
 }
 
 void TestKvEditors::richFind()

@@ -233,7 +233,8 @@ private slots:
         qunsetenv("KV_COMMON_APPDATA");
         QCOMPARE(SpecialFolder(sfCommonAppData), FRoot + "user/");
         qunsetenv("KV_USER_APPDATA");
-        QVERIFY(SpecialFolder(sfUserAppData).endsWith("/zentrel/"));
+        QCOMPARE(SpecialFolder(sfUserAppData),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/'));
     }
 
     void testFolders()
