@@ -242,6 +242,9 @@ private slots:
             detail->setFocus();
             QTest::keyClick(detail, Qt::Key_F, Qt::ControlModifier);
             detailRow = form->DetailDataSet()->FieldByName(QStringLiteral("FIELDCAPTION"))->AsString();
+            form->activateWindow();
+            if (!QTest::qWaitForWindowActive(form))
+                return int(mrCancel);
             master->setFocus();
             QTest::keyClick(master, Qt::Key_F3);
             return int(mrCancel);

@@ -518,7 +518,7 @@ private slots:
             return texts;
         };
 
-        writeSource(GraphTypeName(gtBar), "GRAPH_Y;GRAPH_TYPE=5;");
+        writeSource(GraphTypeName(gtBar), "GRAPH_Y; GRAPH_TYPE 5;");
         {
             auto form = fx.Open();
             form->show();
@@ -535,7 +535,7 @@ private slots:
             const QStringList texts = marks(view);
             QVERIFY2(texts.contains(QStringLiteral("7\u00A0219\u00A0299,5")), qPrintable(texts.join('|')));
         }
-        writeSource(GraphTypeName(gtLine), "GRAPH_Y;GRAPH_TYPE=3;");
+        writeSource(GraphTypeName(gtLine), "GRAPH_Y; GRAPH_TYPE 3;");
         {
             auto form = fx.Open();
             form->show();
