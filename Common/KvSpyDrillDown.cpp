@@ -157,6 +157,9 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     FUi.grdDetail->setModel(FDetailModel);
     FMasterLink = new TDBGridLink(FUi.grdMaster, FMasterModel);
     FDetailLink = new TDBGridLink(FUi.grdDetail, FDetailModel);
+    FUi.DetailButtons = new TKvContainer(this);
+    FUi.DetailButtons->setObjectName(QStringLiteral("DetailButtons"));
+    FUi.DetailButtons->hide();
     FSplitter->addWidget(FUi.grdMaster);
     FSplitter->addWidget(FUi.grdDetail);
     FSplitter->setSizes({321, 480 - 321});
@@ -172,7 +175,11 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     FLocateManager = new TLocateManager(this);
     FLocateManager->SetDBGrid(FLocateGrid.get());
     FLocateManager->FindColumnType = fcLast;
+    FDetailLocateGrid = std::make_unique<THistoryLocateGrid>(FUi.grdDetail, FDetailModel, FDetailSource);
+    FDetailLocateManager = new TLocateManager(this);
+    FDetailLocateManager->SetDBGrid(FDetailLocateGrid.get());
     FormButtons(true);
+    FormDetailButtons();
 }
 
 TfrmSpyDrillDown::~TfrmSpyDrillDown()
@@ -388,10 +395,41 @@ void TfrmSpyDrillDown::FormButtons(bool AHistory)
     FUi.actRefresh->setObjectName(QStringLiteral("actRefresh"));
     FUi.actFind->setObjectName(QStringLiteral("actFind"));
     FUi.actFindAgain->setObjectName(QStringLiteral("actFindAgain"));
-    // The keys work anywhere in the window.
+    // The list's keys act on the list (and its tool bar); the field values' grid has its own.
     for (QAction* a : {FUi.actFind, FUi.actFindAgain, FUi.actRefresh}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        FUi.grdMaster->addAction(a);
+    }
+}
+
+void TfrmSpyDrillDown::FormDetailButtons()
+{
+    TKvContainer* c = FUi.DetailButtons;
+    c->ClearButtons();
+    const auto move = [this](bool AFirst) {
+        if (TDataSet* ds = FDetailSource->DataSet(); ds && ds->Active())
+            AFirst ? ds->First() : ds->Last();
+    };
+    c->AddButton(QStringLiteral(" Ctrl+F       | Найти                    | GRID_FIND       |           |"),
+                 [this](QObject*) { FDetailLocateManager->Find(false, QChar()); });
+    c->AddButton(QStringLiteral(" F3           | Продолжить поиск         | GRID_FIND_AGAIN |           |"),
+                 [this](QObject*) { FDetailLocateManager->FindAgain(); });
+    c->AddButtonLine();
+    c->AddButton(QStringLiteral(" Ctrl+Home    | Перейти в начало         | GRID_HOME       |           |"),
+                 [move](QObject*) { move(true); });
+    c->AddButton(QStringLiteral(" Ctrl+End     | Перейти в конец          | GRID_END        |           |"),
+                 [move](QObject*) { move(false); });
+    c->AddButtonLine();
+    c->AddButton(QStringLiteral(" F11          | Обновить                 | GRID_REFRESH    |           |"),
+                 [this](QObject*) {
+                     if (TDataSet* ds = FDetailSource->DataSet(); ds && ds->Active())
+                         ds->Refresh();
+                 });
+    c->Prepare();
+    c->SetShowButtons(false);
+    for (QAction* a : c->Actions()) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        FUi.grdDetail->addAction(a);
     }
 }
 
@@ -445,11 +483,12 @@ void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
     FDetailModel->SetDataSource(FDetailSource);
     FMasterModel->ColumnsChanged();
     FDetailModel->ColumnsChanged();
-    // Each column as wide as its title and texts; the last one takes the rest of the row.
-    for (QTableView* grid : {FUi.grdMaster, FUi.grdDetail}) {
-        grid->resizeColumnsToContents();
-        grid->horizontalHeader()->setStretchLastSection(true);
-    }
+    // The list's columns as wide as their widths in characters; the field values' as wide as
+    // their titles and texts, the last one taking the rest of the row.
+    for (int c = 0; c < mc.Count(); ++c)
+        FUi.grdMaster->setColumnWidth(c, GridCharsToPixels(mc.Items(c).Width(), FUi.grdMaster->font()));
+    FUi.grdDetail->resizeColumnsToContents();
+    FUi.grdDetail->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TfrmSpyDrillDown::ShowModalAndClose(bool AFirebirdLike)
@@ -580,6 +619,12 @@ void TfrmSpyDrillDown::KvStatusStop()
         TLongOperation::RequestStop(this);
         FUi.KvStatus->FinishProcess();
     }
+}
+
+void TfrmSpyDrillDown::showEvent(QShowEvent* AEvent)
+{
+    QDialog::showEvent(AEvent);
+    KvCentreOnScreen(this);
 }
 
 void TfrmSpyDrillDown::keyPressEvent(QKeyEvent* AEvent)

@@ -73,12 +73,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     void ShowModalAndClose(bool AFirebirdLike);
     // The list's buttons: the picture button (AHistory: the edited record's pictures, else the
     // deleted record's), find, find again, sort, loading and refresh.
     void FormButtons(bool AHistory);
+    // The field values' grid has the grid's own commands (find, find again, first and last
+    // record, refresh) on a hidden tool bar: their keys act on that grid while it has the focus.
+    void FormDetailButtons();
     void PrepareColumns(bool AHistory);
     void EnableActions(bool AEnabled);
 
@@ -86,6 +90,8 @@ private:
     struct TUi {
         // The list's buttons (built by each of the two operations) and their tool bar.
         TKvContainer* ButtonPanel = nullptr;
+        // The field values' grid's own commands.
+        TKvContainer* DetailButtons = nullptr;
         QTableView* grdMaster = nullptr;
         QTableView* grdDetail = nullptr;
         TKvStatusBarProgress* KvStatus = nullptr;
@@ -113,4 +119,6 @@ private:
     TDBGridLink* FDetailLink = nullptr;
     QSplitter* FSplitter = nullptr;
     std::unique_ptr<THistoryLocateGrid> FLocateGrid;
+    TLocateManager* FDetailLocateManager = nullptr;
+    std::unique_ptr<THistoryLocateGrid> FDetailLocateGrid;
 };

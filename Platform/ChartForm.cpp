@@ -111,12 +111,9 @@ void TChartForm::LoadParameters()
     }
     // The user's view first, then the window file's settings: its chart type and marks win.
     try {
-        // A user without a copy of his own gets the view the window file gives (the legend of
-        // the demo's chart), else the view's defaults (3D, axes, vertical labels).
-        if (!user.isEmpty() && QFile::exists(user))
-            Component->LoadUserTuneFromFile(user, kComponent);
-        else
-            Component->LoadUserTuneFromFile(IniFilePath(), kComponent);
+        // A user without a copy of his own gets the view's defaults (3D, axes, vertical labels,
+        // no legend).
+        Component->LoadUserTuneFromFile(user, kComponent);
         Component->LoadFromFile(IniFilePath(), kComponent);
         FLoadedComponent = SettingsText([this](TKvIniFile& ini) { Component->SaveToIni(&ini, kComponent); });
         Component->DBChart()->SetTitle(KvExtraLink->GetCaptionString());

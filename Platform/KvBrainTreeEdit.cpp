@@ -68,9 +68,6 @@ TfrmBrainTreeEdit::TfrmBrainTreeEdit(TKvBrainTree* ATree, QWidget* AParent) : QD
     FUi.grdDimensions->verticalHeader()->setDefaultSectionSize(20);
     FUi.grdDimensions->SetCells(0, 0, QStringLiteral("Поле измерения"));
     FUi.grdDimensions->SetCells(1, 0, QStringLiteral("Поле кода измерения"));
-    for (int c = 0; c < 2; ++c)
-        if (QTableWidgetItem* it = FUi.grdDimensions->item(0, c))
-            it->setFlags(it->flags() & ~Qt::ItemIsEditable);
     // Its four rows show whole: the table keeps their height, and the dialog widens for its two
     // columns (below).
     FUi.grdDimensions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

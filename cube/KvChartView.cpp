@@ -16,6 +16,7 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
@@ -139,9 +140,10 @@ TColor TKvChartSeries::PointColor(int i) const
 
 QString TKvChartSeries::MarkText(int i) const
 {
+    const QString valueFormat = QStringLiteral("#,##0.###");
     switch (MarksStyle) {
     case msValue:
-        return FloatToStr(Y.value(i));
+        return FormatFloat(valueFormat, Y.value(i));
     case msPercent: {
         double total = 0;
         for (double v : Y)
@@ -150,7 +152,7 @@ QString TKvChartSeries::MarkText(int i) const
     }
     case msLabel:
     default:
-        return Labels.value(i).isEmpty() ? FloatToStr(Y.value(i)) : Labels.value(i);
+        return Labels.value(i).isEmpty() ? FormatFloat(valueFormat, Y.value(i)) : Labels.value(i);
     }
 }
 
@@ -281,6 +283,13 @@ void TKvChartView::SetLeftRange(double min, double max)
     FLeftMax = max;
     if (auto* a = qobject_cast<QValueAxis*>(FAxisY))
         a->setRange(min, max);
+}
+
+void TKvChartView::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    QChartView::mouseDoubleClickEvent(AEvent);
+    if (OnDblClick && AEvent->button() == Qt::LeftButton)
+        OnDblClick();
 }
 
 void TKvChartView::PointClicked(TKvChartSeries* s, int index)
@@ -460,7 +469,7 @@ void TKvChartView::AddBarSeries(TKvChartSeries* s, const TPlan& plan, TAdded& ad
     const QColor colour = ColorToQColor(s->Color);
     auto* set = new QBarSet(s->Title);
     set->setColor(colour);
-    set->setBorderColor(colour.darker());
+    set->setBorderColor(s->BarOutline == clDefault ? colour.darker() : ColorToQColor(s->BarOutline));
     for (int i = 0; i < s->Count(); ++i) {
         set->append(s->Y[i]);
         if (s->PointColors.value(i, clDefault) != clDefault) {
@@ -500,12 +509,15 @@ QAbstractSeries* TKvChartView::MakePointSeries(TKvChartSeries* s)
         xy->append(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
     if (auto* scatter = qobject_cast<QScatterSeries*>(xy)) {
         scatter->setColor(colour);
-        scatter->setMarkerSize(8);
-        // In depth each point is the front of a small cube.
-        if (FView3D) {
-            scatter->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        scatter->setMarkerSize(s->PointerSize);
+        // In depth each point is the front of a small cube, unless the series draws circles of its own.
+        const bool cube = FView3D && s->PointerOutline == clDefault;
+        scatter->setMarkerShape(s->PointerCircle && !cube ? QScatterSeries::MarkerShapeCircle
+                                                          : QScatterSeries::MarkerShapeRectangle);
+        if (s->PointerOutline != clDefault)
+            scatter->setBorderColor(ColorToQColor(s->PointerOutline));
+        else if (cube)
             scatter->setBorderColor(colour.darker(125));
-        }
     } else {
         QPen pen(colour);
         pen.setWidth(s->LineWidth);
@@ -674,7 +686,7 @@ void TKvChartView::AddMarks(QChart* c, const TAdded& added)
             const QRectF r = text->boundingRect();
             text->setPos(2, 1);
             box->setRect(0, 0, r.width() + 4, r.height() + 2);
-            box->setBrush(ColorToQColor(clInfoBk));
+            box->setBrush(ColorToQColor(s->MarksBackColor));
             box->setPen(QPen(QColor(0x80, 0x80, 0x80)));
             box->setZValue(100);
             mark.Box = box;
@@ -810,13 +822,15 @@ QList<TKvChartView::TDepthFace> TKvChartView::DepthFaces(bool AWalls) const
                           ColorToQColor(s->PointColor(i))};
             break;
         }
-        case skPoint:
+        case skPoint: {
+            const double half = s->PointerSize / 2.0;
             for (int i = 0; i < s->Count(); ++i) {
                 const QPointF p = at(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
                 if (plot.contains(p))
-                    box(QRectF(p - QPointF(4, 4), p + QPointF(4, 4)), ColorToQColor(s->PointColor(i)));
+                    box(QRectF(p - QPointF(half, half), p + QPointF(half, half)), ColorToQColor(s->PointColor(i)));
             }
             break;
+        }
         default: {
             // A line or an area is a ribbon going back from its points; an area shows its end too.
             QList<QPointF> pts;

@@ -40,7 +40,15 @@ public:
     bool XDateTime = false;      // X values are dates (days since 30.12.1899)
     bool MarksVisible = false;
     TKvMarksStyle MarksStyle = msLabel;
+    TColor MarksBackColor = clInfoBk; // the ground of the marks' boxes
     int LineWidth = 2;
+    // Points: the markers' size in pixels, circles or squares, and their outline (clDefault: the
+    // drawing's own).
+    int PointerSize = 8;
+    bool PointerCircle = true;
+    TColor PointerOutline = clDefault;
+    // Bars: their outline (clDefault: a shade darker than the bar).
+    TColor BarOutline = clDefault;
     int Tag = -1;                // the chart component keeps the picked point here
     // What the values were read from (the chart component's filters use them).
     QString XSource;
@@ -54,7 +62,8 @@ public:
     void AddXY(double x, double y, const QString& label = QString(), TColor color = clDefault);
     void Clear();
     TColor PointColor(int i) const;
-    // The mark text of point i by the marks style.
+    // The mark text of point i by the marks style; values are written as the axes write them,
+    // in groups of thousands ("7 219 299,5").
     QString MarkText(int i) const;
 };
 
@@ -132,6 +141,11 @@ public:
     QPixmap Picture();
 
     std::function<void(TKvChartSeries* series, int index)> OnClickSeries;
+    // A double click anywhere on the chart (after the click on a point has picked it).
+    std::function<void()> OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
 
 private:
     struct TPlan;

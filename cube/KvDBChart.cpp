@@ -191,9 +191,9 @@ void TKvDBChart::SetGraphType(TGraphType AType)
     CheckTypeLists();
 }
 
-// The type and marks lists (the tool button's and the pop-up menu's) carry their check mark on
-// the type and marks in force, whoever set them: the window file, the user's copy, or a choice
-// from either list.
+// The tool button's type and marks lists carry their check mark on the type and marks in force,
+// whoever set them (the window file, the user's copy, a choice from a list), so that the button
+// steps on from there. The pop-up menu's entries are checked only by a choice made in them.
 void TKvDBChart::CheckTypeLists()
 {
     for (int i = 0; i < Bill.Count(); ++i) {
@@ -208,12 +208,10 @@ void TKvDBChart::CheckTypeLists()
             name = MarkTypeName(FMarkType);
         else
             continue;
-        for (QMenu* menu : {item->ToolButton ? item->ToolButton->menu() : nullptr,
-                            item->MenuItem ? item->MenuItem->menu() : nullptr})
-            if (menu)
-                for (QAction* entry : menu->actions())
-                    if (entry->isCheckable() && KvDropDownCaption(entry) == name)
-                        entry->setChecked(true);
+        if (QMenu* menu = item->ToolButton ? item->ToolButton->menu() : nullptr)
+            for (QAction* entry : menu->actions())
+                if (entry->isCheckable() && KvDropDownCaption(entry) == name)
+                    entry->setChecked(true);
     }
 }
 
@@ -339,12 +337,22 @@ void TKvDBChart::CommonBuild()
         s->LabelSource = label ? labelField : f->FieldName;
         s->XDateTime = xDates;
         s->Tag = -1;
+        s->MarksBackColor = clWhite;
         const int colour = f->SwitchValue(QStringLiteral("GRAPH_COLOR")).toInt(&ok);
         s->Color = ok ? TColor(colour) : NextColor(FDBChart->SeriesCount());
         if (type == gtFastLine)
             s->LineWidth = 3;
         else if (type == gtLine)
             s->LineWidth = 2;
+        // A series whose field asks for another type than the chart's: small points with a white
+        // rim, bars outlined in their own colour.
+        if (type == gtPoint && FGraphType != gtPoint) {
+            s->PointerSize = 2;
+            s->PointerCircle = true;
+            s->PointerOutline = clWhite;
+        } else if (type == gtBar && FGraphType != gtBar) {
+            s->BarOutline = s->Color;
+        }
         // The values as written in the meta field; a dotted reference name reads its data-set field.
         TField* y = ds->FindField(f->FieldName);
         if (!y)
@@ -390,6 +398,7 @@ void TKvDBChart::GanttBuild()
     s->LabelSource = caption;
     s->ColorSource = colour;
     s->Tag = -1;
+    s->MarksBackColor = clWhite;
     if (ds && ds->Active()) {
         TField* fs = start.isEmpty() ? nullptr : ds->FindField(start);
         TField* fe = end.isEmpty() ? nullptr : ds->FindField(end);
@@ -417,6 +426,12 @@ void TKvDBChart::Prepare()
     if (IsGuntt())
         SetGraphType(gtGantt);
     CheckTypeLists();
+    // A double click on the chart runs the default command: the first click has picked the point.
+    QPointer<TKvDBChart> self(this);
+    FDBChart->OnDblClick = [self] {
+        if (self)
+            self->ExecuteDefaultAction(self);
+    };
 }
 
 void TKvDBChart::FormButtons()
@@ -1012,6 +1027,8 @@ void TKvDBChart::Refresh()
     if (ds->Active()) {
         ds->Close();
         ds->Open();
+        // The fields made anew by the opening show the source's captions, widths and formats again.
+        FMetaSource->BuildCaptions();
     }
 }
 

@@ -379,6 +379,9 @@ void TKvContainer::PrepareButtons()
             const QImage image = index >= 0 ? FBitmapsBin->Image(index) : QImage();
             if (!image.isNull())
                 icon = QIcon(QPixmap::fromImage(image));
+            // A name the configuration's store lacks is one of the program's own pictures.
+            else
+                icon = KvPicture(item->BitmapName);
         }
         // A command the configuration gives no picture has the icon theme's: the one the window
         // chose for it, or its procedure's.
@@ -620,16 +623,13 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
         entry->setChecked(index == AItem->SubMenuItemIndex);
         entry->setProperty(TagProperty, AItem->CodeButton);
         group->addAction(entry);
+        // The pop-up menu's entry starts unchecked; like the button's, it is checked only by the
+        // procedure it runs.
         QAction* subEntry = AMenuItem->addAction(shown);
         subEntry->setProperty(DropDownCaptionProperty, caption);
         subEntry->setCheckable(true);
-        subEntry->setChecked(index == AItem->SubMenuItemIndex);
         subEntry->setProperty(TagProperty, AItem->CodeButton);
         subGroup->addAction(subEntry);
-        // The tool button's list and the pop-up menu's show the same choice, whichever of them
-        // (or the button's step through the list) made it.
-        KvConnect(entry, &QAction::toggled, subEntry, [subEntry](bool on) { subEntry->setChecked(on); });
-        KvConnect(subEntry, &QAction::toggled, entry, [entry](bool on) { entry->setChecked(on); });
         for (auto [a, g, before] : {std::make_tuple(entry, group, dropBefore), std::make_tuple(subEntry, subGroup, subBefore)})
             KvConnect(a, &QAction::triggered, this, [self, proc, a = a, g = g, before = before](bool) {
                 for (QAction* other : g->actions())

@@ -6,6 +6,9 @@
 #include "foundation/KvUtils.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -160,4 +163,18 @@ int KvCalculateLetterWidth(const QFont& AFont)
 int KvCalculateLetterHeight(const QFont& AFont)
 {
     return QFontMetrics(AFont).height();
+}
+
+void KvCentreOnScreen(QWidget* AWindow)
+{
+    if (!AWindow)
+        return;
+    QScreen* screen = AWindow->parentWidget() ? AWindow->parentWidget()->screen() : AWindow->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = AWindow->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    AWindow->move(frame.topLeft());
 }

@@ -7,6 +7,7 @@
 
 class QPlainTextEdit;
 class QTextEdit;
+class QWidget;
 
 // OK/Cancel question with the application's title; true on OK.
 bool YesNo(const QString& Value);
@@ -26,6 +27,10 @@ void KvPaintRichInside(QTextEdit* ARichEdit, const QString& AStringBegin, const 
 
 // The average character width of a font over the fixed sample text, rounded up, and the height
 // of one line of it.
+// Puts a window in the middle of the screen it stands on (its parent's, else the primary one),
+// wherever its parent window is; called as it is shown.
+void KvCentreOnScreen(QWidget* AWindow);
+
 int KvCalculateLetterWidth(const QFont& AFont);
 int KvCalculateLetterHeight(const QFont& AFont);
 QString KvLetterSampleText();

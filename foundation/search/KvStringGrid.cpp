@@ -9,6 +9,25 @@ TKvStringGrid::TKvStringGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->hide();
     horizontalHeader()->hide();
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { FixTitleRow(); });
+    connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { FixTitleRow(); });
+}
+
+void TKvStringGrid::FixTitleRow()
+{
+    if (rowCount() == 0)
+        return;
+    for (int col = 0; col < columnCount(); ++col) {
+        QTableWidgetItem* it = item(0, col);
+        if (!it) {
+            it = new QTableWidgetItem;
+            setItem(0, col, it);
+        }
+        // Neither the mouse nor the keys make a title the current cell; it reads as a title.
+        it->setFlags(Qt::NoItemFlags);
+        it->setBackground(palette().button());
+        it->setForeground(palette().buttonText());
+    }
 }
 
 QString TKvStringGrid::Cells(int col, int row) const
@@ -25,6 +44,8 @@ void TKvStringGrid::SetCells(int col, int row, const QString& text)
         setItem(row, col, it);
     }
     it->setText(text);
+    if (row == 0)
+        FixTitleRow();
 }
 
 void TKvStringGrid::SwapRows(int a, int b)

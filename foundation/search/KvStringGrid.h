@@ -19,4 +19,6 @@ public:
 
 private:
     void SwapRows(int a, int b);
+    // Row 0 is the fixed title row: its cells are drawn as titles and cannot be chosen or edited.
+    void FixTitleRow();
 };

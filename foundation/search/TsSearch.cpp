@@ -1,6 +1,7 @@
 #include "foundation/search/TsSearch.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "foundation/KvUtils.h"
 #include "foundation/TsReg.h"
 #include "framework/db/DataSet.h"
@@ -227,6 +228,7 @@ void TfrmLocateDlg::done(int result)
 void TfrmLocateDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    KvCentreOnScreen(this);
     FUi.cbxSearchList->setFocus();
     PlaceCaret();
     // Once shown, the dialog hands its focus widget a focus-in of its own, on which a line edit

@@ -72,27 +72,23 @@ TModalResult TDialogService::YesNoCancel(const QString& text, const QString& cap
 
 void TDialogService::Warning(const QString& text) { MessageBox(msg::Warning, text, mbOK, mtWarning); }
 
+// Each caption as written, then its masks in the parentheses Qt reads them from: "Текст
+// (*.txt)|*.txt" gives "Текст (*.txt) (*.txt)". The file dialogs show the captions alone.
 QString KvConvertFilter(const QString& delphiFilter)
 {
     const QStringList parts = delphiFilter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString caption = parts.at(i).trimmed();
+        // The caption stays as written ("Сжатые файлы изображений ( jpg )", "Текст (*.txt)"); the
+        // masks follow in the parentheses Qt reads them from, which the dialog does not show.
+        const QString caption = parts.at(i).trimmed();
         QStringList masks = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& m : masks) {
             m = m.trimmed();
             if (m == QLatin1String("*.*"))
                 m = QStringLiteral("*");
         }
-        const QString maskText = masks.join(QLatin1Char(' '));
-        // Qt reads the masks from the last parentheses of the caption.
-        static const QString dotStar = QStringLiteral("*.*");
-        caption.replace(dotStar, QStringLiteral("*"));
-        if (caption.endsWith(QLatin1Char(')')) && caption.contains(QLatin1Char('('))) {
-            const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
-            caption = caption.left(open).trimmed();
-        }
-        out << QStringLiteral("%1 (%2)").arg(caption, maskText);
+        out << QStringLiteral("%1 (%2)").arg(caption, masks.join(QLatin1Char(' ')));
     }
     if (out.isEmpty() && !delphiFilter.trimmed().isEmpty())
         out << delphiFilter.trimmed();

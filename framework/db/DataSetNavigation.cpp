@@ -457,6 +457,9 @@ bool TDataSet::BookmarkValid(const TBookmark& b) const
 
 void TDataSet::GotoBookmark(const TBookmark& b)
 {
+    // No bookmark (that of an empty data set) names no record to go to: nothing happens.
+    if (b.isEmpty())
+        return;
     CheckBrowseMode();
     BookmarkData mark;
     int index = -1;

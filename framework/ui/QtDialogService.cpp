@@ -185,6 +185,8 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
     KvPrepareQtSettingsFile(); // the dialog keeps its state there
     QFileDialog dialog(ActiveParent(), caption, start, KvConvertFilter(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The file types read as the program names them, without the masks Qt would add.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(mode);
     if (!AAskOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QProgressBar>
+#include <QScreen>
+#include "framework/ui/DBGridColumns.h"
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -208,6 +210,105 @@ private slots:
         QCOMPARE(sorted, (QStringList{QStringLiteral("10:00:01"), QStringLiteral("10:00:07")}));
         QCOMPARE(unsorted, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:01")}));
         QCOMPARE(found, QStringLiteral("10:00:01"));
+    }
+
+    // The window as the user meets it: the list's columns 10, 10, 25, 25 and 30 characters wide;
+    // Ctrl+F in the field values' grid searches that grid (its own columns in the dialog), which
+    // stands in the middle of the screen wherever the window was moved to; F3 in the list goes
+    // on with the list.
+    void gridsHaveTheirOwnSearch()
+    {
+        TTestDialogService dialogs;
+        QList<int> widths, expected;
+        QStringList searched;
+        QPoint dialogCentre, screenCentre;
+        QString detailRow;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form))
+                return int(mrCancel);
+            auto* master = KvChild<QTableView>(form, "grdMaster");
+            auto* detail = KvChild<QTableView>(form, "grdDetail");
+            for (int c = 0; c < master->model()->columnCount(); ++c)
+                widths << master->columnWidth(c);
+            for (int chars : {10, 10, 25, 25, 30})
+                expected << GridCharsToPixels(chars, master->font());
+            form->move(0, 0);
+            screenCentre = form->screen()->availableGeometry().center();
+            form->activateWindow();
+            if (!QTest::qWaitForWindowActive(form))
+                return int(mrCancel);
+            detail->setFocus();
+            QTest::keyClick(detail, Qt::Key_F, Qt::ControlModifier);
+            detailRow = form->DetailDataSet()->FieldByName(QStringLiteral("FIELDCAPTION"))->AsString();
+            form->activateWindow();
+            if (!QTest::qWaitForWindowActive(form))
+                return int(mrCancel);
+            master->setFocus();
+            QTest::keyClick(master, Qt::Key_F3);
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmLocateDlg"), [&](QDialog* d) {
+            d->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
+            dialogCentre = d->frameGeometry().center();
+            auto* fields = d->findChild<QComboBox*>(QStringLiteral("cbxFieldList"));
+            for (int i = 0; fields && i < fields->count(); ++i)
+                searched << fields->itemText(i);
+            if (fields)
+                fields->setCurrentIndex(fields->findText(QStringLiteral("Поле")));
+            d->findChild<QComboBox*>(QStringLiteral("cbxSearchList"))->setEditText(QStringLiteral("Вид"));
+            d->hide();
+            return int(mrOk);
+        });
+        // F3 in the list goes on with the text looked for last; the list has no "Вид".
+        dialogs.ExpectMessage(QStringLiteral("не найдена"));
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(widths, expected);
+        QCOMPARE(searched, (QStringList{QStringLiteral("Поле"), QStringLiteral("Старое значение"),
+                                        QStringLiteral("Новое значение")}));
+        QCOMPARE(detailRow, QStringLiteral("Вид"));
+        QVERIFY2((dialogCentre - screenCentre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(dialogCentre.x()).arg(dialogCentre.y())
+                                .arg(screenCentre.x()).arg(screenCentre.y())));
+    }
+
+    // A record without history: the list is empty, and a search in it, or the next one with F3,
+    // says the text was not found.
+    void searchInAnEmptyList()
+    {
+        TTestDialogService dialogs;
+        int rows = -1;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form))
+                return int(mrCancel);
+            auto* master = KvChild<QTableView>(form, "grdMaster");
+            rows = master->model()->rowCount();
+            form->activateWindow();
+            if (!QTest::qWaitForWindowActive(form))
+                return int(mrCancel);
+            master->setFocus();
+            QTest::keyClick(master, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClick(master, Qt::Key_F3);
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmLocateDlg"), [](QDialog* d) {
+            d->findChild<QComboBox*>(QStringLiteral("cbxSearchList"))->setEditText(QStringLiteral("Иванов"));
+            return int(mrOk);
+        });
+        dialogs.ExpectMessage(QStringLiteral("'Иванов' не найдена"));
+        dialogs.ExpectMessage(QStringLiteral("'Иванов' не найдена"));
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("99"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(rows, 0);
     }
 
     // Three key fields: any key's field with its value before or after the change; the detail

@@ -14,9 +14,19 @@
 #include "framework/testsupport/TestDialogService.h"
 
 #include "data/MetaSourceFixture.h"
+#include "RealDialogs.h"
 
+#include <QAbstractBarSeries>
 #include <QAction>
 #include <QApplication>
+#include <QBarSet>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QScatterSeries>
+#include <QTableView>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -212,18 +222,34 @@ private slots:
 
     // Without a copy of his own the user sees the chart's own view: 3D, axes, vertical labels, no
     // legend, no spreading; closing keeps that view in his copy as it stood.
+    // The window file's section holds only the chart's type, marks and program: keys of a view
+    // written there do not reach a user who has no copy.
     void firstViewWithoutUserCopy()
     {
         TChartWindowFixture fx;
         QVERIFY(!QFile::exists(fx.UserCopy()));
         {
+            TKvIniFile ini(fx.File);
+            ini.WriteBool("COMPONENT", "LEGEND", true);
+            ini.WriteBool("COMPONENT", "ANGEL", false);
+            ini.WriteBool("COMPONENT", "3D", false);
+            ini.UpdateFile();
+        }
+        {
             auto form = fx.Open();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
             TKvChartView* view = form->Component->DBChart();
             QVERIFY(view->View3D());
             QVERIFY(view->AxisVisible());
             QVERIFY(form->Component->Angel());
             QVERIFY(!view->LegendVisible());
             QVERIFY(!form->Component->ScalingX() && !form->Component->ScalingY());
+            // On the screen: no legend, the day numbers standing upright under the axis.
+            QVERIFY(!view->chart()->legend()->isVisible());
+            const QList<QAbstractAxis*> bottom = view->chart()->axes(Qt::Horizontal);
+            QVERIFY(!bottom.isEmpty());
+            QCOMPARE(qAbs(bottom.first()->labelsAngle()), 90);
         }
         TKvIniFile copy(fx.UserCopy());
         for (const char* key : {"3D", "AXIS", "ANGEL"})
@@ -286,17 +312,19 @@ private slots:
             QApplication::processEvents();
             return checked;
         };
+        // The pop-up menu's entries carry no mark until one is chosen there.
         QCOMPARE(dropDown(type->ToolButton, QString()), QStringLiteral("Блок"));
-        QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Блок"));
+        QCOMPARE(checkedIn(type->MenuItem->menu()), QString());
         QCOMPARE(dropDown(marks->ToolButton, QString()), QStringLiteral("Значение"));
-        QCOMPARE(checkedIn(marks->MenuItem->menu()), QStringLiteral("Значение"));
+        QCOMPARE(checkedIn(marks->MenuItem->menu()), QString());
 
-        // Chosen from the button's list: the chart and both lists show the new type.
+        // Chosen from the button's list: the chart and the button's list show the new type.
         dropDown(type->ToolButton, QStringLiteral("Область"));
         QCOMPARE(form->Component->GraphType(), gtArea);
         QCOMPARE(dropDown(type->ToolButton, QString()), QStringLiteral("Область"));
-        QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Область"));
-        // Chosen from the pop-up menu: the button's list follows too.
+        QCOMPARE(checkedIn(type->MenuItem->menu()), QString());
+        // Chosen from the pop-up menu: the entry chosen is marked, and the button's list follows
+        // the type in force.
         for (QAction* a : type->MenuItem->menu()->actions())
             if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Точка"))
                 a->trigger();
@@ -305,7 +333,7 @@ private slots:
         QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Точка"));
         dropDown(marks->ToolButton, QStringLiteral("Без меток"));
         QCOMPARE(form->Component->MarkType(), mtNone);
-        QCOMPARE(checkedIn(marks->MenuItem->menu()), QStringLiteral("Без меток"));
+        QCOMPARE(checkedIn(marks->MenuItem->menu()), QString());
 
         // The user's copy alone (a window file without a type) leaves the window file's default
         // in force, and the list says so.
@@ -323,7 +351,7 @@ private slots:
         QCOMPARE(form->Component->GraphType(), gtLine);
         type = form->Component->Bill.FindByCodeButton(1);
         QCOMPARE(dropDown(type->ToolButton, QString()), QStringLiteral("Полоса"));
-        QCOMPARE(checkedIn(type->MenuItem->menu()), QStringLiteral("Полоса"));
+        QCOMPARE(checkedIn(type->MenuItem->menu()), QString());
     }
 
     void settingsSavedAndTypeFromWindowFileWins()
@@ -381,6 +409,180 @@ private slots:
         // The filters are gone again.
         QVERIFY(ds->Filter().isEmpty());
         QCOMPARE(ds->RecordCount(), 3);
+    }
+
+    // A double click on a bar in the window shows the records of that bar (the default command
+    // "Данные по фрагменту"), under the source's captions; after "Обновить" (F11) the records,
+    // those of a bar and all of them, still show under the captions.
+    void doubleClickShowsThePointsRecordsUnderTheirCaptions()
+    {
+        TChartWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Обновить", "GRID_REFRESH", "F11", "Component.RunRefresh", "", "1"},
+                                   {"Все данные", "CUBE_DRILLDOWN", "Ctrl+Shift+D", "Component.RunShowData", "", "2"},
+                                   {"Данные по фрагменту", "CHART_POINTDATA", "Ctrl+Shift+P",
+                                    "Component.RunShowPointData", "DEFAULT", "3"}});
+            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(gtBar));
+            ini.UpdateFile();
+        }
+        auto form = fx.Open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TKvChartView* view = form->Component->DBChart();
+        TTestDialogService dialogs;
+        QStringList shown;
+        const auto expectRecords = [&] {
+            dialogs.ExpectModal(QStringLiteral("frmKvMetaSourceShow"), [&](QDialog* d) {
+                auto* grid = d->findChild<QTableView*>(QStringLiteral("grdView"));
+                QStringList titles;
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+                shown << titles.join(u',') + QStringLiteral(" x%1").arg(grid->model()->rowCount());
+                return int(mrOk);
+            });
+        };
+        // The middle of the bar of day 4 (the third bar, 100), where the user points.
+        const auto barCentre = [view](int AIndex) {
+            QAbstractSeries* bars = nullptr;
+            for (QAbstractSeries* s : view->chart()->series())
+                if (s->type() == QAbstractSeries::SeriesTypeBar)
+                    bars = s;
+            const double value = view->Series(0)->Y.value(AIndex);
+            return view->mapFromScene(view->chart()->mapToPosition(QPointF(AIndex, value / 2), bars));
+        };
+        // A double click as the mouse gives it: press, release, the second press, release.
+        const auto doubleClick = [view](const QPoint& AAt) {
+            QTest::mousePress(view->viewport(), Qt::LeftButton, {}, AAt);
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, AAt);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, AAt);
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, AAt);
+        };
+        expectRecords();
+        doubleClick(barCentre(2));
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("День,Регион,Сумма x1")});
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_F11);
+        expectRecords();
+        doubleClick(barCentre(2));
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(shown.last(), QStringLiteral("День,Регион,Сумма x1"));
+        expectRecords();
+        QToolButton* all = nullptr;
+        for (QToolButton* b : form->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction() == TChartWindowFixture::Button(*form, 2))
+                all = b;
+        QVERIFY(all);
+        QTest::mouseClick(all, Qt::LeftButton);
+        QTRY_COMPARE(shown.size(), 3);
+        QCOMPARE(shown.last(), QStringLiteral("День,Регион,Сумма x3"));
+        dialogs.VerifyAllUsed();
+    }
+
+    // How the series are drawn: marks on white; in a bar chart a field drawn as points has small
+    // circles with a white rim, and in a line chart a field drawn as bars is outlined in its own
+    // colour; values carry their thousands as the axis does.
+    void seriesOfAnotherTypeAndMarksAsDrawn()
+    {
+        TChartWindowFixture fx;
+        fx.Db.Exec(QStringLiteral("UPDATE SALES SET AMOUNT = 7219299.5 WHERE ID = 4"));
+        const auto writeSource = [&](const QString& AChartType, const char* ASecondSwitch) {
+            TKvWindowMetaSource source;
+            TKvMetaData& md = *source.MetaData();
+            md.DataTechnology = dtBDE;
+            md.DataType = dtQuery;
+            md.DataBaseName = QStringLiteral("MAIN");
+            md.SQL.SetText(QStringLiteral("SELECT DAY, AMOUNT, AMOUNT / 2 AS HALF FROM SALES ORDER BY DAY"));
+            md.MetaFields.AddMetaField("DAY", "День", "GRAPH_X;", "", "");
+            md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y;", "", "");
+            md.MetaFields.AddMetaField("HALF", "Половина", ASecondSwitch, "", "");
+            TKvIniFile ini(fx.File);
+            ini.EraseSection(QStringLiteral("DATASOURCE"));
+            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
+            ini.WriteString("COMPONENT", "GRAPHTYPE", AChartType);
+            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtValue));
+            ini.UpdateFile();
+        };
+        const auto marks = [](TKvChartView* AView) {
+            QStringList texts;
+            for (QGraphicsItem* item : AView->scene()->items())
+                if (auto* box = dynamic_cast<QGraphicsRectItem*>(item); box && box->zValue() == 100) {
+                    if (box->brush().color() != QColor(Qt::white))
+                        return QStringList{QStringLiteral("ground ") + box->brush().color().name()};
+                    for (QGraphicsItem* child : box->childItems())
+                        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(child))
+                            texts << text->text();
+                }
+            return texts;
+        };
+
+        writeSource(GraphTypeName(gtBar), "GRAPH_Y; GRAPH_TYPE 5;");
+        {
+            auto form = fx.Open();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            TKvChartView* view = form->Component->DBChart();
+            QScatterSeries* points = nullptr;
+            for (QAbstractSeries* s : view->chart()->series())
+                if (auto* p = qobject_cast<QScatterSeries*>(s))
+                    points = p;
+            QVERIFY(points);
+            QCOMPARE(points->markerShape(), QScatterSeries::MarkerShapeCircle);
+            QCOMPARE(points->markerSize(), 2.0);
+            QCOMPARE(points->borderColor(), QColor(Qt::white));
+            const QStringList texts = marks(view);
+            QVERIFY2(texts.contains(QStringLiteral("7\u00A0219\u00A0299,5")), qPrintable(texts.join('|')));
+        }
+        writeSource(GraphTypeName(gtLine), "GRAPH_Y; GRAPH_TYPE 3;");
+        {
+            auto form = fx.Open();
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            TKvChartView* view = form->Component->DBChart();
+            QBarSet* set = nullptr;
+            for (QAbstractSeries* s : view->chart()->series())
+                if (auto* b = qobject_cast<QAbstractBarSeries*>(s))
+                    set = b->barSets().value(0);
+            QVERIFY(set);
+            QCOMPARE(set->borderColor(), set->color());
+            QVERIFY(!marks(view).isEmpty());
+            QVERIFY2(!marks(view).first().startsWith(QStringLiteral("ground")), qPrintable(marks(view).first()));
+        }
+    }
+
+    // "Сохранить картинку" opens the file dialog with the picture types named as the chart names
+    // them.
+    void savePictureDialogNamesItsTypes()
+    {
+        TChartWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Сохранить картинку", "SAVE", "Ctrl+S", "Component.RunSaveToBitmapFile", "", "1"}});
+            ini.UpdateFile();
+        }
+        auto form = fx.Open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TRealDialogs dialogs;
+        QStringList types;
+        dialogs.Then([&types](QWidget* ADialog) {
+            if (auto* combo = ADialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < combo->count(); ++i)
+                    types << combo->itemText(i);
+            if (auto* d = qobject_cast<QDialog*>(ADialog))
+                d->reject();
+        });
+        QToolButton* save = nullptr;
+        for (QToolButton* b : form->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction() == TChartWindowFixture::Button(*form, 1))
+                save = b;
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QCOMPARE(types, (QStringList{QStringLiteral("Сжатые файлы изображений ( jpg )"),
+                                     QStringLiteral("Стандартные файлы изобажений ( bmp )")}));
     }
 
     void refusedLinkDialogCancelsTheWindow()

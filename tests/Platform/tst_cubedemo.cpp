@@ -354,10 +354,11 @@ private slots:
         }
         QCOMPARE(view->Series(1)->MarkText(0), QStringLiteral("120"));
         QCOMPARE(chart->Component->Bill.Count(), 4);
-        // The two series are named in the legend as the window opens; the configured legend
-        // button takes it away and brings it back.
-        QVERIFY(view->LegendVisible());
-        QVERIFY(view->chart()->legend()->isVisible());
+        // A user without a view of his own opens the chart without its legend, whatever the
+        // window file's keys; the configured legend button brings it and takes it away.
+        QVERIFY(!view->LegendVisible());
+        QVERIFY(!view->chart()->legend()->isVisible());
+        QCOMPARE(view->BottomLabelsAngle(), 90);
         TKvBillItem* legend = chart->Component->Bill.FindByCodeButton(13);
         QVERIFY(legend && legend->Action);
         QCOMPARE(legend->Caption, QStringLiteral("Легенда"));
@@ -369,9 +370,9 @@ private slots:
                 press = b;
         QVERIFY(press);
         QTest::mouseClick(press, Qt::LeftButton);
-        QVERIFY(!view->chart()->legend()->isVisible());
-        QTest::mouseClick(press, Qt::LeftButton);
         QVERIFY(view->chart()->legend()->isVisible());
+        QTest::mouseClick(press, Qt::LeftButton);
+        QVERIFY(!view->chart()->legend()->isVisible());
         // The configured type list turns the bars into lines.
         TKvBillItem* type = chart->Component->Bill.FindByCodeButton(11);
         QVERIFY(type && type->DropDown);

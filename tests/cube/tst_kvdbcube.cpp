@@ -508,10 +508,49 @@ private slots:
         });
         s.Cube->RunChart(nullptr);
         QCOMPARE(dialogs.Pending(), 0);
-        const QStringList expected{"Тип графика: Блок", "Метки: Без меток", "Легенда: Без легенды", "Выбор факта: Сумма"};
-        QCOMPARE(popup, expected);
-        QCOMPARE(tools, expected);
-        QCOMPARE(afterPie, (QStringList{"Пирог", "Пирог"}));
+        // The button lists show their first entries chosen; the pop-up menu's entries are not
+        // checked until one of them is chosen there.
+        QCOMPARE(tools, (QStringList{"Тип графика: Блок", "Метки: Без меток", "Легенда: Без легенды", "Выбор факта: Сумма"}));
+        QCOMPARE(popup, (QStringList{"Тип графика: ", "Метки: ", "Легенда: ", "Выбор факта: "}));
+        QCOMPARE(afterPie, (QStringList{"Пирог", "Блок"}));
+    }
+
+    // Every command of the cube and of its chart shows its picture on the tool bar, none its
+    // caption instead: the program's icon theme has one for each picture name.
+    void toolBarsShowPictures()
+    {
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeName(QStringLiteral("breeze")); // as the program sets it at start
+        TSalesCube s;
+        s.Open();
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        const auto withoutPicture = [](QWidget* AParent) {
+            QStringList texts;
+            for (QToolButton* b : AParent->findChildren<QToolButton*>()) {
+                const bool command = b->defaultAction() ? !b->defaultAction()->isSeparator() : b->menu() != nullptr;
+                if (command && b->icon().isNull() && (!b->defaultAction() || b->defaultAction()->icon().isNull()))
+                    texts << b->text();
+            }
+            return texts;
+        };
+        QCOMPARE(withoutPicture(s.Cube), QStringList());
+        TTestDialogService dialogs;
+        QStringList chartTexts{QStringLiteral("<not opened>")};
+        dialogs.ExpectModal("frmCubeChart", [&](QDialog* d) {
+            d->show();
+            chartTexts = withoutPicture(d);
+            d->hide();
+            return int(mrOk);
+        });
+        QToolButton* chart = nullptr;
+        for (QToolButton* b : s.Cube->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction() == s.Command(QStringLiteral("CUBE_CHART"))->Action)
+                chart = b;
+        QVERIFY(chart);
+        QTest::mouseClick(chart, Qt::LeftButton);
+        QCOMPARE(dialogs.Pending(), 0);
+        QCOMPARE(chartTexts, QStringList());
     }
 
     // "Объем" shows what the chart draws: checked while the chart is drawn in volume, and each

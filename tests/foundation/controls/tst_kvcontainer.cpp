@@ -351,9 +351,10 @@ void TestKvContainer::dropDownStepsThroughItsList()
     QVERIFY(button && button->menu());
     QCOMPARE(MenuTexts(button->menu()), QStringList({"Таблица", "Дерево", "Карточка"}));
     QVERIFY(button->menu()->actions().at(1)->isChecked());
-    // The popup menu carries the list as a sub-menu, with the same entry checked from the start.
+    // The popup menu carries the list as a sub-menu of radio entries, none of them checked.
     QCOMPARE(item->MenuItem->menu()->actions().size(), 3);
-    QVERIFY(item->MenuItem->menu()->actions().at(1)->isChecked());
+    for (QAction* a : item->MenuItem->menu()->actions())
+        QVERIFY2(!a->isChecked(), qPrintable(a->text()));
 
     button->click(); // the button part: the entry after the checked one
     QCOMPARE(senders, QStringList({"Карточка"}));
@@ -494,8 +495,8 @@ void TestKvContainer::dropEntryIsCheckedByItsProcedure()
     pick(2);
     QTRY_COMPARE(senders.size(), 3);
     QCOMPARE(checked(), QStringList({"Карточка"}));
-    // The popup menu's sub-menu shows the choice made in the drop-down; its entries are not
-    // checked by the click either, and a choice made there shows in the drop-down.
+    // The popup menu's sub-menu keeps its own check marks: the drop-down's choice does not show
+    // there, nor the sub-menu's in the drop-down; its entries too are checked only by the procedure.
     check = false;
     QMenu* sub = item->MenuItem->menu();
     auto subChecked = [sub] {
@@ -505,7 +506,7 @@ void TestKvContainer::dropEntryIsCheckedByItsProcedure()
                 r << a->text();
         return r;
     };
-    QCOMPARE(subChecked(), QStringList({"Карточка"}));
+    QVERIFY(subChecked().isEmpty());
     QMenu* popup = KvChild<QMenu>(c, "PopupMenu");
     popup->popup(window.mapToGlobal(QPoint(10, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(popup));
@@ -514,7 +515,7 @@ void TestKvContainer::dropEntryIsCheckedByItsProcedure()
     QVERIFY(QTest::qWaitForWindowExposed(sub));
     QTest::keyClick(sub, Qt::Key_Return);
     QTRY_COMPARE(senders.size(), 4);
-    QCOMPARE(subChecked(), QStringList({"Карточка"}));
+    QVERIFY(subChecked().isEmpty());
     QCOMPARE(checked(), QStringList({"Карточка"}));
     check = true;
     popup->popup(window.mapToGlobal(QPoint(10, 10)));
@@ -527,11 +528,12 @@ void TestKvContainer::dropEntryIsCheckedByItsProcedure()
     QTRY_COMPARE(senders.size(), 5);
     QCOMPARE(senders.last(), QStringLiteral("Дерево"));
     QCOMPARE(subChecked(), QStringList({"Дерево"}));
-    QCOMPARE(checked(), QStringList({"Дерево"}));
-    // The button's step through the list shows in the sub-menu as well.
+    QCOMPARE(checked(), QStringList({"Карточка"}));
+    // The button's step through the list goes on from the drop-down's own mark.
+    check = false;
     item->ToolButton->click();
-    QCOMPARE(senders.last(), QStringLiteral("Карточка"));
-    QCOMPARE(subChecked(), QStringList({"Карточка"}));
+    QCOMPARE(senders.last(), QStringLiteral("Таблица"));
+    QCOMPARE(subChecked(), QStringList({"Дерево"}));
 }
 
 void TestKvContainer::dropClickRefusesOtherSenders()

@@ -8,6 +8,7 @@ class TestKvStringGrid : public QObject {
 private slots:
     void moves_data();
     void moves();
+    void titleRowIsFixed();
 };
 
 void TestKvStringGrid::moves_data()
@@ -21,7 +22,7 @@ void TestKvStringGrid::moves_data()
     QTest::newRow("down on the last") << 3 << true << QStringLiteral("a,b,c") << 3;
     QTest::newRow("up from the last") << 3 << false << QStringLiteral("a,c,b") << 2;
     QTest::newRow("up on row 1 keeps the title") << 1 << false << QStringLiteral("a,b,c") << 1;
-    QTest::newRow("up on the title row") << 0 << false << QStringLiteral("a,b,c") << 0;
+    QTest::newRow("the title row is never current") << 0 << false << QStringLiteral("a,b,c") << -1;
 }
 
 void TestKvStringGrid::moves()
@@ -53,6 +54,33 @@ void TestKvStringGrid::moves()
     QCOMPARE(got.join(QLatin1Char(',')), rows);
     QCOMPARE(grid.Row(), newCurrent);
     QCOMPARE(grid.Cells(0, 0), QStringLiteral("Имя"));
+}
+
+// The user clicks a title and types: the current cell stays where it was and the title is as
+// written; the keys up from row 1 stay on row 1.
+void TestKvStringGrid::titleRowIsFixed()
+{
+    TKvStringGrid grid;
+    grid.setColumnCount(2);
+    grid.setRowCount(3);
+    grid.resize(300, 120);
+    grid.SetCells(0, 0, QStringLiteral("Поле измерения"));
+    grid.SetCells(0, 1, QStringLiteral("a"));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.setCurrentCell(1, 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(0, 0)).center());
+    QCOMPARE(grid.currentRow(), 1);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(0, 1)).center());
+    QTest::keyClicks(grid.viewport(), QStringLiteral("x"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(grid.Cells(0, 0), QStringLiteral("Поле измерения"));
+    QCOMPARE(grid.Cells(1, 0), QString());
+    grid.setCurrentCell(1, 0);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(grid.currentRow(), 1);
+    // Drawn as a title, in the buttons' colour.
+    QCOMPARE(grid.item(0, 0)->background().color(), grid.palette().button().color());
 }
 
 QTEST_MAIN(TestKvStringGrid)

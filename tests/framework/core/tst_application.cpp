@@ -173,7 +173,9 @@ private slots:
     {
         QTest::addColumn<QString>("delphi");
         QTest::addColumn<QString>("qt");
-        QTest::newRow("two") << "Текст (*.txt)|*.txt|Все файлы (*.*)|*.*" << "Текст (*.txt);;Все файлы (*)";
+        QTest::newRow("two") << "Текст (*.txt)|*.txt|Все файлы (*.*)|*.*" << "Текст (*.txt) (*.txt);;Все файлы (*.*) (*)";
+        QTest::newRow("caption with its own parentheses")
+            << "Сжатые файлы изображений ( jpg )|*.jpg" << "Сжатые файлы изображений ( jpg ) (*.jpg)";
         QTest::newRow("several masks") << "Таблицы|*.xls;*.xlsx" << "Таблицы (*.xls *.xlsx)";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("mask only") << "*.ini" << "*.ini";
