@@ -360,7 +360,10 @@ bool TKvDBCell::CloseLookUp()
 
 TKvDBTabSheet::TKvDBTabSheet(QWidget* AParent) : QWidget(AParent)
 {
-    // A blank strip along the top and one along the left of the page.
+    // A blank strip along the top and one along the left of the page, of the page's face as the
+    // room of the fields is (the tab widget's pane would show through them in a colour of its own).
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 20, 0, 0);
     FUi.ScrollBox = new QScrollArea(this);

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +46,78 @@
 #include <algorithm>
 
 namespace {
+
+// A tool bar that wraps its buttons onto more rows where one row has no room: every command
+// stays in sight at the form's size (a plain tool bar hides the rest behind its extension).
+class TWrapLayout : public QLayout {
+public:
+    explicit TWrapLayout(QWidget* AParent) : QLayout(AParent) { setContentsMargins(0, 0, 0, 0); setSpacing(2); }
+    ~TWrapLayout() override { qDeleteAll(FItems); }
+    void addItem(QLayoutItem* AItem) override { FItems.append(AItem); }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem* itemAt(int AIndex) const override { return FItems.value(AIndex); }
+    QLayoutItem* takeAt(int AIndex) override
+    {
+        return AIndex >= 0 && AIndex < FItems.size() ? FItems.takeAt(AIndex) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int AWidth) const override { return Place(QRect(0, 0, AWidth, 0), false); }
+    void setGeometry(const QRect& ARect) override
+    {
+        QLayout::setGeometry(ARect);
+        Place(ARect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : FItems)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int Place(const QRect& ARect, bool AMove) const
+    {
+        const QRect r = ARect.marginsRemoved(contentsMargins());
+        int x = r.x(), y = r.y(), line = 0;
+        for (QLayoutItem* item : FItems) {
+            const QSize hint = item->sizeHint();
+            if (x > r.x() && x + hint.width() > r.right() + 1) {
+                x = r.x();
+                y += line + spacing();
+                line = 0;
+            }
+            if (AMove)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            line = std::max(line, hint.height());
+        }
+        return y + line - ARect.y() + contentsMargins().bottom();
+    }
+    QList<QLayoutItem*> FItems;
+};
+
+// The commands as flat buttons in rows that wrap.
+QWidget* WrappingBar(QWidget* AParent, const QList<QAction*>& AActions)
+{
+    auto* bar = new QWidget(AParent);
+    auto* layout = new TWrapLayout(bar);
+    for (QAction* a : AActions) {
+        auto* b = new QToolButton(bar);
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+        layout->addWidget(b);
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    bar->setSizePolicy(policy);
+    return bar;
+}
+
 const QStringList& TypeNames()
 {
     static const QStringList names{QStringLiteral("Word"), QStringLiteral("Excel"), QStringLiteral("HTML"),
@@ -332,7 +405,6 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.lbxExternal->setEnabled(false);
     FUi.lbxExternal->setMaximumHeight(60);
     s->addWidget(FUi.lbxExternal);
-    auto* sourceBar = new QToolBar(sources);
     FUi.actSourceConfig = MakeAction(QStringLiteral("actSourceConfig"), QStringLiteral("Настроить"),
                                      QStringLiteral("Настроить источник"), {}, [this] { SourceConfigExecute(); });
     FUi.actSourceAdd = MakeAction(QStringLiteral("actSourceAdd"), QStringLiteral("Добавить"),
@@ -346,10 +418,9 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
                    QStringLiteral("Подчинить источник"), {}, [this] { SourceSubordinateExecute(); });
     FUi.actSourceRelease = MakeAction(QStringLiteral("actSourceRelease"), QStringLiteral("Освободить"),
                                       QStringLiteral("Освободить источник"), {}, [this] { SourceReleaseExecute(); });
-    for (QAction* a : {FUi.actSourceConfig, FUi.actSourceAdd, FUi.actSourceDelete, FUi.actSourceRename,
-                       FUi.actSourceSubordinate, FUi.actSourceRelease})
-        sourceBar->addAction(a);
-    s->addWidget(sourceBar);
+    const QList<QAction*> sourceCommands{FUi.actSourceConfig,    FUi.actSourceAdd,        FUi.actSourceDelete,
+                                         FUi.actSourceRename,    FUi.actSourceSubordinate, FUi.actSourceRelease};
+    s->addWidget(WrappingBar(sources, sourceCommands));
     FUi.grdSources = new QTableWidget(0, 2, sources);
     FUi.grdSources->setObjectName(QStringLiteral("grdSources"));
     FUi.grdSources->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Источник-мастер")});
@@ -357,19 +428,25 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.grdSources->setSelectionMode(QAbstractItemView::SingleSelection);
     FUi.grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FUi.grdSources->setContextMenuPolicy(Qt::ActionsContextMenu);
-    FUi.grdSources->addActions(sourceBar->actions());
+    FUi.grdSources->addActions(sourceCommands);
     s->addWidget(FUi.grdSources);
     g->addWidget(sources);
 
     auto* accel = new QGroupBox(QStringLiteral("Акселераторы"), general);
-    auto* a = new QFormLayout(accel);
+    // The check boxes in two columns, so that the sources keep room for their rows.
+    auto* a = new QGridLayout(accel);
     FUi.edtSheets = new QLineEdit(accel);
     FUi.edtSheets->setObjectName(QStringLiteral("edtSheets"));
-    a->addRow(QStringLiteral("Cтраницы"), FUi.edtSheets);
+    auto* sheets = new QHBoxLayout;
+    sheets->addWidget(new QLabel(QStringLiteral("Cтраницы"), accel));
+    sheets->addWidget(FUi.edtSheets, 1);
+    a->addLayout(sheets, 0, 0, 1, 2);
+    int checks = 0;
     auto check = [&](const QString& AName, const QString& ACaption) {
         auto* c = new QCheckBox(ACaption, accel);
         c->setObjectName(AName);
-        a->addRow(c);
+        a->addWidget(c, 1 + checks / 2, checks % 2);
+        ++checks;
         return c;
     };
     FUi.chkCheckedTag = check(QStringLiteral("chkCheckedTag"), QStringLiteral("Пропуск не используемых тэгов"));
@@ -408,7 +485,6 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
 {
     auto* fields = new QWidget;
     auto* f = new QVBoxLayout(fields);
-    auto* fieldBar = new QToolBar(fields);
     FUi.actWizard =
         MakeAction(QStringLiteral("actWizard"), QStringLiteral("Запустить мастер"), QStringLiteral("Запустить мастер"),
                    QKeySequence(Qt::Key_F10), [this] { WizardExecute(); });
@@ -471,12 +547,12 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
     FUi.actGroup =
         MakeAction(QStringLiteral("actGroup"), QStringLiteral("Группировать"), QStringLiteral("Группировать"),
                    QKeySequence(Qt::CTRL | Qt::Key_G), [this] { RollExecute(true); });
-    for (QAction* act :
-         {FUi.actWizard, FUi.actFillFields, FUi.actEraseFields, FUi.actAddSourceTags, FUi.actDeleteSourceTags,
-          FUi.actImportFields, FUi.actExportFields, FUi.actAddField, FUi.actAddFieldBySample, FUi.actDeleteField,
-          FUi.actLineUp, FUi.actLineDown, FUi.actEditTemplate, FUi.actInsertTag, FUi.actRoll, FUi.actGroup})
-        fieldBar->addAction(act);
-    f->addWidget(fieldBar);
+    const QList<QAction*> fieldCommands{
+        FUi.actWizard,   FUi.actFillFields,         FUi.actEraseFields,  FUi.actAddSourceTags, FUi.actDeleteSourceTags,
+        FUi.actImportFields, FUi.actExportFields,   FUi.actAddField,     FUi.actAddFieldBySample, FUi.actDeleteField,
+        FUi.actLineUp,   FUi.actLineDown,           FUi.actEditTemplate, FUi.actInsertTag,    FUi.actRoll,
+        FUi.actGroup};
+    f->addWidget(WrappingBar(fields, fieldCommands));
     FUi.grdFields = new QTableWidget(0, 4, fields);
     FUi.grdFields->setObjectName(QStringLiteral("grdFields"));
     FUi.grdFields->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Поле"),
@@ -484,7 +560,7 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
     // The cell editor is always shown, as in the settings editors' grids.
     FUi.grdFields->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FUi.grdFields->setContextMenuPolicy(Qt::ActionsContextMenu);
-    FUi.grdFields->addActions(fieldBar->actions());
+    FUi.grdFields->addActions(fieldCommands);
     // The source column picks from the external data sets and the report's sources; the other
     // columns' ellipsis buttons run their choosers on the current row.
     FUi.grdFields->setItemDelegate(new TFieldGridDelegate(
