@@ -131,6 +131,8 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     FUi.btnRemote = new QToolButton(FUi.pnlMain);
     FUi.btnRemote->setObjectName(QStringLiteral("btnRemote"));
     FUi.btnRemote->setIcon(QIcon::fromTheme(QStringLiteral("document-open-folder")));
+    // Shown where the desktop has no such picture.
+    FUi.btnRemote->setText(QStringLiteral("…"));
     FUi.btnRemote->setToolTip(FUi.actSetRemote->toolTip());
     FUi.btnRemote->setAutoRaise(true);
     grid->addWidget(FUi.lblName, 0, 0);

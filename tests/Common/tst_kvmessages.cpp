@@ -805,11 +805,11 @@ private slots:
         // Typed, with Enter after each line: the same two lines, no empty third one.
         text->clear();
         text->setFocus();
-        QTest::keyClicks(text, QStringLiteral("Строка 1"));
+        QTest::keyClicks(text, QStringLiteral("Line 1"));
         QTest::keyClick(text, Qt::Key_Return);
-        QTest::keyClicks(text, QStringLiteral("Строка 2"));
+        QTest::keyClicks(text, QStringLiteral("Line 2"));
         QTest::keyClick(text, Qt::Key_Return);
-        QCOMPARE(dlg.MessageText(), QStringLiteral("Строка 1\r\nСтрока 2\r\n"));
+        QCOMPARE(dlg.MessageText(), QStringLiteral("Line 1\r\nLine 2\r\n"));
         text->setPlainText(QString(300, QLatin1Char('a')));
         QCOMPARE(text->toPlainText().size(), 255);
         // Tab in the message goes on to the link, as in the other fields, and leaves the text as

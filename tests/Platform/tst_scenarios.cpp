@@ -1010,6 +1010,7 @@ private slots:
             const QImage shot = KvShots::Grab(d);
             const QWidget* page = box->parentWidget();
             strip = shot.pixelColor(page->mapTo(d, QPoint(8, 8)));
+            qDebug() << "TEMP" << page->metaObject()->className() << page->autoFillBackground() << page->palette().color(QPalette::Window).name() << page->backgroundRole() << page->geometry() << box->geometry();
             const QWidget* view = box->viewport();
             below = shot.pixelColor(view->mapTo(d, QPoint(view->width() / 2, view->height() - 4)));
             face = d->palette().color(QPalette::Window);
@@ -1034,7 +1035,7 @@ private slots:
                      QStringLiteral("LINE_PRICE"));
             scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT3_TEXT"),
                                 QStringLiteral("IF Pos('-', '[PRICE]') = 1 THEN<RETURN_0013>BEGIN<RETURN_0013>"
-                                               "  T := Now;<RETURN_0013>  WHILE Now - T < 0.0003 DO<RETURN_0013>"
+                                               "  T := Now;<RETURN_0013>  I := 0;<RETURN_0013>  WHILE Now - T < 0.0003 DO<RETURN_0013>"
                                                "    I := I + 1;<RETURN_0013>  FIELD.PRICE := '4321'<RETURN_0013>END;"));
             scripts.UpdateFile();
         }
