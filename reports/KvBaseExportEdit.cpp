@@ -368,15 +368,20 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.edtNewFile->setObjectName(QStringLiteral("edtNewFile"));
     FUi.edtNewFile->SetEditType(TKvComboEdit::etSimple);
     FUi.edtNewFile->SetCaption(QStringLiteral("Путь к новому файлу"));
-    // The paths' captions stand above their edits, in room the layout keeps for them.
+    // The paths' captions stand above their edits, in room the layout keeps for them; the two
+    // paths side by side, so that the sources below keep room for their rows.
+    auto* paths = new QHBoxLayout;
     for (TKvComboEdit* e : {FUi.edtTemplate, FUi.edtNewFile}) {
         // File edits: their buttons show the file picture, though they choose through their own
         // handler below.
         e->Button()->setIcon(KvPicture(QStringLiteral("EDIT_OPEN")));
         e->SetLabelPosition(TKvComboEdit::lpAbove);
-        t->addSpacing(KvCalculateLetterHeight(e->font()) + e->LabelSpacing());
-        t->addWidget(e);
+        auto* path = new QVBoxLayout;
+        path->addSpacing(KvCalculateLetterHeight(e->font()) + e->LabelSpacing());
+        path->addWidget(e);
+        paths->addLayout(path, 1);
     }
+    // The three small buttons stand beside the paths, at the level of their edits.
     auto* small = new QHBoxLayout;
     auto smallButton = [&](const QString& AName, const QString& AHint, const QString& APicture) {
         auto* b = new QToolButton(templ);
@@ -394,8 +399,13 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
         smallButton(QStringLiteral("btnCheckNewPath"), QStringLiteral("Проверить путь"), QStringLiteral("document-preview"));
     QToolButton* btnOpenFile =
         smallButton(QStringLiteral("btnOpenFile"), QStringLiteral("Открыть файл"), QStringLiteral("document-open"));
-    small->addStretch();
-    t->addLayout(small);
+    auto* beside = new QVBoxLayout;
+    beside->addStretch();
+    beside->addLayout(small);
+    auto* row = new QHBoxLayout;
+    row->addLayout(paths, 1);
+    row->addLayout(beside);
+    t->addLayout(row);
     g->addWidget(templ);
 
     auto* sources = new QGroupBox(QStringLiteral("Источники"), general);
@@ -403,8 +413,8 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.lbxExternal = new QListWidget(sources);
     FUi.lbxExternal->setObjectName(QStringLiteral("lbxExternal"));
     FUi.lbxExternal->setEnabled(false);
-    FUi.lbxExternal->setMaximumHeight(60);
-    s->addWidget(FUi.lbxExternal);
+    // The external data sets beside the sources grid, so that the grid keeps the group's height.
+    FUi.lbxExternal->setFixedWidth(150);
     FUi.actSourceConfig = MakeAction(QStringLiteral("actSourceConfig"), QStringLiteral("Настроить"),
                                      QStringLiteral("Настроить источник"), {}, [this] { SourceConfigExecute(); });
     FUi.actSourceAdd = MakeAction(QStringLiteral("actSourceAdd"), QStringLiteral("Добавить"),
@@ -429,8 +439,11 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FUi.grdSources->setContextMenuPolicy(Qt::ActionsContextMenu);
     FUi.grdSources->addActions(sourceCommands);
-    s->addWidget(FUi.grdSources);
-    g->addWidget(sources);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(FUi.lbxExternal);
+    lists->addWidget(FUi.grdSources, 1);
+    s->addLayout(lists, 1);
+    g->addWidget(sources, 1);
 
     auto* accel = new QGroupBox(QStringLiteral("Акселераторы"), general);
     // The check boxes in two columns, so that the sources keep room for their rows.
@@ -440,7 +453,6 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     auto* sheets = new QHBoxLayout;
     sheets->addWidget(new QLabel(QStringLiteral("Cтраницы"), accel));
     sheets->addWidget(FUi.edtSheets, 1);
-    a->addLayout(sheets, 0, 0, 1, 2);
     int checks = 0;
     auto check = [&](const QString& AName, const QString& ACaption) {
         auto* c = new QCheckBox(ACaption, accel);
@@ -456,6 +468,8 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.chkDeleteGroup = check(QStringLiteral("chkDeleteGroup"), QStringLiteral("Удалять строки группировки"));
     FUi.chkDeleteGroup->setTristate(true);
     FUi.chkAskFileName = check(QStringLiteral("chkAskFileName"), QStringLiteral("Спрашивать имя файла для замены"));
+    // The sheets' edit takes the place left beside the last check box.
+    a->addLayout(sheets, 1 + checks / 2, checks % 2);
     g->addWidget(accel);
 
     connect(btnCheckTemplate, &QToolButton::clicked, this, [this] { KvGuard([&] { CheckPath(true); }); });

@@ -1010,7 +1010,6 @@ private slots:
             const QImage shot = KvShots::Grab(d);
             const QWidget* page = box->parentWidget();
             strip = shot.pixelColor(page->mapTo(d, QPoint(8, 8)));
-            qDebug() << "TEMP" << page->metaObject()->className() << page->autoFillBackground() << page->palette().color(QPalette::Window).name() << page->backgroundRole() << page->geometry() << box->geometry();
             const QWidget* view = box->viewport();
             below = shot.pixelColor(view->mapTo(d, QPoint(view->width() / 2, view->height() - 4)));
             face = d->palette().color(QPalette::Window);
