@@ -339,6 +339,9 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
 {
     auto* general = new QWidget;
     auto* g = new QVBoxLayout(general);
+    // Close margins throughout, as the editor's own size has to hold every group.
+    g->setContentsMargins(6, 6, 6, 6);
+    g->setSpacing(4);
     auto* top = new QHBoxLayout;
     FUi.cbxTypeReport = new QComboBox(general);
     FUi.cbxTypeReport->setObjectName(QStringLiteral("cbxTypeReport"));
@@ -360,6 +363,8 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
 
     auto* templ = new QGroupBox(QStringLiteral("Шаблон"), general);
     auto* t = new QVBoxLayout(templ);
+    t->setContentsMargins(6, 4, 6, 4);
+    t->setSpacing(4);
     FUi.edtTemplate = new TKvComboEdit(templ);
     FUi.edtTemplate->setObjectName(QStringLiteral("edtTemplate"));
     FUi.edtTemplate->SetEditType(TKvComboEdit::etSimple);
@@ -410,6 +415,8 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
 
     auto* sources = new QGroupBox(QStringLiteral("Источники"), general);
     auto* s = new QVBoxLayout(sources);
+    s->setContentsMargins(6, 4, 6, 4);
+    s->setSpacing(4);
     FUi.lbxExternal = new QListWidget(sources);
     FUi.lbxExternal->setObjectName(QStringLiteral("lbxExternal"));
     FUi.lbxExternal->setEnabled(false);
@@ -448,6 +455,8 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     auto* accel = new QGroupBox(QStringLiteral("Акселераторы"), general);
     // The check boxes in two columns, so that the sources keep room for their rows.
     auto* a = new QGridLayout(accel);
+    a->setContentsMargins(6, 4, 6, 4);
+    a->setSpacing(4);
     FUi.edtSheets = new QLineEdit(accel);
     FUi.edtSheets->setObjectName(QStringLiteral("edtSheets"));
     auto* sheets = new QHBoxLayout;
