@@ -221,6 +221,9 @@ void TestKvChoiceDialogs::stringsHintTakesThePanelsHeight()
         ShowForInput(s);
         HoverOver(KvChild<QTreeWidget>(s, "TreeView1"), 0);
         auto* hint = KvChild<QPlainTextEdit>(s, "memHint");
+        // The memo lays its text out when events are handled, as the pointer's next move does.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         hintRect = hint->geometry();
         panelRect = hint->parentWidget()->rect();
         scrollBar = hint->verticalScrollBar()->isVisible() || hint->horizontalScrollBar()->isVisible();
