@@ -285,5 +285,5 @@ inline const QString ConnectionFixed = QStringLiteral("Cannot change connection 
 inline const QString AliasNotFound = QStringLiteral("MessageAdapter error. Connection with alias \"%1\" not found");
 inline const QString NoFactory = QStringLiteral("MessageAdapter factory for given connection type not registered");
 inline const QString InvalidConnection = QStringLiteral("Invalid connection type");
-inline const QString ShutdownRefused = QStringLiteral("Only an administrator may send a shutdown message");
+inline const QString ShutdownRefused = QStringLiteral("Сообщение о завершении работы может отправить только администратор");
 } // namespace KvMessageText

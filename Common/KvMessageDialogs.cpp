@@ -133,7 +133,12 @@ QString TfrmKvMessageSender::MessageText() const
     const QString text = FUi.mmMessage->toPlainText();
     if (text.isEmpty())
         return result;
-    for (const QString& line : text.split(QLatin1Char('\n')))
+    // Each line the user wrote followed by CR LF; a text that ends with a line break has no empty
+    // line after it.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.constLast().isEmpty())
+        lines.removeLast();
+    for (const QString& line : std::as_const(lines))
         result += line + QStringLiteral("\r\n");
     return result;
 }

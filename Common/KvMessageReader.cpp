@@ -7,48 +7,6 @@
 #include <QMetaObject>
 #include <QThread>
 
-// The facade's connection and data sets belong to the interface thread: the poll hands the
-// database work over to it and does not wait, so a Suspend there can never wait on the poll.
-// The interface thread checks the messages, tells of unread ones and reports a failure itself.
-class TKvMessageReader::TAdapterPoll : public IKvMessagePoll {
-public:
-    TAdapterPoll(TKvMessageReader* AReader, TKvMessageAdapter* AAdapter) : FReader(AReader), FAdapter(AAdapter) {}
-    bool PollUnread() override
-    {
-        TKvMessageReader* reader = FReader;
-        TKvMessageAdapter* adapter = FAdapter;
-        QMetaObject::invokeMethod(
-            reader,
-            [reader, adapter] {
-                {
-                    QMutexLocker lock(&reader->FMutex);
-                    if (reader->FClosing || reader->FPauseCount > 0 || reader->FAdapter != adapter)
-                        return;
-                }
-                bool found = false;
-                try {
-                    adapter->CheckUnreadedMessages();
-                    TDataSet* unread = adapter->GetUnreadedMessages();
-                    found = unread && !unread->IsEmpty();
-                } catch (const std::exception& e) {
-                    if (reader->OnPollError)
-                        reader->OnPollError(reader, QString::fromUtf8(e.what()));
-                    return;
-                }
-                if (reader->OnPollOk)
-                    reader->OnPollOk(reader);
-                if (found)
-                    reader->DoNewMessages();
-            },
-            Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    TKvMessageReader* FReader;
-    TKvMessageAdapter* FAdapter;
-};
-
 // ---- the thread ----
 
 TKvMessageReaderThread::TKvMessageReaderThread(TKvMessageReader* AReader, unsigned ATimeout)
@@ -87,6 +45,15 @@ void TKvMessageReaderThread::Execute()
             break;
         if (!FReader->EnterPoll(this))
             break;
+        if (!FReader->FPoll) {
+            // The facade's connection and data sets belong to the interface thread: the check is
+            // handed over to it whole, and this thread waits outside the database until it is
+            // done, so that one check at most is ever on its way and a Suspend there never waits
+            // on this thread.
+            FReader->LeavePoll();
+            FReader->HandOver(this, [reader = FReader] { reader->CheckFacade(); });
+            continue;
+        }
         bool found = false;
         bool failed = false;
         QString error;
@@ -102,7 +69,14 @@ void TKvMessageReaderThread::Execute()
         }
         FReader->LeavePoll();
         if (found || failed)
-            FReader->HandOver(this, failed, error);
+            FReader->HandOver(this, [reader = FReader, failed, error] {
+                if (failed) {
+                    if (reader->OnPollError)
+                        reader->OnPollError(reader, error);
+                } else {
+                    reader->DoNewMessages();
+                }
+            });
     }
 }
 
@@ -130,8 +104,33 @@ TKvMessageReader::~TKvMessageReader()
 void TKvMessageReader::SetAdapter(TKvMessageAdapter* AAdapter)
 {
     FAdapter = AAdapter;
-    FAdapterPoll = AAdapter ? std::make_unique<TAdapterPoll>(this, AAdapter) : nullptr;
-    FPoll = FAdapterPoll.get();
+    FPoll = nullptr;
+}
+
+void TKvMessageReader::CheckFacade()
+{
+    {
+        QMutexLocker lock(&FMutex);
+        if (FClosing || FPauseCount > 0)
+            return;
+    }
+    TKvMessageAdapter* adapter = FAdapter;
+    if (!adapter)
+        return;
+    bool found = false;
+    try {
+        adapter->CheckUnreadedMessages();
+        TDataSet* unread = adapter->GetUnreadedMessages();
+        found = unread && !unread->IsEmpty();
+    } catch (const std::exception& e) {
+        if (OnPollError)
+            OnPollError(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    if (OnPollOk)
+        OnPollOk(this);
+    if (found)
+        DoNewMessages();
 }
 
 void TKvMessageReader::SetPeriod(unsigned APeriod)
@@ -186,7 +185,7 @@ void TKvMessageReader::LeavePoll()
     FChanged.wakeAll();
 }
 
-void TKvMessageReader::HandOver(TKvThread* AThread, bool AError, const QString& AMessage)
+void TKvMessageReader::HandOver(TKvThread* AThread, std::function<void()> AWork)
 {
     {
         QMutexLocker lock(&FMutex);
@@ -194,26 +193,22 @@ void TKvMessageReader::HandOver(TKvThread* AThread, bool AError, const QString& 
             return;
         FNoticePending = true;
     }
-    // Queued to the reader: a notice posted while the reader is being destroyed is dropped.
+    // Queued to the reader: work posted while the reader is being destroyed is dropped.
     QMetaObject::invokeMethod(
         this,
-        [this, AError, AMessage] {
-            try {
-                if (AError) {
-                    if (OnPollError)
-                        OnPollError(this, AMessage);
-                } else {
-                    DoNewMessages();
-                }
-            } catch (...) {
+        [this, AWork] {
+            auto done = [this] {
                 QMutexLocker lock(&FMutex);
                 FNoticePending = false;
                 FChanged.wakeAll();
+            };
+            try {
+                AWork();
+            } catch (...) {
+                done();
                 throw;
             }
-            QMutexLocker lock(&FMutex);
-            FNoticePending = false;
-            FChanged.wakeAll();
+            done();
         },
         Qt::QueuedConnection);
     QMutexLocker lock(&FMutex);

@@ -19,7 +19,7 @@
 class TKvMessageAdapter;
 class TKvMessageReader;
 
-// What the polling thread polls (the facade in the program; a fake in tests).
+// What the polling thread polls in place of the facade (tests).
 class IKvMessagePoll {
 public:
     virtual ~IKvMessagePoll() = default;
@@ -84,12 +84,13 @@ private:
     // Called by the polling thread.
     bool EnterPoll(TKvThread* AThread);
     void LeavePoll();
-    void HandOver(TKvThread* AThread, bool AError, const QString& AMessage);
+    // Runs AWork on the interface thread and waits until it is done (or the reader closes).
+    void HandOver(TKvThread* AThread, std::function<void()> AWork);
+    // The facade's check, on the interface thread: unread messages are told, a failure reported.
+    void CheckFacade();
 
-    class TAdapterPoll;
     TKvMessageAdapter* FAdapter = nullptr;
-    std::unique_ptr<IKvMessagePoll> FAdapterPoll;
-    IKvMessagePoll* FPoll = nullptr;
+    IKvMessagePoll* FPoll = nullptr; // nullptr: the facade is checked
     unsigned FPeriod = 5;
     TKvMessageReaderThread* FThread = nullptr;
 

@@ -14,6 +14,7 @@
 #include "framework/platform/Paths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -131,6 +132,8 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     FUi.btnRemote = new QToolButton(FUi.pnlMain);
     FUi.btnRemote->setObjectName(QStringLiteral("btnRemote"));
     FUi.btnRemote->setIcon(QIcon::fromTheme(QStringLiteral("document-open-folder")));
+    // Shown where the desktop has no such picture.
+    FUi.btnRemote->setText(QStringLiteral("…"));
     FUi.btnRemote->setToolTip(FUi.actSetRemote->toolTip());
     FUi.btnRemote->setAutoRaise(true);
     grid->addWidget(FUi.lblName, 0, 0);
@@ -264,14 +267,20 @@ void TfrmUlvoLogin::ApplyLook()
     form.setColor(QPalette::Window, ColorToQColor(app->WindowColor));
     setPalette(form);
 
+    // The configured colours are those of a control that is on; one switched off (the user box
+    // of the administrator-only login, the configuration box and its button under /REMOTE) is
+    // drawn as the system draws a control that is off.
+    const QPalette system = QApplication::palette();
+    const QString offText = system.color(QPalette::Disabled, QPalette::WindowText).name();
+    const QString offBase = system.color(QPalette::Disabled, QPalette::Window).name();
     const QString letters = ColorCss(app->WindowLetterColor);
     for (QWidget* w :
          std::initializer_list<QWidget*>{FUi.btnOk, FUi.btnCancel, FUi.btnRemote, FUi.chkRemember, FUi.lblAuthorization,
                                          FUi.lblName, FUi.lblPassword, FUi.lblVersion})
-        w->setStyleSheet(QStringLiteral("color: %1;").arg(letters));
-    const QString edits = QStringLiteral("background: %1; color: %2;").arg(ColorCss(app->EditColor), ColorCss(app->EditFontColor));
+        w->setStyleSheet(QStringLiteral("* { color: %1; } *:disabled { color: %2; }").arg(letters, offText));
     for (QWidget* w : std::initializer_list<QWidget*>{FUi.cbUser, FUi.edtPassword, FUi.cbRemote})
-        w->setStyleSheet(edits);
+        w->setStyleSheet(QStringLiteral("* { background: %1; color: %2; } *:disabled { background: %3; color: %4; }")
+                             .arg(ColorCss(app->EditColor), ColorCss(app->EditFontColor), offBase, offText));
     FUi.pnlPicture->setStyleSheet(
         QStringLiteral("QFrame#pnlPicture { background: %1; }").arg(ColorCss(app->PictureColor)));
     FUi.imgPicture->SetFit(app->ImageProportional, app->ImageStretch);

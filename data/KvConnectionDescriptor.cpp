@@ -511,11 +511,10 @@ void TKvConnectionDescriptor::Disconnect()
                         BeforeDisconnect(db);
                     quietly([db] { db->Close(); });
                 }
-                if (FBDEDatabaseOwned) {
-                    delete db;
-                    FBDEDatabase = nullptr;
-                    FBDEDatabaseOwned = false;
-                }
+                // The database object stays for the next connect, which opens it again: the
+                // message store, the log, the scripts and the open windows hold it and follow a
+                // reconnect only so (freed here, they were left with none until the program
+                // started again). It goes with the descriptor.
             }
             if (FTmpParamsSaved) {
                 FTmpParamsSaved = false;

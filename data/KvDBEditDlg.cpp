@@ -361,10 +361,20 @@ bool TKvDBCell::CloseLookUp()
 
 TKvDBTabSheet::TKvDBTabSheet(QWidget* AParent) : QWidget(AParent)
 {
-    // A blank strip along the top and one along the left of the page.
-    auto* layout = new QVBoxLayout(this);
+    // A blank strip along the top and one along the left of the page, of the face the room of
+    // the fields has: the tab widget's pane would show through them in a colour of its own (and
+    // the tab widget takes the filling off its pages themselves, so the strips are on a face of
+    // their own).
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* face = new QWidget(this);
+    face->setObjectName(QStringLiteral("Face"));
+    face->setAutoFillBackground(true);
+    face->setBackgroundRole(QPalette::Window);
+    outer->addWidget(face);
+    auto* layout = new QVBoxLayout(face);
     layout->setContentsMargins(40, 20, 0, 0);
-    FUi.ScrollBox = new QScrollArea(this);
+    FUi.ScrollBox = new QScrollArea(face);
     FUi.ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     FUi.ScrollBox->setFrameShape(QFrame::NoFrame);
     FUi.ScrollBox->setWidgetResizable(true);

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,6 +48,78 @@
 #include <algorithm>
 
 namespace {
+
+// A tool bar that wraps its buttons onto more rows where one row has no room: every command
+// stays in sight at the form's size (a plain tool bar hides the rest behind its extension).
+class TWrapLayout : public QLayout {
+public:
+    explicit TWrapLayout(QWidget* AParent) : QLayout(AParent) { setContentsMargins(0, 0, 0, 0); setSpacing(2); }
+    ~TWrapLayout() override { qDeleteAll(FItems); }
+    void addItem(QLayoutItem* AItem) override { FItems.append(AItem); }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem* itemAt(int AIndex) const override { return FItems.value(AIndex); }
+    QLayoutItem* takeAt(int AIndex) override
+    {
+        return AIndex >= 0 && AIndex < FItems.size() ? FItems.takeAt(AIndex) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int AWidth) const override { return Place(QRect(0, 0, AWidth, 0), false); }
+    void setGeometry(const QRect& ARect) override
+    {
+        QLayout::setGeometry(ARect);
+        Place(ARect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : FItems)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int Place(const QRect& ARect, bool AMove) const
+    {
+        const QRect r = ARect.marginsRemoved(contentsMargins());
+        int x = r.x(), y = r.y(), line = 0;
+        for (QLayoutItem* item : FItems) {
+            const QSize hint = item->sizeHint();
+            if (x > r.x() && x + hint.width() > r.right() + 1) {
+                x = r.x();
+                y += line + spacing();
+                line = 0;
+            }
+            if (AMove)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + spacing();
+            line = std::max(line, hint.height());
+        }
+        return y + line - ARect.y() + contentsMargins().bottom();
+    }
+    QList<QLayoutItem*> FItems;
+};
+
+// The commands as flat buttons in rows that wrap.
+QWidget* WrappingBar(QWidget* AParent, const QList<QAction*>& AActions)
+{
+    auto* bar = new QWidget(AParent);
+    auto* layout = new TWrapLayout(bar);
+    for (QAction* a : AActions) {
+        auto* b = new QToolButton(bar);
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        b->setObjectName(QStringLiteral("btn") + a->objectName().mid(3));
+        layout->addWidget(b);
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    bar->setSizePolicy(policy);
+    return bar;
+}
+
 const QStringList& TypeNames()
 {
     static const QStringList names{QStringLiteral("Word"), QStringLiteral("Excel"), QStringLiteral("HTML"),
@@ -274,6 +347,9 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
 {
     auto* general = new QWidget;
     auto* g = new QVBoxLayout(general);
+    // Close margins throughout, as the editor's own size has to hold every group.
+    g->setContentsMargins(6, 6, 6, 6);
+    g->setSpacing(4);
     auto* top = new QHBoxLayout;
     FUi.cbxTypeReport = new QComboBox(general);
     FUi.cbxTypeReport->setObjectName(QStringLiteral("cbxTypeReport"));
@@ -295,6 +371,8 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
 
     auto* templ = new QGroupBox(QStringLiteral("Шаблон"), general);
     auto* t = new QVBoxLayout(templ);
+    t->setContentsMargins(6, 4, 6, 4);
+    t->setSpacing(4);
     FUi.edtTemplate = new TKvComboEdit(templ);
     FUi.edtTemplate->setObjectName(QStringLiteral("edtTemplate"));
     FUi.edtTemplate->SetEditType(TKvComboEdit::etSimple);
@@ -303,15 +381,20 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.edtNewFile->setObjectName(QStringLiteral("edtNewFile"));
     FUi.edtNewFile->SetEditType(TKvComboEdit::etSimple);
     FUi.edtNewFile->SetCaption(QStringLiteral("Путь к новому файлу"));
-    // The paths' captions stand above their edits, in room the layout keeps for them.
+    // The paths' captions stand above their edits, in room the layout keeps for them; the two
+    // paths side by side, so that the sources below keep room for their rows.
+    auto* paths = new QHBoxLayout;
     for (TKvComboEdit* e : {FUi.edtTemplate, FUi.edtNewFile}) {
         // File edits: their buttons show the file picture, though they choose through their own
         // handler below.
         e->Button()->setIcon(KvPicture(QStringLiteral("EDIT_OPEN")));
         e->SetLabelPosition(TKvComboEdit::lpAbove);
-        t->addSpacing(KvCalculateLetterHeight(e->font()) + e->LabelSpacing());
-        t->addWidget(e);
+        auto* path = new QVBoxLayout;
+        path->addSpacing(KvCalculateLetterHeight(e->font()) + e->LabelSpacing());
+        path->addWidget(e);
+        paths->addLayout(path, 1);
     }
+    // The three small buttons stand beside the paths, at the level of their edits.
     auto* small = new QHBoxLayout;
     auto smallButton = [&](const QString& AName, const QString& AHint, const QString& APicture) {
         auto* b = new QToolButton(templ);
@@ -329,18 +412,24 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
         smallButton(QStringLiteral("btnCheckNewPath"), QStringLiteral("Проверить путь"), QStringLiteral("document-preview"));
     QToolButton* btnOpenFile =
         smallButton(QStringLiteral("btnOpenFile"), QStringLiteral("Открыть файл"), QStringLiteral("document-open"));
-    small->addStretch();
-    t->addLayout(small);
+    auto* beside = new QVBoxLayout;
+    beside->addStretch();
+    beside->addLayout(small);
+    auto* row = new QHBoxLayout;
+    row->addLayout(paths, 1);
+    row->addLayout(beside);
+    t->addLayout(row);
     g->addWidget(templ);
 
     auto* sources = new QGroupBox(QStringLiteral("Источники"), general);
     auto* s = new QVBoxLayout(sources);
+    s->setContentsMargins(6, 4, 6, 4);
+    s->setSpacing(4);
     FUi.lbxExternal = new QListWidget(sources);
     FUi.lbxExternal->setObjectName(QStringLiteral("lbxExternal"));
     FUi.lbxExternal->setEnabled(false);
-    FUi.lbxExternal->setMaximumHeight(60);
-    s->addWidget(FUi.lbxExternal);
-    auto* sourceBar = new QToolBar(sources);
+    // The external data sets beside the sources grid, so that the grid keeps the group's height.
+    FUi.lbxExternal->setFixedWidth(150);
     FUi.actSourceConfig = MakeAction(QStringLiteral("actSourceConfig"), QStringLiteral("Настроить"),
                                      QStringLiteral("Настроить источник"), {}, [this] { SourceConfigExecute(); });
     FUi.actSourceAdd = MakeAction(QStringLiteral("actSourceAdd"), QStringLiteral("Добавить"),
@@ -354,10 +443,9 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
                    QStringLiteral("Подчинить источник"), {}, [this] { SourceSubordinateExecute(); });
     FUi.actSourceRelease = MakeAction(QStringLiteral("actSourceRelease"), QStringLiteral("Освободить"),
                                       QStringLiteral("Освободить источник"), {}, [this] { SourceReleaseExecute(); });
-    for (QAction* a : {FUi.actSourceConfig, FUi.actSourceAdd, FUi.actSourceDelete, FUi.actSourceRename,
-                       FUi.actSourceSubordinate, FUi.actSourceRelease})
-        sourceBar->addAction(a);
-    s->addWidget(sourceBar);
+    const QList<QAction*> sourceCommands{FUi.actSourceConfig,    FUi.actSourceAdd,        FUi.actSourceDelete,
+                                         FUi.actSourceRename,    FUi.actSourceSubordinate, FUi.actSourceRelease};
+    s->addWidget(WrappingBar(sources, sourceCommands));
     FUi.grdSources = new QTableWidget(0, 2, sources);
     FUi.grdSources->setObjectName(QStringLiteral("grdSources"));
     FUi.grdSources->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Источник-мастер")});
@@ -365,19 +453,29 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.grdSources->setSelectionMode(QAbstractItemView::SingleSelection);
     FUi.grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FUi.grdSources->setContextMenuPolicy(Qt::ActionsContextMenu);
-    FUi.grdSources->addActions(sourceBar->actions());
-    s->addWidget(FUi.grdSources);
-    g->addWidget(sources);
+    FUi.grdSources->addActions(sourceCommands);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(FUi.lbxExternal);
+    lists->addWidget(FUi.grdSources, 1);
+    s->addLayout(lists, 1);
+    g->addWidget(sources, 1);
 
     auto* accel = new QGroupBox(QStringLiteral("Акселераторы"), general);
-    auto* a = new QFormLayout(accel);
+    // The check boxes in two columns, so that the sources keep room for their rows.
+    auto* a = new QGridLayout(accel);
+    a->setContentsMargins(6, 4, 6, 4);
+    a->setSpacing(4);
     FUi.edtSheets = new QLineEdit(accel);
     FUi.edtSheets->setObjectName(QStringLiteral("edtSheets"));
-    a->addRow(QStringLiteral("Cтраницы"), FUi.edtSheets);
+    auto* sheets = new QHBoxLayout;
+    sheets->addWidget(new QLabel(QStringLiteral("Cтраницы"), accel));
+    sheets->addWidget(FUi.edtSheets, 1);
+    int checks = 0;
     auto check = [&](const QString& AName, const QString& ACaption) {
         auto* c = new QCheckBox(ACaption, accel);
         c->setObjectName(AName);
-        a->addRow(c);
+        a->addWidget(c, 1 + checks / 2, checks % 2);
+        ++checks;
         return c;
     };
     FUi.chkCheckedTag = check(QStringLiteral("chkCheckedTag"), QStringLiteral("Пропуск не используемых тэгов"));
@@ -387,6 +485,8 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.chkDeleteGroup = check(QStringLiteral("chkDeleteGroup"), QStringLiteral("Удалять строки группировки"));
     FUi.chkDeleteGroup->setTristate(true);
     FUi.chkAskFileName = check(QStringLiteral("chkAskFileName"), QStringLiteral("Спрашивать имя файла для замены"));
+    // The sheets' edit takes the place left beside the last check box.
+    a->addLayout(sheets, 1 + checks / 2, checks % 2);
     g->addWidget(accel);
 
     connect(btnCheckTemplate, &QToolButton::clicked, this, [this] { KvGuard([&] { CheckPath(true); }); });
@@ -416,7 +516,6 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
 {
     auto* fields = new QWidget;
     auto* f = new QVBoxLayout(fields);
-    auto* fieldBar = new QToolBar(fields);
     FUi.actWizard =
         MakeAction(QStringLiteral("actWizard"), QStringLiteral("Запустить мастер"), QStringLiteral("Запустить мастер"),
                    QKeySequence(Qt::Key_F10), [this] { WizardExecute(); });
@@ -479,12 +578,12 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
     FUi.actGroup =
         MakeAction(QStringLiteral("actGroup"), QStringLiteral("Группировать"), QStringLiteral("Группировать"),
                    QKeySequence(Qt::CTRL | Qt::Key_G), [this] { RollExecute(true); });
-    for (QAction* act :
-         {FUi.actWizard, FUi.actFillFields, FUi.actEraseFields, FUi.actAddSourceTags, FUi.actDeleteSourceTags,
-          FUi.actImportFields, FUi.actExportFields, FUi.actAddField, FUi.actAddFieldBySample, FUi.actDeleteField,
-          FUi.actLineUp, FUi.actLineDown, FUi.actEditTemplate, FUi.actInsertTag, FUi.actRoll, FUi.actGroup})
-        fieldBar->addAction(act);
-    f->addWidget(fieldBar);
+    const QList<QAction*> fieldCommands{
+        FUi.actWizard,   FUi.actFillFields,         FUi.actEraseFields,  FUi.actAddSourceTags, FUi.actDeleteSourceTags,
+        FUi.actImportFields, FUi.actExportFields,   FUi.actAddField,     FUi.actAddFieldBySample, FUi.actDeleteField,
+        FUi.actLineUp,   FUi.actLineDown,           FUi.actEditTemplate, FUi.actInsertTag,    FUi.actRoll,
+        FUi.actGroup};
+    f->addWidget(WrappingBar(fields, fieldCommands));
     FUi.grdFields = new QTableWidget(0, 4, fields);
     FUi.grdFields->setObjectName(QStringLiteral("grdFields"));
     FUi.grdFields->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Поле"),
@@ -492,7 +591,7 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
     // The cell editor is always shown, as in the settings editors' grids.
     FUi.grdFields->setEditTriggers(QAbstractItemView::AllEditTriggers);
     FUi.grdFields->setContextMenuPolicy(Qt::ActionsContextMenu);
-    FUi.grdFields->addActions(fieldBar->actions());
+    FUi.grdFields->addActions(fieldCommands);
     // The source column picks from the external data sets and the report's sources; the other
     // columns' ellipsis buttons run their choosers on the current row.
     FUi.grdFields->setItemDelegate(new TFieldGridDelegate(

@@ -171,6 +171,7 @@ struct TfrmUlvoConfiguration::Ui {
     TKvPicture* ApplicationPicture;
     QLabel* Label12;
     QLabel* Label5;
+    QCheckBox* CheckBox1; // the box of "Запомнить", as the login window has it
     QLabel* LabeledEdit2Label;
     QToolButton* SpeedButton2;
     QToolButton* SpeedButton3;
@@ -421,7 +422,13 @@ void TfrmUlvoConfiguration::BuildFront()
     fields->addWidget(ui->ComboBox2, 0, 1, 1, 2);
     fields->addWidget(ui->LabeledEdit2Label, 1, 0);
     fields->addWidget(ui->LabeledEdit2, 1, 1, 1, 2);
-    fields->addWidget(ui->Label5, 2, 0);
+    ui->CheckBox1 = Named(new QCheckBox(ui->Panel2), "CheckBox1");
+    ui->CheckBox1->setChecked(true);
+    auto* remember = new QHBoxLayout();
+    remember->setContentsMargins(0, 0, 0, 0);
+    remember->addWidget(ui->CheckBox1);
+    remember->addWidget(ui->Label5, 1);
+    fields->addLayout(remember, 2, 0);
     fields->addWidget(ui->SpeedButton2, 2, 1);
     fields->addWidget(ui->SpeedButton3, 2, 2);
     body->addLayout(fields);

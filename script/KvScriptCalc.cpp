@@ -1,12 +1,19 @@
 // The interpreter's interface: runs, variables, registered functions, preparation of a text.
 #include "script/KvScriptCalc_p.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/LongOperationsAll.h"
 #include "framework/text/Cp1251.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,6 +27,62 @@ std::function<bool()>& defaultPump()
     static std::function<bool()> pump;
     return pump;
 }
+
+// Counts the quit requests the application takes, so that a run whose pump met one ends.
+class TQuitWatch : public QObject {
+public:
+    // Called on the interface thread only.
+    static quint64 Count()
+    {
+        static QPointer<TQuitWatch> watch;
+        if (!watch) {
+            watch = new TQuitWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+        return quits();
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AObject == QCoreApplication::instance() && AEvent->type() == QEvent::Quit)
+            ++quits();
+        return false;
+    }
+
+private:
+    static quint64& quits()
+    {
+        static quint64 n = 0;
+        return n;
+    }
+};
+
+// The window messages waiting on the interface thread, dispatched until none is left; true when
+// a quit request came among them (the quit itself goes on: the program's event loops end).
+bool dispatchWindowMessages()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || QCoreApplication::closingDown())
+        return false;
+    const quint64 quits = TQuitWatch::Count();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return TQuitWatch::Count() != quits;
+}
+
+// One Execute or Calc of an instance: refuses a second one that a window message dispatched by
+// the first would start on the same instance.
+struct TRunGuard {
+    TRunGuard(bool APumping, int& ARuns) : FRuns(ARuns)
+    {
+        if (APumping)
+            throw EKvException(QStringLiteral("The interpreter is already running a script"));
+        ++FRuns;
+    }
+    ~TRunGuard() { --FRuns; }
+    int& FRuns;
+};
 
 std::string toCp1251(const QString& s)
 {
@@ -146,7 +209,15 @@ void TKvScriptCalc::SlowPump()
         return;
     d->lastPump = now;
     auto& pump = defaultPump();
-    if (pump && pump())
+    d->pumping = true;
+    struct Reset {
+        bool& f;
+        ~Reset() { f = false; }
+    } reset{d->pumping};
+    if (pump ? pump() : dispatchWindowMessages())
+        BlockCmd = tEXIT;
+    // A stop request of a message handler ends the run at once.
+    if (Stop.load(std::memory_order_relaxed))
         BlockCmd = tEXIT;
 }
 
@@ -247,6 +318,11 @@ bool TKvScriptCalc::Execute(const QString& S) { return Execute(toCp1251(S)); }
 
 bool TKvScriptCalc::Execute(const std::string& S)
 {
+    TRunGuard running(d->pumping, d->runs);
+    // The outermost run stops with the program's end, which waits for it.
+    std::optional<TKvStoppableRun> stoppable;
+    if (d->runs == 1)
+        stoppable.emplace([this] { Stop = true; });
     Clear();
     StackBase guard(d->stackBase, d->stackFloor);
     if (d->procDepth == 0)
@@ -280,6 +356,7 @@ bool TKvScriptCalc::Execute(const std::string& S)
 
 bool TKvScriptCalc::Calc(const std::string& S, TVar& R)
 {
+    TRunGuard running(d->pumping, d->runs);
     R.Num = 0;
     StackBase guard(d->stackBase, d->stackFloor);
     if (!d->prog)

@@ -181,8 +181,10 @@ public:
     }
     [[noreturn]] static void ExtToIntFault();
 
-    // The message pump used when ProcessProc is empty: called at most every 20 ms of a run; it
-    // dispatches the thread's waiting events and gives true when it took a quit request.
+    // The message pump used when ProcessProc is empty, called at most every 20 ms of a run: by
+    // default it dispatches the interface thread's waiting window messages (a quit among them
+    // ends the run); a host may put its own in place. It gives true when the run is to end.
+    // Message handlers may set Stop; they may not start a run on the same instance.
     static void SetDefaultPump(std::function<bool()> pump);
 
     // Reads a USES or INCLUDE file: gives false with a system error number when it cannot.

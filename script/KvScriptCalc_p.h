@@ -290,6 +290,8 @@ struct TKvScriptCalc::Private {
     std::vector<std::string> includeStack;
     unsigned pumpTick = 0;
     std::chrono::steady_clock::time_point lastPump;
+    bool pumping = false; // window messages of this instance's run are being dispatched
+    int runs = 0;         // Execute and Calc calls under way (a host function may nest one)
     TKvScriptVarSlot* resultSlot = nullptr;
     std::vector<TKvScriptValue> finals; // final parameter values of the returning procedure
     bool fastCallsOff = false; // a numeric call gave up during this run: calls take the general way

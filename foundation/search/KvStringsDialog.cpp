@@ -1,6 +1,8 @@
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/ui/PlainText.h"
 
+#include <algorithm>
+
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 
@@ -75,7 +77,11 @@ TKvStringsDialog::TKvStringsDialog(QWidget* parent) : QDialog(parent)
     FUi.memHint->setObjectName(QStringLiteral("memHint"));
     FUi.memHint->setReadOnly(true);
     FUi.memHint->setFrameShape(QFrame::NoFrame);
+    // A memo without scroll bars on the panel's left, as high as the panel.
+    FUi.memHint->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FUi.memHint->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FUi.memHint->setGeometry(5, 4, 137, 30);
+    FUi.pnlButtons->installEventFilter(this);
     FUi.memHint->setBackgroundRole(QPalette::Button);
     FUi.memHint->viewport()->setBackgroundRole(QPalette::Button);
     layout->addWidget(FUi.pnlButtons);
@@ -104,6 +110,8 @@ QString TKvStringsDialog::ShortHint(const QString& description)
 
 bool TKvStringsDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FUi.pnlButtons && event->type() == QEvent::Resize)
+        FUi.memHint->setGeometry(5, 4, 137, std::max(FUi.pnlButtons->height() - 8, 16));
     if (watched == FUi.TreeView1->viewport() && event->type() == QEvent::MouseMove) {
         if (QTreeWidgetItem* item = FUi.TreeView1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
             ShowDescription(item);

@@ -8,6 +8,7 @@
 #include "framework/text/FormatSettings.h"
 
 #include <QHash>
+#include <QList>
 
 namespace {
 
@@ -15,6 +16,12 @@ QHash<QObject*, TLongOperation*>& RunningOps()
 {
     static QHash<QObject*, TLongOperation*> ops;
     return ops;
+}
+
+QList<TKvStoppableRun*>& StoppableRuns()
+{
+    static QList<TKvStoppableRun*> runs;
+    return runs;
 }
 
 int gBusyCount = 0;
@@ -70,12 +77,26 @@ TLongOperation::~TLongOperation()
 
 TLongOperation* TLongOperation::Running(QObject* window) { return RunningOps().value(window, nullptr); }
 
-bool KvAnyLongOperationRunning() { return !RunningOps().isEmpty(); }
+bool KvAnyLongOperationRunning() { return !RunningOps().isEmpty() || !StoppableRuns().isEmpty(); }
 
 void KvInterruptLongOperations()
 {
     for (TLongOperation* op : std::as_const(RunningOps()))
         op->Interrupt();
+    const QList<TKvStoppableRun*> runs = StoppableRuns();
+    for (TKvStoppableRun* run : runs)
+        if (StoppableRuns().contains(run))
+            run->Stop();
+}
+
+TKvStoppableRun::TKvStoppableRun(std::function<void()> AStop) : FStop(std::move(AStop)) { StoppableRuns().append(this); }
+
+TKvStoppableRun::~TKvStoppableRun() { StoppableRuns().removeOne(this); }
+
+void TKvStoppableRun::Stop()
+{
+    if (FStop)
+        FStop();
 }
 
 bool TLongOperation::RequestStop(QObject* window)

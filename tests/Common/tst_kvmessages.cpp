@@ -336,7 +336,7 @@ private slots:
         KV_REQUIRE_FB_SERVER();
         TMessages m(QStringLiteral("Firebird 3.0"), QStringLiteral("anna"));
         KV_EXPECT_THROW(m.Adapter.SendMessageToUser(m.Message(QStringLiteral("off"), int(TMessageType::mtShutdown)), QStringLiteral("boris")),
-                        EKvMessage, KvMessageText::ShutdownRefused);
+                        EKvMessage, QStringLiteral("Сообщение о завершении работы может отправить только администратор"));
         m.Adapter.SetAdminMode(true);
         m.Adapter.SetUser(QStringLiteral("administrator"));
         m.Adapter.SendMessageToUser(m.Message(QStringLiteral("off"), int(TMessageType::mtShutdown)), QStringLiteral("anna"));
@@ -674,6 +674,89 @@ private slots:
         QCOMPARE(notices, 0);
     }
 
+    // The reader as the program runs it, on the facade of a message store: the check runs on the
+    // interface thread, where a notice's handler reads the facade; an interface thread kept busy
+    // over several periods gets one check afterwards, not one for every period it missed; a
+    // message read ends the notices; a reader destroyed while its check waits for the interface
+    // thread ends without it.
+    void readerOnTheFacade()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
+        {
+            QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
+            db.Open();
+            QString text = QString::fromUtf8(script.readAll());
+            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+            for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!sql.trimmed().isEmpty())
+                    db.ExecDirect(sql.trimmed());
+            db.Close();
+        }
+        TADOConnection connection;
+        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+        connection.Open();
+        TKvMessageAdapter a;
+        a.SetConnection(&connection);
+        a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
+        a.SetUser(QStringLiteral("anna"));
+        a.Prepare();
+        TKvMessage* m = a.CreateMessage();
+        m->Text = QStringLiteral("Склад закрыт");
+        m->Code_Importance = 3;
+        m->Code_MessageType = 1;
+        a.SendMessageToUser(m, QStringLiteral("anna"));
+
+        auto* reader = new TKvMessageReader();
+        reader->SetAdapter(&a);
+        reader->SetPeriod(1);
+        int notices = 0;
+        QStringList read;
+        reader->OnNewMessages = [&](QObject*) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            ++notices;
+            TDataSet* unread = a.GetUnreadedMessages();
+            read << unread->FieldByName(QStringLiteral("Text"))->AsString();
+        };
+        reader->Start();
+        QTRY_VERIFY_WITH_TIMEOUT(notices > 0, 10000);
+        QCOMPARE(read.first(), QStringLiteral("Склад закрыт"));
+
+        // The interface thread busy for four periods (a long statement of the server's).
+        QThread::sleep(4);
+        const int before = notices;
+        QCoreApplication::processEvents();
+        QVERIFY2(notices - before <= 1, qPrintable(QString::number(notices - before)));
+
+        {
+            TKvMessageReaderPause pause(reader);
+            a.ReadAllMessages();
+        }
+        QCoreApplication::processEvents();
+        const int afterRead = notices;
+        const int polls = reader->PollCount();
+        QTRY_VERIFY_WITH_TIMEOUT(reader->PollCount() >= polls + 2, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(notices, afterRead);
+
+        // A new message; the check comes and waits for this thread, which is not listening.
+        m = a.CreateMessage();
+        m->Text = QStringLiteral("Склад открыт");
+        m->Code_Importance = 3;
+        m->Code_MessageType = 1;
+        a.SendMessageToUser(m, QStringLiteral("anna"));
+        const int waiting = reader->PollCount();
+        for (int i = 0; i < 600 && reader->PollCount() <= waiting; ++i)
+            QThread::msleep(50);
+        QVERIFY(reader->PollCount() > waiting);
+        delete reader;
+        QCoreApplication::processEvents();
+        QCOMPARE(notices, afterRead);
+        connection.Close();
+    }
+
     // ---- dialogs ----
 
     void composeDialog_data()
@@ -719,6 +802,14 @@ private slots:
         QVERIFY(aim->isEnabled());
         text->setPlainText(QStringLiteral("Строка 1\nСтрока 2"));
         QCOMPARE(dlg.MessageText(), QStringLiteral("Строка 1\r\nСтрока 2\r\n"));
+        // Typed, with Enter after each line: the same two lines, no empty third one.
+        text->clear();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("Line 1"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, QStringLiteral("Line 2"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(dlg.MessageText(), QStringLiteral("Line 1\r\nLine 2\r\n"));
         text->setPlainText(QString(300, QLatin1Char('a')));
         QCOMPARE(text->toPlainText().size(), 255);
         // Tab in the message goes on to the link, as in the other fields, and leaves the text as

@@ -30,6 +30,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTimer>
+#include <QHash>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -575,6 +576,47 @@ private slots:
         auto dlg2 = NewDialog(free.get());
         QVERIFY(KvChild<QComboBox>(dlg2.get(), "cbRemote")->isEnabled());
         QVERIFY(KvChild<QToolButton>(dlg2.get(), "btnRemote")->isEnabled());
+    }
+
+    // A control the login window switches off looks switched off, though the configuration
+    // colours the edit boxes and the letters: under /REMOTE the configuration box and its button,
+    // in the administrator-only login the user box. Each is drawn otherwise than an edit box of
+    // the same colours that is on.
+    void switchedOffControlsLookSwitchedOff()
+    {
+        auto dominant = [](QWidget* AWidget) {
+            const QImage shot = AWidget->grab().toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            QRgb best = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(best))
+                    best = it.key();
+            return QColor(best).name();
+        };
+        auto app = NewApp(QStringLiteral("/REMOTE REMOTEPATH=") + FCfgB);
+        auto dlg = NewDialog(app.get());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        auto* remote = KvChild<QComboBox>(dlg.get(), "cbRemote");
+        auto* user = KvChild<QComboBox>(dlg.get(), "cbUser");
+        QVERIFY(!remote->isEnabled() && user->isEnabled());
+        QVERIFY2(dominant(remote) != dominant(user), qPrintable(dominant(remote)));
+        auto* button = KvChild<QToolButton>(dlg.get(), "btnRemote");
+        const QImage off = button->grab().toImage();
+        button->setEnabled(true);
+        QVERIFY(off != button->grab().toImage());
+
+        auto admin = NewApp();
+        auto adminOnly = NewDialog(admin.get(), true);
+        adminOnly->show();
+        QVERIFY(QTest::qWaitForWindowExposed(adminOnly.get()));
+        auto* adminUser = KvChild<QComboBox>(adminOnly.get(), "cbUser");
+        QVERIFY(!adminUser->isEnabled());
+        QVERIFY2(dominant(adminUser) != dominant(KvChild<QLineEdit>(adminOnly.get(), "edtPassword")),
+                 qPrintable(dominant(adminUser)));
     }
 
     void configurationListGainsIdentifiersFromTheCounter()

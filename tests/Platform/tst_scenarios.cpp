@@ -35,6 +35,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/search/TsSearch.h"
 #include "framework/core/Application.h"
+#include "framework/core/LongOperationsAll.h"
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
@@ -55,6 +56,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
@@ -989,6 +991,128 @@ private slots:
         QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid, QStringLiteral("Товар"), QStringLiteral("Калькулятор настольный")));
     }
 
+    // The edit dialog's page is one face: the strips above and to the left of the fields are
+    // drawn as the room below them, not as a blank band of another colour.
+    void editDialogPageIsOneFace()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        TKvDBWeelGrid* lines = FocusGrid(KvChild<TKvDBGrid>(f, "DetailDataView"));
+        lines->setCurrentIndex(lines->model()->index(0, 1));
+        QColor strip, below, face;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrAbort);
+            auto* box = d->findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+            if (!box)
+                return int(mrAbort);
+            const QImage shot = KvShots::Grab(d);
+            const QWidget* page = box->parentWidget();
+            strip = shot.pixelColor(page->mapTo(d, QPoint(8, 8)));
+            const QWidget* view = box->viewport();
+            below = shot.pixelColor(view->mapTo(d, QPoint(view->width() / 2, view->height() - 4)));
+            face = d->palette().color(QPalette::Window);
+            return int(mrCancel);
+        });
+        QTest::keyClick(lines, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(strip.name(), below.name());
+        QCOMPARE(strip.name(), face.name());
+    }
+
+    // A long script of the lines (the goods' price script made to loop for half a minute) leaves
+    // the program alive while it runs: the edit dialog's timers fire and the dialog repaints, and
+    // the program's stop request (its end's) ends the script where it stands, so its last
+    // statement, the price, never runs.
+    void longScriptLeavesTheProgramAlive()
+    {
+        {
+            TKvIniFile scripts(FDemo + QStringLiteral("/config/metascript.ini"));
+            QCOMPARE(scripts.ReadString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT3_NAME"), QString()),
+                     QStringLiteral("LINE_PRICE"));
+            scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT3_TEXT"),
+                                QStringLiteral("IF Pos('-', '[PRICE]') = 1 THEN<RETURN_0013>BEGIN<RETURN_0013>"
+                                               "  T := Now;<RETURN_0013>  I := 0;<RETURN_0013>  WHILE Now - T < 0.0003 DO<RETURN_0013>"
+                                               "    I := I + 1;<RETURN_0013>  FIELD.PRICE := '4321'<RETURN_0013>END;"));
+            scripts.UpdateFile();
+        }
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
+        QVERIFY(row >= 0);
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        TKvDBWeelGrid* lines = FocusGrid(KvChild<TKvDBGrid>(f, "DetailDataView"));
+        lines->setCurrentIndex(lines->model()->index(0, 1));
+
+        // Paints of the price box, counted from the moment the running script is seen.
+        struct TPaints : QObject {
+            int Count = 0;
+            bool eventFilter(QObject*, QEvent* AEvent) override
+            {
+                if (AEvent->type() == QEvent::Paint)
+                    ++Count;
+                return false;
+            }
+        } paints;
+        QString priceWhileRunning, priceAfter;
+        int paintsWhileRunning = -1;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* goods = d->findChild<QComboBox*>(QStringLiteral("edtGOODSNAME"));
+            QLineEdit* price = FieldEdit(d, "PRICE");
+            if (!goods || !price)
+                return int(mrAbort);
+            price->installEventFilter(&paints);
+            // A watch that fires every few milliseconds: once it sees the price the goods' choice
+            // gives (the script is running on it), the box is asked to repaint; on its next turn
+            // the script is asked to stop.
+            QTimer watch;
+            watch.setInterval(5);
+            int seenAt = -1;
+            connect(&watch, &QTimer::timeout, d, [&] {
+                if (seenAt < 0) {
+                    if (!price->text().startsWith(QLatin1Char('-')))
+                        return;
+                    priceWhileRunning = price->text();
+                    seenAt = paints.Count;
+                    price->update();
+                    return;
+                }
+                if (paints.Count == seenAt)
+                    return;
+                paintsWhileRunning = paints.Count - seenAt;
+                watch.stop();
+                KvInterruptLongOperations();
+            });
+            watch.start();
+            goods->setFocus();
+            QTest::mouseClick(goods, Qt::LeftButton);
+            if (!PickByName(goods, QStringLiteral("Калькулятор настольный")))
+                return int(mrAbort);
+            watch.stop();
+            priceAfter = price->text();
+            return int(mrCancel);
+        });
+        QTest::keyClick(lines, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(priceWhileRunning.startsWith(QLatin1Char('-')), qPrintable(priceAfter));
+        QVERIFY(paintsWhileRunning > 0);
+        QVERIFY2(!priceAfter.contains(QStringLiteral("4321")), qPrintable(priceAfter));
+        // The line is as it was.
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM ORDER_LINES WHERE PRICE = 4321")), QStringList{QStringLiteral("0")});
+    }
+
     // A line's goods take their price from the script of the lines also after another window has
     // opened and closed: the script runs against the orders window, never the closed one, and the
     // line is saved with the price of the price list.
@@ -1310,6 +1434,57 @@ private slots:
         const QImage shot = KvShots::Grab(FForm);
         const QRect r = list->visualItemRect(shown).adjusted(2, 2, -2, -2);
         QVERIFY(KvShots::HasInk(shot, QRect(list->viewport()->mapTo(FForm, r.topLeft()), r.size())));
+    }
+
+    // The region, made a variable that restarts the work, is chosen from "Сервис → Регион работы":
+    // the connections reconnect, and the messages go on: one sent after it is in the store.
+    void messageSentAfterTheConnectionsReconnect()
+    {
+        {
+            TKvIniFile vars(FDemo + QStringLiteral("/config/envvar.ini"));
+            QCOMPARE(vars.ReadString(QStringLiteral("ENVIRONMENT"), QStringLiteral("VARNAME_Line_0"), QString()),
+                     QStringLiteral("РЕГИОН"));
+            vars.WriteString(QStringLiteral("ENVIRONMENT"), QStringLiteral("VAR_TYPE_Line_0"), QStringLiteral("Рестаровая"));
+            vars.UpdateFile();
+        }
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        FForm->SetShowInfoPanel(true);
+        TKvEnvironmentPanel* panel = FForm->EnvPanel();
+        QVERIFY(panel && KvChild<QToolButton>(panel, "btnSend"));
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+            d->show();
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+            const auto found = tree ? tree->findItems(QStringLiteral("Урал"), Qt::MatchExactly) : QList<QTreeWidgetItem*>();
+            if (found.isEmpty())
+                return int(mrAbort);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+            return ClickOk(d);
+        });
+        ChooseFromMenu(QStringLiteral("Сервис"), QStringLiteral("Регион работы"));
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(FForm->windowTitle().contains(QStringLiteral("Урал")), qPrintable(FForm->windowTitle()));
+
+        const QString text = QStringLiteral("После смены региона");
+        ExpectMessageTo(*FDialogs, QStringLiteral("viewer"), text);
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnSend"), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        const QString store = FDemo + QStringLiteral("/data/messages.sqlite");
+        QCOMPARE(SqliteRows(store, QStringLiteral("SELECT COUNT(*) FROM ULVO_MESSAGE WHERE AIM = 'viewer' AND ATEXT LIKE '%1%'")
+                                       .arg(text)),
+                 QStringList{QStringLiteral("1")});
+        // The panel's own reading of the store goes on too.
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnRefresh"), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        // The orders window, opened anew after the restart, reads its orders.
+        auto* orders = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        if (!orders)
+            orders = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        QVERIFY(orders);
+        QVERIFY(KvChild<TKvDBGrid>(orders, "Component")->DBGrid->model()->rowCount() > 0);
     }
 
     // The administrator writes to the manager and then works as the manager: the panel lists the

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -108,6 +109,47 @@ private slots:
             return false;
         }));
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // At the editor's own size every command of the fields' page is in sight, none behind an
+    // extension button, and the sources grid shows several rows of sources.
+    void editorsSizeShowsEveryCommandAndTheSources()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        for (const char* name : {"Head", "Lines", "Goods", "Customers", "Prices"})
+            r.AddMetaSource(name);
+        QStringList hidden;
+        int sourceRows = 0;
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show();
+            if (!QTest::qWaitForWindowExposed(f))
+                return false;
+            [&] { QCOMPARE(f->size(), QSize(640, 520)); }();
+            auto* grid = KvChild<QTableWidget>(f, "grdSources");
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(row, 0))))
+                    ++sourceRows;
+            auto* pages = KvChild<QTabWidget>(f, "PageControl");
+            pages->setCurrentIndex(1);
+            QApplication::processEvents();
+            for (const char* name : {"actWizard", "actFillFields", "actEraseFields", "actAddSourceTags",
+                                     "actDeleteSourceTags", "actImportFields", "actExportFields", "actAddField",
+                                     "actAddFieldBySample", "actDeleteField", "actLineUp", "actLineDown",
+                                     "actEditTemplate", "actInsertTag", "actRoll", "actGroup"}) {
+                auto* action = KvChild<QAction>(f, name);
+                bool shown = false;
+                for (QToolButton* b : pages->currentWidget()->findChildren<QToolButton*>())
+                    if (b->defaultAction() == action && b->isVisible()
+                        && f->rect().contains(QRect(b->mapTo(f, QPoint(0, 0)), b->size())))
+                        shown = true;
+                if (!shown)
+                    hidden << QLatin1String(name);
+            }
+            return false;
+        }));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(' ')));
+        QVERIFY2(sourceRows >= 3, qPrintable(QString::number(sourceRows)));
     }
 
     // Each path edit's button chooses its own path and shows a file picture; the three small

@@ -19,6 +19,7 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/platform/FileLock.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -1222,6 +1223,28 @@ private slots:
         QTest::newRow("window's swatch") << "StrokeWindow_color" << "StrokeWindow_color";
         QTest::newRow("picture's swatch") << "StrokePicture_color" << "StrokePicture_color";
     }
+    // The preview's "Запомнить" is the login window's: a check box with the label beside it.
+    void previewRemembersWithACheckBox()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        KvChild<QTabWidget>(w, "pgcMain")->setCurrentIndex(0);
+        auto* label = KvChild<QLabel>(w, "Label5");
+        QTRY_VERIFY(label->isVisible());
+        QCheckBox* box = nullptr;
+        for (QCheckBox* c : KvChild<QWidget>(w, "Panel2")->findChildren<QCheckBox*>())
+            if (c->isVisible())
+                box = c;
+        QVERIFY2(box, "no check box in the preview");
+        const QRect b(box->mapTo(w, QPoint(0, 0)), box->size());
+        const QRect l(label->mapTo(w, QPoint(0, 0)), label->size());
+        QVERIFY(b.right() <= l.left());
+        QVERIFY(b.top() < l.bottom() && l.top() < b.bottom());
+        QVERIFY(KvShots::HasInk(KvShots::Grab(w), b));
+    }
+
     void previewSamplesTakeTheDoubleClick()
     {
         if (!KvXPointer::HasXTest())

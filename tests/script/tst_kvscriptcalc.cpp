@@ -5,6 +5,7 @@
 #include "script/KvScriptCalc_p.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -62,6 +63,8 @@ private slots:
     void tokenFormAndCalc();
     void includeFiles();
     void stopAndPump();
+    void windowEventsBetweenStatements_data();
+    void windowEventsBetweenStatements();
     void floatingPointFault();
     void badInput_data();
     void badInput();
@@ -498,6 +501,42 @@ void TstKvScriptCalc::stopAndPump()
     QVERIFY(c.Execute(QStringLiteral("WHILE 1 DO X := X + 1;")));
     QCOMPARE(pumps, 2);
     TKvScriptCalc::SetDefaultPump(nullptr);
+}
+
+// Without a pump of the host's, a run dispatches the thread's waiting events itself: a timer's
+// handler runs while the script loops, cannot start a run of the same instance, and ends the run
+// where it stands by setting Stop or by a quit request.
+void TstKvScriptCalc::windowEventsBetweenStatements_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("a handler sets Stop") << false;
+    QTest::newRow("a quit request") << true;
+}
+
+void TstKvScriptCalc::windowEventsBetweenStatements()
+{
+    QFETCH(bool, quit);
+    TKvScriptCalc c;
+    bool fired = false;
+    QString refused;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        try {
+            c.Execute(QStringLiteral("Y := 1;"));
+        } catch (const std::exception& e) {
+            refused = QString::fromUtf8(e.what());
+        }
+        if (quit)
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        else
+            c.Stop = true;
+    });
+    QVERIFY(c.Execute(QStringLiteral("X := 0; WHILE X < 300000000 DO X := X + 1; DONE := 1;")));
+    QVERIFY(fired);
+    QVERIFY2(!refused.isEmpty(), "the handler ran the busy instance");
+    TVar v;
+    QVERIFY(!c.VarByName("Y", v));
+    QVERIFY(!c.VarByName("DONE", v));
 }
 
 void TstKvScriptCalc::floatingPointFault()

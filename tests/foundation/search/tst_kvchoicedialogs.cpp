@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -76,6 +77,7 @@ private slots:
     void stringsChooseByKeyboard();
     void stringsCancelKeepsIndex();
     void stringsHintShortensLongDescription();
+    void stringsHintTakesThePanelsHeight();
     void stringsOkHiddenWithoutChoose();
     void stringsEditDropsDescription();
     void stringsDeleteSelectsPrevious();
@@ -204,6 +206,36 @@ void TestKvChoiceDialogs::stringsHintShortensLongDescription()
     });
     int index = -1;
     QVERIFY(!dlg.ChooseString(index, values, QString()));
+}
+
+// The description beside the buttons has the panel's whole height and no scroll bars: a
+// procedure's description shows as many lines as the panel holds.
+void TestKvChoiceDialogs::stringsHintTakesThePanelsHeight()
+{
+    const QString longText = QStringLiteral("Открывает окно заказов рабочего периода с отбором по менеджеру и "
+                                            "по состоянию заказа, с итогами по сумме и количеству");
+    QStringList values{QStringLiteral("OPEN_ORDERS=") + longText, QStringLiteral("B=коротко")};
+    TKvStringsDialog dlg;
+    QRect hintRect, panelRect;
+    bool scrollBar = true;
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        ShowForInput(s);
+        HoverOver(KvChild<QTreeWidget>(s, "TreeView1"), 0);
+        auto* hint = KvChild<QPlainTextEdit>(s, "memHint");
+        // The memo lays its text out when events are handled, as the pointer's next move does.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        hintRect = hint->geometry();
+        panelRect = hint->parentWidget()->rect();
+        scrollBar = hint->verticalScrollBar()->isVisible() || hint->horizontalScrollBar()->isVisible();
+        return int(mrCancel);
+    });
+    int index = -1;
+    QVERIFY(!dlg.ChooseString(index, values, QStringLiteral("Выбор процедуры")));
+    QVERIFY(!scrollBar);
+    QVERIFY2(hintRect.top() <= panelRect.top() + 6 && hintRect.bottom() >= panelRect.bottom() - 6,
+             qPrintable(QStringLiteral("%1 in %2").arg(hintRect.height()).arg(panelRect.height())));
 }
 
 void TestKvChoiceDialogs::stringsOkHiddenWithoutChoose()
