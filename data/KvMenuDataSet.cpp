@@ -61,7 +61,9 @@ void TKvMenuDataSet::LoadFromFile(const QString& AFileName, const QString& ASect
 
 void TKvMenuDataSet::ClearData()
 {
-    if (Active())
+    // Whether the table is open, not the Active property as last set (the table is opened by
+    // FormDataSet, which does not set it).
+    if (TDataSet::Active())
         EmptyDataSet();
     FGroups.clear();
 }

@@ -193,6 +193,15 @@ bool TKvMSWordCut::CopyToScratch(const QString& ATarget, QString& AScratch) cons
     return ok;
 }
 
+namespace {
+
+QString OpenErrorText(const QString& AFile)
+{
+    return QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + AFile + QLatin1Char('\'');
+}
+
+} // namespace
+
 bool TKvMSWordCut::QuickCutWords()
 {
     bool exists = false;
@@ -283,19 +292,19 @@ bool TKvMSWordCut::QuickCutWords()
                 throw EKvException(KvSystemErrorText(work->errorString()));
             KvOffice::ConvertFile(scratch, fillFile);
         } catch (const std::exception& e) {
-            SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),
-                     QString::fromUtf8(e.what()));
+            SetError(OpenErrorText(KvShownPath(FDocument)), QString::fromUtf8(e.what()));
             return false;
         }
     }
 
-    // The copy is read as a document of the source's format, whatever name it was given.
+    // The copy is read as a document of the source's format, whatever name it was given. A
+    // document that cannot be opened here is the template itself (the copy under the chosen name
+    // is never made of it): the error names the template the user has to mend.
     TKvWordDocument document(fillFile, kind);
     try {
         document.Open();
     } catch (const std::exception& e) {
-        SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),
-                 QString::fromUtf8(e.what()));
+        SetError(OpenErrorText(KvShownPath(FDocument)), QString::fromUtf8(e.what()));
         return false;
     }
     TKvTagValues tags;
@@ -320,8 +329,7 @@ bool TKvMSWordCut::QuickCutWords()
         else
             Shell().OpenDocument(copy);
     } catch (const std::exception& e) {
-        SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),
-                 QString::fromUtf8(e.what()));
+        SetError(OpenErrorText(copy), QString::fromUtf8(e.what()));
         return false;
     }
     return true;

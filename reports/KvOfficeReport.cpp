@@ -128,6 +128,7 @@ void TKvOfficeReport::Execute()
             saved = RunActive();
         }
     } catch (const std::exception& e) {
+        DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);
     }
     // The filled copy was stored (or, stopped or failed, is dropped): the session keeps nothing.
@@ -156,6 +157,7 @@ void TKvOfficeReport::EditTemplate()
         OpenTemplate(DoParamReplace(FileName()));
         Show();
     } catch (const std::exception& e) {
+        DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);
         Close();
     }

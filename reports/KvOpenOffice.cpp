@@ -65,7 +65,7 @@ QString TKvOpenOffice::FileNameToURL(const QString& FileName)
     return QUrl::fromLocalFile(QFileInfo(KvResolvePath(name)).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
-bool TKvOpenOffice::OpenFile(const QString& AFileName)
+bool TKvOpenOffice::OpenFile(const QString& AFileName, bool AAsCopy)
 {
     if (!FConnected) {
         Dialogs().ShowMessage(QStringLiteral("OpenOffice не подключен"));
@@ -76,7 +76,7 @@ bool TKvOpenOffice::OpenFile(const QString& AFileName)
         Dialogs().ShowMessage(QStringLiteral("Такого файла не существует: ") + path);
         return false;
     }
-    Adopt(DocumentEngine()->OpenSheet(path));
+    Adopt(AAsCopy ? DocumentEngine()->OpenSheetCopy(path) : DocumentEngine()->OpenSheet(path));
     SetFileName(AFileName);
     if (FOfficeVisibleExport)
         FDocument->Show();

@@ -35,8 +35,9 @@ public:
     // Opens an existing document (hidden unless OfficeVisibleExport) and makes it the current one,
     // its first sheet the current one; FileName becomes AFileName. Not connected: the message
     // "OpenOffice не подключен"; no such file: "Такого файла не существует: " with the name; both
-    // answer false.
-    bool OpenFile(const QString& AFileName);
+    // answer false. AAsCopy: a private copy of the file is the document (a run's, which the user
+    // may watch fill without the file itself being the one shown).
+    bool OpenFile(const QString& AFileName, bool AAsCopy = false);
     // Stores a copy of the current document under AFileName in the format of its extension (one
     // the engine does not write: the format of the file opened last, or Calc's own), through a
     // scratch file beside it; FileName becomes AFileName. Without a document the message

@@ -776,14 +776,8 @@ void TKvRTFExport::SaveRTFToFile(bool AQuery, bool AOpen)
     if (!FGlobalPath.isEmpty() && !name.isEmpty())
         name = FGlobalPath + QLatin1Char('\\') + ExtractFileName(name);
     if (AQuery) {
-        // An output name that carries a folder of its own (the user's choice, as in a documentation
-        // profile) is proposed in that folder: starting in the documents folder regardless would
-        // drop the user's choice. A name without a folder, or placed by GlobalPath, starts there.
-        const QString folder = FGlobalPath.isEmpty() ? ExtractFileDir(name) : QString();
-        const QString chosen = Dialogs().SaveFileName(QStringLiteral("RTF Формат|*.rtf"),
-                                                      folder.isEmpty() || !QFileInfo(KvResolvePath(folder)).isDir()
-                                                          ? KvDocumentsFolder()
-                                                          : KvResolvePath(folder),
+        // The dialog starts in the user's documents with the output's file name proposed.
+        const QString chosen = Dialogs().SaveFileName(QStringLiteral("RTF Формат|*.rtf"), KvDocumentsFolder(),
                                                       QStringLiteral("rtf"), ExtractFileName(name));
         if (chosen.isEmpty())
             return;

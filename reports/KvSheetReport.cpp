@@ -540,6 +540,7 @@ void TKvSheetReport::CreateTemplate()
         Close();
         ShowOutput(StoreName(FileName()));
     } catch (const std::exception& e) {
+        DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);
         Close();
     }
@@ -577,16 +578,16 @@ void TKvOpenOfficeReport::SetVisible(bool AValue)
 void TKvOpenOfficeReport::Open()
 {
     Connect();
-    // A run fills its copy in the hidden session; the stored output is then shown by the desktop's
-    // program (a visible window would show the fill half done).
-    FOpenOffice->SetOfficeVisibleExport(false);
+    // "Отображать процесс": the run's copy fills in the visible session's window, as the user
+    // watches; else in the hidden session.
+    FOpenOffice->SetOfficeVisibleExport(VisibleExport());
     TKvSheetReport::Open();
 }
 
 void TKvOpenOfficeReport::OpenDoc(const QString& AFileName)
 {
     try {
-        FOpenOffice->OpenFile(AFileName);
+        FOpenOffice->OpenFile(AFileName, true);
     } catch (const KvOffice::EKvOfficeNotInstalled& e) {
         RaiseNotInstalled(e.Message());
     }
@@ -626,6 +627,7 @@ void TKvOpenOfficeReport::EditTemplate()
         OpenTemplate(DoParamReplace(FileName()));
         FOpenOffice->SetVisible(true);
     } catch (const std::exception& e) {
+        DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);
         Close();
     }

@@ -59,6 +59,7 @@ void TKvTextReport::Execute()
         Save();
     } catch (const std::exception& e) {
         failed = true;
+        DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);
         Close();
     }

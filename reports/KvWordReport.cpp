@@ -307,6 +307,7 @@ void TKvWordReport::CreateTemplate()
         Close();
         ShowOutput(PrepareFileName(FileName()));
     } catch (const std::exception& e) {
+        DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);
         Close();
     }

@@ -458,7 +458,8 @@ void TfrmProfileListEdit::WriteDataSourceDescription(TKvMetaSource* ASource, con
                                                                       : QStringLiteral("Параметр SQL-запроса");
     Row({QStringLiteral("Тип доступа к данным"), technology});
     Row({QStringLiteral("Алиас для BDE"), ASource->DataBaseName()});
-    Row({QStringLiteral("Строка соединения для ADO"), ASource->GetConnectionString()});
+    // The source's own definition, not what the alias would give it.
+    Row({QStringLiteral("Строка соединения для ADO"), m->ConnectionString});
     Row({QStringLiteral("Тип источника"), dataType});
     Row({QStringLiteral("Фильтр: поле в ведущей таблице"), m->DetailFieldNameFrom});
     Row({QStringLiteral("Фильтр: поле в детализирующей таблице"), m->DetailFieldNameTo});

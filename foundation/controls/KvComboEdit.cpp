@@ -267,10 +267,8 @@ void TKvComboEdit::Execute(QObject* Sender)
         break;
     }
     case etDirectory: {
-        // The folder the edit names (as it resolves), else InitialDir.
-        const QString current = ResolvedPath(Text().trimmed());
-        const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога"),
-                                                      current.isEmpty() ? ResolvedPath(FInitialDir) : current);
+        // The folder dialog starts at InitialDir (as it resolves), whatever folder the edit holds.
+        const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога"), ResolvedPath(FInitialDir));
         if (!folder.isEmpty() && self)
             FEdit->setText(folder);
         break;

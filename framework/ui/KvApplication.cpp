@@ -55,8 +55,9 @@ void InstallUiHooks()
 
 namespace {
 
-// Qt's Russian translation keeps the standard buttons' "OK" in Latin letters: the programs show
-// the Russian "ОК" there; every other text comes from Qt's translation.
+// Qt's Russian translation keeps the standard buttons' "OK" in Latin letters and the file dialogs'
+// kinds of entries ("Folder") in English: the programs show them in Russian; every other text
+// comes from Qt's translation.
 class TKvQtTextsRussian : public QTranslator {
 public:
     using QTranslator::QTranslator;
@@ -64,6 +65,18 @@ public:
     {
         if (qstrcmp(AContext, "QPlatformTheme") == 0 && (qstrcmp(ASource, "OK") == 0 || qstrcmp(ASource, "&OK") == 0))
             return QStringLiteral("ОК");
+        // The kinds of the file dialogs' entries, which Qt's translation leaves in English.
+        if (qstrcmp(AContext, "QAbstractFileIconProvider") == 0) {
+            static const struct {
+                const char* Source;
+                const char* Text;
+            } kinds[] = {{"Folder", "Папка"}, {"File Folder", "Папка"}, {"Drive", "Диск"},
+                         {"File", "Файл"},     {"Shortcut", "Ярлык"},     {"Alias", "Ярлык"},
+                         {"%1 File", "Файл %1"}};
+            for (const auto& k : kinds)
+                if (qstrcmp(ASource, k.Source) == 0)
+                    return QString::fromUtf8(k.Text);
+        }
         return {};
     }
     bool isEmpty() const override { return false; }

@@ -1,5 +1,7 @@
 #include "framework/ui/QtDialogService.h"
 #include "framework/ui/PlainText.h"
+
+#include "framework/platform/SystemInfo.h"
 #include "framework/ui/StandardColors.h"
 
 #include "framework/core/Application.h"
@@ -12,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -162,6 +166,30 @@ bool TQtDialogService::InputQuery(const QString& caption, const QString& prompt,
     return true;
 }
 
+// The folder a file or folder dialog starts in: the one asked for, or its nearest existing
+// parent; a dialog asked for no folder starts in the user's documents (never in the folder the
+// program happened to be started from).
+static QString StartFolder(const QString& AFolder)
+{
+    QString start = AFolder;
+    if (start.isEmpty())
+        start = SpecialFolder(sfDocuments);
+    if (start.isEmpty())
+        return QDir::homePath();
+    QDir dir(QDir::cleanPath(QFileInfo(start).absoluteFilePath()));
+    while (!dir.exists() && !dir.isRoot())
+        dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
+    return dir.absolutePath();
+}
+
+// The type column of the dialog's detail view as wide as its longest type ("Документ Microsoft
+// Word"), whatever width the dialog's saved state gives it.
+static void ShowTypesWhole(QFileDialog& ADialog)
+{
+    if (auto* view = ADialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+}
+
 static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& folder,
                              const QString& defaultExt, const QString& fileName, const QString& caption,
                              bool AAskOverwrite = true)
@@ -176,17 +204,13 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
         start = QFileInfo(name).absolutePath();
         name = QFileInfo(name).fileName();
     }
-    if (!start.isEmpty()) {
-        QDir dir(QDir::cleanPath(QFileInfo(start).absoluteFilePath()));
-        while (!dir.exists() && !dir.isRoot())
-            dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
-        start = dir.absolutePath();
-    }
+    start = StartFolder(start);
     KvPrepareQtSettingsFile(); // the dialog keeps its state there
     QFileDialog dialog(ActiveParent(), caption, start, KvConvertFilter(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The file types read as the program names them, without the masks Qt would add.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    ShowTypesWhole(dialog);
     dialog.setAcceptMode(mode);
     if (!AAskOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -231,10 +255,11 @@ QString TQtDialogService::SaveFileNameAskedByCaller(const QString& filter, const
 QString TQtDialogService::SelectFolder(const QString& caption, const QString& folder)
 {
     KvPrepareQtSettingsFile(); // the dialog keeps its state there
-    QFileDialog dialog(ActiveParent(), caption.isEmpty() ? msg::SelectFolder : caption, folder);
+    QFileDialog dialog(ActiveParent(), caption.isEmpty() ? msg::SelectFolder : caption, StartFolder(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    ShowTypesWhole(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();

@@ -1681,7 +1681,8 @@ private slots:
         QCOMPARE(ReadAll(card), cardBefore);
 
         // A card that cannot be filled (its body damaged, a VBA project beside it): the error
-        // window says so, and the chosen name stays free: no raw copy, no scratch file.
+        // window says so and names the card to mend, and the chosen name stays free: no raw copy,
+        // no scratch file.
         {
             int code = 0;
             zip_t* zip = zip_open(QFile::encodeName(card).constData(), ZIP_TRUNCATE | ZIP_CREATE, &code);
@@ -1704,6 +1705,8 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QVERIFY2(error.contains(QStringLiteral("Ошибка при открытии документа")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("order_card.docx'")) && !error.contains(QStringLiteral("_1_order_card")),
+                 qPrintable(error));
         QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), before);
         QCOMPARE(shell.Calls.size(), 1);
     }

@@ -809,7 +809,7 @@ void TMSWordCutTest::reportedFailures()
 
 // A template that cannot be filled (a damaged archive, a zip without a Word body, a body that is not
 // well formed, a VBA project and an attached template beside it) is reported as a document that
-// cannot be opened, and nothing is left where the copy was to go: no raw copy with its macros, no
+// cannot be opened, naming the template (the copy is never made), and nothing is left where the copy was to go: no raw copy with its macros, no
 // scratch file; a file the user chose to replace stays as it was.
 void TMSWordCutTest::damagedTemplateLeavesNoCopy()
 {
@@ -821,7 +821,7 @@ void TMSWordCutTest::damagedTemplateLeavesNoCopy()
     fx.UseDocument("act.docx", notZip);
     fx.Dialogs.ExpectFile(fx.OutPath("_0_act.docx"));
     QVERIFY(!fx.Cut.QuickCutWords());
-    QCOMPARE(fx.Cut.Error(), QStringLiteral("Ошибка при открытии документа: \r'") + fx.OutPath("_0_act.docx") + "'");
+    QCOMPARE(fx.Cut.Error(), QStringLiteral("Ошибка при открытии документа: \r'") + fx.Path("act.docx") + "'");
     QVERIFY(!fx.Cut.ErrorAdvanced().isEmpty());
     QCOMPARE(outFiles(), QStringList());
 

@@ -30,6 +30,7 @@
 #include "framework/platform/PrivateFolder.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -98,6 +99,38 @@ private:
     std::atomic<int> FHits{0};
     std::thread FThread;
 };
+
+// A Word package (.docx) with the given body (the children of w:body).
+bool WriteWordPackage(const QString& APath, const QByteArray& ABody)
+{
+    const QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
+                             "package/2006/content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+                             "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                             "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" ContentType=\""
+                             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    const QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas."
+                            "openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://"
+                            "schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                            "Target=\"word/document.xml\"/></Relationships>";
+    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
+                                "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" + ABody +
+                                "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    const QList<QPair<const char*, const QByteArray*>> parts{
+        {"[Content_Types].xml", &types}, {"_rels/.rels", &rels}, {"word/document.xml", &document}};
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* src = zip_source_buffer(zip, bytes->constData(), zip_uint64_t(bytes->size()), 0);
+        if (zip_file_add(zip, name, src, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(src);
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
 
 // An OpenDocument package of the given type with the given content.xml and further parts
 // (name, bytes), each listed in its manifest.
@@ -502,6 +535,71 @@ private slots:
         QVERIFY(body.indexOf(QStringLiteral("N-2")) < body.indexOf(QStringLiteral("N-3")));
     }
 
+    // The rows a Word table section gets for the second and later records keep the height rule of
+    // the template's row: a row "at least" so high grows with a value that wraps (a row of exact
+    // height would cut its second line off); the exact row below the section stays exact.
+    void wordRowsKeepTheirHeightRule()
+    {
+        auto cell = [](const char* AText, int AWidth) {
+            return QByteArray("<w:tc><w:tcPr><w:tcW w:w=\"") + QByteArray::number(AWidth) +
+                   "\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>" + AText + "</w:t></w:r></w:p></w:tc>";
+        };
+        auto row = [](const char* AHeight, const QByteArray& ACells) {
+            return QByteArray("<w:tr>") + (AHeight ? QByteArray("<w:trPr>") + AHeight + "</w:trPr>" : QByteArray()) +
+                   ACells + "</w:tr>";
+        };
+        const QByteArray grid = "<w:tblGrid><w:gridCol w:w=\"600\"/><w:gridCol w:w=\"1400\"/></w:tblGrid>";
+        const QByteArray body =
+            "<w:p><w:r><w:t>Клиенты</w:t></w:r></w:p><w:tbl><w:tblPr><w:tblW w:w=\"2000\" w:type=\"dxa\"/></w:tblPr>" +
+            grid + row(nullptr, cell("№", 600) + cell("Клиент", 1400)) +
+            row("<w:trHeight w:val=\"300\" w:hRule=\"atLeast\"/>",
+                cell("[ROLLTEXT.S][S.NUM]", 600) + cell("[S.NAME][/ROLLTEXT.S]", 1400)) +
+            row("<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>", cell("Итого", 600) + cell("", 1400)) +
+            "</w:tbl><w:p/>";
+        const QString tpl = Path(QStringLiteral("rows.docx"));
+        QVERIFY(WriteWordPackage(tpl, body));
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("NUM"), ftString, 20);
+        ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 100);
+        ds.CreateDataSet();
+        const QStringList names{QStringLiteral("АО «Уральские самоцветы и металлы»"), QStringLiteral("ООО «Север»"),
+                                QStringLiteral("АО «Уральские заводы тяжёлого машиностроения»")};
+        for (int i = 0; i < names.size(); ++i)
+            ds.AppendRecord({QString::number(i + 1), names.at(i)});
+        ds.First();
+        const QString out = fx.Path(QStringLiteral("out.docx"));
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(tpl);
+        r.SetOutPath(out);
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("S"), &ds);
+        r.Tags().AddTag(QStringLiteral("S|NUM|[S.NUM]||"));
+        r.Tags().AddTag(QStringLiteral("S|NAME|[S.NAME]||"));
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        QByteArray xml;
+        PackageParts(out, "word/document.xml", &xml);
+        const QString text = QString::fromUtf8(xml);
+        // The rows in order, each with its height rule ("" for none).
+        QStringList rules;
+        static const QRegularExpression rowExp(QStringLiteral("<w:tr[ >].*?</w:tr>"));
+        static const QRegularExpression ruleExp(QStringLiteral("<w:trHeight[^>]*w:hRule=\"(\\w+)\""));
+        QStringList rowTexts;
+        for (auto it = rowExp.globalMatch(text); it.hasNext();) {
+            const QString rowXml = it.next().captured(0);
+            rules << ruleExp.match(rowXml).captured(1);
+            QString plain = rowXml;
+            plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            rowTexts << plain;
+        }
+        QCOMPARE(rowTexts.size(), 5);
+        QCOMPARE(rules.mid(1), (QStringList{"atLeast", "atLeast", "atLeast", "exact"}));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(rowTexts.at(i + 1), QString::number(i + 1) + names.at(i));
+    }
+
     // The RTF writer's page break right after a table holds when LibreOffice lays the document out:
     // the documentation program starts each section this way, and a lost break runs the sections
     // together on one page.
@@ -638,7 +736,8 @@ private slots:
     }
 
     // The report editor on a real template: Ctrl+N opens it in the second (visible) session, F2
-    // puts the row's tag at the cursor there; the edited file is the template itself.
+    // puts the row's tag at the cursor there; the edited file is the template itself. That session
+    // checks neither spelling nor grammar as the user types (as it keeps it when it ends).
     void editorInsertsIntoTheOpenTemplate()
     {
         TReportFixture fx;
@@ -675,6 +774,69 @@ private slots:
         fx.Dialogs.VerifyAllUsed();
         QVERIFY(EditSessionRunning());
         QCOMPARE(text, QStringLiteral("[Док.SUM]Сумма: ")); // a document opens with the cursor at its start
+        EditEngine()->Shutdown();
+        QFile settings(Path(QStringLiteral("appdata/office-profile-edit/user/registrymodifications.xcu")));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(settings.readAll());
+        for (const char* key : {"Linguistic/SpellChecking\"><prop oor:name=\"IsSpellAuto\"",
+                                "Linguistic/GrammarChecking\"><prop oor:name=\"IsAutoCheck\""}) {
+            const QRegularExpression off(QRegularExpression::escape(QString::fromLatin1(key))
+                                         + QStringLiteral("[^>]*><value>false</value>"));
+            QVERIFY2(off.match(xml).hasMatch(), key);
+        }
+    }
+
+    // On a desktop whose LibreOffice is the headless one (the packages without windows), Ctrl+N in
+    // the report editor cannot show the template: it says in Russian which packages to install,
+    // and no session is left behind.
+    void editorOnADesktopWithoutOfficeWindowsSaysWhatToInstall()
+    {
+        // The window systems of a LibreOffice that shows windows are plug-ins of its own.
+        if (!QDir(QStringLiteral("/usr/lib/libreoffice/program")).entryList({QStringLiteral("libvclplug_*")}, QDir::Files).isEmpty())
+            QSKIP("this LibreOffice shows windows: the editor opens the template there");
+        TReportFixture fx;
+        const QString tpl = Path("desk.odt");
+        {
+            std::unique_ptr<ITextDocument> d = Engine()->NewText();
+            d->AppendParagraph(QStringLiteral("Сумма: "));
+            d->Store(tpl);
+            d->Close();
+        }
+        EditEngine()->Shutdown();
+        const QByteArray display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", ":97"); // a desktop: windows are asked for
+        auto restore = qScopeGuard([display] {
+            if (display.isNull())
+                qunsetenv("DISPLAY");
+            else
+                qputenv("DISPLAY", display);
+        });
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(tpl);
+        r.Tags().AddTag(QStringLiteral("Док|SUM|[Док.SUM]||"));
+        fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
+            auto* f = static_cast<TfrmBaseExport*>(d);
+            f->show();
+            QApplication::setActiveWindow(f);
+            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
+            fx.Dialogs.ExpectMessage(QStringLiteral("libreoffice-writer"));
+            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
+                              Qt::LeftButton);
+            return f->result();
+        });
+        r.EditComponent();
+        fx.Dialogs.VerifyAllUsed();
+        const QString said = fx.Dialogs.Shown().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(QStringLiteral("libreoffice-calc")) && said.contains(QStringLiteral("Установите")),
+                 qPrintable(said));
+        QVERIFY(!EditSessionRunning());
+        QStringList visible;
+        for (const QString& line : TOfficeSession::OwnOffices())
+            if (!line.contains(QLatin1String("--headless")))
+                visible << line;
+        QCOMPARE(visible, QStringList());
     }
 
     // A report shown while it fills works in the visible session on its own private copy: the

@@ -7,6 +7,7 @@
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/testsupport/TestSupport.h"
@@ -23,6 +24,9 @@
 #include <QAction>
 #include <QPushButton>
 #include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
 #include <QClipboard>
 #include <QTableWidget>
 #include <QTabWidget>
@@ -590,6 +594,60 @@ private slots:
         QVERIFY(office.Shown.isEmpty());
     }
 
+    // A run that fails while it saves says so with its progress over: the status line no longer
+    // reads "Сохранение файла" when the error shows.
+    void failedRunEndsItsProgress_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("Word") << int(trWord);
+        QTest::newRow("Excel") << int(trExcel);
+        QTest::newRow("Calc") << int(trOpenOffice);
+    }
+    void failedRunEndsItsProgress()
+    {
+        QFETCH(int, type);
+        TReportFixture fx;
+        TOffice office;
+        struct TSeeing : TTestDialogService {
+            std::function<void()> OnBox;
+            TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                                      TMsgDlgType kind) override
+            {
+                if (OnBox)
+                    OnBox();
+                return TTestDialogService::DoMessageBox(caption, text, buttons, kind);
+            }
+        } dialogs;
+        QMainWindow window;
+        auto* bar = new TKvStatusBarProgress(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(2));
+        const char* ext = type == trWord ? ".docx" : type == trExcel ? ".xlsx" : ".ods";
+        const QString tpl = fx.WriteBytes(QStringLiteral("t") + ext, "x");
+        office.Engine.AddText(tpl, TFakeTextData{"[S.NUM]"});
+        office.Engine.AddSheet(tpl, Sheets({{"[S.NUM]"}}));
+        const QString out = fx.Path(QStringLiteral("busy") + ext);
+        QVERIFY(QDir().mkpath(out)); // a folder stands under the output's name
+        TKvBaseExport r;
+        Setup(r, TTypeReport(type), tpl, &ds, out);
+        r.SetRecordExport(bar->ProgressEvent());
+        QString atBox;
+        dialogs.OnBox = [&] {
+            atBox = bar->FProgressPanel->isVisible()
+                        ? bar->FProgressCaptionPanel->text() + QStringLiteral(" | ") + QString::number(bar->FProgressBar->value())
+                        : QStringLiteral("hidden");
+        };
+        dialogs.ExpectMessage(QStringLiteral("Не удалось записать файл"));
+        bar->StartProcess(); // as the window does around a run
+        r.MakeReport();
+        bar->FinishProcess();
+        dialogs.VerifyAllUsed();
+        QVERIFY2(!atBox.isEmpty() && !atBox.contains(QStringLiteral("Сохранение файла")), qPrintable(atBox));
+        QVERIFY(office.Shown.isEmpty());
+    }
+
     // A number field goes into a Word document as the window shows it (its display format), as it
     // does into the text and RTF reports.
     void wordNumbersAsTheWindowShowsThem()
@@ -630,6 +688,8 @@ private slots:
         QTest::newRow("Word, hidden") << int(trWord) << false;
         QTest::newRow("Excel, shown") << int(trExcel) << true;
         QTest::newRow("Excel, hidden") << int(trExcel) << false;
+        QTest::newRow("Calc, shown") << int(trOpenOffice) << true;
+        QTest::newRow("Calc, hidden") << int(trOpenOffice) << false;
     }
     void visibleExportShowsTheFill()
     {
@@ -640,8 +700,9 @@ private slots:
         TClientDataSet ds;
         FillRecords(ds, {"7|Имя|"});
         const bool word = type == trWord;
-        const QString tpl = fx.WriteBytes(word ? "t.docx" : "t.xlsx", "x");
-        const QString out = fx.Path(word ? "out.docx" : "out.xlsx");
+        const char* ext = word ? ".docx" : type == trOpenOffice ? ".ods" : ".xlsx";
+        const QString tpl = fx.WriteBytes(QStringLiteral("t") + ext, "x");
+        const QString out = fx.Path(QStringLiteral("out") + ext);
         for (TFakeEngine* engine : {&office.Engine, &office.Visible}) {
             engine->AddText(tpl, TFakeTextData{"[S.NAME]"});
             engine->AddSheet(tpl, Sheets({{"[S.NAME]"}}));

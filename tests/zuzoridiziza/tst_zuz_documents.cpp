@@ -778,7 +778,17 @@ private slots:
         WriteMenu(*w.Cfg, {{"Альфа", "Первое", "GridWindow", "one.ini", 1},
                            {"Альфа", "Второе", "GridWindow", "two.ini", 2},
                            {"Бета", "Третье", "GridWindow", "two.ini", 3},
-                           {"Альфа", "Четвёртое", "GridWindow", "two.ini", 4}});
+                           {"Альфа", "Четвёртое", "GridWindow", "two.ini", 4},
+                           {"Гамма", "Пятое", "GridWindow", "ado.ini", 5}});
+        // An ADO source with a connection string of its own: the document writes that string.
+        w.Cfg->File("parameters/ado.ini")
+            .Section("DATASOURCE")
+            .Key("DATATECHNOLOGY", "ADO_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("DATABASENAME", "SKLAD")
+            .Key("ConnectionString", "Provider=MSDASQL.1;Data Source=Склад")
+            .Key("FIELD_COUNT", "0")
+            .Key("TABLE_CNT", "0");
         w.Cfg->File("parameters/one.ini")
             .Section("DATASOURCE")
             .Key("DATATECHNOLOGY", "IBX_TYPE")
@@ -815,6 +825,8 @@ private slots:
         const QString technology = Between(first, "Тип доступа к данным", "Алиас для BDE");
         QVERIFY2(technology.contains("IBX"), qPrintable(technology));
         QVERIFY(Between(text, "2. Альфа - Второе", "3. Бета").contains("BDE"));
+        const QString ado = Between(Between(text, "5. Гамма - Пятое", "Поля"), "Строка соединения для ADO", "Тип источника");
+        QVERIFY2(ado.contains("Provider=MSDASQL.1;Data Source=Склад"), qPrintable(ado));
     }
 
     // While a document is written, its progress covers the node path of the status bar: the bar
@@ -873,7 +885,8 @@ private slots:
     }
 
     // A new profile puts its documents in the user's documents folder (the program's folder is not
-    // the user's to write in); a folder the user types is where the save dialog then opens.
+    // the user's to write in); the save dialog starts there too, with the name the user typed
+    // proposed, and writes where the user then says.
     void newProfileSavesWhereTheUserSays()
     {
         TZuzWindow w;
@@ -903,7 +916,7 @@ private slots:
         KvChild<QAction>(form, "actDocTune")->trigger();
         QCOMPARE(dialogs.Pending(), 0);
         QCOMPARE(proposed, IncludeTrailingPathDelimiter(KvDocumentsFolder()) + "Документация по системе");
-        QCOMPARE(dialogs.SaveFolder, chosen);
+        QCOMPARE(dialogs.SaveFolder, KvDocumentsFolder());
         QCOMPARE(dialogs.SaveName, QStringLiteral("Opisanie"));
         QVERIFY(QFile::exists(chosen + "/Opisanie.rtf"));
     }

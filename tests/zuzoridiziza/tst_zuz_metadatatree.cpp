@@ -312,6 +312,38 @@ private slots:
         QCOMPARE(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Г")), QStringList({"Окно"}));
     }
 
+    // "Обновить" after the menu file went: the message names it, and the tree shows no menu,
+    // neither the one loaded before nor any other part of it; the file back, the menu is back.
+    void refreshAfterTheMenuWentShowsNoMenu()
+    {
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(form->MenuNode()->childCount() > 0);
+        const QString menu = w.Folders.Root() + QStringLiteral("config/menu.ini");
+        QVERIFY(QFile::rename(menu, menu + QStringLiteral(".away")));
+        QToolButton* refresh = nullptr;
+        for (QToolBar* bar : form->findChildren<QToolBar*>())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(KvChild<QAction>(form, "actRefreshTree"))))
+                refresh = b;
+        QVERIFY(refresh);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage(QStringLiteral("Ошибка при загрузке меню. Файл не найден: ") + menu);
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            dialogs.VerifyAllUsed();
+        }
+        QCOMPARE(ZuzChildTexts(form->MenuNode()), QStringList());
+        QVERIFY(QFile::rename(menu + QStringLiteral(".away"), menu));
+        {
+            TTestDialogService dialogs;
+            QTest::mouseClick(refresh, Qt::LeftButton);
+        }
+        QVERIFY(form->MenuNode()->childCount() > 0);
+    }
+
     // The references each item makes (its own records, in order).
     void recordsOfTheItems_data()
     {

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QVector>
 
 #include <algorithm>
 #include <cerrno>
@@ -242,33 +243,18 @@ QByteArray OfficeSetupVersion()
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
-// The settings of the hidden sessions' profile that keep a template from reaching outside it:
-// no macro runs, links of a document are never updated, and links to places that are not trusted
-// (there are none) are not followed. The profile also records the installed version as the last
-// one started: a headless LibreOffice never records it itself, and a profile without it makes every
-// start run the office's graphics self-tests before it answers (many seconds on a busy machine).
-void LockDownProfile(const QString& AProfile)
+struct TProfileItem {
+    const char* Path;
+    const char* Name;
+    const char* Type;
+    const char* Value;
+};
+
+// Fuses the items into the profile's settings (registrymodifications.xcu), each replacing the
+// line the profile had for it; AVersion also records the installed version as the last one
+// started.
+void FuseProfileSettings(const QString& AProfile, const QVector<TProfileItem>& AItems, bool AVersion)
 {
-    struct TItem {
-        const char* Path;
-        const char* Name;
-        const char* Type;
-        const char* Value;
-    };
-    static const TItem items[] = {
-        {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "xs:int", "3"},
-        {"/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "xs:boolean", "true"},
-        {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "xs:boolean", "true"},
-        {"/org.openoffice.Office.Writer/Content/Update", "Link", "xs:int", "2"},
-        {"/org.openoffice.Office.Calc/Content/Update", "Link", "xs:int", "2"},
-        // The VBA code of Word and Excel files is neither loaded, nor run, nor written again.
-        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Load", "xs:boolean", "false"},
-        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
-        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Save", "xs:boolean", "false"},
-        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "xs:boolean", "false"},
-        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
-        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "xs:boolean", "false"},
-    };
     const QString file = AProfile + QStringLiteral("/user/registrymodifications.xcu");
     // The profile is the user's alone, whatever the program's umask.
     KvMakeUserFolder(AProfile + QStringLiteral("/user"));
@@ -285,7 +271,7 @@ void LockDownProfile(const QString& AProfile)
               + end + "\n";
     QList<QByteArray> lines = xml.split('\n');
     QByteArray ours;
-    for (const TItem& item : items) {
+    for (const TProfileItem& item : AItems) {
         const QByteArray key = QByteArray("oor:path=\"") + item.Path + "\"><prop oor:name=\"" + item.Name + "\"";
         lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.contains(key); }),
                     lines.end());
@@ -293,7 +279,7 @@ void LockDownProfile(const QString& AProfile)
     }
     // The installed office does not change while the program runs: its registry is read once.
     static const QByteArray version = OfficeSetupVersion();
-    if (!version.isEmpty()) {
+    if (AVersion && !version.isEmpty()) {
         const QByteArray key = "oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\"";
         lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.contains(key); }),
                     lines.end());
@@ -306,6 +292,59 @@ void LockDownProfile(const QString& AProfile)
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         out.write(xml);
     }
+}
+
+// The settings of the hidden sessions' profile that keep a template from reaching outside it:
+// no macro runs, links of a document are never updated, and links to places that are not trusted
+// (there are none) are not followed. The profile also records the installed version as the last
+// one started: a headless LibreOffice never records it itself, and a profile without it makes every
+// start run the office's graphics self-tests before it answers (many seconds on a busy machine).
+void LockDownProfile(const QString& AProfile)
+{
+    FuseProfileSettings(AProfile,
+                        {
+                            {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "xs:int", "3"},
+                            {"/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "xs:boolean", "true"},
+                            {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "xs:boolean", "true"},
+                            {"/org.openoffice.Office.Writer/Content/Update", "Link", "xs:int", "2"},
+                            {"/org.openoffice.Office.Calc/Content/Update", "Link", "xs:int", "2"},
+                            // The VBA code of Word and Excel files is neither loaded, nor run, nor written again.
+                            {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Load", "xs:boolean", "false"},
+                            {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
+                            {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Save", "xs:boolean", "false"},
+                            {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "xs:boolean", "false"},
+                            {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
+                            {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "xs:boolean", "false"},
+                        },
+                        true);
+}
+
+// The session in which templates are edited checks neither spelling nor grammar as the user
+// types (the tags of a template are no words): set at every start, whatever the user switched on
+// in it the time before.
+void QuietEditingProfile(const QString& AProfile)
+{
+    FuseProfileSettings(AProfile,
+                        {
+                            {"/org.openoffice.Office.Linguistic/SpellChecking", "IsSpellAuto", "xs:boolean", "false"},
+                            {"/org.openoffice.Office.Linguistic/GrammarChecking", "IsAutoCheck", "xs:boolean", "false"},
+                        },
+                        false);
+}
+
+// A desktop the programs show their windows on.
+bool DesktopShown()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString ProgramFolder();
+
+// LibreOffice shows windows through plug-ins of its own for the window systems; the headless
+// packages bring none.
+bool OfficeHasWindows()
+{
+    return !QDir(ProgramFolder()).entryList({QStringLiteral("libvclplug_*")}, QDir::Files).isEmpty();
 }
 
 QString ProgramFolder()
@@ -483,8 +522,18 @@ private:
         const QString binary = ProgramFolder() + QStringLiteral("/soffice.bin");
         if (!QFileInfo(binary).isExecutable())
             throw EKvOfficeNotInstalled(QStringLiteral("LibreOffice не найден (%1). %2").arg(binary, InstallHint()));
+        // A session that shows its documents on a desktop needs a LibreOffice with windows: the
+        // headless packages have none, and such a session would end at once.
+        if (FVisible && DesktopShown() && !OfficeHasWindows())
+            throw EKvOfficeNotInstalled(QStringLiteral(
+                "Шаблон открывается в окне LibreOffice, а установленный LibreOffice работает без окон. Установите "
+                "пакеты libreoffice-writer и libreoffice-calc (они заменят libreoffice-core-nogui, "
+                "libreoffice-writer-nogui и libreoffice-calc-nogui): sudo apt-get install libreoffice-writer "
+                "libreoffice-calc"));
         KvMakeUserFolder(FProfile);
-        if (!FVisible)
+        if (FVisible)
+            QuietEditingProfile(FProfile);
+        else
             LockDownProfile(FProfile);
         QStringList args;
         if (!FVisible)
@@ -1300,18 +1349,31 @@ public:
             auto r = std::static_pointer_cast<TUnoRange>(ARange);
             if (r->Table.is()) {
                 const int count = r->LastRow - r->FirstRow + 1;
-                const std::vector<Reference<css::text::XText>> source = RowCells(*r);
-                r->Table->getRows()->insertByIndex(r->LastRow + 1, count);
+                // New rows take the whole format of the row they are inserted before, the rule of
+                // their height included ("at least", which the rows' own properties cannot set: they
+                // know only automatic or exact). So the copy goes in before the section, formatted
+                // as the section's first row, and gets the section's contents; the section, its
+                // copy and the rows around them read the same as with a copy after it.
+                r->Table->getRows()->insertByIndex(r->FirstRow, count);
                 TUnoRange copy;
                 copy.Table = r->Table;
-                copy.FirstRow = r->LastRow + 1;
-                copy.LastRow = r->LastRow + count;
+                copy.FirstRow = r->FirstRow;
+                copy.LastRow = r->LastRow;
+                TUnoRange original;
+                original.Table = r->Table;
+                original.FirstRow = r->FirstRow + count;
+                original.LastRow = r->LastRow + count;
+                const std::vector<Reference<css::text::XText>> source = RowCells(original);
                 const std::vector<Reference<css::text::XText>> target = RowCells(copy);
-                // New rows take the properties of a neighbour, which may be another row (a total
-                // below the section): each copy gets those of its own row and cells.
+                // The further rows of a section of several take their own row's properties; their
+                // height only where it reads otherwise than the first row's, whose rule they have.
                 Reference<css::container::XIndexAccess> rows(r->Table->getRows(), UNO_QUERY_THROW);
-                for (int k = 0; k < count; ++k)
-                    CopyProperties(rows->getByIndex(r->FirstRow + k), rows->getByIndex(copy.FirstRow + k), kRowProperties);
+                const Any first = rows->getByIndex(original.FirstRow);
+                for (int k = 1; k < count; ++k) {
+                    const Any from = rows->getByIndex(original.FirstRow + k);
+                    const Any to = rows->getByIndex(copy.FirstRow + k);
+                    CopyProperties(from, to, SameHeight(first, from) ? kRowPropertiesButHeight : kRowProperties);
+                }
                 // The contents through the office's own copy and paste, so that their formatting
                 // (fonts, paragraphs, pictures) follows, as in a copy of text.
                 Reference<css::frame::XController> controller = Controller();
@@ -1414,6 +1476,26 @@ private:
     // What a copied row and a copied cell take over from the one they copy.
     static inline const char* const kRowProperties[] = {"Height", "IsAutoHeight", "BackColor", "BackTransparent",
                                                         "IsSplitAllowed", nullptr};
+    static inline const char* const kRowPropertiesButHeight[] = {"BackColor", "BackTransparent", "IsSplitAllowed",
+                                                                 nullptr};
+    // Two rows whose height and automatic height read alike.
+    static bool SameHeight(const Any& A, const Any& B)
+    {
+        Reference<css::beans::XPropertySet> a(A, UNO_QUERY);
+        Reference<css::beans::XPropertySet> b(B, UNO_QUERY);
+        if (!a.is() || !b.is())
+            return false;
+        try {
+            for (const char* name : {"Height", "IsAutoHeight"}) {
+                const rtl::OUString n = rtl::OUString::createFromAscii(name);
+                if (a->getPropertyValue(n) != b->getPropertyValue(n))
+                    return false;
+            }
+            return true;
+        } catch (const css::uno::Exception&) {
+            return false;
+        }
+    }
     static inline const char* const kCellProperties[] = {
         "BackColor",          "BackTransparent",     "LeftBorder",          "RightBorder",
         "TopBorder",          "BottomBorder",        "LeftBorderDistance",  "RightBorderDistance",

@@ -23,7 +23,9 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include "framework/ui/QtDialogService.h"
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QDir>
@@ -47,6 +49,7 @@ private slots:
     void comboEditKeysAndEnabling();
     void comboEditChoosers();
     void comboEditFileDialogChoosesTheNamedFile();
+    void comboEditFolderDialogStartsAtInitialDir();
     void questions();
     void questionBoxHoldsItsTitle();
     void findTextInMemo();
@@ -464,6 +467,52 @@ void TestKvSmallControls::comboEditFileDialogChoosesTheNamedFile()
     QVERIFY2(seen.at(1).startsWith(QDir(dir.filePath(QStringLiteral("start"))).absolutePath() + QStringLiteral(" | ")),
              qPrintable(seen.at(1)));
     QCOMPARE(edit.Text(), QString());
+}
+
+// The folder button of an edit opens the real folder dialog at the edit's initial folder, whatever
+// folder the edit holds; the folder chosen there goes into the edit.
+void TestKvSmallControls::comboEditFolderDialogStartsAtInitialDir()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("root/inner")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("held")));
+    const QString root = QDir(dir.filePath(QStringLiteral("root"))).absolutePath();
+    TQtDialogService real;
+    TDialogService* previous = InstalledDialogs();
+    SetDialogs(&real);
+    TKvComboEdit edit;
+    edit.SetEditType(TKvComboEdit::etDirectory);
+    edit.SetInitialDir(root);
+    edit.SetText(dir.filePath(QStringLiteral("held")));
+    edit.show();
+    QStringList seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&seen] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files)
+            return;
+        if (!seen.isEmpty()) { // the choice was not taken
+            files->reject();
+            return;
+        }
+        seen << files->windowTitle() + QStringLiteral(" | ") + files->directory().absolutePath();
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = files->findChild<QDialogButtonBox*>();
+        QPushButton* choose = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (!name || !choose) {
+            files->reject();
+            return;
+        }
+        QTest::keyClicks(name, QStringLiteral("inner"));
+        QTest::mouseClick(choose, Qt::LeftButton);
+    });
+    answer.start(50);
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    answer.stop();
+    SetDialogs(previous);
+    QCOMPARE(seen, QStringList{QStringLiteral("Выбор каталога | ") + root});
+    QCOMPARE(QDir(edit.Text()).absolutePath(), root + QStringLiteral("/inner"));
 }
 
 void TestKvSmallControls::questions()

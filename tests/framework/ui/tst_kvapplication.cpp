@@ -16,7 +16,11 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -281,6 +285,69 @@ private slots:
         QCOMPARE(Dialogs().ExecModal(&form), int(mrYes));
         QTimer::singleShot(0, &form, [&form] { form.reject(); });
         QCOMPARE(Dialogs().ExecModal(&form), int(mrCancel));
+    }
+
+    // The real file and folder dialogs of a program that names no folder of their own start in the
+    // user's documents, not in the folder the program was started from; their texts are Russian, the
+    // folders' type among them, and a type's name shows whole in its column.
+    void fileDialogsSpeakRussianAndStartInDocuments()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString documents = QDir(dir.filePath(QStringLiteral("Документы"))).absolutePath();
+        QVERIFY(QDir().mkpath(documents + QStringLiteral("/Архив")));
+        {
+            QFile f(documents + QStringLiteral("/отчёт.docx"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("source"))));
+        const QString previousDocuments = qEnvironmentVariable("KV_DOCUMENTS");
+        qputenv("KV_DOCUMENTS", QFile::encodeName(documents));
+        const QString previousCurrent = QDir::currentPath();
+        QDir::setCurrent(dir.filePath(QStringLiteral("source")));
+        TQtDialogService real;
+        TDialogService* previous = InstalledDialogs();
+        SetDialogs(&real);
+        QStringList seen;
+        QTimer answer;
+        int ticks = 0;
+        QObject::connect(&answer, &QTimer::timeout, [&seen, &ticks] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            auto* view = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+            auto* model = files->findChild<QFileSystemModel*>();
+            if (!view || !model)
+                return;
+            const QModelIndex folder = model->index(files->directory().absolutePath());
+            // The folder's entries are read in the background: waited for, but a folder without
+            // them (another one than asked) is seen too in the end.
+            if (model->rowCount(folder) < (files->fileMode() == QFileDialog::Directory ? 1 : 2) && ++ticks < 100)
+                return;
+            ticks = 0;
+            QStringList types;
+            for (int r = 0; r < model->rowCount(folder); ++r) {
+                const QString type = model->index(r, 2, folder).data().toString();
+                const int need = view->fontMetrics().horizontalAdvance(type);
+                types << type + (view->columnWidth(2) < need ? QStringLiteral(" (cut)") : QString());
+            }
+            types.sort();
+            seen << files->directory().absolutePath() + QStringLiteral(" | ") + types.join(QStringLiteral(", "));
+            files->reject();
+        });
+        answer.start(50);
+        Dialogs().OpenFileName(QStringLiteral("Все файлы|*.*"), QString(), QString(), QStringLiteral("Открыть файл"));
+        Dialogs().SelectFolder(QStringLiteral("Выбор каталога настройки"), QString());
+        answer.stop();
+        SetDialogs(previous);
+        QDir::setCurrent(previousCurrent);
+        qputenv("KV_DOCUMENTS", QFile::encodeName(previousDocuments));
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen.at(0).startsWith(documents + QStringLiteral(" | ")), qPrintable(seen.at(0)));
+        QVERIFY2(seen.at(0).contains(QStringLiteral("Папка")) && !seen.at(0).contains(QStringLiteral("Folder")),
+                 qPrintable(seen.at(0)));
+        QVERIFY2(!seen.at(0).contains(QStringLiteral("(cut)")), qPrintable(seen.at(0)));
+        QCOMPARE(seen.at(1), documents + QStringLiteral(" | Папка"));
     }
 
     // Only the Qt dialog service may open Qt's standard dialogs directly.
