@@ -22,7 +22,6 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QPainter>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,21 +49,6 @@ QByteArray EncodeJpeg(const QImage& AImage, int AQuality)
     buffer.open(QIODevice::WriteOnly);
     AImage.save(&buffer, "JPEG", AQuality);
     return bytes;
-}
-
-// Screenshots are compressed by two workers in the order they come; each event waits for its own
-// bytes when it is written.
-std::shared_future<QByteArray> EncodeOnWorker(std::function<QByteArray()> AEncode)
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool();
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(AEncode));
-    std::shared_future<QByteArray> result = task->get_future().share();
-    pool->start([task]() { (*task)(); });
-    return result;
 }
 
 // The lines of a day file: split at line ends (CR LF, or a lone LF); ACut tells whether the last
@@ -148,30 +132,11 @@ bool DayFileLess(const QString& A, const QString& B)
 
 // ---- TKvLogEvent ----
 
-QByteArray TKvLogEvent::Image() const
-{
-    if (FImage.valid())
-        return FImage.get();
-    return FImageBytes;
-}
+QByteArray TKvLogEvent::Image() const { return FImageBytes; }
 
-void TKvLogEvent::SetImage(QByteArray jpeg)
-{
-    FImage = {};
-    FImageBytes = std::move(jpeg);
-}
+void TKvLogEvent::SetImage(QByteArray jpeg) { FImageBytes = std::move(jpeg); }
 
-void TKvLogEvent::SetImage(std::shared_future<QByteArray> pending)
-{
-    FImageBytes.clear();
-    FImage = std::move(pending);
-}
-
-void TKvLogEvent::ClearImage()
-{
-    FImage = {};
-    FImageBytes.clear();
-}
+void TKvLogEvent::ClearImage() { FImageBytes.clear(); }
 
 QString TKvLogEvent::GetImageFileName() const
 {
@@ -311,20 +276,12 @@ void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QSt
     event->ComputerName = FComputer;
     event->Remark = QString(ARemark).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 
-    // The caption band and the compression run on a worker when asked; the bytes are awaited when
-    // the event is written, so the file order stays the order of the events.
+    // The caption band and the compression, at once: copying the pixels of a shown form is
+    // cheap, and compressing in place measured faster than handing the picture to a worker.
     if (FKeepImage && !bitmap.isNull()) {
-        const int quality = FCompressionQuality;
-        const QStringList caption = FAddCaption ? CaptionLines(*event) : QStringList();
-        auto encode = [bitmap, caption, quality]() mutable {
-            if (!caption.isEmpty())
-                DrawCaption(bitmap, caption);
-            return EncodeJpeg(bitmap, quality);
-        };
-        if (FAsyncImages)
-            event->SetImage(EncodeOnWorker(std::move(encode)));
-        else
-            event->SetImage(encode());
+        if (FAddCaption)
+            DrawCaption(bitmap, CaptionLines(*event));
+        event->SetImage(EncodeJpeg(bitmap, FCompressionQuality));
     }
     event->CodeWindow = ACodeWindow;
     event->FormInitCaption = AFormInitCaption;

@@ -17,7 +17,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,12 +50,10 @@ public:
     // back its window's later events only while that dialog is still shown.
     QPointer<QWidget> Form;
 
-    // The screenshot as compressed JPEG; the compression may still run on a worker thread, and
-    // the bytes wait for it. Empty when no picture is kept.
+    // The screenshot as compressed JPEG. Empty when no picture is kept.
     QByteArray Image() const;
-    bool HasImage() const { return FImage.valid() || !FImageBytes.isEmpty(); }
+    bool HasImage() const { return !FImageBytes.isEmpty(); }
     void SetImage(QByteArray jpeg);
-    void SetImage(std::shared_future<QByteArray> pending);
     void ClearImage();
 
     // The picture path relative to the folder the line goes to: the (safe) user name, "\", the
@@ -74,7 +71,6 @@ public:
 
 private:
     QByteArray FImageBytes;
-    std::shared_future<QByteArray> FImage;
 };
 
 // The buffer: events in the order of recording, each under its run name.
@@ -180,11 +176,6 @@ public:
     void SetLogFilePathLocal(const QString& AValue) { FLogFilePathLocal = AValue; }
     bool WriteLogLocal() const { return FWriteLogLocal; }
     void SetWriteLogLocal(bool AValue) { FWriteLogLocal = AValue; }
-    // Compress screenshots on a worker thread (off by default: copying the pixels of a shown form
-    // is cheap and compressing at once measured faster than handing over); the file order stays
-    // the order of the events, and writing waits for the pictures.
-    bool AsyncImages() const { return FAsyncImages; }
-    void SetAsyncImages(bool AValue) { FAsyncImages = AValue; }
     // The window a load belongs to (its long operation and stop button); the recorder itself
     // when none is set.
     QObject* LoadWindow() const { return FLoadWindow ? FLoadWindow.data() : const_cast<TKvSpyLog*>(this); }
@@ -219,7 +210,6 @@ private:
     bool FErrorShow = false;
     QString FLogFilePathLocal;
     bool FWriteLogLocal = false;
-    bool FAsyncImages = false;
     QPointer<QObject> FLoadWindow;
     TLongOperation* FLoadOperation = nullptr;
 };

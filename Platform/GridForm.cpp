@@ -702,17 +702,6 @@ QString TGridForm::DrillDownParameters(const QString& AButtonID) const
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString TGridForm::PickValue(const QString& AKeyFieldNames) const
-{
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
-        return QString();
-    QStringList values;
-    for (const QString& name : AKeyFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        values << ds->FieldByName(name.trimmed())->AsString();
-    return values.join(QLatin1Char('|'));
-}
-
 // ---- inner methods ----
 
 void TGridForm::Add(QObject*)

@@ -11,7 +11,6 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
-#include "framework/db/sql/TransactionCalls.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QDate>
@@ -249,117 +248,6 @@ QString TKvMetaSourceEditing::ShownRowsFilter(TDataSet* AEdit, TDataSet* AMain)
         }
     }
     return parts.join(QStringLiteral(" AND "));
-}
-
-// ---- The lifecycle ----
-
-void TKvMetaSourceEditing::BeginInsert()
-{
-    TDataSet* ed = FSource.EditDataSet();
-    if (!ed)
-        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    if (FSource.DataType() == dtQueryTable && !ed->Active())
-        OpenEditDataSet(false);
-    ed->Insert();
-    FInserting = true;
-    InsertNewValues();
-    {
-        // The edit data set began the source's transaction as it opened; when the BEFOREINSERT
-        // script refuses the new record, the record is dropped and that transaction rolled back.
-        // Past the script the record stays open for the dialog, which ends the transaction.
-        TTransactionCalls calls([] {}, [] {},
-                                [this, ed] {
-                                    ed->Cancel();
-                                    FSource.Rollback();
-                                });
-        TTransactionGuard transaction(calls);
-        FSource.ExecuteScript(FSource.MetaData()->BeforeInsertScript);
-        transaction.Commit();
-    }
-    SetRefsAlphabetically();
-}
-
-void TKvMetaSourceEditing::BeginEdit()
-{
-    TDataSet* ed = FSource.EditDataSet();
-    TDataSet* main = FSource.DataSet();
-    if (!ed || !main)
-        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    if (FSource.DataType() == dtQueryTable)
-        OpenEditDataSet(true);
-    ed->Edit();
-    FInserting = false;
-    try {
-        FSource.ExecuteScript(FSource.MetaData()->BeforeEditScript);
-    } catch (...) {
-        ed->Cancel();
-        throw;
-    }
-    SetRefsAlphabetically();
-}
-
-void TKvMetaSourceEditing::PostRecord(const QString& APositionFields, const QVariant& APositionValues)
-{
-    TDataSet* ed = FSource.EditDataSet();
-    if (!ed)
-        return;
-    const TKvMetaData* md = FSource.MetaData();
-    const bool inserting = ed->State() == dsInsert;
-    FSource.ExecuteScript(inserting ? md->AfterInsertScript : md->AfterEditScript);
-    // A server that restarted under the dialog: the connection is mended and the record posted
-    // again; while the server is away the record stays in the dialog as typed.
-    if (FSource.DataType() == dtQueryTable) {
-        FSource.RunWithReconnect([ed] { ed->Post(); });
-        UnSetRefsAlphabetically();
-    } else {
-        UnSetRefsAlphabetically();
-        FSource.RunWithReconnect([ed] { ed->Post(); });
-    }
-    if (FSource.DataType() == dtTable && md->RefreshAfterPost)
-        FSource.RefreshDataSet();
-    FSource.Commit();
-    FSource.RefreshDataSet();
-    FInserting = false;
-    if (!inserting || !FSource.DataSet())
-        return;
-    if (md->GoAfterInsert == aiLast)
-        FSource.DataSet()->Last();
-    else if (md->GoAfterInsert == aiInserted)
-        GoInserted(APositionFields, APositionValues);
-}
-
-void TKvMetaSourceEditing::CancelRecord()
-{
-    if (TDataSet* ed = FSource.EditDataSet())
-        ed->Cancel();
-    UnSetRefsAlphabetically();
-    FInserting = false;
-    FSource.Rollback();
-}
-
-void TKvMetaSourceEditing::DeleteRecord()
-{
-    TDataSet* main = FSource.DataSet();
-    if (!main)
-        return;
-    FSource.ExecuteScript(FSource.MetaData()->BeforeDeleteScript);
-    if (FSource.DataType() == dtQueryTable) {
-        TDataSet* ed = FSource.EditDataSet();
-        if (ed->Active())
-            ed->Close();
-        SetKeyParams(ed, main);
-        FSource.DoWithReconnect(ed, rtActiveTrue);
-        if (!ed->IsEmpty())
-            ed->Delete();
-        FSource.Commit();
-        FSource.RefreshWithBookmark();
-    } else {
-        main->Delete();
-        FSource.Commit();
-        if (FSource.DataType() == dtQuery)
-            FSource.RefreshWithBookmark();
-    }
-    FSource.ExecuteScript(FSource.MetaData()->AfterDeleteScript);
 }
 
 void TKvMetaSourceEditing::GoInserted(const QString& APositionFields, const QVariant& APositionValues)

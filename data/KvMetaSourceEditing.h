@@ -1,16 +1,15 @@
 #pragma once
-// TKvMetaSourceEditing: the edit lifecycle of a meta source's records, the road of the record
-// edit dialog and the grid. Insert or edit (the edit data set of a QUERYTABLE source opened on
-// the record), the new-record values, the configured scripts around each step, post with commit
-// and re-read, cancel with rollback, delete, and the automatic numbers (NEXTNUMBER, NEXTCODE).
+// TKvMetaSourceEditing: the helpers of a meta source's record editing that the record edit
+// dialog and the grid use: the edit data set of a QUERYTABLE source opened on the record, the
+// new-record values, the move to an inserted record, the SMALLREF reference indexes while a record
+// is edited, and the automatic numbers (NEXTNUMBER, NEXTCODE). The insert, edit, post and delete
+// themselves, with the configured scripts around them, are the dialog's (data/KvDBEditDlg.h).
 // It works on the source it belongs to, through the source's public face (see data/KvMetaSource.h),
 // and is reached as TKvMetaSource::EditingPart().
 //
 // State: it reads the definition, the relations and the data sets of the source and takes the key
-// fields and the key filter from its SQL part; it writes the records of the edit data set (insert,
-// edit, post, cancel, delete, through the data set's own calls), the indexes of the SMALLREF
-// reference tables while a record is edited, and its own flag of a record being inserted. Commit,
-// rollback, re-reading and the configured scripts go through the source.
+// fields and the key filter from its SQL part; it writes the records of the edit data set and the
+// indexes of the SMALLREF reference tables while a record is edited.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,17 +27,6 @@ public:
     TKvMetaSourceEditing(const TKvMetaSourceEditing&) = delete;
     TKvMetaSourceEditing& operator=(const TKvMetaSourceEditing&) = delete;
 
-    // Insert: the edit data set inserts, the new-record values are written, BEFOREINSERT runs.
-    void BeginInsert();
-    // Edit: BEFOREEDIT runs and the edit data set edits.
-    void BeginEdit();
-    // OK of the dialog: AFTERINSERT or AFTEREDIT, the post, Commit, the re-read and, after an insert,
-    // the GOAFTERINSERT move. A script exception leaves the record unposted.
-    void PostRecord(const QString& APositionFields = QString(), const QVariant& APositionValues = QVariant());
-    // Cancel of the dialog: the record is cancelled and Rollback runs.
-    void CancelRecord();
-    // BEFOREDELETE, delete, Commit, re-read, AFTERDELETE.
-    void DeleteRecord();
     // The technology's defaults and the meta fields' new-record values into an inserted record.
     void InsertNewValues();
     // Opens a QUERYTABLE source's edit data set on the shown record (found by its key fields: SQL
@@ -55,8 +43,6 @@ public:
     qint64 NextCode(const QString& ACodeFieldName);
     void SetRefsAlphabetically();
     void UnSetRefsAlphabetically();
-    // A record is being inserted (from BeginInsert to its post or cancel).
-    bool Inserting() const { return FInserting; }
 
 private:
     void OpenEditReferences();
@@ -66,5 +52,4 @@ private:
     void SetKeyParams(TDataSet* AEditDataSet, TDataSet* AMain);
 
     TKvMetaSource& FSource;
-    bool FInserting = false;
 };

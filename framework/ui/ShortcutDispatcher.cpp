@@ -27,13 +27,6 @@ void TShortcutDispatcher::Add(QAction* action)
     FActions.append(action);
 }
 
-void TShortcutDispatcher::AddAll()
-{
-    if (FForm)
-        for (QAction* a : FForm->findChildren<QAction*>())
-            Add(a);
-}
-
 QAction* TShortcutDispatcher::Claimed(const QKeySequence& key) const
 {
     QAction* first = nullptr;

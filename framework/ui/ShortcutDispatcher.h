@@ -17,8 +17,6 @@ public:
     ~TShortcutDispatcher() override;
 
     void Add(QAction* action);
-    // Adds every action of the form (its descendants, in creation order) not yet added.
-    void AddAll();
     // The first enabled action bound to the key; nullptr when one or no action has it (Qt's own
     // shortcut handling then applies).
     QAction* Claimed(const QKeySequence& key) const;

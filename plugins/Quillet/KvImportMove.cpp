@@ -8,6 +8,7 @@
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/Shell.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/StringList.h"
 #include "framework/text/TextFile.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
 
@@ -401,24 +401,13 @@ void TKvImportMoveTXT::InitDevice()
         KvRunAndWait(exe, QString(), workDir, 500);
 }
 
-bool KvRunAndWait(const QString& AProgram, const QString& AParameters, const QString& AWorkDir, int AWaitSlice)
+bool KvRunAndWait(const QString& AProgram, const QString& AParameters, const QString& AWorkDir, int)
 {
-    QProcess process;
-    process.setProgram(AProgram);
-    process.setArguments(QProcess::splitCommand(AParameters));
-    process.setWorkingDirectory(AWorkDir.isEmpty() ? QFileInfo(AProgram).absolutePath() : AWorkDir);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted())
+    try {
+        Shell().RunAndWait(QLatin1Char('"') + AProgram + QStringLiteral("\" ") + AParameters,
+                           AWorkDir.isEmpty() ? QFileInfo(AProgram).absolutePath() : AWorkDir);
+    } catch (const EKvException&) {
         return false;
-    if (AWaitSlice < 0) {
-        process.waitForFinished(-1);
-    } else {
-        while (!process.waitForFinished(AWaitSlice)) {
-            if (process.state() == QProcess::NotRunning)
-                break;
-            Application()->ProcessMessages();
-        }
     }
     return true;
 }

@@ -74,6 +74,7 @@ public:
     static QString ParamLine(const QString& AName);
 };
 
-// Starts AProgram (no arguments) in AWorkDir and waits for its end, processing the host's
-// messages every AWaitSlice ms (-1: only waits). False when it could not be started.
+// Runs AProgram with AParameters in AWorkDir (the program's folder when empty) through the
+// program's shell and waits for its end; the shell processes the host's messages while it waits,
+// whatever the wait slice. False when it could not be started.
 bool KvRunAndWait(const QString& AProgram, const QString& AParameters, const QString& AWorkDir, int AWaitSlice);

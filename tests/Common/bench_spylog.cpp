@@ -1,6 +1,6 @@
 // One audit event with its screenshot of a shown 1280x1024 window and its day-file line: the cost
-// the user waits for (the aim: under 20 ms). Written at once (ForceWrite), with the compression on
-// the interface thread or on a worker, and buffered as the data windows do (25 events a batch);
+// the user waits for (the aim: under 20 ms). Written at once (ForceWrite), and buffered as the
+// data windows do (25 events a batch);
 // besides, the parts: painting the form anew against copying its pixels, and band plus JPEG.
 #include "BenchRatio.h"
 #include "Common/KvSpyLog.h"
@@ -35,13 +35,12 @@ QWidget* Form()
     return form;
 }
 
-void RunEvents(benchmark::State& state, bool async, bool force, int maxEvents)
+void RunEvents(benchmark::State& state, bool force, int maxEvents)
 {
     QTemporaryDir dir;
     TKvSpyLog spy;
     QDir().mkpath(dir.path() + QStringLiteral("/log"));
     spy.SetLogFilePath(dir.path() + QStringLiteral("/log/"));
-    spy.SetAsyncImages(async);
     spy.SetForceWrite(force);
     spy.SetMaxEventsCount(maxEvents);
     QWidget* form = Form();
@@ -82,7 +81,7 @@ void BM_CaptionAndJpeg(benchmark::State& state)
     }
 }
 
-void BM_EventWrittenAtOnce(benchmark::State& state) { RunEvents(state, false, true, 30); }
+void BM_EventWrittenAtOnce(benchmark::State& state) { RunEvents(state, true, 30); }
 
 // One event written at once, against its unavoidable part: the window's picture taken, compressed
 // to JPEG and written to a file.
@@ -106,8 +105,7 @@ void BM_EventAgainstPictureAlone(benchmark::State& state)
             return form->grab().toImage().save(dir.filePath(QStringLiteral("picture%1.jpg").arg(++n)), "JPEG", 50);
         });
 }
-void BM_EventWrittenAtOnceWorker(benchmark::State& state) { RunEvents(state, true, true, 30); }
-void BM_EventBuffered(benchmark::State& state) { RunEvents(state, false, false, 25); }
+void BM_EventBuffered(benchmark::State& state) { RunEvents(state, false, 25); }
 
 } // namespace
 
@@ -116,7 +114,6 @@ BENCHMARK(BM_FormImage)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CaptionAndJpeg)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_EventAgainstPictureAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_EventWrittenAtOnce)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_EventWrittenAtOnceWorker)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_EventBuffered)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char** argv)

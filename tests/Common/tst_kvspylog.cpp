@@ -361,19 +361,16 @@ private slots:
 
     // The screenshot of a form: its client area with the caption band burnt in, as JPEG under the
     // user's folder; two events in one millisecond share the picture path. A shown form is copied
-    // from its window's pixels, a hidden one painted anew; the compression may run on a worker.
+    // from its window's pixels, a hidden one painted anew.
     void screenshot_data()
     {
         QTest::addColumn<bool>("shown");
-        QTest::addColumn<bool>("async");
-        QTest::newRow("hidden form") << false << false;
-        QTest::newRow("shown form") << true << false;
-        QTest::newRow("worker") << true << true;
+        QTest::newRow("hidden form") << false;
+        QTest::newRow("shown form") << true;
     }
     void screenshot()
     {
         QFETCH(bool, shown);
-        QFETCH(bool, async);
         TManualClock clock(At(10, 30, 0, 0));
         const QString log = Root() + QStringLiteral("log/");
         QDir().mkpath(log);
@@ -388,7 +385,6 @@ private slots:
         }
         {
             TKvSpyLog spy;
-            spy.SetAsyncImages(async);
             spy.SetLogFilePath(log);
             spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
             spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});

@@ -147,6 +147,26 @@ private slots:
         FDialogs->VerifyAllUsed();
     }
 
+    // Several key fields: the pick positions on the first one and hands back the texts of all of
+    // them joined by "|".
+    void modalPickJoinsSeveralKeys()
+    {
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
+            auto* f = d->findChild<TGridForm*>();
+            return f && f->DataSet() && f->DataSet()->FieldByName("ID")->AsString() == QLatin1String("5") ? int(mrOk)
+                                                                                                          : int(mrCancel);
+        });
+        TAskWindowRec ask;
+        ask.Window = QStringLiteral("2");
+        ask.KeyFieldName = QStringLiteral("ID;NAME");
+        ask.Value = QStringLiteral("5|O'Brien");
+        ask.Accepted = true;
+        const TAskWindowRec r = FFx->Form->CallModal(ask);
+        QVERIFY(r.Accepted);
+        QCOMPARE(r.Value, QStringLiteral("5|O'Brien"));
+        FDialogs->VerifyAllUsed();
+    }
+
     // A modal pick from a grid window hands the window it calls the calling record (its fields as
     // SPECIAL parameters) and the field the user stands on.
     void modalPickSendsTheCallingRecord()

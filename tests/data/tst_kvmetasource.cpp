@@ -5,6 +5,7 @@
 // the events.
 #include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
+#include "data/KvDBEditDlg.h"
 #include "data/KvFilterBuilder.h"
 #include "data/KvMetaSource.h"
 #include "data/KvMetaSourceEditing.h"
@@ -601,26 +602,40 @@ private slots:
         QCOMPARE(scripts.Calls, (QStringList{"before", "open"}));
         scripts.Calls.clear();
 
+        // Through the record edit dialog, as the data windows edit.
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
         ms->ReplaceItemNewValue("CUST_ID", "2"); // a master's value for the next insert
-        ms->EditingPart().BeginInsert();
-        ms->EditDataSet()->FieldByName("ID")->SetAsInteger(10);
-        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(7);
         scripts.FailOn = "afterInsert"; // the dialog stays open, nothing is posted
-        QVERIFY_THROWS_EXCEPTION(EKvException, ms->EditingPart().PostRecord());
-        QCOMPARE(ms->EditDataSet()->State(), dsInsert);
-        scripts.FailOn.clear();
-        ms->EditingPart().PostRecord();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            ed->FieldByName("ID")->SetAsInteger(10);
+            ed->FieldByName("QTY")->SetAsInteger(7);
+            dialogs.ExpectMessage("script stopped: afterInsert");
+            d->done(mrOk);
+            [&] { QCOMPARE(ed->State(), dsInsert); }();
+            scripts.FailOn.clear();
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Add());
         QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 10); // GOAFTERINSERT LAST
         QCOMPARE(ms->DataSet()->FieldByName("CUSTNAME")->AsString(), QString("Петров"));
 
-        ms->EditingPart().BeginEdit();
-        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(8);
-        ms->EditingPart().PostRecord();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(8);
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit());
 
         scripts.FailOn = "beforeDelete"; // nothing is deleted
-        QVERIFY_THROWS_EXCEPTION(EKvException, ms->EditingPart().DeleteRecord());
+        QVERIFY_THROWS_EXCEPTION(EKvException, dlg.Delete());
         scripts.FailOn.clear();
-        ms->EditingPart().DeleteRecord();
+        QVERIFY(dlg.Delete());
+        dialogs.VerifyAllUsed();
         QCOMPARE(scripts.Calls,
                  (QStringList{"before", "beforeInsert", "before", "afterInsert", "before", "afterInsert", "before",
                               "beforeEdit", "before", "afterEdit", "before", "beforeDelete", "before", "beforeDelete",
@@ -667,11 +682,24 @@ private slots:
 
         // An edit through the edit set is posted and committed: a new attachment sees it.
         QVERIFY(ms->DataSet()->Locate("ID", 2));
-        ms->EditingPart().BeginEdit();
-        QCOMPARE(ms->EditDataSet()->FieldByName("QTY")->AsInteger(), 15);
-        QCOMPARE(ms->EditDataSet()->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
-        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(42);
-        ms->EditingPart().PostRecord();
+        {
+            TTestDialogService dialogs;
+            TKvDBEditDlg dlg(&window);
+            dlg.SetMetaSource(ms);
+            dlg.Prepare();
+            dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+                TDataSet* ed = ms->EditDataSet();
+                [&] {
+                    QCOMPARE(ed->FieldByName("QTY")->AsInteger(), 15);
+                    QCOMPARE(ed->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
+                }();
+                ed->FieldByName("QTY")->SetAsInteger(42);
+                d->done(mrOk);
+                return d->result();
+            });
+            QVERIFY(dlg.Edit());
+            dialogs.VerifyAllUsed();
+        }
         TIBDatabase check;
         check.SetDatabaseName(be->Fb()->DatabaseName());
         check.Params().Add("user_name=" + p.User);

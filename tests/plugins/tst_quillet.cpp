@@ -10,6 +10,7 @@
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestShell.h"
 #include "framework/text/TextFile.h"
 #include "framework/ui/DBGridColumns.h"
 #include "plugins/Quillet/KvImportMove.h"
@@ -147,6 +148,20 @@ private slots:
         // The program ran in the values file's folder.
         QCOMPARE(ReadTextFile(fx.Scratch() + "workdir.txt", teUtf8).trimmed(),
                  QDir::cleanPath(fx.Scratch() + "scan"));
+    }
+
+    // The vendor's program runs through the program's shell (a recorder here, which runs nothing),
+    // by its own path.
+    void extractionProgramRunsThroughTheShell()
+    {
+        TScannerFixture fx;
+        fx.Script("extract.sh", "exit 0");
+        fx.Settings({}, kMappings);
+        TTestShell shell;
+        fx.Run();
+        QCOMPARE(shell.Calls.size(), 1);
+        QVERIFY2(shell.Calls[0].startsWith("run: ") && shell.Calls[0].endsWith("/app/vendor/extract.sh"),
+                 qPrintable(shell.Calls[0]));
     }
 
     void valuesFileFromRemovableDriveOrChosen()

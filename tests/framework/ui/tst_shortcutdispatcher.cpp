@@ -47,7 +47,8 @@ private slots:
         form.AddAction("Filter", "Ctrl+F");
         form.AddAction("Save", "F2");
         TShortcutDispatcher dispatcher(&form.Widget);
-        dispatcher.AddAll();
+        for (QAction* a : form.Widget.actions())
+            dispatcher.Add(a);
         QVERIFY(form.Show());
         QTest::keyClick(form.Edit, Qt::Key_F, Qt::ControlModifier);
         QTest::keyClick(form.Edit, Qt::Key_F2);
@@ -61,7 +62,8 @@ private slots:
         form.AddAction("Find", "Ctrl+F")->setEnabled(false);
         form.AddAction("Filter", "Ctrl+F");
         TShortcutDispatcher dispatcher(&form.Widget);
-        dispatcher.AddAll();
+        for (QAction* a : form.Widget.actions())
+            dispatcher.Add(a);
         QVERIFY(form.Show());
         QTest::keyClick(form.Edit, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(form.Fired, QStringList{"Filter"});
@@ -73,7 +75,8 @@ private slots:
         form.AddAction("Post", "Enter");
         form.AddAction("Other", "Return");
         TShortcutDispatcher dispatcher(&form.Widget);
-        dispatcher.AddAll();
+        for (QAction* a : form.Widget.actions())
+            dispatcher.Add(a);
         QVERIFY(form.Show());
         QTest::keyClick(form.Edit, Qt::Key_Return);
         QTest::keyClick(form.Edit, Qt::Key_Enter, Qt::KeypadModifier);
