@@ -791,14 +791,6 @@ void TfrmMetaScriptEditor::RunExecuteScript()
     FMetaScript->ExecuteScript(s->Name());
 }
 
-void TfrmMetaScriptEditor::RunCurrentPage()
-{
-    if (isSqlPage(pgcScript->currentWidget()))
-        RunExecuteSQL();
-    else
-        RunExecuteScript();
-}
-
 void TfrmMetaScriptEditor::RunExecuteSQL()
 {
     TScript* s = SelectedScript();

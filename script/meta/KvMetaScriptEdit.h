@@ -53,8 +53,6 @@ public:
     // the rows are shown in the meta source's modal data view. A statement that returns no rows
     // is run in a transaction of its own and reported "Запрос не возвращает данных.".
     void RunExecuteSQL();
-    // "Выполнить": the SQL page's query on an SQL page, the script elsewhere.
-    void RunCurrentPage();
     void RunInsTemplate();
     void RunInsLinkParam();
     void RunInsFunction();

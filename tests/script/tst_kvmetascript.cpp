@@ -51,7 +51,19 @@
 
 namespace {
 
+// Presses "Выполнить" (Ctrl+R) of the editor's current page, as the user does.
+static void PressRun(TfrmMetaScriptEditor& AEditor)
+{
+    QAction* run = nullptr;
+    for (QAction* a : AEditor.Pages()->currentWidget()->findChildren<QAction*>())
+        if (a->text() == QString::fromUtf8("Выполнить"))
+            run = a;
+    QVERIFY(run);
+    run->trigger();
+}
+
 // A named link that keeps two parameters and writes them into its own section.
+
 class TFakeLink : public IKvScriptLink {
 public:
     QString FName;
@@ -991,13 +1003,13 @@ private slots:
             return int(mrCancel);
         };
         dialogs->ExpectModal("frmKvMetaSourceShow", readView);
-        ed.RunCurrentPage();
+        PressRun(ed);
         dialogs->VerifyAllUsed();
         QCOMPARE(shown, QStringList({"DS1MainQuery", "O'Neil=7", "O'Neil=5"}));
         // The next run is the second: its data sets take "DS2".
         shown.clear();
         dialogs->ExpectModal("frmKvMetaSourceShow", readView);
-        ed.RunCurrentPage();
+        PressRun(ed);
         dialogs->VerifyAllUsed();
         QCOMPARE(shown.value(0), QString("DS2MainQuery"));
         // A statement without rows is carried out, then reported: the page's own "Выполнить".
@@ -1057,14 +1069,14 @@ private slots:
                                  grid->model()->index(r, 1).data().toString();
                 return int(mrCancel);
             });
-            ed.RunCurrentPage();
+            PressRun(ed);
             dialogs->VerifyAllUsed();
             return shown;
         };
         QCOMPARE(run(2), QStringList({"O'Neil=7", "O'Neil=5"}));
         QCOMPARE(run(3), QStringList({"O'Neil=5"}));
         ed.Pages()->setCurrentIndex(4);
-        KV_EXPECT_THROW(ed.RunCurrentPage(), EKvSqlMacroError, "[CITY]");
+        KV_EXPECT_THROW(ed.RunExecuteSQL(), EKvSqlMacroError, "[CITY]");
     }
 
     // The editors colour the script language, SQL, strings, comments and environment variables,
