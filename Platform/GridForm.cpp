@@ -365,7 +365,7 @@ void TGridForm::InitWindow()
         if (FPositionValue.isEmpty())
             return;
         const QString field = FPositionField.section(QLatin1Char(';'), 0, 0).trimmed();
-        const QString value = FPositionValue.section(QLatin1Char('|'), 0, 0);
+        const QString value = FPositionValue; // the first key's value, whole
         if (ds->FindField(field)) {
             try {
                 ds->Locate(field, value);
@@ -521,11 +521,6 @@ void TGridForm::BuildButtons()
 void TGridForm::RefreshMenuDataSet()
 {
     FPane->RefreshButtonTable();
-}
-
-QString TGridForm::KnowNamedFilters() const
-{
-    return FUi.DataSource ? FUi.DataSource->GetNamedFilters().join(QLatin1Char(';')) : QString();
 }
 
 void TGridForm::AuditButton(const TKvBillItem* AItem)
@@ -699,17 +694,6 @@ QString TGridForm::DrillDownParameters(const QString& AButtonID) const
             lines << KvLinkParameterLine({name, QStringLiteral("SPECIAL"), name, name, QStringLiteral("="), value,
                                           QString()});
     return lines.join(QStringLiteral("\r\n"));
-}
-
-QString TGridForm::PickValue(const QString& AKeyFieldNames) const
-{
-    TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
-        return QString();
-    QStringList values;
-    for (const QString& name : AKeyFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        values << ds->FieldByName(name.trimmed())->AsString();
-    return values.join(QLatin1Char('|'));
 }
 
 // ---- inner methods ----

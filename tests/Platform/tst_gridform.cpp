@@ -556,7 +556,6 @@ void TGridFormTest::modalPick()
         QCOMPARE(f->PositionField(), QStringLiteral("ID;NAME"));
         QCOMPARE(f->PositionValue(), QStringLiteral("3"));
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
-        QCOMPARE(f->PickValue(QStringLiteral("ID;NAME")), QStringLiteral("3|Строка 3"));
         QVERIFY(!FLastSource->Parameters.contains(QStringLiteral("_show_modal_")));
         QCOMPARE(Count(QStringLiteral("ShowWindow")), 1);
         // Enter in the grid accepts the record, even with a default button configured.
