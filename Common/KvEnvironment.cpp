@@ -1,4 +1,5 @@
 #include "Common/KvEnvironment.h"
+#include "Common/KvSpyLogDB.h"
 
 #include "foundation/KvIniFile.h"
 
@@ -420,14 +421,17 @@ bool TKvEnvironment::CallVariable(const QString& AVarName)
 void TKvEnvironment::ObtaineAllVarsByAction(TKvEnvAction* AAction)
 {
     const QStringList fields = AAction->ActFieldNames.split(QLatin1Char(';'));
-    const QStringList values = AAction->ActFieldValues.split(QLatin1Char('|'));
+    // One field takes the whole result (a typed text or a chosen value may hold "|" or blanks);
+    // several split it as the pick joins them: plain pieces trimmed, quoted ones whole.
+    const QStringList values = fields.size() > 1 ? KvSplitKeyText(AAction->ActFieldValues, QLatin1Char('|'), true)
+                                                 : QStringList{AAction->ActFieldValues};
     for (int i = 0; i < FVariables.Count(); ++i) {
         TKvEnvVariable* v = FVariables.Items(i);
         if (v->VarActionName != AAction->ActName)
             continue;
         for (int k = 0; k < fields.size() && k < values.size(); ++k)
             if (fields.at(k).trimmed() == v->VarFieldName) {
-                v->VarValue = values.at(k).trimmed();
+                v->VarValue = values.at(k);
                 v->VarDetected = true;
             }
     }
@@ -499,7 +503,7 @@ bool TKvEnvironment::CallAction(TKvEnvAction* AAction, const QString& AValue)
         return true;
     }
     if (type == QLatin1String("INPUTRANGEDLG")) {
-        const QStringList parts = AAction->ActFieldValues.split(QLatin1Char('|'));
+        const QStringList parts = KvSplitKeyText(AAction->ActFieldValues, QLatin1Char('|'), true);
         QString begin = At(parts, 0);
         QString end = At(parts, 1);
         QString text;
@@ -509,7 +513,11 @@ bool TKvEnvironment::CallAction(TKvEnvAction* AAction, const QString& AValue)
             end = At(parts, 1);
             text.clear();
         }
-        AAction->ActFieldValues = begin + QLatin1Char('|') + end + QLatin1Char('|') + text;
+        // Plain dates and period texts stay as they were written; a text holding "|" goes in quotes.
+        QStringList pieces;
+        for (const QString& piece : {begin, end, text})
+            pieces << (piece.isEmpty() ? piece : KvJoinKeyText({piece}, QLatin1Char('|')));
+        AAction->ActFieldValues = pieces.join(QLatin1Char('|'));
         return ok;
     }
     if (type == QLatin1String("INPUTLIST")) {

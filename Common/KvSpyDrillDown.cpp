@@ -361,13 +361,14 @@ void TfrmSpyDrillDown::FormButtons(bool AHistory)
         QStringLiteral(" F3           | Продолжить поиск         | GRID_FIND_AGAIN |           |"),
         [this](QObject*) { RunFindAgain(); });
     // The list's sortable columns: those it shows.
-    QStringList captions{NoSort, QStringLiteral("-")};
+    QStringList captions;
     const TDBGridColumns& columns = FMasterModel->Columns();
     for (int i = 0; i < columns.Count(); ++i)
         captions << columns.Items(i).Title().Caption();
+    // "-" after the first entry is the list's separator; the captions are entries as they stand.
     FUi.ButtonPanel->AddDropButton(
         QStringLiteral("              | Сортировка               | GRID_SORT       |           |"),
-        KvDropDownItems(captions) + QLatin1Char(';'),
+        KvDropDownItem(NoSort) + QStringLiteral(";-;") + KvDropDownItems(captions) + QLatin1Char(';'),
         [this](QObject* Sender) {
             if (auto* a = qobject_cast<QAction*>(Sender)) {
                 a->setChecked(true); // the list shows the sorting in force

@@ -35,7 +35,7 @@ int TKvSpyLogDB::PeriodCount(const QString& AAll, const QString& AByDate, TDateT
     return count;
 }
 
-QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter)
+QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter, bool AKeepEmpty)
 {
     QStringList result;
     const qsizetype n = AText.size();
@@ -46,12 +46,14 @@ QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter)
             ++i;
         QString piece;
         bool quoted = false;
+        int plainBlanks = 0; // blanks at the piece's end outside quotes: dropped
         while (i < n) {
             const QChar c = AText.at(i);
             if (c == ADelimiter || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
                 break;
             if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 quoted = true;
+                plainBlanks = 0;
                 ++i;
                 while (i < n) {
                     if (AText.at(i) == c) {
@@ -67,11 +69,16 @@ QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter)
                 ++i; // past the closing quote
                 continue;
             }
+            plainBlanks = c == QLatin1Char(' ') ? plainBlanks + 1 : 0;
             piece += c;
             ++i;
         }
-        if (!piece.isEmpty() || quoted)
+        piece.chop(plainBlanks);
+        if (!piece.isEmpty() || quoted || AKeepEmpty)
             result << piece;
+        // A delimiter at the very end leaves one more (empty) piece when empty pieces are kept.
+        if (AKeepEmpty && i == n - 1 && AText.at(i) == ADelimiter)
+            result << QString();
         ++i; // past the delimiter or line break
     }
     return result;
@@ -81,7 +88,8 @@ QString KvJoinKeyText(const QStringList& APieces, QChar ADelimiter)
 {
     QStringList out;
     for (const QString& piece : APieces) {
-        const bool quote = piece.isEmpty() || piece.startsWith(QLatin1Char(' ')) || piece.contains(ADelimiter) ||
+        const bool quote = piece.isEmpty() || piece.startsWith(QLatin1Char(' ')) || piece.endsWith(QLatin1Char(' ')) ||
+                           piece.contains(ADelimiter) ||
                            piece.contains(QLatin1Char('\'')) || piece.contains(QLatin1Char('"')) ||
                            piece.contains(QLatin1Char('\r')) || piece.contains(QLatin1Char('\n'));
         if (!quote) {

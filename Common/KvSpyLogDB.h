@@ -111,12 +111,15 @@ private:
     void EmptyFieldValues() override;                                                                     \
     void EmptyMethods() override;
 
-// The key names or values of a record history: pieces split at ADelimiter and at line breaks,
-// empty pieces dropped, a piece in single or double quotes kept whole (without its quotes). Inside
-// quotes a doubled quote is one quote of the value, and a quoted empty piece is kept.
-QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter);
+// Key names or values joined into one text (a record history's keys, a window's key value, the
+// values of a pick): pieces split at ADelimiter and at line breaks, blanks around a piece outside
+// quotes dropped, a piece in single or double quotes kept whole (without its quotes). Inside quotes
+// a doubled quote is one quote of the value, and a quoted empty piece is kept. Empty pieces are
+// dropped unless AKeepEmpty (then every piece keeps its place: "a||c" gives "a", "", "c").
+QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter, bool AKeepEmpty = false);
 // The pieces joined by ADelimiter so that KvSplitKeyText gives them back whole: a piece that holds
-// the delimiter, a quote, a line break or leading blanks, and an empty one, goes in double quotes.
+// the delimiter, a quote, a line break or leading or trailing blanks, and an empty one, goes in
+// double quotes; other pieces are written as they are.
 QString KvJoinKeyText(const QStringList& APieces, QChar ADelimiter);
 
 // Texts of the log databases.

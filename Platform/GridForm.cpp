@@ -366,7 +366,7 @@ void TGridForm::InitWindow()
         if (FPositionValue.isEmpty())
             return;
         const QString field = FPositionField.section(QLatin1Char(';'), 0, 0).trimmed();
-        const QString value = FPositionValue.section(QLatin1Char('|'), 0, 0);
+        const QString value = FPositionValue; // the first key's value, whole
         if (ds->FindField(field)) {
             try {
                 ds->Locate(field, value);
@@ -522,11 +522,6 @@ void TGridForm::BuildButtons()
 void TGridForm::RefreshMenuDataSet()
 {
     FPane->RefreshButtonTable();
-}
-
-QString TGridForm::KnowNamedFilters() const
-{
-    return FUi.DataSource ? FUi.DataSource->GetNamedFilters().join(QLatin1Char(';')) : QString();
 }
 
 void TGridForm::AuditButton(const TKvBillItem* AItem)

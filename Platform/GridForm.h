@@ -162,7 +162,6 @@ public:
 
     // The drill-down parameters of the current record for the button section AButtonID.
     QString DrillDownParameters(const QString& AButtonID) const;
-    QString KnowNamedFilters() const;
     TDataSet* DataSet() const;
     // The user's copy and the default copy of the window file.
     QString UserCopyFile() const;

@@ -562,17 +562,28 @@ bool TKvDataWindow::TakeModalMarker(QString& AParameters, QString& AField, QStri
     const int p = AParameters.indexOf(open);
     if (p < 0)
         return false;
-    const int e = AParameters.indexOf(close, p + open.size());
+    // The closing marker outside quotes: a quoted value may hold "|" and even the marker's text.
+    int e = -1;
+    QChar quote;
+    for (int i = p + open.size(); i < AParameters.size(); ++i) {
+        const QChar c = AParameters.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (AParameters.mid(i, close.size()) == close) {
+            e = i;
+            break;
+        }
+    }
     const int end = e < 0 ? AParameters.size() : e;
     const QString inner = AParameters.mid(p + open.size(), end - p - open.size());
     AParameters = AParameters.left(p) + QLatin1Char(' ') + (e < 0 ? QString() : AParameters.mid(e + close.size()));
     const int bar = inner.indexOf(QLatin1Char('|'));
     AField = (bar < 0 ? inner : inner.left(bar)).trimmed();
-    QString value = bar < 0 ? QString() : inner.mid(bar + 1);
-    const int bar2 = value.indexOf(QLatin1Char('|'));
-    if (bar2 >= 0)
-        value = value.left(bar2);
-    AValue = value.trimmed();
+    // The value as the caller joined it: the first piece after the field, whole when quoted.
+    AValue = bar < 0 ? QString() : KvSplitKeyText(inner.mid(bar + 1), QLatin1Char('|'), true).value(0);
     return true;
 }
 

@@ -584,18 +584,26 @@ void TKvEnvironmentPanel::ChooseVariables()
 
 // ---- tabs -----------------------------------------------------------------------------------
 
+QString TKvEnvironmentPanel::TabCaption(int AIndex) const
+{
+    return FUi.TabSet->tabData(AIndex).toString();
+}
+
 bool TKvEnvironmentPanel::AddUniqueTab(const QString& ACaption, QObject* AWindow)
 {
     const QScopedValueRollback<bool> updating(FUpdatingTabs, true);
     for (int i = FUi.TabSet->count() - 1; i >= 0; --i) {
-        if (FUi.TabSet->tabText(i) == ACaption) {
+        if (TabCaption(i) == ACaption) {
             if (AWindow && !FTabWindows.value(i))
                 FTabWindows[i] = AWindow;
             FUi.TabSet->setCurrentIndex(i);
             return false;
         }
     }
-    const int index = FUi.TabSet->addTab(ACaption);
+    // The window's caption is shown as it stands ("&" is no shortcut) and kept as the tab's data:
+    // the tab is found by it, not by the shown text.
+    const int index = FUi.TabSet->addTab(KvNoMnemonic(ACaption));
+    FUi.TabSet->setTabData(index, ACaption);
     FTabWindows.insert(index, AWindow);
     FUi.TabSet->setCurrentIndex(index);
     return true;
@@ -605,7 +613,7 @@ void TKvEnvironmentPanel::SelectTab(const QString& ACaption)
 {
     const QScopedValueRollback<bool> updating(FUpdatingTabs, true);
     for (int i = 0; i < FUi.TabSet->count(); ++i) {
-        if (FUi.TabSet->tabText(i) == ACaption) {
+        if (TabCaption(i) == ACaption) {
             FUi.TabSet->setCurrentIndex(i);
             return;
         }
@@ -616,7 +624,7 @@ void TKvEnvironmentPanel::DeleteUniqueTab(const QString& ACaption)
 {
     const QScopedValueRollback<bool> updating(FUpdatingTabs, true);
     for (int i = FUi.TabSet->count() - 1; i >= 0; --i) {
-        if (FUi.TabSet->tabText(i) == ACaption) {
+        if (TabCaption(i) == ACaption) {
             FUi.TabSet->removeTab(i);
             FTabWindows.removeAt(i);
             return;
@@ -628,13 +636,13 @@ QStringList TKvEnvironmentPanel::TabCaptions() const
 {
     QStringList result;
     for (int i = 0; i < FUi.TabSet->count(); ++i)
-        result << FUi.TabSet->tabText(i);
+        result << TabCaption(i);
     return result;
 }
 
 QString TKvEnvironmentPanel::CurrentTab() const
 {
-    return FUi.TabSet->currentIndex() >= 0 ? FUi.TabSet->tabText(FUi.TabSet->currentIndex()) : QString();
+    return FUi.TabSet->currentIndex() >= 0 ? TabCaption(FUi.TabSet->currentIndex()) : QString();
 }
 
 QObject* TKvEnvironmentPanel::TabWindow(int AIndex) const
@@ -649,7 +657,7 @@ void TKvEnvironmentPanel::TabChanged(int AIndex)
     if (FUpdatingTabs || AIndex < 0)
         return;
     if (OnShowWindow)
-        OnShowWindow(FUi.TabSet->tabText(AIndex));
+        OnShowWindow(TabCaption(AIndex));
 }
 
 // ---- messages -------------------------------------------------------------------------------

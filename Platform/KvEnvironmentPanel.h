@@ -124,6 +124,8 @@ public:
     void DeleteUniqueTab(const QString& ACaption);
     QStringList TabCaptions() const;
     QString CurrentTab() const;
+    // The caption a tab was added with (its shown text has each "&" doubled).
+    QString TabCaption(int AIndex) const;
     QObject* TabWindow(int AIndex) const;
 
     // The listed unread messages (one per line of Messages).

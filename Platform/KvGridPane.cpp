@@ -1,4 +1,5 @@
 #include "Platform/KvGridPane.h"
+#include "foundation/controls/KvContainer.h"
 
 #include "framework/platform/PrivateFolder.h"
 #include "Platform/KvButtonsConfig.h"
@@ -143,7 +144,7 @@ void TKvGridPane::BuildButtons(const TNotifyEvent& AClick, const QStringList* AN
         if (AProcName == QLatin1String("Component.RunSort") && grid)
             AItems = QStringLiteral("Без сортировки.;-;") + grid->KnowIndexFieldCaptions();
         else if (AProcName == QLatin1String("Component.RunNamedFilter") && named)
-            AItems = QStringLiteral("Без фильтра;-;") + filters.join(QLatin1Char(';'));
+            AItems = QStringLiteral("Без фильтра;-;") + KvDropDownItems(filters); // a name with ';' is one entry
         else
             return false;
         return true;

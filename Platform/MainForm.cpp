@@ -10,6 +10,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
+#include "Common/KvSpyLogDB.h"
 #include "Common/KvMessageAdapter.h"
 #include "Common/KvMessageReader.h"
 #include "Common/KvMessageSetup.h"
@@ -1335,7 +1336,12 @@ TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
     QString parameters;
     auto* caller = qobject_cast<TKvDataWindow*>(ActiveMdiChild());
     if (AWindow.Accepted) {
-        parameters = KvModalMarker + QLatin1Char('|') + AWindow.KeyFieldName + QLatin1Char('|') + AWindow.Value +
+        // Several key fields come with their values already joined; one value holding "|", a quote
+        // or outer blanks goes in quotes so that the called window reads it whole.
+        const QString value = AWindow.KeyFieldName.contains(QLatin1Char(';')) || AWindow.Value.isEmpty()
+                                  ? AWindow.Value
+                                  : KvJoinKeyText({AWindow.Value}, QLatin1Char('|'));
+        parameters = KvModalMarker + QLatin1Char('|') + AWindow.KeyFieldName + QLatin1Char('|') + value +
                      QLatin1Char('|') + KvModalMarker;
         if (caller)
             parameters += caller->ModalCallParameters(AWindow);
@@ -1393,7 +1399,8 @@ TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
             for (const QString& name : key.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (TField* f = data->FindField(name.trimmed()))
                     values.append(f->AsString());
-            R.Value = values.join(QLatin1Char('|'));
+            // Split again by KvSplitKeyText: a value holding "|" or a quote stays one value.
+            R.Value = KvJoinKeyText(values, QLatin1Char('|'));
         }
         QString display = AWindow.FormatDisplayStr;
         for (int i = 0; i < data->FieldCount(); ++i) {

@@ -479,7 +479,7 @@ void TMasterDetailForm::InitWindow()
         if (value.isEmpty())
             return;
         const QString key = field.section(QLatin1Char(';'), 0, 0).trimmed();
-        const QString first = value.section(QLatin1Char('|'), 0, 0);
+        const QString& first = value; // the first key's value, whole
         try {
             if (master)
                 master->LocateDetail(key, first);

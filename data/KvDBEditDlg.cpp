@@ -1,4 +1,6 @@
 #include "data/KvDBEditDlg.h"
+#include "Common/KvSpyLogDB.h"
+#include "framework/ui/PlainText.h"
 
 #include "data/KvMetaData.h"
 #include "data/KvMetaSource.h"
@@ -259,7 +261,7 @@ void TKvDBCell::Fill()
         FUi.CheckBox = new TKvDBCheckBox(this);
         FUi.CheckBox->ValueChecked = FDialog->ValueChecked;
         FUi.CheckBox->ValueUnchecked = FDialog->ValueUnChecked;
-        FUi.CheckBox->setText(mf->FieldCaption);
+        FUi.CheckBox->setText(KvNoMnemonic(mf->FieldCaption));
         FUi.CheckBox->SetDataSource(FSource->EditSource());
         FUi.CheckBox->SetDataField(solid);
         FUi.CheckBox->OnClick = [this](QObject*) { FDialog->CellChanged(this); };
@@ -583,7 +585,7 @@ void TKvDBEditDlg::Prepare()
         auto* sheet = new TKvDBTabSheet(FPageControl);
         sheet->SetCaption(page);
         FPages.push_back(sheet);
-        FPageControl->addTab(sheet, page);
+        FPageControl->addTab(sheet, KvNoMnemonic(page)); // shown as configured: "&" is no shortcut
     }
     if (FPages.empty()) {
         auto* sheet = new TKvDBTabSheet(FPageControl);
@@ -1422,7 +1424,15 @@ void TKvDBEditDlg::CallModalWindow(TKvDBCell* ACell)
     TAskWindowRec request;
     request.Window = window;
     request.KeyFieldName = windowKey;
-    request.Value = ownList.isEmpty() ? QString() : ed->FieldByName(ownList.first().trimmed())->AsString();
+    // Several keys go as one text joined the way the pick gives them back; one key as it stands.
+    if (ownList.size() > 1) {
+        QStringList ownValues;
+        for (const QString& name : ownList)
+            ownValues << ed->FieldByName(name.trimmed())->AsString();
+        request.Value = KvJoinKeyText(ownValues, QLatin1Char('|'));
+    } else {
+        request.Value = ownList.isEmpty() ? QString() : ed->FieldByName(ownList.first().trimmed())->AsString();
+    }
     TField* cellField = ed->FieldByName(ACell->DataSetName());
     request.SelectedFieldName = cellField->FieldName();
     request.SelectedFieldCaption = cellField->DisplayLabel();
@@ -1433,7 +1443,9 @@ void TKvDBEditDlg::CallModalWindow(TKvDBCell* ACell)
     if (answer.Accepted) {
         if (!Editing(ed))
             ed->Edit();
-        const QStringList values = answer.Value.split(QLatin1Char('|'));
+        // One key takes the value whole; several split it as the pick joined them.
+        const QStringList values = ownList.size() > 1 ? KvSplitKeyText(answer.Value, QLatin1Char('|'), true)
+                                                      : QStringList{answer.Value};
         const TSystemWrite fill(ed); // the chosen keys, hidden and read-only ones too
         for (int i = 0; i < ownList.size(); ++i)
             ed->FieldByName(ownList.at(i).trimmed())->SetAsString(values.value(i));

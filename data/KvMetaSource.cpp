@@ -1,4 +1,5 @@
 #include "data/KvMetaSource.h"
+#include "Common/KvSpyLogDB.h"
 
 #include "Common/KvEnvironment.h"
 #include "data/KvADODataTechnology.h"
@@ -1406,7 +1407,8 @@ QString TKvMetaSource::GetKeyValue() const
         return QString();
     for (const QString& key : FSql->KeyFieldNames())
         values.append(main->FieldByName(key)->AsString());
-    return values.join(QLatin1Char('|'));
+    // A value holding "|", a quote or outer blanks goes in quotes, so SetKeyValue finds it whole.
+    return KvJoinKeyText(values, QLatin1Char('|'));
 }
 
 QString TKvMetaSource::GetKeyValueInEditDataSet() const
@@ -1417,7 +1419,7 @@ QString TKvMetaSource::GetKeyValueInEditDataSet() const
         return QString();
     for (const QString& key : FSql->KeyFieldNames())
         values.append(ed->FieldByName(key)->AsString());
-    return values.join(QLatin1Char('|'));
+    return KvJoinKeyText(values, QLatin1Char('|'));
 }
 
 QString TKvMetaSource::GetKeyFields() const
@@ -1431,9 +1433,10 @@ void TKvMetaSource::SetKeyValue(const QString& AValue)
     const QStringList keys = FSql->KeyFieldNames();
     if (!main || keys.isEmpty())
         return;
-    QStringList parts;
-    for (const QString& p : AValue.split(QLatin1Char('|')))
-        parts.append(p.trimmed());
+    // The parts as GetKeyValue joins them: plain ones trimmed, quoted ones whole.
+    QStringList parts = KvSplitKeyText(AValue, QLatin1Char('|'), true);
+    if (parts.isEmpty())
+        parts << QString();
     if (keys.size() == 1) {
         if (DataType() == dtQueryTable) {
             main->DisableControls();

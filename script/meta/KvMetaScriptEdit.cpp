@@ -530,7 +530,7 @@ void TfrmMetaScriptEditor::SaveTabs(TScript* AScript)
         QWidget* page = pgcScript->widget(i);
         if (!isSqlPage(page))
             continue;
-        auto t = std::make_unique<TSQLTab>(pgcScript->tabText(i));
+        auto t = std::make_unique<TSQLTab>(SqlTabName(i));
         t->SetText(PageEditor(page)->Text());
         AScript->AddTab(std::move(t));
     }
@@ -551,7 +551,20 @@ void TfrmMetaScriptEditor::AddTabPage(const QString& AName, const QString& AText
 {
     TKvRichEdit* e = NewEditor(pgcScript, true);
     e->SetText(AText);
-    pgcScript->addTab(e, AName);
+    SetSqlTabName(pgcScript->addTab(e, QString()), AName);
+}
+
+// An SQL page's name is shown as typed ("&" is no shortcut) and kept as the tab's data, which the
+// page is known by.
+void TfrmMetaScriptEditor::SetSqlTabName(int AIndex, const QString& AName)
+{
+    pgcScript->setTabText(AIndex, KvNoMnemonic(AName));
+    pgcScript->tabBar()->setTabData(AIndex, AName);
+}
+
+QString TfrmMetaScriptEditor::SqlTabName(int AIndex) const
+{
+    return pgcScript->tabBar()->tabData(AIndex).toString();
 }
 
 void TfrmMetaScriptEditor::ShowScript(TScript* AScript)
@@ -712,12 +725,12 @@ void TfrmMetaScriptEditor::EditSQLTab()
     if (!s || !isSqlPage(pgcScript->widget(i)))
         return;
     SaveTabs(s);
-    QString name = pgcScript->tabText(i);
+    QString name = SqlTabName(i);
     if (!Dialogs().InputQuery(QStringLiteral("Переименование"), QStringLiteral("Новое имя"), name))
         return;
-    if (!s->RenameTab(pgcScript->tabText(i), name))
+    if (!s->RenameTab(SqlTabName(i), name))
         return;
-    pgcScript->setTabText(i, name.trimmed());
+    SetSqlTabName(i, name.trimmed());
 }
 
 void TfrmMetaScriptEditor::DeleteSQLTab()
@@ -726,7 +739,7 @@ void TfrmMetaScriptEditor::DeleteSQLTab()
     int i = pgcScript->currentIndex();
     if (!s || !isSqlPage(pgcScript->widget(i)))
         return;
-    QString caption = pgcScript->tabText(i);
+    QString caption = SqlTabName(i);
     if (!YesNo(QStringLiteral("Удалить закладку '%1'?").arg(caption)))
         return;
     SaveTabs(s);

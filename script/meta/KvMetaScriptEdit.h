@@ -83,6 +83,8 @@ private:
     void SaveTabs(TScript* AScript);
     void RemoveSQLPages();
     void AddTabPage(const QString& AName, const QString& AText);
+    void SetSqlTabName(int AIndex, const QString& AName);
+    QString SqlTabName(int AIndex) const;
     void RefillTree(const QString& ASelect);
     void UpdateActions();
     void EnableEditors();

@@ -173,7 +173,7 @@ private slots:
             if (!sort || !sort->menu())
                 return int(mrCancel);
             for (QAction* a : sort->menu()->actions())
-                sortEntries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                sortEntries << (a->isSeparator() ? QStringLiteral("-") : QStringLiteral("[%1]").arg(a->text()));
             auto pick = [sort](const QString& caption) {
                 for (QAction* a : sort->menu()->actions())
                     if (a->text() == caption)
@@ -204,9 +204,10 @@ private slots:
                                         QStringLiteral("Продолжить поиск"), QStringLiteral("Сортировка"), QStringLiteral("-"),
                                         QStringLiteral("Загрузка лог-файлов в базу данных"), QStringLiteral("-"),
                                         QStringLiteral("Обновить")}));
-        QCOMPARE(sortEntries, (QStringList{QStringLiteral("Без сортировки."), QStringLiteral("-"), QStringLiteral("Дата"),
-                                           QStringLiteral("Время"), QStringLiteral("Пользователь"), QStringLiteral("Компьютер"),
-                                           QStringLiteral("Действие")}));
+        // The line after "Без сортировки." is a separator, not an entry named "-".
+        QCOMPARE(sortEntries, (QStringList{QStringLiteral("[Без сортировки.]"), QStringLiteral("-"), QStringLiteral("[Дата]"),
+                                           QStringLiteral("[Время]"), QStringLiteral("[Пользователь]"),
+                                           QStringLiteral("[Компьютер]"), QStringLiteral("[Действие]")}));
         QCOMPARE(sorted, (QStringList{QStringLiteral("10:00:01"), QStringLiteral("10:00:07")}));
         QCOMPARE(unsorted, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:01")}));
         QCOMPARE(found, QStringLiteral("10:00:01"));

@@ -886,6 +886,139 @@ private slots:
                  qPrintable(ini.ReadStrings(QStringLiteral("ENVIRONMENT_ACT_VALUES_TEST"), QStringLiteral("ACTFIELDVALUES")).join(", ")));
     }
 
+    // A window whose caption holds "&" has a tab showing the "&" (no shortcut), and a click on the
+    // tab brings that window forward.
+    void tabOfACaptionWithAmpersand()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("R&D"), QStringLiteral("GridWindow"),
+                         QStringLiteral("customers.ini"), 5, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("customers.ini"), 6, QString(), QString()}});
+        cfg.File(QStringLiteral("parameters/customers.ini"))
+            .Section(QStringLiteral("DATASOURCE"))
+            .Key(QStringLiteral("FIELD_COUNT"), QStringLiteral("1"))
+            .Key(QStringLiteral("FIELDNAME_Line_0"), QStringLiteral("ID"))
+            .Key(QStringLiteral("FIELDSWITCH_Line_0"), QStringLiteral("KEY;"))
+            .Key(QStringLiteral("SQL_Lines"), QStringLiteral("1"))
+            .Key(QStringLiteral("SQL_Line_0"), QStringLiteral("SELECT ID, NAME FROM CUSTOMERS ORDER BY ID"))
+            .Key(QStringLiteral("DATABASENAME"), QStringLiteral("ORDERS"))
+            .Key(QStringLiteral("DATATECHNOLOGY"), QStringLiteral("BDE_TYPE"))
+            .Key(QStringLiteral("DATATYPE"), QStringLiteral("QUERY"))
+            .Key(QStringLiteral("ENABLED"), QStringLiteral("1"));
+        cfg.Write();
+        {
+            TKvIniFile ws(fx.Workstation);
+            ws.WriteBool(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("SHOWENVPANEL"), true);
+            ws.UpdateFile();
+        }
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("R&D"));
+        if (!item)
+            item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("R&&D"));
+        QVERIFY(item);
+        item->trigger();
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        auto* rd = form->FindWindow(5);
+        QVERIFY(rd && form->FindWindow(6));
+        QCOMPARE(form->WindowTabs(), QStringList({"Справочники - R&D", "Справочники - Клиенты"}));
+        auto* tabs = KvChild<QTabBar>(form->EnvPanel(), "TabSet");
+        QVERIFY(tabs->isVisible());
+        QVERIFY2(QKeySequence::mnemonic(tabs->tabText(0)).isEmpty(), qPrintable(tabs->tabText(0)));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        QTRY_COMPARE(static_cast<QObject*>(form->ActiveMdiChild()), static_cast<QObject*>(rd));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // Variables filled by a pick in a window (two fields of the chosen record) and by a typed
+    // text: a value holding "|", quotes or outer blanks reaches the panel whole, and the pick
+    // opens on the record chosen before.
+    void variablesTakeHostileValuesWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("bar") << QStringLiteral("x|y") << QStringLiteral("a|b");
+        QTest::newRow("blanks and quotes") << QStringLiteral(" 'q' \"w\" ") << QStringLiteral("  lead|trail  ");
+        QTest::newRow("empty") << QStringLiteral("") << QStringLiteral("|");
+    }
+    void variablesTakeHostileValuesWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("customers.ini"), 5, QStringLiteral("HIDE"), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Клиент"), QStringLiteral("CALLVARMETHOD"),
+                         QString(), 6, QString(), QStringLiteral("CNAME")},
+                        {QStringLiteral("Справочники"), QStringLiteral("Текст"), QStringLiteral("CALLVARMETHOD"),
+                         QString(), 7, QString(), QStringLiteral("TEXT")}});
+        cfg.File(QStringLiteral("parameters/customers.ini"))
+            .Section(QStringLiteral("DATASOURCE"))
+            .Key(QStringLiteral("FIELD_COUNT"), QStringLiteral("2"))
+            .Key(QStringLiteral("FIELDNAME_Line_0"), QStringLiteral("ID"))
+            .Key(QStringLiteral("FIELDCAPTION_Line_0"), QStringLiteral("Код"))
+            .Key(QStringLiteral("FIELDSWITCH_Line_0"), QStringLiteral("KEY;"))
+            .Key(QStringLiteral("FIELDNAME_Line_1"), QStringLiteral("NAME"))
+            .Key(QStringLiteral("FIELDCAPTION_Line_1"), QStringLiteral("Клиент"))
+            .Key(QStringLiteral("SQL_Lines"), QStringLiteral("1"))
+            .Key(QStringLiteral("SQL_Line_0"), QStringLiteral("SELECT ID, NAME FROM CUSTOMERS ORDER BY ID"))
+            .Key(QStringLiteral("DATABASENAME"), QStringLiteral("ORDERS"))
+            .Key(QStringLiteral("DATATECHNOLOGY"), QStringLiteral("BDE_TYPE"))
+            .Key(QStringLiteral("DATATYPE"), QStringLiteral("QUERY"))
+            .Key(QStringLiteral("ENABLED"), QStringLiteral("1"));
+        cfg.Write();
+        TSqlite(fx.Config + QStringLiteral("data/orders.sqlite"))
+            .Exec(QStringLiteral("INSERT INTO CUSTOMERS VALUES (2, '%1'), (3, 'В')").arg(QString(name).replace('\'', "''")));
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        TKvEnvironment* env = form->Environment();
+        env->Actions().AddAction(QStringLiteral("Выбор клиента"), QStringLiteral("WINDOW 5"), QStringLiteral("ID;NAME"),
+                                 QString(), QString());
+        env->Variables().AddVariable(QStringLiteral("CID"), QStringLiteral("Выбор клиента"), QStringLiteral("ID"),
+                                     QString(), QString(), QString(), false);
+        env->Variables().AddVariable(QStringLiteral("CNAME"), QStringLiteral("Выбор клиента"), QStringLiteral("NAME"),
+                                     QString(), QString(), QString(), false);
+        env->Actions().AddAction(QStringLiteral("Текст"), QStringLiteral("INPUTSTRING"), QStringLiteral("TEXT"),
+                                 QString(), QString());
+        env->Variables().AddVariable(QStringLiteral("TEXT"), QStringLiteral("Текст"), QStringLiteral("TEXT"),
+                                     QString(), QString(), QString(), false);
+        form->EnvPanel()->SetVariableNames({QStringLiteral("CID"), QStringLiteral("CNAME"), QStringLiteral("TEXT")});
+        // The pick: the customer of code 2 chosen; then the pick again opens on it.
+        for (int round = 0; round < 2; ++round) {
+            QString shownOn;
+            dialogs.ExpectModal(QStringLiteral("GridForm"), [&](QDialog* pick) {
+                auto* customers = pick->findChild<TGridForm*>();
+                if (!customers || !customers->DataSet())
+                    return int(mrCancel);
+                shownOn = customers->DataSet()->FieldByName("ID")->AsString();
+                return customers->DataSet()->Locate("ID", 2) ? int(mrOk) : int(mrCancel);
+            });
+            MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиент"))->trigger();
+            dialogs.VerifyAllUsed();
+            if (round == 1)
+                QCOMPARE(shownOn, QStringLiteral("2"));
+            QCOMPARE(env->GetVariableValue(QStringLiteral("CID")), QStringLiteral("2"));
+            QCOMPARE(env->GetVariableValue(QStringLiteral("CNAME")), name);
+        }
+        dialogs.ExpectInput(QStringLiteral("Текст"), typed);
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Текст"))->trigger();
+        dialogs.VerifyAllUsed();
+        form->EnvPanel()->ShowVariables();
+        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")), QStringList({"2", name, typed}));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
     // The admin window switches the panel into admin mode and saves a changed layout into
     // "remote.ini" when it closes; tabs bring their windows forward; hints reach the memo.
     void adminWindowTabsAndHints_data()

@@ -390,6 +390,111 @@ private slots:
         QCOMPARE(FDb->Rows("SELECT NAME FROM GOODS WHERE ID = 3"), QStringList({"a_b"}));
     }
 
+    // Names that break a text joined at "|": a bar, outer blanks, quotes and none at all. A NULL
+    // stands for a record without a name.
+    static void AddHostileNames()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("picked");
+        QTest::newRow("bar") << QStringLiteral("a|b") << QStringLiteral("x|y|z");
+        QTest::newRow("blanks") << QStringLiteral("  lead") << QStringLiteral("trail  ");
+        QTest::newRow("quotes") << QStringLiteral("say \"hi\"") << QStringLiteral("O'Brien|'q'");
+        QTest::newRow("null") << QString() << QStringLiteral("|");
+    }
+    void InsertGood(int AId, const QString& AName)
+    {
+        const QString name = AName.isNull() ? QStringLiteral("NULL")
+                                            : QLatin1Char('\'') + QString(AName).replace('\'', "''") + QLatin1Char('\'');
+        FDb->Exec(QStringLiteral("INSERT INTO GOODS VALUES (%1, %2, %1)").arg(AId).arg(name));
+    }
+
+    // The card's name is picked in the goods window: the pick opens on the card's own name and
+    // the picked name comes back whole into the dialog and the table.
+    void pickedNameComesBackWhole_data() { AddHostileNames(); }
+    void pickedNameComesBackWhole()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, picked);
+        InsertGood(8, current);
+        InsertGood(9, picked);
+        InsertGood(10, QStringLiteral("zz"));
+        {
+            // The name is picked in the goods window by its code.
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/goods_card.ini"));
+            ini.WriteString("DATASOURCE", "FIELDSWITCH_Line_1", "WINDOW 2-NAME;");
+            ini.UpdateFile();
+        }
+        FFx->Form->show();
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Карточка товара"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(8));
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 8));
+        QString shownOn;
+        QString inDialog;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtNAME"));
+            if (!QTest::qWaitForWindowExposed(d) || !chooser || !chooser->Button())
+                return int(mrCancel);
+            FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* pick) {
+                auto* goods = pick->findChild<TGridForm*>();
+                if (!goods)
+                    return int(mrCancel);
+                shownOn = goods->DataSet()->FieldByName("ID")->AsString();
+                if (!goods->DataSet()->Locate("ID", 9))
+                    return int(mrCancel);
+                return int(mrOk);
+            });
+            QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+            inDialog = chooser->DBEdit()->text();
+            return ClickOk(d);
+        });
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Изменить")), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        if (!current.isNull())
+            QCOMPARE(shownOn, QStringLiteral("8"));
+        QCOMPARE(inDialog, picked);
+        QCOMPARE(FDb->Rows("SELECT NAME FROM GOODS WHERE ID = 8"), QStringList({picked}));
+    }
+
+    // A card keyed by the name stands on its record after OK, after F5 and when opened again,
+    // whatever the name holds.
+    void windowKeepsARecordKeyedByAHostileName_data() { AddHostileNames(); }
+    void windowKeepsARecordKeyedByAHostileName()
+    {
+        QFETCH(QString, current);
+        if (current.isNull())
+            QSKIP("a NULL key names no record");
+        InsertGood(8, current);
+        InsertGood(9, QStringLiteral("zz"));
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/goods_card.ini"));
+            ini.WriteString("DATASOURCE", "FIELDSWITCH_Line_0", "");
+            ini.WriteString("DATASOURCE", "FIELDSWITCH_Line_1", "KEY;");
+            ini.UpdateFile();
+        }
+        FFx->Form->show();
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Карточка товара"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(8));
+        QVERIFY(f);
+        QCOMPARE(f->MetaSource()->GetKeyFields(), QStringLiteral("NAME"));
+        QVERIFY(f->DataSet()->Locate("ID", 8));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) { return ClickOk(d); });
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Изменить")), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsString(), QStringLiteral("8"));
+        QCOMPARE(f->DataSet()->FieldByName("NAME")->AsString(), current);
+        // The key as the window hands it on finds the record again.
+        const QString key = f->MetaSource()->GetKeyValue();
+        f->DataSet()->First();
+        f->MetaSource()->SetKeyValue(key);
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsString(), QStringLiteral("8"));
+    }
+
     // The user filter's chooser of a reference field picks the value in the window it names,
     // and the filter then keeps the records of the picked key.
     void userFilterPicksInTheNamedWindow()

@@ -142,6 +142,38 @@ private slots:
         QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), ids.size());
     }
 
+    // Named filters whose names hold ';', '&' or quotes are one entry each in the filter button's
+    // list, and the entry chosen filters by its own condition.
+    void namedFiltersWithSeparatorsInTheirNames()
+    {
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/goods.ini"));
+            ini.WriteStrings("DATASOURCE", "FILTER_NAME",
+                             {QStringLiteral("Дорогие"), QStringLiteral("Дорогие; от 300"), QStringLiteral("R&D \"x\"")});
+            ini.WriteStrings("DATASOURCE", "FILTER_1_TEXT", {QStringLiteral("PRICE >= 300")});
+            ini.WriteStrings("DATASOURCE", "FILTER_2_TEXT", {QStringLiteral("PRICE < 10")});
+            ini.UpdateFile();
+        }
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Фильтры"));
+        QVERIFY(button && button->menu());
+        QStringList entries;
+        QAction* chosen = nullptr;
+        for (QAction* a : button->menu()->actions()) {
+            if (a->isSeparator())
+                continue;
+            entries << KvDropDownCaption(a);
+            QVERIFY2(QKeySequence::mnemonic(a->text()).isEmpty(), qPrintable(a->text()));
+            if (KvDropDownCaption(a) == QStringLiteral("Дорогие; от 300"))
+                chosen = a;
+        }
+        QCOMPARE(entries, QStringList({"Без фильтра", "Дорогие", "Дорогие; от 300", "R&D \"x\""}));
+        QVERIFY(chosen);
+        chosen->trigger();
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"3", "4", "5"}));
+    }
+
     void sortFilterAndMarks_data() { AddBackendRows(); }
     void sortFilterAndMarks()
     {

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QCheckBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -254,6 +255,43 @@ private slots:
         dlg.PreviousPage();
         QCOMPARE(dlg.PageControl()->currentIndex(), 2);
         KV_EXPECT_THROW(dlg.ActivatePage("Нет"), EKvException, "Не найдена закладка: Нет");
+    }
+
+    // Configured captions show their "&": Alt with the letter after it neither switches to the
+    // page nor ticks the check box.
+    void ampersandsInCaptionsAreNoShortcuts()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "PAGE Main", "1"},
+                                                      {"FLAG", ftString, "CHECKBOX;PAGE R&D", "1"}});
+        ms->MetaData()->MetaFields.MetaFieldByName("FLAG")->FieldCaption = QStringLiteral("Q&A");
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&owner);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QString flagAfter;
+        int pageAfterAltD = -1;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrCancel);
+            auto* box = qobject_cast<QCheckBox*>(dlg.CellByName("FLAG")->Control());
+            if (!box)
+                return int(mrCancel);
+            dlg.ActivatePage("Main");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+            pageAfterAltD = dlg.PageControl()->currentIndex();
+            dlg.ActivatePage("R&D");
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_A, Qt::AltModifier);
+            flagAfter = ms->EditDataSet()->FieldByName("FLAG")->AsString();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(pageAfterAltD, 0);
+        QCOMPARE(flagAfter, QStringLiteral("v"));
+        QVERIFY(QKeySequence::mnemonic(dlg.PageControl()->tabText(1)).isEmpty());
     }
 
     // The control each field gets, in the order of precedence.

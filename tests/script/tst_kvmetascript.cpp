@@ -871,6 +871,33 @@ private slots:
         QCOMPARE(m.Script(0)->TabCount(), 0);
     }
 
+    // An SQL page named with "&" shows the "&" (Alt with the next letter does not pick it), and
+    // the page keeps its name through a rename, a save and a delete.
+    void editorSqlPageNamesWithAmpersand()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(fakeLinks());
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        dialogs->ExpectInput(QString::fromUtf8("Имя скрипта"), "S");
+        ed.AddScript();
+        dialogs->ExpectInput(QString::fromUtf8("Имя закладки"), "R&D");
+        ed.AddSQLTab();
+        QCOMPARE(ed.Pages()->count(), 3);
+        QVERIFY2(QKeySequence::mnemonic(ed.Pages()->tabText(2)).isEmpty(), qPrintable(ed.Pages()->tabText(2)));
+        dialogs->ExpectInput(QString::fromUtf8("Новое имя"), "R&D; \"2\"");
+        ed.EditSQLTab();
+        QCOMPARE(m.Script(0)->Tab(0)->Name(), QString("R&D; \"2\""));
+        ed.SaveScript();
+        QCOMPARE(m.Script(0)->TabCount(), 1);
+        QCOMPARE(m.Script(0)->Tab(0)->Name(), QString("R&D; \"2\""));
+        ed.Pages()->setCurrentIndex(2);
+        dialogs->ExpectMessage(QString::fromUtf8("Удалить закладку 'R&D; \"2\"'?"), mrOk);
+        ed.DeleteSQLTab();
+        QCOMPARE(m.Script(0)->TabCount(), 0);
+    }
+
     // "Вставить переменную" answered with Cancel leaves the script unchanged: leaving it asks nothing;
     // a variable chosen is an edit of the text.
     void editorVariableChoiceCancelled()
