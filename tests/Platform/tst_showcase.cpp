@@ -20,6 +20,7 @@
 #include "Platform/MasterDetailForm.h"
 #include "Platform/PlanForm.h"
 #include "Platform/KvBrainGrid.h"
+#include "Platform/KvBrainTree.h"
 #include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Common/UlvoSecurityMSAccess.h"
@@ -3020,7 +3021,8 @@ private slots:
 
     // The plan's day types, weekend marking, moves and halving from the window's keys and tool
     // bar: each cell's day type and quantity read back in the grid, and after "Сохранить" the day
-    // types in the table. Ctrl+F4 marks a repair and leaves the window open.
+    // types in the table. Ctrl+F4, the frame's close key too, marks a repair and leaves the window
+    // open; Ctrl+W, which no command holds, closes it.
     void planCommandsFromKeysAndButtons()
     {
         FForm = Start();
@@ -3079,12 +3081,15 @@ private slots:
         for (int c = 1; c < grid->ColCount(); ++c)
             QCOMPARE(dayType(c, 2), QStringLiteral("REPAIR"));
         QCOMPARE(dayType(1, 3), QString());
-        // The weekends of every row, by their button: Saturdays and Sundays, every item.
+        // The weekends of every row, by their button: the days past the working days of the week
+        // counted from Sunday (with the plan's five, Fridays and Saturdays), every item.
         press(QStringLiteral("Проставить все выходные"));
+        const int working = plan->Component->BrainTree()->DaysPerWeek;
+        QCOMPARE(working, 5);
         for (int r = 3; r < grid->RowCount(); ++r) {
             const QDate date = QDate::fromString(grid->Cells(0, r), QStringLiteral("dd.MM.yyyy"));
             QVERIFY2(date.isValid(), qPrintable(grid->Cells(0, r)));
-            const QString expected = date.dayOfWeek() >= 6 ? QStringLiteral("WEEKEND") : QString();
+            const QString expected = date.dayOfWeek() % 7 + 1 > working ? QStringLiteral("WEEKEND") : QString();
             for (int c = 1; c < grid->ColCount(); ++c)
                 QVERIFY2(dayType(c, r) == expected, qPrintable(grid->Cells(0, r) + QStringLiteral(": ") + dayType(c, r)));
         }
@@ -3097,15 +3102,22 @@ private slots:
             if (!grid->Cells(1, r).isEmpty() && !grid->Cells(2, r).isEmpty())
                 row = r;
         QVERIFY(row > 0);
-        const double a = grid->Cells(1, row).toDouble(), b = grid->Cells(2, row).toDouble();
+        // Quantities as the cells show them, with a decimal comma.
+        auto quantity = [&](int ACol, int ARow) {
+            bool ok = false;
+            const double value = QString(grid->Cells(ACol, ARow)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            return ok ? value : -1.0;
+        };
+        const double a = quantity(1, row), b = quantity(2, row);
+        QVERIFY(a > 0 && b > 0);
         clickCell(1, row);
         key(Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(grid->Cells(1, row), QString());
-        QCOMPARE(grid->Cells(2, row).toDouble(), a + b);
+        QCOMPARE(quantity(2, row), a + b);
         QCOMPARE(grid->Col(), 2);
         key(Qt::Key_D, Qt::ControlModifier);
-        QCOMPARE(grid->Cells(2, row).toDouble(), (a + b) / 2);
-        QCOMPARE(grid->Cells(2, row + 1).toDouble(), (a + b) / 2);
+        QCOMPARE(quantity(2, row), (a + b) / 2);
+        QCOMPARE(quantity(2, row + 1), (a + b) / 2);
 
         // Saved, the day types stand in the table beside the quantities.
         const QString item = grid->Cells(1, 0);
@@ -3114,6 +3126,9 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT DAYTYPE FROM PURCHASE_PLAN WHERE ITEM = '%1' AND PLAN_DATE = '03.03.2025'").arg(item)),
                  QStringList{QStringLiteral("REPAIR")});
         QVERIFY(open);
+        // A close key no command of the window holds closes it.
+        key(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!open);
     }
 
     // Admin mode on the discount chart: the button editor's "Настроить компонент" lists the editors
