@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -27,35 +26,12 @@ const QString kState = QStringLiteral("WND__IDENT_STATE");
 // The MDI frame of a window. Qt hides a frame and shows it again while it maximises, minimises or
 // restores it: those are no closing and no opening, and must neither save nor load the placement
 // nor touch the window's tab.
-// The frame's own close keys (Ctrl+F4, Ctrl+W) give way to the window's commands: a command of the
-// window on one of them runs, and only a key no command and no control took closes the frame (as
-// a shortcut of the frame's menu, the key would be ambiguous with the command's and run neither).
 class TKvMdiFrame : public QMdiSubWindow {
 public:
-    TKvMdiFrame()
-    {
-        if (QMenu* menu = systemMenu())
-            for (QAction* action : menu->actions())
-                for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Close))
-                    if (action->shortcuts().contains(key)) {
-                        // Still named in the menu, taken by keyPressEvent.
-                        action->setText(action->text() + QLatin1Char('\t') + key.toString(QKeySequence::NativeText));
-                        action->setShortcuts({});
-                        break;
-                    }
-    }
+    using QMdiSubWindow::QMdiSubWindow;
     bool StateChanging() const { return FStateChanging > 0; }
 
 protected:
-    void keyPressEvent(QKeyEvent* AEvent) override
-    {
-        if (AEvent->matches(QKeySequence::Close)) {
-            close();
-            return;
-        }
-        QMdiSubWindow::keyPressEvent(AEvent);
-    }
-
     void changeEvent(QEvent* AEvent) override
     {
         if (AEvent->type() != QEvent::WindowStateChange) {
