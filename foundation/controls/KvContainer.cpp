@@ -8,6 +8,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/ShortCut.h"
+#include "framework/ui/ShortcutDispatcher.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -223,6 +224,7 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
     resize(width(), 200);
+    FKeys = new TShortcutDispatcher(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -412,6 +414,7 @@ void TKvContainer::PrepareButtons()
                 self->RunProc(proc, action);
         });
         addAction(action); // the shortcut works also without a tool button
+        FKeys->Add(action);
         FActionList.append(action);
         item->Action = action;
         built[size_t(i)].action = action;

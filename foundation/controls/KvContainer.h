@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class TShortcutDispatcher;
 class QAction;
 class QLabel;
 class QMenu;
@@ -204,6 +205,9 @@ private:
     bool FShowButtons = true;
     QList<QMenu*> FOwnMenus; // drop-down lists and sub-menus built by PrepareButtons
     QList<QAction*> FActionList;
+    // The commands' keys come before the same keys of the widgets holding the container (an MDI
+    // frame's "Close" on Ctrl+F4 and Ctrl+W), on which Qt would run neither.
+    TShortcutDispatcher* FKeys = nullptr;
     // Pictures loaded from the program's resources when no picture store is set.
     QList<QIcon> FImageList;
     TNotifyEvent FDefaultProcedure;

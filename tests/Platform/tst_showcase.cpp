@@ -19,6 +19,9 @@
 #include "Platform/GridForm.h"
 #include "Platform/MasterDetailForm.h"
 #include "Platform/PlanForm.h"
+#include "Platform/KvBrainGrid.h"
+#include "Platform/KvBrainTree.h"
+#include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvPasswordHash.h"
@@ -2990,6 +2993,142 @@ private slots:
                 missing << proc + QStringLiteral(": no button");
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // The purchase plan offers every command of the plan grid on a button of its own, each named
+    // in the catalogue (so that the button editor shows its procedure); the grid's settings are
+    // reached in admin mode by the button editor's "Настроить компонент".
+    void planWindowReachesEveryPlanCommand()
+    {
+        TKvButtonsConfigItems components, switches, procedures;
+        KvLoadButtonsCatalogue(FCopy + QStringLiteral("/config/method_names.ini"), components, switches, procedures);
+        const TKvIniFile window(FCopy + QStringLiteral("/config/parameters/purchase_plan.ini"));
+        QStringList buttons;
+        for (int b = 0; b < window.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0); ++b)
+            buttons << window.ReadString(QStringLiteral("BUTTONS_%1").arg(b), QStringLiteral("ProcName"), QString());
+        QStringList missing;
+        for (const QString& name : TPublished<void(QObject*)>::Names(&TKvDBPlanGrid::staticMetaObject)) {
+            if (name == QStringLiteral("EditComponent"))
+                continue;
+            const QString proc = QStringLiteral("Component.") + name;
+            if (procedures.FindShown(proc, QStringLiteral("TKvDBPlanGrid")) < 0)
+                missing << proc + QStringLiteral(": not in the catalogue");
+            if (!buttons.contains(proc))
+                missing << proc + QStringLiteral(": no button");
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // The plan's day types, weekend marking, moves and halving from the window's keys and tool
+    // bar: each cell's day type and quantity read back in the grid, and after "Сохранить" the day
+    // types in the table. Ctrl+F4, the frame's close key too, marks a repair and leaves the window
+    // open; Ctrl+W, which no command holds, closes it.
+    void planCommandsFromKeysAndButtons()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* plan = qobject_cast<TPlanForm*>(ChooseFromMenu(QStringLiteral("Анализ"), QStringLiteral("План закупок")));
+        QVERIFY(plan);
+        plan->MdiFrame()->showMaximized();
+        Settle();
+        TKvBrainGrid* brain = plan->Component->BrainGrid();
+        TKvBrainStringGrid* grid = brain->Grid();
+        QVERIFY(grid->ColCount() > 3);
+        QCOMPARE(grid->RowCount(), 15); // the caption row and 03.03.2025 .. 16.03.2025
+        auto clickCell = [&](int ACol, int ARow) {
+            grid->scrollTo(grid->model()->index(ARow - 1, ACol - 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(ARow - 1, ACol - 1)).center());
+            QTRY_VERIFY(QApplication::focusWidget() == grid);
+            QCOMPARE(grid->Col(), ACol);
+            QCOMPARE(grid->Row(), ARow);
+        };
+        auto key = [&](Qt::Key AKey, Qt::KeyboardModifiers AModifiers) {
+            QTest::keyClick(QApplication::focusWidget(), AKey, AModifiers);
+            Settle();
+        };
+        auto press = [&](const QString& ACaption) {
+            QToolButton* button = nullptr;
+            for (int i = 0; i < plan->Component->Bill.Count(); ++i)
+                if (plan->Component->Bill.Items(i)->Caption == ACaption)
+                    button = plan->Component->Bill.Items(i)->ToolButton;
+            QVERIFY2(button && button->isVisible(), qPrintable(ACaption));
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+        };
+        auto dayType = [&](int ACol, int ARow) {
+            TKvBrainGridCell* cell = brain->GridCell(ACol, ARow);
+            return cell ? cell->DayType : QStringLiteral("<no cell>");
+        };
+
+        // The current cell's day type, by the keys.
+        const struct {
+            Qt::Key Key;
+            QString DayType;
+        } days[] = {{Qt::Key_F2, QStringLiteral("WEEKEND")}, {Qt::Key_F4, QStringLiteral("REPAIR")},
+                    {Qt::Key_F3, QStringLiteral("WORKDAY")}, {Qt::Key_F4, QStringLiteral("REPAIR")}};
+        clickCell(1, 1);
+        QPointer<TPlanForm> open(plan);
+        for (const auto& day : days) {
+            key(day.Key, Qt::ControlModifier);
+            QVERIFY(open);
+            QCOMPARE(dayType(1, 1), day.DayType);
+            QCOMPARE(dayType(2, 1), QString());
+        }
+        // The whole row, by its button: a repair row on 04.03.2025.
+        clickCell(2, 2);
+        press(QStringLiteral("Ремонты строка"));
+        for (int c = 1; c < grid->ColCount(); ++c)
+            QCOMPARE(dayType(c, 2), QStringLiteral("REPAIR"));
+        QCOMPARE(dayType(1, 3), QString());
+        // The weekends of every row, by their button: the days past the working days of the week
+        // counted from Sunday (with the plan's five, Fridays and Saturdays), every item.
+        press(QStringLiteral("Проставить все выходные"));
+        const int working = plan->Component->BrainTree()->DaysPerWeek;
+        QCOMPARE(working, 5);
+        for (int r = 3; r < grid->RowCount(); ++r) {
+            const QDate date = QDate::fromString(grid->Cells(0, r), QStringLiteral("dd.MM.yyyy"));
+            QVERIFY2(date.isValid(), qPrintable(grid->Cells(0, r)));
+            const QString expected = date.dayOfWeek() % 7 + 1 > working ? QStringLiteral("WEEKEND") : QString();
+            for (int c = 1; c < grid->ColCount(); ++c)
+                QVERIFY2(dayType(c, r) == expected, qPrintable(grid->Cells(0, r) + QStringLiteral(": ") + dayType(c, r)));
+        }
+        QCOMPARE(dayType(1, 1), QStringLiteral("REPAIR"));
+
+        // A move to the right adds the quantity to the neighbour's; the halving leaves half of it
+        // and gives the other half to the next day.
+        int row = 0;
+        for (int r = 3; r < grid->RowCount() - 1 && !row; ++r)
+            if (!grid->Cells(1, r).isEmpty() && !grid->Cells(2, r).isEmpty())
+                row = r;
+        QVERIFY(row > 0);
+        // Quantities as the cells show them, with a decimal comma.
+        auto quantity = [&](int ACol, int ARow) {
+            bool ok = false;
+            const double value = QString(grid->Cells(ACol, ARow)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            return ok ? value : -1.0;
+        };
+        const double a = quantity(1, row), b = quantity(2, row);
+        QVERIFY(a > 0 && b > 0);
+        clickCell(1, row);
+        key(Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(grid->Cells(1, row), QString());
+        QCOMPARE(quantity(2, row), a + b);
+        QCOMPARE(grid->Col(), 2);
+        key(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(quantity(2, row), (a + b) / 2);
+        QCOMPARE(quantity(2, row + 1), (a + b) / 2);
+
+        // Saved, the day types stand in the table beside the quantities.
+        const QString item = grid->Cells(1, 0);
+        QVERIFY(!grid->Cells(1, 1).isEmpty());
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Rows(QStringLiteral("SELECT DAYTYPE FROM PURCHASE_PLAN WHERE ITEM = '%1' AND PLAN_DATE = '03.03.2025'").arg(item)),
+                 QStringList{QStringLiteral("REPAIR")});
+        QVERIFY(open);
+        // A close key no command of the window holds closes it.
+        key(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!open);
     }
 
     // Admin mode on the discount chart: the button editor's "Настроить компонент" lists the editors
