@@ -362,10 +362,10 @@ void TKvIBXDataTechnology::SetTableFieldProperties(TDataSet* ADataSet)
         // hidden: its server default and its being required reach the record all the same.
         TField* field = table->FindField(r.FieldName);
         if (!field) {
-            const TFieldDef* def = table->FieldDefs().Find(r.FieldName);
-            if (!def)
+            const int def = table->FieldDefs().IndexOf(r.FieldName);
+            if (def < 0)
                 continue; // a set that does not describe the column cannot hold it
-            field = def->CreateField(table);
+            field = table->FieldDefs().Items(def).CreateField(table);
             field->SetVisible(false);
         }
         if (r.HasDefault) {

@@ -197,7 +197,7 @@ private slots:
         TKvEnvironment env;
         Fill(env);
         TRealDialogs dialogs;
-        QWidget* focused = nullptr;
+        QString focused;
         QString typed;
         bool open = false;
         dialogs
@@ -216,7 +216,13 @@ private slots:
             .Then(TRealDialogs::Both(TRealDialogs::ClickRow(QStringLiteral("GETENVVAR")), TRealDialogs::Key(Qt::Key_Return)))
             .Then([&](QWidget* d) {
                                          auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
-                                         focused = QApplication::focusWidget();
+                                         // The keyboard comes back once the chooser has gone.
+                                         QTest::qWaitFor([form] {
+                                             QWidget* w = QApplication::focusWidget();
+                                             return w && form->isAncestorOf(w);
+                                         });
+                                         if (QWidget* w = QApplication::focusWidget())
+                                             focused = w->objectName();
                                          QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Z"));
                                          if (auto* edit = form->ActionGrid()->viewport()->findChild<QLineEdit*>(QStringLiteral("edtChoice")))
                                              typed = edit->text();
@@ -228,8 +234,7 @@ private slots:
         QVERIFY(!env.EditComponent());
         QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
         QVERIFY(open);
-        QVERIFY(focused);
-        QCOMPARE(focused->objectName(), QStringLiteral("grdActions"));
+        QCOMPARE(focused, QStringLiteral("grdActions"));
         QCOMPARE(typed, QStringLiteral("Z"));
         QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("INPUTSTRING"));
     }

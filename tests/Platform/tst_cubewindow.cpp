@@ -661,7 +661,9 @@ private slots:
         TCubeWindowFixture fx;
         fx.WriteUserLayout("CUBE_HOR", "CUBE_HOR");
         auto form = fx.Show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        // An X server without a window manager activates no window: the pointer's clicks reach
+        // the window under it all the same.
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         TCubeDimensionBar* bar = form->Component->CubeGrid()->RowDimensions();
         const auto click = [bar](int ASection) {
             const THeaderSection& s = bar->Sections().at(ASection);

@@ -387,7 +387,9 @@ void TConnectionListTest::bdeConnectionRunsScripts()
     QVERIFY(!list.Active());
     QCOMPARE(LogRows(db).mid(3), (QStringList{QStringLiteral("finish|<null>"), QStringLiteral("end|<null>")}));
     QCOMPARE(Session().GetAliasParams(QStringLiteral("SKLAD")), QStringList{QStringLiteral("PATH=[DBFILE]")});
-    QVERIFY(!Session().FindDatabase(QStringLiteral("SKLAD")));
+    // The database object outlives the disconnect (its holders keep it), closed.
+    const TDatabase* closed = Session().FindDatabase(QStringLiteral("SKLAD"));
+    QVERIFY(!closed || !closed->Connected());
 }
 
 void TConnectionListTest::bdeScriptValuesFollowSqlRules()

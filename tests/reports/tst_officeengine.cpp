@@ -775,7 +775,7 @@ private slots:
         QVERIFY(EditSessionRunning());
         QCOMPARE(text, QStringLiteral("[Док.SUM]Сумма: ")); // a document opens with the cursor at its start
         EditEngine()->Shutdown();
-        QFile settings(Path(QStringLiteral("appdata/office-profile-edit/user/registrymodifications.xcu")));
+        QFile settings(Path(QStringLiteral("appdata/zentrel/office-profile-edit/user/registrymodifications.xcu")));
         QVERIFY(settings.open(QIODevice::ReadOnly));
         const QString xml = QString::fromUtf8(settings.readAll());
         for (const char* key : {"Linguistic/SpellChecking\"><prop oor:name=\"IsSpellAuto\"",
