@@ -578,9 +578,11 @@ void TKvOpenOfficeReport::SetVisible(bool AValue)
 void TKvOpenOfficeReport::Open()
 {
     Connect();
-    // "Отображать процесс": the run's copy fills in the visible session's window, as the user
-    // watches; else in the hidden session.
-    FOpenOffice->SetOfficeVisibleExport(VisibleExport());
+    // The run's copy fills in the hidden session, "Отображать процесс" or not; the stored output
+    // is then shown by the desktop's program. A visible Calc window refuses a template that
+    // carries a macro library (its load is cancelled and the session's bridge goes down), which
+    // the hidden session opens and strips.
+    FOpenOffice->SetOfficeVisibleExport(false);
     TKvSheetReport::Open();
 }
 

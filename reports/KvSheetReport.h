@@ -120,8 +120,8 @@ protected:
 };
 
 // The Calc back end does its document work through the spreadsheet service it owns (OpenOffice):
-// a run connects, opens a copy of the template there (in the visible session, shown while it
-// fills, with "Отображать процесс"; else in the hidden one), chooses each sheet with the service's SetSheetIndex, writes a CELL tag's
+// a run connects, opens a copy of the template there (in the hidden session, with "Отображать
+// процесс" too: the stored output is shown by the desktop's program), chooses each sheet with the service's SetSheetIndex, writes a CELL tag's
 // cell by name and stores the output with its SaveAsFile; the wizard's template is a new document
 // of the service written cell by cell. The service is let go (Disconnect) when the back end closes.
 class TKvOpenOfficeReport : public TKvSheetReport {
@@ -152,7 +152,7 @@ public:
 
 protected:
     bool GroupTextByRows() const override { return false; }
-    bool ShowsFill() const override { return VisibleExport(); }
+    bool ShowsFill() const override { return false; }
     KvOffice::ISheetDocument* Doc() const override { return FOpenOffice->Document(); }
     void DropDocument() override;
     void SelectSheet(int AIndex) override;

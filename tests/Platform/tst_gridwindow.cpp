@@ -148,7 +148,7 @@ private slots:
     }
 
     // Several key fields: the pick positions on the first one and hands back the texts of all of
-    // them joined by "|".
+    // them joined by "|", a text holding a quote in double quotes so that it comes back whole.
     void modalPickJoinsSeveralKeys()
     {
         FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
@@ -163,7 +163,7 @@ private slots:
         ask.Accepted = true;
         const TAskWindowRec r = FFx->Form->CallModal(ask);
         QVERIFY(r.Accepted);
-        QCOMPARE(r.Value, QStringLiteral("5|O'Brien"));
+        QCOMPARE(r.Value, QStringLiteral("5|\"O'Brien\""));
         FDialogs->VerifyAllUsed();
     }
 

@@ -711,6 +711,10 @@ private slots:
         Setup(r, TTypeReport(type), tpl, &ds, out);
         r.SetVisibleExport(visible);
         r.MakeReport();
+        // The Calc type fills in the hidden session either way (a visible Calc window refuses a
+        // template with a macro library); its output is shown by the desktop all the same.
+        if (type == trOpenOffice)
+            visible = false;
         TFakeEngine& used = visible ? office.Visible : office.Engine;
         TFakeEngine& unused = visible ? office.Engine : office.Visible;
         QCOMPARE(unused.OpenedTexts.size() + unused.OpenedSheets.size(), 0);

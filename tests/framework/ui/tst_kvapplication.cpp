@@ -324,13 +324,18 @@ private slots:
             // them (another one than asked) is seen too in the end.
             if (model->rowCount(folder) < (files->fileMode() == QFileDialog::Directory ? 1 : 2) && ++ticks < 100)
                 return;
-            ticks = 0;
             QStringList types;
+            bool cut = false;
             for (int r = 0; r < model->rowCount(folder); ++r) {
                 const QString type = model->index(r, 2, folder).data().toString();
                 const int need = view->fontMetrics().horizontalAdvance(type);
+                cut = cut || view->columnWidth(2) < need;
                 types << type + (view->columnWidth(2) < need ? QStringLiteral(" (cut)") : QString());
             }
+            // The column takes its width once the view has laid the entries' kinds out.
+            if (cut && ++ticks < 100)
+                return;
+            ticks = 0;
             types.sort();
             seen << files->directory().absolutePath() + QStringLiteral(" | ") + types.join(QStringLiteral(", "));
             files->reject();
