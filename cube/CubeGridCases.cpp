@@ -239,14 +239,7 @@ QString TCubeGridCases::HintAt(int ACol, int ARow) const
 
 int TCubeGridCases::SizingColumnAt(int x) const
 {
-    for (int c = qMax(0, columnAt(0)); c >= 0 && c < ColCount(); ++c) {
-        const int right = columnViewportPosition(c) + columnWidth(c);
-        if (x >= right - 3 && x <= right + 1)
-            return c;
-        if (right > x + 1 || right > viewport()->width())
-            break;
-    }
-    return -1;
+    return TCubeColumnSizer::BorderAt(this, ColCount(), x);
 }
 
 // A column is sized by dragging its right border anywhere down the grid: the only option the
@@ -256,8 +249,7 @@ void TCubeGridCases::mousePressEvent(QMouseEvent* e)
     const int x = e->position().toPoint().x();
     const int col = e->button() == Qt::LeftButton && Active() ? SizingColumnAt(x) : -1;
     if (col >= 0) {
-        FSizingCol = col;
-        FSizingOfs = columnViewportPosition(col) + columnWidth(col) - x;
+        FSizer.Start(this, col, x);
         e->accept();
         return;
     }
@@ -266,8 +258,8 @@ void TCubeGridCases::mousePressEvent(QMouseEvent* e)
 
 void TCubeGridCases::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (FSizingCol >= 0) {
-        FSizingCol = -1;
+    if (FSizer.Active()) {
+        FSizer.Stop();
         if (SizingColumnAt(e->position().toPoint().x()) < 0)
             viewport()->unsetCursor();
         e->accept();
@@ -278,7 +270,7 @@ void TCubeGridCases::mouseReleaseEvent(QMouseEvent* e)
 
 bool TCubeGridCases::viewportEvent(QEvent* e)
 {
-    if (e->type() == QEvent::Leave && FSizingCol < 0)
+    if (e->type() == QEvent::Leave && !FSizer.Active())
         viewport()->unsetCursor();
     return QTableView::viewportEvent(e);
 }
@@ -286,18 +278,19 @@ bool TCubeGridCases::viewportEvent(QEvent* e)
 void TCubeGridCases::mouseMoveEvent(QMouseEvent* e)
 {
     const int x = e->position().toPoint().x();
-    if (FSizingCol >= 0) {
+    if (FSizer.Active()) {
         if (e->buttons() & Qt::LeftButton) {
-            const int width = qMax(1, x + FSizingOfs - columnViewportPosition(FSizingCol));
-            if (width != columnWidth(FSizingCol)) {
-                setColumnWidth(FSizingCol, width);
+            const int col = FSizer.Column();
+            const int width = FSizer.WidthAt(this, x);
+            if (width != columnWidth(col)) {
+                setColumnWidth(col, width);
                 if (OnColumnSized)
-                    OnColumnSized(FSizingCol, width);
+                    OnColumnSized(col, width);
             }
             e->accept();
             return;
         }
-        FSizingCol = -1;
+        FSizer.Stop();
     }
     if (Active() && SizingColumnAt(x) >= 0)
         viewport()->setCursor(Qt::SplitHCursor);

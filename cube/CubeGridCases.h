@@ -3,6 +3,7 @@
 // (TCubeGridCells): the aggregated values, or percentages of their column or row totals; totals on
 // the info background, negative values in red. The last row holds the column totals and the last
 // VisibleCaseCount columns the row totals, one per visible fact.
+#include "cube/CubeColumnSizer.h"
 #include "cube/CubeCommon.h"
 #include "framework/core/Events.h"
 
@@ -79,7 +80,7 @@ public:
     // The column whose right border lies under x (viewport coordinates), where a press starts
     // sizing that column; -1 elsewhere.
     int SizingColumnAt(int x) const;
-    bool Sizing() const { return FSizingCol >= 0; }
+    bool Sizing() const { return FSizer.Active(); }
     // The hint shown for the cell under the pointer ("label = value"), empty outside.
     QString CurrentHint() const { return FHint; }
     QString HintAt(int ACol, int ARow) const;
@@ -100,8 +101,5 @@ private:
     TCubeGridCasesShowMethod FShowCase = csmValues;
     int FVisibleCaseCount = 0;
     QString FHint;
-    // The column being sized by a drag of its right border (-1 none), and the distance from the
-    // pointer to that border when the press came.
-    int FSizingCol = -1;
-    int FSizingOfs = 0;
+    TCubeColumnSizer FSizer; // a column being sized by a drag of its right border
 };

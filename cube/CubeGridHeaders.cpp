@@ -341,14 +341,7 @@ int TCubeGridHeader::SizingColumnAt(int x) const
 {
     if (FLayot != chlHorizontal)
         return -1;
-    for (int c = qMax(0, columnAt(0)); c >= 0 && c < ColCount(); ++c) {
-        const int right = columnViewportPosition(c) + columnWidth(c);
-        if (x >= right - 3 && x <= right + 1)
-            return c;
-        if (right > x + 1 || right > viewport()->width())
-            break;
-    }
-    return -1;
+    return TCubeColumnSizer::BorderAt(this, ColCount(), x);
 }
 
 void TCubeGridHeader::mousePressEvent(QMouseEvent* e)
@@ -356,8 +349,7 @@ void TCubeGridHeader::mousePressEvent(QMouseEvent* e)
     const int x = e->position().toPoint().x();
     const int col = e->button() == Qt::LeftButton ? SizingColumnAt(x) : -1;
     if (col >= 0) {
-        FSizingCol = col;
-        FSizingOfs = columnViewportPosition(col) + columnWidth(col) - x;
+        FSizer.Start(this, col, x);
         e->accept();
         return;
     }
@@ -366,8 +358,8 @@ void TCubeGridHeader::mousePressEvent(QMouseEvent* e)
 
 void TCubeGridHeader::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (FSizingCol >= 0) {
-        FSizingCol = -1;
+    if (FSizer.Active()) {
+        FSizer.Stop();
         if (SizingColumnAt(e->position().toPoint().x()) < 0)
             viewport()->unsetCursor();
         e->accept();
@@ -380,7 +372,7 @@ bool TCubeGridHeader::viewportEvent(QEvent* e)
 {
     // The pointer leaving the grid ends a half-done sizing.
     if (e->type() == QEvent::Leave) {
-        FSizingCol = -1;
+        FSizer.Stop();
         viewport()->unsetCursor();
         viewport()->update();
     }
@@ -390,16 +382,17 @@ bool TCubeGridHeader::viewportEvent(QEvent* e)
 void TCubeGridHeader::mouseMoveEvent(QMouseEvent* e)
 {
     const int x = e->position().toPoint().x();
-    if (FSizingCol >= 0) {
+    if (FSizer.Active()) {
         if (e->buttons() & Qt::LeftButton) {
-            const int width = qMax(1, x + FSizingOfs - columnViewportPosition(FSizingCol));
-            FUserSized.insert(FSizingCol);
-            if (width != columnWidth(FSizingCol))
-                setColumnWidth(FSizingCol, width);
+            const int col = FSizer.Column();
+            const int width = FSizer.WidthAt(this, x);
+            FUserSized.insert(col);
+            if (width != columnWidth(col))
+                setColumnWidth(col, width);
             e->accept();
             return;
         }
-        FSizingCol = -1;
+        FSizer.Stop();
     }
     if (SizingColumnAt(x) >= 0)
         viewport()->setCursor(Qt::SplitHCursor);

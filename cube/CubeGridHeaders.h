@@ -3,6 +3,7 @@
 // layout shows the row headers (one column per row dimension), the horizontal one the column
 // headers (one row per column dimension, plus the fact captions). A group title is written on the
 // first cell of its group, or on the first visible cell when the group starts out of view.
+#include "cube/CubeColumnSizer.h"
 #include "cube/CubeCommon.h"
 #include "framework/core/Events.h"
 
@@ -91,7 +92,7 @@ public:
     // sizing that column; -1 elsewhere. Only the column headers size their columns this way: all
     // their rows are header rows. The row headers take their widths from the row bar.
     int SizingColumnAt(int x) const;
-    bool Sizing() const { return FSizingCol >= 0; }
+    bool Sizing() const { return FSizer.Active(); }
     // True once the user has dragged the border of the column: it keeps the width given.
     bool UserSized(int ACol) const { return FUserSized.contains(ACol); }
     // The user gave the column a width elsewhere (the value grid's border): it keeps it.
@@ -119,9 +120,6 @@ private:
     bool FAutoHint = false;
     int FDefaultRowHeight = 20;
     int FInfoRows = 0;
-    // The column being sized by a drag of its right border (-1 none), and the distance from the
-    // pointer to that border when the press came.
-    int FSizingCol = -1;
-    int FSizingOfs = 0;
+    TCubeColumnSizer FSizer; // a column being sized by a drag of its right border
     QSet<int> FUserSized;
 };

@@ -77,7 +77,7 @@ struct TRunGuard {
     TRunGuard(bool APumping, int& ARuns) : FRuns(ARuns)
     {
         if (APumping)
-            throw EKvException(QStringLiteral("The interpreter is already running a script"));
+            throw EKvException(QStringLiteral("Скрипт уже выполняется: второй запуск отклонён."));
         ++FRuns;
     }
     ~TRunGuard() { --FRuns; }

@@ -618,8 +618,7 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
         }
         // The caption is shown as it stands: an "&" in it is no shortcut mark.
         const QString caption = part.Caption;
-        QString shown = caption;
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString shown = KvNoMnemonic(caption);
         QAction* entry = drop->addAction(shown);
         entry->setProperty(DropDownCaptionProperty, caption);
         entry->setCheckable(true);
