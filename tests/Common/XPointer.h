@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <QTest>
 
+#include <functional>
+
 #ifdef KV_HAVE_XCB
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -111,12 +113,46 @@ inline void Release(int AButton)
 }
 
 // A drag with the left button from one point of the screen to another, in steps, as a hand makes it.
-inline void Drag(QPoint AFrom, QPoint ATo)
+// Given where the dragged window stands (AWindowAt), the drag waits as a hand would: until the
+// program has taken the press, and after each step until the window has followed it. A window
+// manager that takes the move over only after the first step has begun loses no more than that
+// first step of one pixel, so a loaded machine moves the window as far as an idle one.
+inline void Drag(QPoint AFrom, QPoint ATo, const std::function<QPoint()>& AWindowAt = {})
 {
     MoveTo(AFrom);
+    if (!AWindowAt) {
+        Press(1);
+        for (int i = 1; i <= 5; ++i)
+            MoveTo(AFrom + (ATo - AFrom) * i / 5);
+        Release(1);
+        QTest::qWait(100);
+        return;
+    }
+    bool pressed = false;
+    struct PressSeen : QObject {
+        bool* Seen;
+        explicit PressSeen(bool* ASeen) : Seen(ASeen) {}
+        bool eventFilter(QObject*, QEvent* AEvent) override
+        {
+            if (AEvent->type() == QEvent::MouseButtonPress)
+                *Seen = true;
+            return false;
+        }
+    } filter(&pressed);
+    qApp->installEventFilter(&filter);
     Press(1);
-    for (int i = 1; i <= 5; ++i)
-        MoveTo(AFrom + (ATo - AFrom) * i / 5);
+    (void)QTest::qWaitFor([&] { return pressed; }, 5000);
+    qApp->removeEventFilter(&filter);
+    const QPoint start = AWindowAt();
+    const QPoint nudge(ATo.x() >= AFrom.x() ? 1 : -1, 0);
+    MoveTo(AFrom + nudge);
+    bool following = QTest::qWaitFor([&] { return AWindowAt() == start + nudge; }, 5000);
+    const QPoint origin = following ? start : AWindowAt() - nudge;
+    for (int i = 1; i <= 5; ++i) {
+        const QPoint step = (ATo - AFrom) * i / 5;
+        MoveTo(AFrom + step);
+        (void)QTest::qWaitFor([&] { return AWindowAt() == origin + step; }, 5000);
+    }
     Release(1);
     QTest::qWait(100);
 }

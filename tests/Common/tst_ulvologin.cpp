@@ -364,7 +364,7 @@ private slots:
             for (const QPoint by : {QPoint(-100, 0), QPoint(60, 40)}) {
                 const QPoint before = KvXPointer::ScreenPosition(dlg->winId());
                 const QPoint from = at(caption, QPoint(caption->width() / 2, caption->height() / 2));
-                KvXPointer::Drag(from, from + by);
+                KvXPointer::Drag(from, from + by, [&] { return KvXPointer::ScreenPosition(dlg->winId()); });
                 // The dialog follows once the pointer's moves have been handled, later on a busy machine.
                 (void)QTest::qWaitFor([&] {
                     return (KvXPointer::ScreenPosition(dlg->winId()) - before - by).manhattanLength() <= 2;
