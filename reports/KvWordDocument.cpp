@@ -820,6 +820,7 @@ void TKvWordDocument::OpenZip()
         // it is told now, and no copy is made of it.
         {
             QXmlStreamReader xml(data);
+            xml.setNamespaceProcessing(false); // the markup is checked, not the names' spaces
             while (!xml.atEnd())
                 xml.readNext();
             if (xml.hasError())
