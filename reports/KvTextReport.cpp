@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <limits>
 
@@ -34,12 +35,19 @@ void ReplaceFirstCi(QString& AText, const QString& AWhat, const QString& AWith)
         AText.replace(p, AWhat.size(), AWith);
 }
 
-// Blanks and control characters only.
+// Blanks and control characters only; a value's characters (sealed, see ProtectValue) count as
+// the characters they stand for.
 bool IsBlank(const QString& AText)
 {
-    for (QChar c : AText)
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        QChar c = AText.at(i);
+        if (c.unicode() >= 0xDB80 && c.unicode() <= 0xDBBF && i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate()) {
+            c = QChar(char16_t(((c.unicode() - 0xDB80) << 10) | (AText.at(i + 1).unicode() - 0xDC00)));
+            ++i;
+        }
         if (c > QLatin1Char(' '))
             return false;
+    }
     return true;
 }
 } // namespace
@@ -498,8 +506,8 @@ void TKvTextReport::DeleteGroup(const QString& aSourceName)
 
 void TKvTextReport::DeleteNullStr()
 {
-    // The fill is over: the values are read as they are from here on.
-    RevealValues(FDocument);
+    // The values are still sealed: a "[NOTNULL]" a value holds is data, not a marker.
+    const auto reveal = qScopeGuard([this] { RevealValues(FDocument); });
     const QString start = QStringLiteral("[NOTNULL]");
     const QString end = QStringLiteral("[/NOTNULL]");
     qsizetype from = 0;
