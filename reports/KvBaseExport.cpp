@@ -190,6 +190,15 @@ void TKvBaseExport::ProcessMessages()
     Application()->ProcessMessages();
 }
 
+int TKvBaseExport::RollRecordCount(TDataSet* ADataSet)
+{
+    if (!ADataSet || !ADataSet->Active())
+        return 0;
+    if (!ADataSet->AllFetched())
+        ADataSet->FetchMore(-1);
+    return ADataSet->RecordCount();
+}
+
 void TKvBaseExport::StopExport(QObject* Sender)
 {
     Q_UNUSED(Sender);
@@ -466,10 +475,9 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
     const QString path = KvResolvePath(AFileName);
     if (!QFileInfo::exists(path) || !EnabledQueryReplace)
         return true;
-    // An output the user made read-only is replaced only when he says so.
-    const bool readOnly = KvIsReadOnlyFile(path);
-    const QString question = readOnly ? QStringLiteral("Файл %1 только для чтения. Заменить его?")
-                                      : QStringLiteral("Файл %1 существует. Заменить его?");
+    // A read-only output gets the same question: the protection stays the user's, and "Да" then
+    // ends in the save's refusal (MakeReport), never in a file made writable.
+    const QString question = QStringLiteral("Файл %1 существует. Заменить его?");
     if (Dialogs().MessageBox(Application()->Title(), question.arg(path), mbYes | mbNo, mtConfirmation) != mrYes)
         return false;
     if (EnabledFileNameReplaceDlg) {
@@ -487,10 +495,6 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
             FNewFileName = chosen;
         }
     }
-    // The read-only file the user agreed to replace is made writable; one he kept by choosing
-    // another name stays as it was.
-    if (readOnly && QFileInfo(KvResolvePath(FNewFileName)).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     return true;
 }
 
@@ -505,11 +509,13 @@ void TKvBaseExport::MakeReport()
     if (!DirectoryExists(folder))
         throw EKvException(QStringLiteral("Директория \"%1\" не существует").arg(folder));
     if (!QueryReplaceDoc(FNewFileName)) {
-        KvOpenSavedDocument(FNewFileName, Application()->Title());
+        // The file kept is shown; this run wrote nothing, and a desktop that cannot show it is
+        // told as such, never as a save.
+        KvOpenExistingDocument(FNewFileName, Application()->Title());
         return;
     }
-    // Without the question a file the user made read-only is not replaced: the run ends before
-    // anything is filled, as writing it would fail.
+    // A file the user made read-only is not replaced, whether he was asked or not: the run ends
+    // before anything is filled, as writing it would fail, and the file keeps its protection.
     if (KvIsReadOnlyFile(KvResolvePath(FNewFileName)))
         throw EKvException(QStringLiteral("Файл %1 только для чтения").arg(KvResolvePath(FNewFileName)));
     std::unique_ptr<TKvBaseExport> back(CreateReport());

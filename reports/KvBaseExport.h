@@ -213,6 +213,9 @@ public:
     bool RunActive() const;
     // Lets the interface process pending events (the stop button).
     static void ProcessMessages();
+    // The number of records a roll over ADataSet will fill: every row read first, so that a
+    // progress bar's maximum is the data set's whole size, not the rows a window has read so far.
+    static int RollRecordCount(TDataSet* ADataSet);
 
     static QString RollStart(const QString& ASource);
     static QString RollEnd(const QString& ASource);

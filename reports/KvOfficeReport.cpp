@@ -50,7 +50,9 @@ KvOffice::IEngine* TKvOfficeReport::EditEngine()
 void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName,
                                   const QString& AFallbackExt, KvOffice::TDocKind AKind)
 {
+    FOutputStored = false;
     KvStoreOfficeDocument(ADocument, AFileName, AFallbackExt, AKind);
+    FOutputStored = true;
 }
 
 void KvStoreOfficeDocument(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,
@@ -120,12 +122,14 @@ void TKvOfficeReport::Execute()
 {
     TKvBaseExport::Execute();
     bool saved = false;
+    FOutputStored = false;
     try {
         Open();
         FillRun();
         if (RunActive()) {
             Save();
-            saved = RunActive();
+            // Shown only when this run wrote it: an older file of the name is no result.
+            saved = RunActive() && FOutputStored;
         }
     } catch (const std::exception& e) {
         DoProgress(0, 0, QString()); // the progress is over when the failure shows

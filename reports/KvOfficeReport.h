@@ -84,4 +84,5 @@ protected:
     bool EditingOpen(KvOffice::IDocument* ADocument) const;
 
     bool FEditing = false; // the document is a template open for editing
+    bool FOutputStored = false; // the last SaveDocument wrote its file
 };

@@ -40,3 +40,20 @@ bool KvOpenSavedDocument(const QString& APath, const QString& ACaption)
         return false;
     }
 }
+
+bool KvOpenExistingDocument(const QString& APath, const QString& ACaption)
+{
+    const QString path = KvResolvePath(APath);
+    try {
+        Shell().OpenDocument(path);
+        return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcKvReports).noquote() << "Document kept, not opened:" << path << ExceptionMessage(e);
+        const QString reason = Reason(ExceptionMessage(e), path);
+        Dialogs().MessageBox(ACaption,
+                             msg::DocumentOpenError.arg(path)
+                                 + (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason),
+                             mbOK, mtWarning);
+        return false;
+    }
+}

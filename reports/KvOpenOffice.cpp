@@ -16,10 +16,7 @@ TKvOpenOffice::~TKvOpenOffice() = default;
 
 QString TKvOpenOffice::BlankFileName() const
 {
-    QString ext = ExtractFileExt(FileName());
-    if (ext.isEmpty())
-        ext = QStringLiteral(".ods");
-    return OutPath() + QStringLiteral("NEW_1") + ext;
+    return OutPath() + QStringLiteral("NEW_1.ods");
 }
 
 bool TKvOpenOffice::Connect()
@@ -183,10 +180,17 @@ void TKvOpenOffice::ExportToBlank()
     // The copy is made by the office engine, like every document made from a template: whole or
     // not at all, and without the template's macros and the macros bound to its events.
     if (!QFileInfo::exists(target)) {
+        const QString source = KvResolvePath(FileName());
         try {
-            KvOffice::ConvertFile(KvResolvePath(FileName()), target);
+            KvOffice::ConvertFile(source, target);
+        } catch (const KvOffice::EKvOfficeNotInstalled&) {
+            // No office program: that is the reason the user is told, not a missing copy.
+            throw;
         } catch (const std::exception& e) {
-            // No copy: OpenFile below says that there is no such file.
+            // A template that is not there leaves no copy: OpenFile below says that there is no
+            // such file. One that is there and could not be copied says why.
+            if (QFileInfo(source).isFile())
+                throw;
             qCWarning(lcKvReports).noquote() << "Blank copy not made:" << e.what();
         }
     }

@@ -5,7 +5,7 @@
 // its document work through it; the grid window's "ExportOpenOffice" button owns one too, whose
 // settings are a template report's (kept in the button's section, edited with the report editor):
 // ExportToBlank makes a copy of the spreadsheet template beside the output path and opens it. The
-// copy keeps the template's own extension; an existing copy is opened as it is.
+// copy is always "NEW_1.ods" (converted to that format); an existing copy is opened as it is.
 #include "reports/KvBaseExport.h"
 #include "reports/office/KvOffice.h"
 
@@ -73,13 +73,14 @@ public:
     void StopExport(QObject* Sender);
     bool Stop() const { return FStop; }
 
-    // The copy's name: OutPath followed by "NEW_1" and the template's extension (".ods" when it
-    // has none); OutPath is a prefix, usually a folder with its trailing separator.
+    // The copy's name: OutPath followed by "NEW_1.ods", whatever the template's format; OutPath is
+    // a prefix, usually a folder with its trailing separator.
     QString BlankFileName() const;
     // Nothing when the template is not set or OutPath is "\". The template is copied unless the
     // copy is there; then Connect and OpenFile with the copy, which stays open (the template's
     // name stays FileName). Without a copy (the template is missing too) OpenFile's message with
-    // the copy's name. The engine's errors (not installed) are raised.
+    // the copy's name. The engine's errors (not installed) are raised, and so is the failure to
+    // copy a template that is there.
     void ExportToBlank();
     // The current document (nullptr before the first and after CloseFile).
     KvOffice::ISheetDocument* Document() const { return FDocument.get(); }

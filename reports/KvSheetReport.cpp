@@ -8,6 +8,8 @@
 #include "reports/export/KvExporter.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QScopeGuard>
 
 using KvOffice::TCellRect;
@@ -159,10 +161,13 @@ int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFind
             // A formula of the template stays as it is.
             if (cell.Formula || cell.Number || !cell.Text.contains(AFindStr, Qt::CaseInsensitive))
                 continue;
-            cell.Text.replace(AFindStr, AReplaceStr, Qt::CaseInsensitive);
+            const int col = FBlock.Rect.Left + i % columns;
+            const int row = FBlock.Rect.Top + i / columns;
+            if (ReplaceInCell(col, row, cell.Text, AFindStr, AReplaceStr) == 0)
+                continue;
             FBlock.Dirty[i] = true;
             if (number)
-                NoteNumber(FBlock.Rect.Left + i % columns, FBlock.Rect.Top + i / columns, *ANumber, AReplaceStr);
+                NoteNumber(col, row, *ANumber, AReplaceStr);
             ++n;
         }
         return n;
@@ -172,15 +177,100 @@ int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFind
         // A formula of the template stays as it is.
         if (Doc()->IsFormula(cell.x(), cell.y()))
             continue;
-        const QString text = Doc()->CellText(cell.x(), cell.y());
-        if (!text.contains(AFindStr, Qt::CaseInsensitive))
+        QString text = Doc()->CellText(cell.x(), cell.y());
+        if (ReplaceInCell(cell.x(), cell.y(), text, AFindStr, AReplaceStr) == 0)
             continue;
         if (number)
             NoteNumber(cell.x(), cell.y(), *ANumber, AReplaceStr);
-        WriteValue(cell.x(), cell.y(), QString(text).replace(AFindStr, AReplaceStr, Qt::CaseInsensitive));
+        WriteValue(cell.x(), cell.y(), text);
         ++n;
     }
     return n;
+}
+
+int TKvSheetReport::ReplaceInCell(int ACol, int ARow, QString& AText, const QString& AFind, const QString& AWith)
+{
+    if (AFind.isEmpty())
+        return 0;
+    const QPoint key(ACol, ARow);
+    TValueSpans spans = FValueSpans.value(key);
+    const int findLength = int(AFind.size());
+    const int delta = int(AWith.size()) - findLength;
+    int n = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = AText.indexOf(AFind, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        const int start = int(at);
+        const bool inValue = std::any_of(spans.cbegin(), spans.cend(), [&](const TValueSpan& ASpan) {
+            return start < ASpan.Start + ASpan.Length && start + findLength > ASpan.Start;
+        });
+        if (inValue) {
+            from = at + 1;
+            continue;
+        }
+        AText.replace(at, findLength, AWith);
+        for (TValueSpan& span : spans)
+            if (span.Start >= start + findLength)
+                span.Start += delta;
+        if (!AWith.isEmpty())
+            spans.push_back({start, int(AWith.size())});
+        from = at + AWith.size();
+        ++n;
+    }
+    if (n > 0) {
+        if (spans.isEmpty())
+            FValueSpans.remove(key);
+        else
+            FValueSpans.insert(key, spans);
+    }
+    return n;
+}
+
+void TKvSheetReport::MarkWholeValue(int ACol, int ARow, int ALength)
+{
+    if (ALength > 0)
+        FValueSpans.insert(QPoint(ACol, ARow), {TValueSpan{0, ALength}});
+    else
+        FValueSpans.remove(QPoint(ACol, ARow));
+}
+
+void TKvSheetReport::InsertSheetRows(int ARow, int ACount)
+{
+    Doc()->InsertRows(ARow, ACount);
+    QHash<QPoint, TValueSpans> moved;
+    for (auto it = FValueSpans.cbegin(); it != FValueSpans.cend(); ++it)
+        moved.insert(it.key().y() >= ARow ? it.key() + QPoint(0, ACount) : it.key(), it.value());
+    FValueSpans = std::move(moved);
+}
+
+void TKvSheetReport::RemoveSheetRows(int ARow, int ACount)
+{
+    Doc()->RemoveRows(ARow, ACount);
+    QHash<QPoint, TValueSpans> moved;
+    for (auto it = FValueSpans.cbegin(); it != FValueSpans.cend(); ++it) {
+        const int y = it.key().y();
+        if (y >= ARow && y < ARow + ACount)
+            continue;
+        moved.insert(y >= ARow + ACount ? it.key() - QPoint(0, ACount) : it.key(), it.value());
+    }
+    FValueSpans = std::move(moved);
+}
+
+void TKvSheetReport::CopySheetRange(const TCellRect& ASource, int ACol, int ARow)
+{
+    Doc()->CopyRange(ASource, ACol, ARow);
+    const QPoint offset(ACol - ASource.Left, ARow - ASource.Top);
+    QHash<QPoint, TValueSpans> copied;
+    for (auto it = FValueSpans.cbegin(); it != FValueSpans.cend(); ++it)
+        if (ASource.Contains(it.key().x(), it.key().y()))
+            copied.insert(it.key() + offset, it.value());
+    const TCellRect target{ACol, ARow, ACol + ASource.Columns() - 1, ARow + ASource.Rows() - 1};
+    for (auto it = FValueSpans.begin(); it != FValueSpans.end();)
+        it = target.Contains(it.key().x(), it.key().y()) ? FValueSpans.erase(it) : std::next(it);
+    for (auto it = copied.cbegin(); it != copied.cend(); ++it)
+        FValueSpans.insert(it.key(), it.value());
 }
 
 void TKvSheetReport::ResetSelectionRange()
@@ -221,6 +311,8 @@ void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACel
     }
     if (TagNumber().Valid && !AStr.isEmpty())
         NoteNumber(col, row, TagNumber(), AStr);
+    // The cell holds the value alone: no later tag reads it.
+    MarkWholeValue(col, row, int(AStr.size()));
     if (FBlock.Active && FBlock.Rect.Contains(col, row)) {
         const int i = (row - FBlock.Rect.Top) * FBlock.Rect.Columns() + (col - FBlock.Rect.Left);
         FBlock.Cells[i] = {AStr, false, false};
@@ -255,7 +347,7 @@ bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, 
     }
     const bool external = ExternalDataSetList().Contains(aDataSet);
     const TBookmark bookmark = external ? aDataSet->Bookmark() : TBookmark();
-    const int count = aDataSet->RecordCount();
+    const int count = RollRecordCount(aDataSet);
     aDataSet->First();
     int i = 0;
     bool spare = false;
@@ -268,8 +360,8 @@ bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, 
         }
         // The section, tags and markers included, copied below for a record that may follow;
         // the copy is removed again when none does.
-        Doc()->InsertRows(block.Bottom + 1, block.Rows());
-        Doc()->CopyRange(block, block.Left, block.Bottom + 1);
+        InsertSheetRows(block.Bottom + 1, block.Rows());
+        CopySheetRange(block, block.Left, block.Bottom + 1);
         spare = true;
         LoadBlock(block);
         FindAndReplace(&block, aTagStart, QString());
@@ -282,7 +374,7 @@ bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, 
         DoProgress(i, std::max(count, i), progress);
     }
     if (spare && aDataSet->Eof() && FindInterval(aTagStart, aTagEnd, &block))
-        Doc()->RemoveRows(block.Top, block.Rows());
+        RemoveSheetRows(block.Top, block.Rows());
     if (external && !bookmark.isEmpty() && aDataSet->BookmarkValid(bookmark))
         aDataSet->GotoBookmark(bookmark);
     return true;
@@ -315,11 +407,13 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
         FindAndReplace(&range, start, QString());
         FindAndReplace(&range, end, QString());
     } else if (EnableDeleteGroup) {
-        Doc()->RemoveRows(range.Top, range.Rows());
+        RemoveSheetRows(range.Top, range.Rows());
     } else {
         for (int r = range.Top; r <= range.Bottom; ++r)
-            for (int c = range.Left; c <= range.Right; ++c)
+            for (int c = range.Left; c <= range.Right; ++c) {
                 Doc()->SetCellText(c, r, QString());
+                FValueSpans.remove(QPoint(c, r));
+            }
     }
 }
 
@@ -365,6 +459,7 @@ void TKvSheetReport::DropDocument()
 {
     FBlock = TBlockCache(); // a document closed unsaved takes its pending cells with it
     FNumbers.clear();
+    FValueSpans.clear();
     FDoc.reset();
 }
 
@@ -434,6 +529,7 @@ void TKvSheetReport::FillRun()
         if (ExportedSheets().any() && (i > 255 || !ExportedSheets().test(size_t(i))))
             continue;
         FNumbers.clear();
+        FValueSpans.clear();
         SelectSheet(i);
         FillTemplate();
         if (!RunActive())
@@ -460,7 +556,9 @@ void TKvSheetReport::CreateTemplate()
         auto fieldLines = [&](const TExportSourceItem* AItem) {
             for (int f = 0; f < AItem->FieldsList.size(); ++f) {
                 const QString field = AItem->FieldsList.at(f);
-                Doc()->FormatCells({1, line, 1, line}, {true, -1, false});
+                // Excel's captions are bold all; Calc's group field keeps its caption plain.
+                if (ExcelTemplateLayout() || !AItem->IsGroupField(field))
+                    Doc()->FormatCells({1, line, 1, line}, {true, -1, false});
                 if (AItem->IsGroupField(field)) {
                     PutText(1, line, GroupStart(AItem->Name) + AItem->FieldCaption(f));
                     PutText(2, line, AItem->FieldTag(field) + GroupEnd(AItem->Name));
@@ -536,9 +634,11 @@ void TKvSheetReport::CreateTemplate()
                     PutText(maxcol, line, RollEnd(item->Name));
             }
         }
+        FOutputStored = false;
         SaveDocument(FileName());
         Close();
-        ShowOutput(StoreName(FileName()));
+        if (FOutputStored)
+            ShowOutput(StoreName(FileName()));
     } catch (const std::exception& e) {
         DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);
@@ -640,7 +740,8 @@ void TKvOpenOfficeReport::SaveDocument(const QString& AFileName)
 {
     if (Doc())
         DoProgress(0, 0, QStringLiteral("Сохранение файла"));
-    FOpenOffice->SaveAsFile(StoreName(AFileName));
+    FOutputStored = false;
+    FOutputStored = FOpenOffice->SaveAsFile(StoreName(AFileName));
 }
 
 void TKvOpenOfficeReport::Close()
@@ -656,6 +757,7 @@ void TKvOpenOfficeReport::DropDocument()
 {
     FBlock = TBlockCache();
     FNumbers.clear();
+    FValueSpans.clear();
     FOpenOffice->ReleaseDocument();
 }
 

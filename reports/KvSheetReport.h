@@ -98,7 +98,27 @@ protected:
     };
     void NoteNumber(int ACol, int ARow, const TTagNumber& ANumber, const QString& AShown);
 
+    // The stretches of a cell's text that are values the fill wrote (start, length): a tag's text
+    // there is data, never a tag, for this record's later tags and for every later pass over the
+    // sheet. Kept per cell of the sheet being filled; the rows the fill inserts, copies and
+    // removes take them along.
+    struct TValueSpan {
+        int Start = 0;
+        int Length = 0;
+    };
+    using TValueSpans = QVector<TValueSpan>;
+    // Replaces AFind (without case) in AText, the text of cell (ACol, ARow), outside its value
+    // stretches by AWith, which becomes one; the number replaced.
+    int ReplaceInCell(int ACol, int ARow, QString& AText, const QString& AFind, const QString& AWith);
+    // The whole text of a cell is a value (a CELL tag's).
+    void MarkWholeValue(int ACol, int ARow, int ALength);
+    // The document's row operations, the value stretches moved along.
+    void InsertSheetRows(int ARow, int ACount);
+    void RemoveSheetRows(int ARow, int ACount);
+    void CopySheetRange(const KvOffice::TCellRect& ASource, int ACol, int ARow);
+
     std::unique_ptr<KvOffice::ISheetDocument> FDoc;
+    QHash<QPoint, TValueSpans> FValueSpans;
     TBlockCache FBlock;
     QHash<QPoint, TNumberCell> FNumbers;
     KvOffice::TCellRect FSelection;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <limits>
 
@@ -34,12 +35,19 @@ void ReplaceFirstCi(QString& AText, const QString& AWhat, const QString& AWith)
         AText.replace(p, AWhat.size(), AWith);
 }
 
-// Blanks and control characters only.
+// Blanks and control characters only; a value's characters (sealed, see ProtectValue) count as
+// the characters they stand for.
 bool IsBlank(const QString& AText)
 {
-    for (QChar c : AText)
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        QChar c = AText.at(i);
+        if (c.unicode() >= 0xDB80 && c.unicode() <= 0xDBBF && i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate()) {
+            c = QChar(char16_t(((c.unicode() - 0xDB80) << 10) | (AText.at(i + 1).unicode() - 0xDC00)));
+            ++i;
+        }
         if (c > QLatin1Char(' '))
             return false;
+    }
     return true;
 }
 } // namespace
@@ -86,6 +94,7 @@ void TKvTextReport::OpenDoc(const QString& AFileName)
 
 void TKvTextReport::SaveDocument(const QString& AFileName)
 {
+    RevealValues(FDocument);
     DoProgress(0, 0, QStringLiteral("Сохранение файла"));
     const QString name = PrepareFileName(AFileName);
     WriteFileAtomic(KvResolvePath(name), TCp1251::Encode(FDocument, name));
@@ -180,7 +189,7 @@ bool TKvTextReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
     } else {
         const bool external = ExternalDataSetList().Contains(aDataSet);
         const TBookmark bookmark = external ? aDataSet->Bookmark() : TBookmark();
-        const int count = aDataSet->RecordCount();
+        const int count = RollRecordCount(aDataSet);
         QStringList details;
         DataSourceList().FillDetailSources(MetaSourceName, details);
         const TCompiledSection section = CompileSection(interval, MetaSourceName);
@@ -320,9 +329,6 @@ TKvTextReport::TCompiledSection TKvTextReport::CompileSection(const QString& ASe
         const QString& name = tag->TagName;
         const int slot = int(result.Tags.size());
         result.Tags.push_back(tag);
-        for (QChar lead : {name.at(0).toLower(), name.at(0).toUpper()})
-            if (!result.Leads.contains(lead))
-                result.Leads += lead;
         std::vector<TSectionPart> parts;
         parts.reserve(result.Parts.size());
         for (TSectionPart& part : result.Parts) {
@@ -359,24 +365,8 @@ void TKvTextReport::AppendCompiled(QString& AOut) const
             AOut += part.Text;
             continue;
         }
-        const QString& value = FSlotValues[slot];
-        bool mayHoldTags = false;
-        for (QChar lead : section.Leads)
-            if (value.contains(lead)) {
-                mayHoldTags = true;
-                break;
-            }
-        if (!mayHoldTags) {
-            AOut += value;
-            continue;
-        }
-        // A value that holds the text of a tag after its own is filled by that tag too, as the
-        // tags replaced one after another in the text always did.
-        QString text = value;
-        for (size_t later = slot + 1; later < section.Tags.size(); ++later)
-            if (FSlotFilled[later])
-                text.replace(section.Tags[later]->TagName, FSlotValues[later], Qt::CaseInsensitive);
-        AOut += text;
+        // A value is written as it is: a tag's text it holds is data (it stands sealed).
+        AOut += FSlotValues[slot];
     }
 }
 
@@ -409,15 +399,52 @@ void TKvTextReport::FillCompiled(const TCompiledSection& ASection, const QString
 
 // ---- Values ----
 
+QString TKvTextReport::ProtectValue(const QString& AValue)
+{
+    QString out;
+    out.resize(AValue.size() * 2);
+    QChar* to = out.data();
+    for (const QChar c : AValue) {
+        // U+F0000 + u in UTF-16: the high surrogate 0xDB80 + (u >> 10), the low 0xDC00 + (u & 0x3FF).
+        const char16_t u = c.unicode();
+        *to++ = QChar(char16_t(0xDB80 + (u >> 10)));
+        *to++ = QChar(char16_t(0xDC00 + (u & 0x3FF)));
+    }
+    return out;
+}
+
+void TKvTextReport::RevealValues(QString& AText)
+{
+    const auto sealed = [](QChar AHigh) { return AHigh.unicode() >= 0xDB80 && AHigh.unicode() <= 0xDBBF; };
+    const qsizetype n = AText.size();
+    qsizetype first = 0;
+    while (first + 1 < n && !(sealed(AText.at(first)) && AText.at(first + 1).isLowSurrogate()))
+        ++first;
+    if (first + 1 >= n)
+        return;
+    QChar* text = AText.data();
+    qsizetype to = first;
+    for (qsizetype i = first; i < n;) {
+        if (i + 1 < n && sealed(text[i]) && text[i + 1].isLowSurrogate()) {
+            text[to++] = QChar(char16_t(((text[i].unicode() - 0xDB80) << 10) | (text[i + 1].unicode() - 0xDC00)));
+            i += 2;
+        } else {
+            text[to++] = text[i++];
+        }
+    }
+    AText.truncate(to);
+}
+
 void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
 {
     if (!aTag || aTag->TagName.isEmpty())
         return;
+    const QString value = ProtectValue(aValue);
     if (FCompiled) {
         const std::vector<TTag*>& tags = FCompiled->Tags;
         for (size_t i = 0; i < tags.size(); ++i) {
             if (tags[i] == aTag) {
-                FSlotValues[i] = aValue;
+                FSlotValues[i] = value;
                 FSlotFilled[i] = 1;
                 break;
             }
@@ -425,9 +452,9 @@ void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
         return;
     }
     if (FHasRange)
-        FSelectionRange.replace(aTag->TagName, aValue, Qt::CaseInsensitive);
+        FSelectionRange.replace(aTag->TagName, value, Qt::CaseInsensitive);
     else
-        FDocument.replace(aTag->TagName, aValue, Qt::CaseInsensitive);
+        FDocument.replace(aTag->TagName, value, Qt::CaseInsensitive);
 }
 
 void TKvTextReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
@@ -479,6 +506,8 @@ void TKvTextReport::DeleteGroup(const QString& aSourceName)
 
 void TKvTextReport::DeleteNullStr()
 {
+    // The values are still sealed: a "[NOTNULL]" a value holds is data, not a marker.
+    const auto reveal = qScopeGuard([this] { RevealValues(FDocument); });
     const QString start = QStringLiteral("[NOTNULL]");
     const QString end = QStringLiteral("[/NOTNULL]");
     qsizetype from = 0;
@@ -750,6 +779,7 @@ bool EncodeRtfDocument(const QString& ARtf, QByteArray& AOut)
 
 void TKvRTFReport::SaveDocument(const QString& AFileName)
 {
+    RevealValues(FDocument);
     if (!IsRtf(FDocument)) {
         TKvTextReport::SaveDocument(AFileName);
         return;

@@ -53,8 +53,15 @@ public:
 
 protected:
     // Replaces every occurrence of the tag's text in the working range (the whole document when
-    // there is none) by the value as given.
+    // there is none) by the value as given. The value goes in sealed (ProtectValue): no later
+    // tag, marker or pass reads it as template text.
     void ReplaceInRange(TTag* aTag, const QString& aValue);
+    // A value written into the document is data, never a tag: while the document is filled its
+    // characters stand as characters of the supplementary private use plane (U+F0000 plus the
+    // UTF-16 unit), which no tag or marker holds, and they are turned back (RevealValues) before
+    // the blocks "[NOTNULL]" are judged and the document is written.
+    static QString ProtectValue(const QString& AValue);
+    static void RevealValues(QString& AText);
 
     QString FGroupStr;
     QString FDocument;
@@ -75,7 +82,6 @@ private:
     struct TCompiledSection {
         std::vector<TSectionPart> Parts;
         std::vector<TTag*> Tags; // every tag of the source, in the tag list's order
-        QString Leads; // the first letters of their texts, in both cases
         bool HasGroup = false; // the section holds its source's group start
     };
     TCompiledSection CompileSection(const QString& ASection, const QString& ASourceName) const;

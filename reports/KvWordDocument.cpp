@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cctype>
@@ -815,6 +816,20 @@ void TKvWordDocument::OpenZip()
         if (got != zip_int64_t(data.size()))
             throw EKvException(QStringLiteral("Часть '%1' документа не читается: %2")
                                    .arg(name, QString::fromLocal8Bit(zip_strerror(reader.Zip))));
+        // A part that is no well-formed XML is a damaged document, which a word processor refuses:
+        // it is told now, and no copy is made of it.
+        {
+            QXmlStreamReader xml(data);
+            xml.setNamespaceProcessing(false); // the markup is checked, not the names' spaces
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                throw EKvException(QStringLiteral("Часть '%1': Текст документа повреждён: нарушена разметка XML "
+                                                  "(строка %2, позиция %3).")
+                                       .arg(name)
+                                       .arg(xml.lineNumber())
+                                       .arg(xml.columnNumber()));
+        }
         TPart part;
         part.Name = name;
         part.Text = QString::fromUtf8(data);

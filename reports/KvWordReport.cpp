@@ -47,8 +47,15 @@ TTextRange TKvWordReport::FindInterval(const QString& ATagStart, const QString& 
 void TKvWordReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
 {
     Q_UNUSED(AEscapeFlag);
-    int found = FDoc->Replace(FSelectionRange, aTag->TagName, aValue);
-    found += FDoc->ReplaceInHeaderFooter(aTag->TagName, aValue);
+    // A value that holds a tag's text is written sealed: no later tag, of this record or of a
+    // later pass over the document, reads it as a tag.
+    bool seal = false;
+    for (int i = 0; i < Tags().Count() && !seal; ++i) {
+        const QString& tag = Tags().Tag(i)->TagName;
+        seal = !tag.isEmpty() && aValue.contains(tag, Qt::CaseInsensitive);
+    }
+    int found = FDoc->Replace(FSelectionRange, aTag->TagName, aValue, seal);
+    found += FDoc->ReplaceInHeaderFooter(aTag->TagName, aValue, seal);
     if (found == 0)
         aTag->Disable();
 }
@@ -107,7 +114,7 @@ bool TKvWordReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
 
     const bool external = ExternalDataSetList().Contains(aDataSet);
     const TBookmark bookmark = external ? aDataSet->Bookmark() : TBookmark();
-    const int count = aDataSet->RecordCount();
+    const int count = RollRecordCount(aDataSet);
     aDataSet->First();
     int i = 0;
     bool spare = false;
@@ -303,9 +310,11 @@ void TKvWordReport::CreateTemplate()
             if (item->RollChecked)
                 FDoc->AppendParagraph(RollEnd(item->Name));
         }
+        FOutputStored = false;
         SaveDocument(FileName());
         Close();
-        ShowOutput(PrepareFileName(FileName()));
+        if (FOutputStored)
+            ShowOutput(PrepareFileName(FileName()));
     } catch (const std::exception& e) {
         DoProgress(0, 0, QString()); // the progress is over when the failure shows
         ShowRunError(e);

@@ -151,7 +151,7 @@ endif()
 # headless LibreOffice (where the office engine is built).
 if(KV_OFFICE_ENGINE)
   kv_test(tst_officereport SOURCES ${KV_TEST_DIR}/tst_officereport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-          LIBS kvplatform kvreports kvframework_testsupport LABELS office)
+          LIBS kvplatform kvreports kvframework_testsupport PkgConfig::LIBZIP LABELS office)
   add_dependencies(tst_officereport kvoffice_uno)
 endif()
 # The screenshot gallery of the runtime on the demo, on a private X display with a window manager

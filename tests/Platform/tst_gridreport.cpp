@@ -5,6 +5,8 @@
 // button of the main window's status bar and the set-up through the report editor.
 #include "WindowFixture.h"
 #include "ErrorWindowText.h"
+#include "GridReading.h"
+#include "RealDialogs.h"
 
 #include "Platform/GridForm.h"
 #include "reports/KvDBGrid.h"
@@ -23,6 +25,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -34,6 +39,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +115,48 @@ class TGridReportTest : public QObject {
             AText = KvErrorWindowText(d);
             return int(mrOk);
         });
+    }
+
+    // The report's button as the user clicks it on the window's tool bar.
+    static void ClickReport(TGridForm* AForm)
+    {
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(AForm, "Component"), QStringLiteral("Прайс"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // The report asks before it replaces an existing output.
+    void AskBeforeReplacing()
+    {
+        TKvIniFile ini(FWindowFile);
+        ini.WriteBool("BUTTON_ID1", "ENABLE_QUERY_REPLACE", true);
+        ini.UpdateFile();
+    }
+
+    static void WriteBytes(const QString& APath, const QByteArray& ABytes)
+    {
+        QFile f(APath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ABytes);
+    }
+    static QByteArray ReadBytes(const QString& APath)
+    {
+        QFile f(APath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A step at a real message box or window: its texts are read, then it is answered.
+    static TRealDialogs::TStep Read(QString& AText, TRealDialogs::TStep AAnswer)
+    {
+        return [&AText, AAnswer](QWidget* ADialog) {
+            if (auto* error = qobject_cast<QDialog*>(ADialog); error && !KvErrorWindowText(error).isEmpty())
+                AText += KvErrorWindowText(error);
+            else
+                for (QLabel* l : ADialog->findChildren<QLabel*>())
+                    if (l->isVisible())
+                        AText += l->text() + QLatin1Char(' ');
+            AAnswer(ADialog);
+        };
     }
 
 private slots:
@@ -247,6 +295,112 @@ private slots:
         QVERIFY2(shown.contains(text), qPrintable(shown));
         QVERIFY(!QFile::exists(target));
         QVERIFY(FFx->Form->StatusBar()->FProgressPanel->isHidden());
+    }
+
+    // "Нет" to "Файл … существует. Заменить его?" on a desktop that has no program for the file:
+    // the user is told that the file kept could not be opened, never that it was saved; the file
+    // stays as it was.
+    void declinedReplaceIsNotReportedAsSaved()
+    {
+        AskBeforeReplacing();
+        WriteBytes(FOut, "old");
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        FShell->OpenFailure = QStringLiteral("Не удалось открыть '%1': нет программы для этого файла").arg(FOut);
+        QString question;
+        QString told;
+        {
+            TRealDialogs dialogs;
+            dialogs.Then(Read(question, TRealDialogs::Press(QStringLiteral("Нет"))))
+                .Then(Read(told, TRealDialogs::Key(Qt::Key_Return)));
+            ClickReport(f);
+            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 20000);
+            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        }
+        QVERIFY2(question.contains(QStringLiteral("Файл %1 существует. Заменить его?").arg(FOut)), qPrintable(question));
+        QVERIFY2(told.contains(QStringLiteral("Не удалось открыть '%1'").arg(FOut)), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("сохранен")), qPrintable(told));
+        QCOMPARE(ReadBytes(FOut), QByteArray("old"));
+        QCOMPARE(FShell->Calls, QStringList{QStringLiteral("document: ") + FOut});
+    }
+
+    // An output the user protected (a read-only mode, or the immutable attribute that binds root
+    // too): the usual question; "Да" ends in the save's refusal, told once, and the file keeps its
+    // bytes and its protection.
+    void protectedOutputStaysProtected_data()
+    {
+        QTest::addColumn<bool>("immutable");
+        QTest::newRow("read-only mode") << false;
+        QTest::newRow("immutable") << true;
+    }
+    void protectedOutputStaysProtected()
+    {
+        QFETCH(bool, immutable);
+        AskBeforeReplacing();
+        WriteBytes(FOut, "old");
+        const auto chattr = [&](const char* AFlag) {
+            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(AFlag), FOut}) == 0;
+        };
+        if (immutable && !chattr("+i"))
+            QSKIP("this system lets no file be made immutable to the test");
+        const auto unlock = qScopeGuard([&] {
+            if (immutable)
+                chattr("-i");
+            QFile::setPermissions(FOut, QFile::ReadOwner | QFile::WriteOwner);
+        });
+        if (!immutable)
+            QVERIFY(QFile::setPermissions(FOut, QFile::ReadOwner | QFile::ReadGroup));
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QString question;
+        QString told;
+        {
+            TRealDialogs dialogs;
+            dialogs.Then(Read(question, TRealDialogs::Press(QStringLiteral("Да"))))
+                .Then(Read(told, TRealDialogs::Key(Qt::Key_Escape)));
+            ClickReport(f);
+            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 20000);
+            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+            QCOMPARE(dialogs.Titles.size(), 2);
+        }
+        QVERIFY2(question.contains(QStringLiteral("Файл %1 существует. Заменить его?").arg(FOut)), qPrintable(question));
+        QVERIFY2(told.contains(FOut), qPrintable(told));
+        QVERIFY2(told.contains(immutable ? QStringLiteral("Не удалось записать") : QStringLiteral("только для чтения")),
+                 qPrintable(told));
+        QCOMPARE(ReadBytes(FOut), QByteArray("old"));
+        QCOMPARE(FShell->Calls, QStringList());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(FOut).constData(), &st), 0);
+        if (immutable) {
+            QProcess lsattr;
+            lsattr.start(QStringLiteral("lsattr"), {FOut});
+            QVERIFY(lsattr.waitForFinished());
+            const QByteArray flags = lsattr.readAllStandardOutput().split(' ').value(0);
+            QVERIFY2(flags.contains('i'), flags.constData());
+        } else {
+            QCOMPARE(int(st.st_mode & 0777), 0440);
+        }
+        QVERIFY(QDir(FFx->Config + QStringLiteral("out")).entryList(QDir::Files | QDir::Hidden) == QStringList{"goods.html"});
+    }
+
+    // A record's value that holds a tag's text ("[MainQuery.ID]", a tag of the received
+    // parameters) is written as it is: the pass that fills the window's tags outside the roll and
+    // the received parameters after it never read a value as a tag.
+    void valueHoldingATagIsWrittenAsItIs()
+    {
+        Exec(QStringLiteral("UPDATE GOODS SET NAME = 'Лампа [SpecialClientDataSet.WHO] [MainQuery.ID]' WHERE ID = 4"));
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 2));
+        ClickReport(f);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FOut), 20000);
+        QTRY_VERIFY(FFx->Form->StatusBar()->FProgressPanel->isHidden());
+        FDialogs->VerifyAllUsed();
+        const QString out = Output();
+        QVERIFY2(out.contains(QStringLiteral("<td>Лампа [SpecialClientDataSet.WHO] [MainQuery.ID]</td>")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("Дороже: Шкаф;Лампа [SpecialClientDataSet.WHO] [MainQuery.ID];")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("<p>Для Иванов &amp; сын</p>")), qPrintable(out));
     }
 
     // The button editor's set-up of a report button: the report editor over the button's section;

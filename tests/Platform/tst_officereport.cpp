@@ -3,12 +3,17 @@
 // none left afterwards). The templates are made by the test (spreadsheets through the engine, text
 // documents as RTF and converted); the outputs are read back through the engine.
 #include "WindowFixture.h"
+#include "ErrorWindowText.h"
+#include "GridReading.h"
+#include "RealDialogs.h"
 
 #include "Platform/GridForm.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaData.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "reports/KvDBGrid.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -21,10 +26,18 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QMenuBar>
 #include <QtTest>
 
 #include <memory>
+#include <zip.h>
 
 using namespace KvOffice;
 
@@ -71,6 +84,38 @@ QByteArray Head(const QString& APath, int ACount)
     return f.open(QIODevice::ReadOnly) ? f.read(ACount) : QByteArray();
 }
 
+// A Word package of the given parts.
+bool WriteZip(const QString& APath, const QVector<QPair<QString, QByteArray>>& AEntries)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    for (const auto& e : AEntries) {
+        zip_source_t* source = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        if (zip_file_add(zip, e.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+// A step at a real message box or window: its texts are read, then it is answered.
+TRealDialogs::TStep Read(QString& AText, TRealDialogs::TStep AAnswer)
+{
+    return [&AText, AAnswer](QWidget* ADialog) {
+        if (auto* error = qobject_cast<QDialog*>(ADialog); error && !KvErrorWindowText(error).isEmpty())
+            AText += KvErrorWindowText(error);
+        else
+            for (QLabel* l : ADialog->findChildren<QLabel*>())
+                if (l->isVisible())
+                    AText += l->text() + QLatin1Char(' ');
+        AAnswer(ADialog);
+    };
+}
+
 } // namespace
 
 class TOfficeReportTest : public QObject {
@@ -110,6 +155,14 @@ class TOfficeReportTest : public QObject {
             link->OutParameters().SetParametersText(
                 KvLinkParameterLine({"WHO", "INFO", "", "", "=", "Иванов", ""}));
         return f;
+    }
+
+    // The window's configured button as the user clicks it on its tool bar.
+    static void Click(TGridForm* AForm, const QString& ACaption)
+    {
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(AForm, "Component"), ACaption);
+        QVERIFY2(button, qPrintable(ACaption));
+        QTest::mouseClick(button, Qt::LeftButton);
     }
 
 private slots:
@@ -381,13 +434,284 @@ private slots:
         r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
         TGridForm* f = OpenGoods();
         QVERIFY(f);
-        Press(f, 3);
+        Click(f, QStringLiteral("Бланк"));
         FDialogs->VerifyAllUsed();
         QCOMPARE(FShell->Calls, QStringList());
-        QVERIFY(QFile::exists(Config("out/NEW_1.xlsx")));
+        // The copy is NEW_1.ods, an OpenDocument spreadsheet, whatever the template's format.
+        QVERIFY(!QFile::exists(Config("out/NEW_1.xlsx")));
+        QVERIFY(QDir(Config("out")).entryList({"NEW_1.*"}, QDir::Files) == QStringList{"NEW_1.ods"});
+        QVERIFY(Head(Config("out/NEW_1.ods"), 100).contains("application/vnd.oasis.opendocument.spreadsheet"));
         KvOffice::ISheetDocument* opened = KvChild<TKvOpenOffice>(f, "KvOpenOffice1")->Document();
         QVERIFY(opened && opened->IsOpen());
         QCOMPARE(opened->CellText(0, 0), QStringLiteral("Бланк заказа"));
+    }
+
+    // "Бланк" where no office program is there (the office's program folder leads nowhere): the
+    // window tells that LibreOffice is missing under "Ошибка замены полей в документе.", never
+    // that the copy is not there; no copy is made. Also with a copy made before.
+    void blankWithoutOfficeSaysSo_data()
+    {
+        QTest::addColumn<bool>("copyThere");
+        QTest::newRow("first copy") << false;
+        QTest::newRow("copy made before") << true;
+    }
+    void blankWithoutOfficeSaysSo()
+    {
+        QFETCH(bool, copyThere);
+        const QString tpl = Config("blank.ods");
+        {
+            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+            d->SetCellText(0, 0, QStringLiteral("Бланк заказа"));
+            d->Store(tpl);
+            if (copyThere)
+                d->Store(Config("out/NEW_1.ods"));
+            d->Close();
+        }
+        TKvBaseExport r;
+        r.SetFileName(tpl);
+        r.SetOutPath(Config("out/"));
+        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        // The office of this process ends, and the next one would start from a folder without it.
+        KvOffice::Shutdown();
+        qputenv("KV_OFFICE_PROGRAM", QFile::encodeName(Config("no-office")));
+        const auto restore = qScopeGuard([] {
+            qunsetenv("KV_OFFICE_PROGRAM");
+            KvOffice::Shutdown();
+        });
+        QString told;
+        {
+            TRealDialogs dialogs;
+            dialogs.Then(Read(told, TRealDialogs::Key(Qt::Key_Escape)));
+            Click(f, QStringLiteral("Бланк"));
+            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 30000);
+            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+            QCOMPARE(dialogs.Titles.size(), 1);
+        }
+        QVERIFY2(told.startsWith(QStringLiteral("Ошибка замены полей в документе.")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("LibreOffice")) && told.contains(QStringLiteral("Установите LibreOffice")),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("Такого файла не существует")), qPrintable(told));
+        QCOMPARE(QFile::exists(Config("out/NEW_1.ods")), copyThere);
+        QCOMPARE(QDir(Config("out")).entryList(QDir::Files | QDir::Hidden).size(), copyThere ? 1 : 0);
+        QCOMPARE(FShell->Calls, QStringList());
+    }
+
+    // The card ("Акт", the document filler) from a Word template whose word/document.xml is not
+    // well-formed XML: refused and told, naming the template; no copy is left, nothing is opened.
+    void cardFromMalformedTemplateIsRefused()
+    {
+        const QString source = Config("card.docx");
+        const QByteArray body("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                              "<w:body><w:p><w:r><w:t>Товар [MASTER.NAME]</w:r></w:t></w:p></w:body></w:document>");
+        QVERIFY(WriteZip(source, {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+                                  {"word/document.xml", body}}));
+        {
+            TKvIniFile ini(FWindowFile);
+            ini.WriteString("BUTTON_ID2", "WORDCUT__FILENAME", source);
+            ini.WriteString("BUTTON_ID2", "WORDCUT__DEST_DIR", Config("copies"));
+            ini.UpdateFile();
+        }
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QString told;
+        {
+            TRealDialogs dialogs;
+            dialogs.Then(TRealDialogs::PressRole(QDialogButtonBox::AcceptRole))
+                .Then(Read(told, TRealDialogs::Key(Qt::Key_Escape)));
+            Click(f, QStringLiteral("Акт"));
+            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 30000);
+            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+            QCOMPARE(dialogs.Titles.size(), 2);
+        }
+        QVERIFY2(told.contains(QStringLiteral("Ошибка при открытии документа")) && told.contains(source), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("повреждён")) && told.contains(QStringLiteral("word/document.xml")),
+                 qPrintable(told));
+        QCOMPARE(QDir(Config("copies")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(FShell->Calls, QStringList());
+    }
+
+    // A Word report whose record section is two table rows, each with its own rule of height
+    // (exact, at least): every copy of each row keeps its row's rule and height.
+    void wordSectionRowsKeepTheirHeightRule_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("exact, then at least") << -600 << 900;
+        QTest::newRow("at least, then exact") << 900 << -600;
+        QTest::newRow("at least, at least higher") << 400 << 900;
+    }
+    void wordSectionRowsKeepTheirHeightRule()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QDir().mkpath(Config("templates"));
+        const QString tpl = Config("templates/rows.rtf");
+        {
+            const QString body =
+                QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard Прайс\\par\n"
+                               "\\trowd\\trrh%1\\cellx3000\\cellx7000\\pard\\intbl [ROLLTEXT.MainQuery][MainQuery.ID]\\cell "
+                               "[MainQuery.NAME]\\cell\\row\n"
+                               "\\trowd\\trrh%2\\cellx3000\\cellx7000\\pard\\intbl Цена\\cell [MainQuery.PRICE]\\cell\\row\n"
+                               "\\pard [/ROLLTEXT.MainQuery]Итого\\par\n}")
+                    .arg(first)
+                    .arg(second);
+            QFile file(tpl);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Rtf(body));
+        }
+        const QString out = Config("out/rows.rtf");
+        WriteReport(trWord, tpl, out);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        Click(f, QStringLiteral("Отчёт"));
+        QTRY_COMPARE_WITH_TIMEOUT(FShell->Calls, QStringList{"document: " + out}, 60000);
+        FDialogs->VerifyAllUsed();
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString rtf = QString::fromLatin1(file.readAll());
+        QList<int> heights;
+        const QRegularExpression rowHeight(QStringLiteral("\\\\trrh(-?\\d+)"));
+        for (auto it = rowHeight.globalMatch(rtf); it.hasNext();)
+            heights << it.next().captured(1).toInt();
+        // One \trrh per row of the table: the section's two rows, three times.
+        QCOMPARE(heights.size(), 6);
+        for (int i = 0; i < heights.size(); ++i) {
+            const int expected = i % 2 == 0 ? first : second;
+            QVERIFY2((heights[i] < 0) == (expected < 0) && qAbs(qAbs(heights[i]) - qAbs(expected)) <= 2,
+                     qPrintable(QStringLiteral("row %1: %2, expected %3").arg(i).arg(heights[i]).arg(expected)));
+        }
+    }
+
+    // Excel and Calc reports: a value that holds another tag's text (of the same record, or of the
+    // received parameters filled after the roll) is written as it is, never filled as a tag.
+    void sheetValueHoldingATagStaysData_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("Excel xls") << int(trExcel) << "xls";
+        QTest::newRow("Calc ods") << int(trOpenOffice) << "ods";
+    }
+    void sheetValueHoldingATagStaysData()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NAME = '[MainQuery.PRICE] Müller ✓' WHERE ID = 1"));
+        SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NAME = '[SpecialClientDataSet.WHO] ✓' WHERE ID = 2"));
+        const QString tpl = Config("templates/values." + ext);
+        QDir().mkpath(Config("templates"));
+        {
+            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+            d->SetCellText(0, 0, QStringLiteral("Прайс для [SpecialClientDataSet.WHO]"));
+            d->SetCellText(0, 1, QStringLiteral("[ROLLTEXT.MainQuery][MainQuery.ID]"));
+            d->SetCellText(1, 1, QStringLiteral("[MainQuery.NAME]"));
+            d->SetCellText(2, 1, QStringLiteral("[MainQuery.PRICE][/ROLLTEXT.MainQuery]"));
+            d->Store(tpl);
+            d->Close();
+        }
+        const QString out = Config("out/values." + ext);
+        WriteReport(TTypeReport(type), tpl, out);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        Click(f, QStringLiteral("Отчёт"));
+        QTRY_COMPARE_WITH_TIMEOUT(FShell->Calls, QStringList{"document: " + out}, 60000);
+        FDialogs->VerifyAllUsed();
+        std::unique_ptr<ISheetDocument> r = Engine()->OpenSheet(out);
+        QCOMPARE(r->CellText(0, 0), QStringLiteral("Прайс для Иванов"));
+        QCOMPARE(r->CellText(1, 1), QStringLiteral("[MainQuery.PRICE] Müller ✓"));
+        QCOMPARE(r->CellText(2, 1), QStringLiteral("10,50"));
+        QCOMPARE(r->CellText(1, 2), QStringLiteral("[SpecialClientDataSet.WHO] ✓"));
+        QCOMPARE(r->CellText(1, 3), QStringLiteral("Стол"));
+        r->Close();
+    }
+
+    // A Word report: a value that holds another tag's text (of the same record, of the received
+    // parameters in the header, or met again by the pass over the window's tags after the roll) is
+    // written as it is.
+    void wordValueHoldingATagStaysData()
+    {
+        SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NAME = '[MainQuery.PRICE] Müller ✓' WHERE ID = 1"));
+        SqliteExec(FixtureDatabase(*FFx),
+                   QStringLiteral("UPDATE GOODS SET NAME = '[SpecialClientDataSet.WHO] [MainQuery.ID] ✓' WHERE ID = 2"));
+        QDir().mkpath(Config("templates"));
+        const QString tpl = Config("templates/values.rtf");
+        {
+            QFile file(tpl);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Rtf(QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n"
+                                          "{\\header\\pard Для [SpecialClientDataSet.WHO]\\par}\n"
+                                          "\\pard [ROLLTEXT.MainQuery]Товар [MainQuery.ID]: [MainQuery.NAME] по [MainQuery.PRICE]\\par\n"
+                                          "[/ROLLTEXT.MainQuery]\\pard Выбран [MainQuery.ID]\\par\n}")));
+        }
+        const QString out = Config("out/values.odt");
+        WriteReport(trWord, tpl, out);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 3));
+        Click(f, QStringLiteral("Отчёт"));
+        QTRY_COMPARE_WITH_TIMEOUT(FShell->Calls, QStringList{"document: " + out}, 60000);
+        FDialogs->VerifyAllUsed();
+        std::unique_ptr<ITextDocument> r = Engine()->OpenText(out, false);
+        const QString text = r->Text(nullptr);
+        QVERIFY2(text.contains(QStringLiteral("Товар 1: [MainQuery.PRICE] Müller ✓ по 10,50")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Товар 2: [SpecialClientDataSet.WHO] [MainQuery.ID] ✓ по 3,00")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Товар 3: Стол по")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Выбран 3")), qPrintable(text));
+        QCOMPARE(r->ReplaceInHeaderFooter(QStringLiteral("Для Иванов"), QStringLiteral("Для Иванов")), 1);
+        r->Close();
+    }
+
+    // A sheet report over more rows than the window has read: the status bar's progress runs to
+    // the data set's whole size from its first step, not to the rows read so far.
+    void sheetProgressRunsToTheWholeSize()
+    {
+        const int total = 400;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+            db.setDatabaseName(FixtureDatabase(*FFx));
+            QVERIFY(db.open());
+            db.transaction();
+            QSqlQuery q(db);
+            for (int id = 4; id <= total; ++id)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO GOODS (ID, NAME, PRICE) VALUES (%1, 'Товар %1', %1)").arg(id)));
+            db.commit();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+        const QString tpl = Config("templates/many.ods");
+        QDir().mkpath(Config("templates"));
+        {
+            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+            d->SetCellText(0, 0, QStringLiteral("[ROLLTEXT.MainQuery][MainQuery.ID]"));
+            d->SetCellText(1, 0, QStringLiteral("[MainQuery.NAME][/ROLLTEXT.MainQuery]"));
+            d->Store(tpl);
+            d->Close();
+        }
+        const QString out = Config("out/many.ods");
+        WriteReport(trOpenOffice, tpl, out);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY2(f->DataSet()->RecordCount() < total, "the window reads its rows in pages");
+        QProgressBar* bar = FFx->Form->StatusBar()->FProgressBar;
+        QLabel* caption = FFx->Form->StatusBar()->FProgressCaptionPanel;
+        QVERIFY(bar && caption);
+        QList<QPair<int, int>> seen; // value, maximum
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (bar->isVisible() && caption->text().contains(QStringLiteral("Экспорт источника MainQuery")))
+                seen << qMakePair(bar->value(), bar->maximum());
+        });
+        sampler.start(10);
+        Click(f, QStringLiteral("Отчёт"));
+        QTRY_COMPARE_WITH_TIMEOUT(FShell->Calls, QStringList{"document: " + out}, 240000);
+        sampler.stop();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(!seen.isEmpty());
+        for (const auto& s : seen)
+            QVERIFY2(s.second == total, qPrintable(QStringLiteral("%1 of %2").arg(s.first).arg(s.second)));
+        QVERIFY2(seen.first().first < total / 2, qPrintable(QString::number(seen.first().first)));
     }
 
     // The blank copy's set-up: the report editor over the button's section; OK writes it, Cancel

@@ -424,12 +424,13 @@ private slots:
         QCOMPARE(fx.ReadText("other.txt"), QString("new"));
         fx.Dialogs.VerifyAllUsed();
 
-        // An output the user made read-only: another name chosen leaves it as it was, read-only
-        // included; the first name kept replaces it; without the question it is not replaced.
+        // An output the user made read-only gets the usual question: another name chosen leaves it
+        // as it was, read-only included; the first name kept, or no question, ends the run with
+        // its refusal, and the file keeps its bytes and its protection.
         const QString locked = fx.Path("~act.txt");
         fx.WriteTemplate("~act.txt", "locked");
         QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner));
-        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 только для чтения. Заменить его?").arg(locked), mrYes)
+        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 существует. Заменить его?").arg(locked), mrYes)
             .ExpectFile(fx.Path("third.txt"));
         r.MakeReport();
         QCOMPARE(fx.ReadText("third.txt"), QString("new"));
@@ -439,10 +440,11 @@ private slots:
         KV_EXPECT_THROW(r.MakeReport(), EKvException, QStringLiteral("Файл %1 только для чтения").arg(locked));
         QCOMPARE(fx.ReadText("~act.txt"), QString("locked"));
         r.EnabledQueryReplace = true;
-        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 только для чтения. Заменить его?").arg(locked), mrYes)
+        fx.Dialogs.ExpectMessage(QStringLiteral("Файл %1 существует. Заменить его?").arg(locked), mrYes)
             .ExpectFile(QString());
-        r.MakeReport();
-        QCOMPARE(fx.ReadText("~act.txt"), QString("new"));
+        KV_EXPECT_THROW(r.MakeReport(), EKvException, QStringLiteral("Файл %1 только для чтения").arg(locked));
+        QCOMPARE(fx.ReadText("~act.txt"), QString("locked"));
+        QVERIFY(!(QFile::permissions(locked) & QFileDevice::WriteOwner));
         fx.Dialogs.VerifyAllUsed();
         // Another name of a file that is there is asked for in its turn (the dialog itself asks
         // nothing): No leaves that file as it was.

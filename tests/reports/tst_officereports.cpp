@@ -1067,6 +1067,40 @@ private slots:
         QVERIFY(!back.OpenOffice()->Document());
     }
 
+    // The wizard's field lines: the captions bold in Excel's template; in Calc's the group field's
+    // caption stays plain, the others bold.
+    void wizardGroupCaption_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("groupBold");
+        QTest::newRow("Excel") << int(trExcel) << true;
+        QTest::newRow("Calc") << int(trOpenOffice) << false;
+    }
+    void wizardGroupCaption()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, groupBold);
+        TReportFixture fx;
+        TOffice office;
+        TKvBaseExport r;
+        TExportSourceItem* item = r.WizardSourcesList().Add();
+        item->Name = QStringLiteral("Клиенты");
+        item->FieldsList = QStringList{"city", "name"};
+        item->FieldCaptionList = QStringList{"Город", "Имя"};
+        item->GroupField = QStringLiteral("city");
+        r.SetTypeReport(TTypeReport(type));
+        r.SetFileName(fx.Path(type == trExcel ? "wizard.xls" : "wizard.ods"));
+        std::unique_ptr<TKvBaseExport> back(r.CreateReport());
+        r.CopyInformationTo(back.get());
+        back->CreateTemplate();
+        QCOMPARE(office.Engine.OpenedSheets.size(), 1);
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        QCOMPARE(doc.Cell(0, 1, 0).Text, QStringLiteral("[GROUP.Клиенты]Город"));
+        QCOMPARE(doc.Cell(0, 1, 1).Text, QStringLiteral("Имя"));
+        QCOMPARE(doc.Cell(0, 1, 0).Format.Bold, groupBold);
+        QVERIFY(doc.Cell(0, 1, 1).Format.Bold);
+    }
+
     // Ctrl+N in the report editor with a Calc template that is not there yet: the service makes an
     // empty document, stores it under the name and opens that file itself in the visible session.
     void calcEditorMakesAMissingTemplate()
@@ -1237,10 +1271,11 @@ private slots:
         QVERIFY(o.Stop());
     }
 
-    // The copy of the template keeps its extension, is made once and then opened as it is, through
-    // the headless engine (no window) unless the service's own flag asks for a visible one. Without
-    // a template and a copy the user is told the copy's name; without the engine it is raised.
-    void blankCopyKeepsItsExtensionAndIsNotOverwritten()
+    // The copy of the template is NEW_1.ods whatever the template's format, is made once and then
+    // opened as it is, through the headless engine (no window) unless the service's own flag asks
+    // for a visible one. Without a template and a copy the user is told the copy's name; without
+    // the engine it is raised.
+    void blankCopyIsOdsAndIsNotOverwritten()
     {
         TReportFixture fx;
         TOffice office;
@@ -1251,7 +1286,7 @@ private slots:
         QVERIFY(office.Engine.OpenedSheets.isEmpty());
         QVERIFY(office.Visible.OpenedSheets.isEmpty());
 
-        const QString copy = fx.Path("out_NEW_1.XLSX");
+        const QString copy = fx.Path("out_NEW_1.ods");
         office.Engine.AddSheet(copy, Sheets({{""}}));
         office.Visible.AddSheet(copy, Sheets({{""}}));
         o.SetOutPath(fx.Path("out_"));
@@ -1260,12 +1295,12 @@ private slots:
         QVERIFY(!office.Engine.OpenedSheets.first()->Log.contains(QStringLiteral("show")));
         QVERIFY(office.Visible.OpenedSheets.isEmpty());
         QVERIFY(office.Shown.isEmpty());
-        QCOMPARE(fx.ReadBytes("out_NEW_1.XLSX"), QByteArray("first"));
+        QCOMPARE(fx.ReadBytes("out_NEW_1.ods"), QByteArray("first"));
 
         fx.WriteBytes("Шаблон.XLSX", "second");
         o.SetOfficeVisibleExport(true);
         o.ExportToBlank();
-        QCOMPARE(fx.ReadBytes("out_NEW_1.XLSX"), QByteArray("first"));
+        QCOMPARE(fx.ReadBytes("out_NEW_1.ods"), QByteArray("first"));
         QCOMPARE(office.Visible.OpenedSheets.size(), 1);
         QCOMPARE(office.Visible.OpenedSheets.first()->Log, QStringList{QStringLiteral("show")});
 

@@ -92,7 +92,8 @@ private slots:
         } else if (name.startsWith("markers")) {
             // The same tag twice and in another case, a tag of another source inside the roll, a tag
             // whose text holds another tag's text (listed first), groups, NOTNULL in and out of the
-            // roll, tags outside the roll.
+            // roll, tags outside the roll; a value holding a tag's text ("[inv.NUM]") stays as it is,
+            // also after the pass over the tags outside the roll.
             const QString body = "Счета [head.TITLE] на [inv.NUM]:\r\n"
                                  "[ROLLTEXT.inv][GROUP.inv]== [inv.CLIENT] ([head.TITLE]) ==\r\n[/GROUP.inv]"
                                  "#[inv.NUM]/[INV.num]: [inv.SUM][NOTNULL] ([inv.NOTE])[/NOTNULL] CLIENT=[inv.CLIENT]\r\n"

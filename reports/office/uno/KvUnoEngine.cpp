@@ -1297,7 +1297,7 @@ public:
             return text;
         });
     }
-    int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith) override
+    int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith, bool ASeal) override
     {
         if (AFind.isEmpty())
             return 0;
@@ -1308,16 +1308,19 @@ public:
             std::vector<Reference<css::text::XTextRange>> hits;
             for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
                 Reference<css::text::XTextRange> r(all->getByIndex(i), UNO_QUERY_THROW);
-                if (within ? Contains(*within, r) : InBody(r))
+                if ((within ? Contains(*within, r) : InBody(r)) && !Sealed(r))
                     hits.push_back(r);
             }
             const rtl::OUString with = U(AWith);
-            for (const auto& r : hits)
+            for (const auto& r : hits) {
                 r->setString(with);
+                if (ASeal && !AWith.isEmpty())
+                    FSealed.push_back(r); // the found range holds the text written now
+            }
             return int(hits.size());
         });
     }
-    int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith) override
+    int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith, bool ASeal) override
     {
         if (AFind.isEmpty())
             return 0;
@@ -1338,7 +1341,7 @@ public:
                 Reference<css::text::XText> text(style->getPropertyValue(rtl::OUString::createFromAscii(part) + "Text"),
                                                  UNO_QUERY);
                 if (text.is())
-                    n += ReplaceInText(text, AFind, AWith);
+                    n += ReplaceInText(text, AFind, AWith, ASeal);
             }
             return n;
         });
@@ -1365,14 +1368,20 @@ public:
                 original.LastRow = r->LastRow + count;
                 const std::vector<Reference<css::text::XText>> source = RowCells(original);
                 const std::vector<Reference<css::text::XText>> target = RowCells(copy);
-                // The further rows of a section of several take their own row's properties; their
-                // height only where it reads otherwise than the first row's, whose rule they have.
+                // The further rows of a section of several take their own row's properties, the
+                // rule of their height included: a row's "SizeType" tells "at least" from "exact"
+                // (its "IsAutoHeight" knows only automatic or exact). Where the office has no
+                // such property, the height is copied only where it reads otherwise than the
+                // first row's, whose rule the new rows have.
                 Reference<css::container::XIndexAccess> rows(r->Table->getRows(), UNO_QUERY_THROW);
                 const Any first = rows->getByIndex(original.FirstRow);
                 for (int k = 1; k < count; ++k) {
                     const Any from = rows->getByIndex(original.FirstRow + k);
                     const Any to = rows->getByIndex(copy.FirstRow + k);
-                    CopyProperties(from, to, SameHeight(first, from) ? kRowPropertiesButHeight : kRowProperties);
+                    if (CopyHeightRule(from, to))
+                        CopyProperties(from, to, kRowPropertiesButHeight);
+                    else
+                        CopyProperties(from, to, SameHeight(first, from) ? kRowPropertiesButHeight : kRowProperties);
                 }
                 // The contents through the office's own copy and paste, so that their formatting
                 // (fonts, paragraphs, pictures) follows, as in a copy of text.
@@ -1491,6 +1500,26 @@ private:
                 if (a->getPropertyValue(n) != b->getPropertyValue(n))
                     return false;
             }
+            return true;
+        } catch (const css::uno::Exception&) {
+            return false;
+        }
+    }
+    // The height of a row and its rule ("SizeType": automatic, exact or at least) given to another
+    // row; false when the rows have no such property.
+    static bool CopyHeightRule(const Any& AFrom, const Any& ATo)
+    {
+        Reference<css::beans::XPropertySet> from(AFrom, UNO_QUERY);
+        Reference<css::beans::XPropertySet> to(ATo, UNO_QUERY);
+        if (!from.is() || !to.is())
+            return false;
+        const rtl::OUString sizeType = U(QStringLiteral("SizeType"));
+        const rtl::OUString height = U(QStringLiteral("Height"));
+        try {
+            const Any rule = from->getPropertyValue(sizeType);
+            const Any value = from->getPropertyValue(height);
+            to->setPropertyValue(height, value);
+            to->setPropertyValue(sizeType, rule);
             return true;
         } catch (const css::uno::Exception&) {
             return false;
@@ -1632,13 +1661,14 @@ private:
         return probe.is() && InText(text, probe, AOuter.Range);
     }
 
-    static int ReplaceInText(const Reference<css::text::XText>& AText, const QString& AFind, const QString& AWith)
+    int ReplaceInText(const Reference<css::text::XText>& AText, const QString& AFind, const QString& AWith, bool ASeal)
     {
         const QString whole = Q(AText->getString());
         QVector<int> at;
         for (qsizetype p = whole.indexOf(AFind, 0, Qt::CaseInsensitive); p >= 0;
              p = whole.indexOf(AFind, p + AFind.size(), Qt::CaseInsensitive))
             at << int(p);
+        int n = 0;
         for (int i = int(at.size()) - 1; i >= 0; --i) {
             Reference<css::text::XTextCursor> c = AText->createTextCursor();
             c->gotoStart(false);
@@ -1646,12 +1676,40 @@ private:
                 c->goRight(sal_Int16(std::min(left, 30000)), false);
             for (int left = int(AFind.size()); left > 0; left -= 30000)
                 c->goRight(sal_Int16(std::min(left, 30000)), true);
+            Reference<css::text::XTextRange> range(c, UNO_QUERY_THROW);
+            if (Sealed(range))
+                continue;
             c->setString(U(AWith));
+            if (ASeal && !AWith.isEmpty())
+                FSealed.push_back(range);
+            ++n;
         }
-        return int(at.size());
+        return n;
+    }
+    // Whether ARange overlaps a value written sealed (ranges of another text never do).
+    bool Sealed(const Reference<css::text::XTextRange>& ARange)
+    {
+        for (const Reference<css::text::XTextRange>& sealed : FSealed) {
+            try {
+                if (sealed->getText() != ARange->getText())
+                    continue;
+                Reference<css::text::XTextRangeCompare> cmp(sealed->getText(), UNO_QUERY);
+                if (!cmp.is())
+                    continue;
+                // Before the other's end, both ways round: they overlap.
+                if (cmp->compareRegionStarts(ARange, sealed->getEnd()) > 0
+                    && cmp->compareRegionStarts(sealed, ARange->getEnd()) > 0)
+                    return true;
+            } catch (const css::uno::Exception&) {
+                // a range of another text, or one its text has dropped
+            }
+        }
+        return false;
     }
 
     TSearchCache FSearch;
+    // The values written sealed (Replace): no later replacement matches inside them.
+    std::vector<Reference<css::text::XTextRange>> FSealed;
     Reference<css::text::XTextDocument> FDoc;
     Reference<css::text::XText> FBody;
     bool FStarted = false;
