@@ -458,6 +458,22 @@ private slots:
         QCOMPARE(read.ReportFile, report);
         // Sent just now by the local clock (ten hours from UTC): within an hour of it.
         QVERIFY2(qAbs(read.Date - before) < 1.0 / 24, qPrintable(QStringLiteral("%1 / %2").arg(read.Date).arg(before)));
+        // A message stored with an empty sender (another program's) is read with the others, not
+        // refused with every later one.
+        {
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, false);
+            db.Open();
+            db.ExecDirect(QStringLiteral("INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, "
+                                         "ATEXT, SENDERNAME, AIM) VALUES (3, 1, 1, 'Без отправителя', '', 'anna')"));
+            db.Close();
+        }
+        a.CheckUnreadedMessages();
+        unread = a.GetUnreadedMessages();
+        QStringList texts;
+        for (unread->First(); !unread->Eof(); unread->Next())
+            texts << unread->FieldByName(QStringLiteral("Text"))->AsString() + QLatin1Char('|')
+                         + unread->FieldByName(QStringLiteral("Sender"))->AsString();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Отчёт готов|anna"), QStringLiteral("Без отправителя|")}));
         connection.Close();
     }
 
