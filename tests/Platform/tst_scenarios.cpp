@@ -1971,6 +1971,8 @@ private slots:
     // each with the text as typed.
     void recordHistoryKeepsEveryLetter()
     {
+        if (FFb)
+            QSKIP("the demo's Firebird database holds code page 1251 only");
         UseLogDatabase();
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
@@ -2109,6 +2111,8 @@ private slots:
     void recordHistoryOfAQuotedKey()
     {
         QFETCH(QString, name);
+        if (FFb && !TCp1251::CanEncode(name))
+            QSKIP("the demo's Firebird database holds code page 1251 only");
         {
             TKvIniFile window(FDemo + QStringLiteral("/config/parameters/customers.ini"));
             window.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_0"), QStringLiteral("HIDE;AUTOCODE;"));
