@@ -1,11 +1,84 @@
 #include "Common/KvMessageReader.h"
 
 #include "Common/KvMessageAdapter.h"
+#include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/db/bde/Database.h"
+#include "framework/db/firebird/IBDatabase.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QThread>
+
+// ---- the polling thread's own store connection ----
+
+// A copy of the facade's connection and a library adapter over it, made on the interface thread
+// and then used by the polling thread only: the poll's query waits on its own thread (a store
+// locked by another program), never on the window's.
+class TKvMessageOwnPoll {
+public:
+    static TKvMessageOwnPoll* Create(TKvMessageAdapter* AFacade)
+    {
+        TKvCustomMessageAdapter* imp = AFacade ? AFacade->AdapterImp() : nullptr;
+        QObject* connection = AFacade ? AFacade->Connection() : nullptr;
+        if (!imp || !connection)
+            return nullptr;
+        QObject* copy = nullptr;
+        TKvCustomMessageAdapter* adapter = nullptr;
+        if (auto* db = qobject_cast<TDatabase*>(connection)) {
+            TDatabase* c = db->Clone();
+            // A database known by its name alone reaches the same alias by that name.
+            if (c->AliasName().isEmpty() && c->DriverName().isEmpty())
+                c->SetAliasName(db->DatabaseName());
+            copy = c;
+            adapter = new TKvBDEMessageAdapter();
+        } else if (auto* ib = qobject_cast<TIBDatabase*>(connection)) {
+            copy = ib->Clone();
+            adapter = new TKvIBXMessageAdapter();
+        } else if (auto* ado = qobject_cast<TADOConnection*>(connection)) {
+            auto* c = new TADOConnection();
+            c->SetConnectionString(ado->ConnectionString());
+            copy = c;
+            adapter = new TKvADOMessageAdapter();
+        } else {
+            return nullptr;
+        }
+        auto* poll = new TKvMessageOwnPoll(copy, adapter);
+        try {
+            adapter->SetConnection(copy);
+            adapter->SetSqlDialect(imp->SqlDialect());
+            adapter->SetUser(imp->User());
+            adapter->SetGroups(imp->Groups());
+            adapter->SetComputerName(imp->ComputerName());
+        } catch (...) {
+            delete poll;
+            return nullptr;
+        }
+        return poll;
+    }
+    ~TKvMessageOwnPoll()
+    {
+        delete FAdapter;
+        delete FConnection;
+    }
+    void MoveTo(QThread* AThread)
+    {
+        FConnection->moveToThread(AThread);
+        FAdapter->moveToThread(AThread);
+    }
+    // On the polling thread.
+    QList<QVariantList> Read() { return FAdapter->ReadUnreadRows(); }
+
+private:
+    TKvMessageOwnPoll(QObject* AConnection, TKvCustomMessageAdapter* AAdapter)
+        : FConnection(AConnection)
+        , FAdapter(AAdapter)
+    {
+    }
+    QObject* FConnection;
+    TKvCustomMessageAdapter* FAdapter;
+};
 
 // ---- the thread ----
 
@@ -45,6 +118,33 @@ void TKvMessageReaderThread::Execute()
             break;
         if (!FReader->EnterPoll(this))
             break;
+        if (!FReader->FPoll && FReader->FOwnPoll) {
+            // The store is read here, over this thread's own connection; only the rows read go
+            // to the interface thread, which fills the facade's unread set and tells the window.
+            // This thread waits for that notice, so notices never pile up.
+            QList<QVariantList> rows;
+            bool failed = false;
+            QString error;
+            try {
+                rows = FReader->FOwnPoll->Read();
+            } catch (const std::exception& e) {
+                failed = true;
+                error = ExceptionMessage(e);
+            } catch (...) {
+                failed = true;
+                error = QStringLiteral("unknown error");
+            }
+            FReader->LeavePoll();
+            FReader->HandOver(this, [reader = FReader, rows, failed, error] {
+                if (failed) {
+                    if (reader->OnPollError)
+                        reader->OnPollError(reader, error);
+                } else {
+                    reader->TakeRows(rows);
+                }
+            });
+            continue;
+        }
         if (!FReader->FPoll) {
             // The facade's connection and data sets belong to the interface thread: the check is
             // handed over to it whole, and this thread waits outside the database until it is
@@ -99,6 +199,8 @@ TKvMessageReader::~TKvMessageReader()
         delete FThread; // waits until the thread has ended
         FThread = nullptr;
     }
+    delete FOwnPoll;
+    FOwnPoll = nullptr;
 }
 
 void TKvMessageReader::SetAdapter(TKvMessageAdapter* AAdapter)
@@ -133,6 +235,30 @@ void TKvMessageReader::CheckFacade()
         DoNewMessages();
 }
 
+void TKvMessageReader::TakeRows(const QList<QVariantList>& ARows)
+{
+    {
+        QMutexLocker lock(&FMutex);
+        // A command of the window that uses the facade now reads the store itself.
+        if (FClosing || FPauseCount > 0)
+            return;
+    }
+    TKvCustomMessageAdapter* target = FAdapter ? FAdapter->AdapterImp() : nullptr;
+    if (!target)
+        return;
+    try {
+        target->TakeUnreadRows(ARows);
+    } catch (const std::exception& e) {
+        if (OnPollError)
+            OnPollError(this, ExceptionMessage(e));
+        return;
+    }
+    if (OnPollOk)
+        OnPollOk(this);
+    if (!ARows.isEmpty())
+        DoNewMessages();
+}
+
 void TKvMessageReader::SetPeriod(unsigned APeriod)
 {
     FPeriod = qBound(MinPeriod, APeriod, MaxPeriod);
@@ -142,7 +268,12 @@ void TKvMessageReader::Start()
 {
     if (FThread)
         return;
+    // The poll reads the store on its own thread over a copy of the facade's connection.
+    if (!FPoll && !FOwnPoll && FAdapter && FAdapter->Prepared())
+        FOwnPoll = TKvMessageOwnPoll::Create(FAdapter);
     FThread = new TKvMessageReaderThread(this, FPeriod * 1000u);
+    if (FOwnPoll)
+        FOwnPoll->MoveTo(FThread);
     FThread->start();
 }
 
@@ -220,6 +351,12 @@ void TKvMessageReader::DoNewMessages()
 {
     if (OnNewMessages)
         OnNewMessages(this);
+}
+
+bool TKvMessageReader::Polling() const
+{
+    QMutexLocker lock(&FMutex);
+    return FInPoll;
 }
 
 int TKvMessageReader::PollCount() const
