@@ -67,8 +67,36 @@ public:
         FConnection->moveToThread(AThread);
         FAdapter->moveToThread(AThread);
     }
-    // On the polling thread.
-    QList<QVariantList> Read() { return FAdapter->ReadUnreadRows(); }
+    // The recipients the facade reads for (a change of user changes them), as one text.
+    static QString RecipientsOf(const TKvCustomMessageAdapter* AAdapter)
+    {
+        return AAdapter->User() + QLatin1Char('\n') + AAdapter->ComputerName() + QLatin1Char('\n')
+            + AAdapter->Groups().join(QLatin1Char('\t'));
+    }
+    // On the interface thread: the next read is for the facade's recipients now.
+    void FollowRecipients(const TKvCustomMessageAdapter* AFacade)
+    {
+        QMutexLocker lock(&FMutex);
+        FUser = AFacade->User();
+        FComputer = AFacade->ComputerName();
+        FGroups = AFacade->Groups();
+        FRecipientsChanged = true;
+    }
+    // On the polling thread: the rows, and the recipients they were read for.
+    QList<QVariantList> Read(QString& ARecipients)
+    {
+        {
+            QMutexLocker lock(&FMutex);
+            if (FRecipientsChanged) {
+                FAdapter->SetUser(FUser);
+                FAdapter->SetComputerName(FComputer);
+                FAdapter->SetGroups(FGroups);
+                FRecipientsChanged = false;
+            }
+        }
+        ARecipients = RecipientsOf(FAdapter);
+        return FAdapter->ReadUnreadRows();
+    }
 
 private:
     TKvMessageOwnPoll(QObject* AConnection, TKvCustomMessageAdapter* AAdapter)
@@ -78,6 +106,11 @@ private:
     }
     QObject* FConnection;
     TKvCustomMessageAdapter* FAdapter;
+    QMutex FMutex;
+    QString FUser;
+    QString FComputer;
+    QStringList FGroups;
+    bool FRecipientsChanged = false;
 };
 
 // ---- the thread ----
@@ -105,6 +138,7 @@ void TKvMessageReaderThread::SignalStop()
 
 void TKvMessageReaderThread::Execute()
 {
+    bool told = false; // the last poll over the own connection handed something over
     while (!Terminated()) {
         {
             QMutexLocker lock(&FTimerMutex);
@@ -123,10 +157,11 @@ void TKvMessageReaderThread::Execute()
             // to the interface thread, which fills the facade's unread set and tells the window.
             // This thread waits for that notice, so notices never pile up.
             QList<QVariantList> rows;
+            QString recipients;
             bool failed = false;
             QString error;
             try {
-                rows = FReader->FOwnPoll->Read();
+                rows = FReader->FOwnPoll->Read(recipients);
             } catch (const std::exception& e) {
                 failed = true;
                 error = ExceptionMessage(e);
@@ -135,12 +170,18 @@ void TKvMessageReaderThread::Execute()
                 error = QStringLiteral("unknown error");
             }
             FReader->LeavePoll();
-            FReader->HandOver(this, [reader = FReader, rows, failed, error] {
+            // Only a poll with something to tell reaches the window: unread messages, a failure,
+            // or the first poll after one of those (the list emptied, the failure over).
+            const bool tell = failed || !rows.isEmpty() || told;
+            told = failed || !rows.isEmpty();
+            if (!tell)
+                continue;
+            FReader->HandOver(this, [reader = FReader, rows, recipients, failed, error] {
                 if (failed) {
                     if (reader->OnPollError)
                         reader->OnPollError(reader, error);
                 } else {
-                    reader->TakeRows(rows);
+                    reader->TakeRows(rows, recipients);
                 }
             });
             continue;
@@ -235,7 +276,7 @@ void TKvMessageReader::CheckFacade()
         DoNewMessages();
 }
 
-void TKvMessageReader::TakeRows(const QList<QVariantList>& ARows)
+void TKvMessageReader::TakeRows(const QList<QVariantList>& ARows, const QString& ARecipients)
 {
     {
         QMutexLocker lock(&FMutex);
@@ -246,6 +287,12 @@ void TKvMessageReader::TakeRows(const QList<QVariantList>& ARows)
     TKvCustomMessageAdapter* target = FAdapter ? FAdapter->AdapterImp() : nullptr;
     if (!target)
         return;
+    // Rows read for other recipients (the user changed meanwhile) are dropped; the next poll
+    // reads for the new ones.
+    if (FOwnPoll && ARecipients != TKvMessageOwnPoll::RecipientsOf(target)) {
+        FOwnPoll->FollowRecipients(target);
+        return;
+    }
     try {
         target->TakeUnreadRows(ARows);
     } catch (const std::exception& e) {
@@ -291,10 +338,18 @@ void TKvMessageReader::Resume()
 {
     if (!FThread)
         return;
-    QMutexLocker lock(&FMutex);
-    if (FPauseCount > 0)
-        --FPauseCount;
-    FChanged.wakeAll();
+    bool last = false;
+    {
+        QMutexLocker lock(&FMutex);
+        if (FPauseCount > 0)
+            --FPauseCount;
+        last = FPauseCount == 0;
+        FChanged.wakeAll();
+    }
+    // What the interface thread changed in its turn (a change of user) is what the polling
+    // thread reads for from now on.
+    if (last && FOwnPoll && FAdapter && FAdapter->AdapterImp())
+        FOwnPoll->FollowRecipients(FAdapter->AdapterImp());
 }
 
 bool TKvMessageReader::EnterPoll(TKvThread* AThread)

@@ -95,7 +95,7 @@ private:
     void CheckFacade();
     // The rows the polling thread read over its own connection, on the interface thread: they
     // become the facade's unread set, and unread messages are told.
-    void TakeRows(const QList<QVariantList>& ARows);
+    void TakeRows(const QList<QVariantList>& ARows, const QString& ARecipients);
 
     TKvMessageAdapter* FAdapter = nullptr;
     IKvMessagePoll* FPoll = nullptr; // nullptr: the facade is checked
