@@ -6,10 +6,11 @@
 
 namespace {
 
-// The one who acts: a refused login is recorded under the name typed, not the saved login's.
+// The user the error is recorded under: the security object's user caption (before a login
+// succeeds, the login saved on the workstation).
 QString UserCaption(TKvUlvoApplication* AApp)
 {
-    return AApp && AApp->Security() ? AApp->Security()->ActingUser() : QString();
+    return AApp && AApp->Security() ? AApp->Security()->UserCaption() : QString();
 }
 
 } // namespace

@@ -220,6 +220,24 @@ void TKvCustomMessageAdapter::FillSet(TStatement AStatement, TClientDataSet* ATa
 
 void TKvCustomMessageAdapter::ReadSet(TStatement AStatement, TClientDataSet* ATarget)
 {
+    WriteRows(ReadStatementRows(AStatement), ATarget);
+}
+
+QList<QVariantList> TKvCustomMessageAdapter::ReadUnreadRows()
+{
+    QList<QVariantList> rows;
+    KvRunWithReconnect([&] { rows = ReadStatementRows(stUnread); }, {}, QString());
+    return rows;
+}
+
+void TKvCustomMessageAdapter::TakeUnreadRows(const QList<QVariantList>& ARows)
+{
+    GetUnreadedMessages();
+    WriteRows(ARows, FUnreadedMessages);
+}
+
+QList<QVariantList> TKvCustomMessageAdapter::ReadStatementRows(TStatement AStatement)
+{
     CheckConnection();
     TParams& params = PrepareStatement(AStatement);
     const QStringList groups = Groups();
@@ -251,7 +269,7 @@ void TKvCustomMessageAdapter::ReadSet(TStatement AStatement, TClientDataSet* ATa
             return newestFirst ? a.at(date).toDouble() > b.at(date).toDouble() : a.at(date).toDouble() < b.at(date).toDouble();
         });
     }
-    WriteRows(rows, ATarget);
+    return rows;
 }
 
 TDataSet* TKvCustomMessageAdapter::GetUnreadedMessages()

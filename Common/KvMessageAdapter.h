@@ -72,6 +72,10 @@ public:
     virtual TKvMessage* CreateMessage();
     // Reads the unread messages of this user, group or computer afresh.
     virtual void CheckUnreadedMessages();
+    // The rows CheckUnreadedMessages would put into the unread set, read without touching it (the
+    // message reader's own thread reads them so), and the unread set filled from such rows.
+    QList<QVariantList> ReadUnreadRows();
+    void TakeUnreadRows(const QList<QVariantList>& ARows);
     // A new set (owned by the adapter until the caller frees it) with every message of this user,
     // group or computer, newest first.
     virtual TDataSet* GetAllMessages();
@@ -114,6 +118,7 @@ private:
     static void WriteRows(const QList<QVariantList>& ARows, TClientDataSet* ATarget);
     void FillSet(TStatement AStatement, TClientDataSet* ATarget);
     void ReadSet(TStatement AStatement, TClientDataSet* ATarget);
+    QList<QVariantList> ReadStatementRows(TStatement AStatement);
     void Write(const std::function<void()>& AWork);
     void SendToList(TKvMessage* AMessage, TAimType AType, const QString& ATypeName, const QStringList& AList);
 

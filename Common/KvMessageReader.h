@@ -11,12 +11,15 @@
 #include "framework/core/Component.h"
 #include "framework/core/KvThread.h"
 
+#include <QList>
 #include <QMutex>
+#include <QVariant>
 #include <QPointer>
 #include <QWaitCondition>
 #include <functional>
 
 class TKvMessageAdapter;
+class TKvMessageOwnPoll;
 class TKvMessageReader;
 
 // What the polling thread polls in place of the facade (tests).
@@ -78,6 +81,8 @@ public:
     // Runs OnNewMessages (on the interface thread).
     void DoNewMessages();
     int PollCount() const;
+    // The polling thread is inside the store now.
+    bool Polling() const;
 
 private:
     friend class TKvMessageReaderThread;
@@ -88,9 +93,15 @@ private:
     void HandOver(TKvThread* AThread, std::function<void()> AWork);
     // The facade's check, on the interface thread: unread messages are told, a failure reported.
     void CheckFacade();
+    // The rows the polling thread read over its own connection, on the interface thread: they
+    // become the facade's unread set, and unread messages are told.
+    void TakeRows(const QList<QVariantList>& ARows, const QString& ARecipients);
 
     TKvMessageAdapter* FAdapter = nullptr;
     IKvMessagePoll* FPoll = nullptr; // nullptr: the facade is checked
+    // The polling thread's own connection to the store and its library adapter (a copy of the
+    // facade's); none when the facade's connection is of a kind it cannot copy.
+    TKvMessageOwnPoll* FOwnPoll = nullptr;
     unsigned FPeriod = 5;
     TKvMessageReaderThread* FThread = nullptr;
 

@@ -244,7 +244,11 @@ QString TfrmSpyDrillDown::DetailDelSql()
 QString TfrmSpyDrillDown::MakeCondition(int ACodeWindow, const QString& AKeyFieldNames, const QString& AKeyFieldValues,
                                         QList<QPair<QString, QVariant>>* AParams)
 {
-    const QStringList names = KvSplitKeyText(AKeyFieldNames, QLatin1Char(';'));
+    // Field names: blanks around them are no part of them.
+    QStringList names = KvSplitKeyText(AKeyFieldNames, QLatin1Char(';'));
+    for (QString& name : names)
+        name = name.trimmed();
+    names.removeAll(QString());
     const QStringList values = KvSplitKeyText(AKeyFieldValues, QLatin1Char('|'));
     if (names.size() != values.size()) {
         Dialogs().ShowMessage(KvSpyLogDBText::KeyCountMismatch);

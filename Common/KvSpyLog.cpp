@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <functional>
 
@@ -33,13 +34,62 @@ namespace {
 
 const QString FieldDelimiter = QStringLiteral("$FD$");
 
-// TAB, CR and LF would add a field or a line: they are written as blanks.
-QString FieldText(QString AText)
+// A field of a day-file line. TAB, CR and LF would add a field or a line, and a character that
+// code page 1251 lacks ("ü", "✓") cannot be written: each is written as its number between "&#"
+// and ";" ("&#10;", "&#10003;"), and so is a "&" that opens "&#", so that reading the line back
+// gives the text as typed. Every other character is written as it is.
+QString FieldText(const QString& AText)
 {
-    for (QChar& c : AText)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    return AText;
+    QString out;
+    out.reserve(AText.size());
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AText.at(i);
+        char32_t code = c.unicode();
+        bool escape = c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+            || (c == QLatin1Char('&') && i + 1 < n && AText.at(i + 1) == QLatin1Char('#'));
+        if (c.isHighSurrogate() && i + 1 < n && AText.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, AText.at(i + 1));
+            ++i;
+            escape = true;
+        } else if (!escape && !TCp1251::CanEncode(c)) {
+            escape = true;
+        }
+        if (escape)
+            out += QStringLiteral("&#") + QString::number(quint32(code)) + QLatin1Char(';');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A field as read from a day file: each "&#number;" becomes its character again.
+QString FieldValue(const QString& AText)
+{
+    if (!AText.contains(QLatin1String("&#")))
+        return AText;
+    QString out;
+    out.reserve(AText.size());
+    const qsizetype n = AText.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (AText.at(i) == QLatin1Char('&') && i + 2 < n && AText.at(i + 1) == QLatin1Char('#')) {
+            qsizetype j = i + 2;
+            while (j < n && j - i - 2 < 7 && AText.at(j).isDigit() && AText.at(j).unicode() < 128)
+                ++j;
+            bool ok = false;
+            const uint code = j > i + 2 && j < n && AText.at(j) == QLatin1Char(';')
+                                  ? AText.mid(i + 2, j - i - 2).toUInt(&ok)
+                                  : 0;
+            if (ok && code <= 0x10FFFF) {
+                out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                i = j + 1;
+                continue;
+            }
+        }
+        out += AText.at(i++);
+    }
+    return out;
 }
 
 QByteArray EncodeJpeg(const QImage& AImage, int AQuality)
@@ -157,7 +207,7 @@ QString TKvLogEvent::ToString() const
 void TKvLogEvent::ParseString(const QString& AString)
 {
     int pos = 1;
-    auto next = [&]() { return KvFindWord(AString, QLatin1Char('\t'), pos); };
+    auto next = [&]() { return FieldValue(KvFindWord(AString, QLatin1Char('\t'), pos)); };
     ActionName = next();
     const QString date = next();
     const QString time = next();
@@ -178,7 +228,7 @@ void TKvLogEvent::ParseString(const QString& AString)
         CodeWindow = -1;
     FormInitCaption = next();
     // The data field is the rest of the line.
-    Data = pos <= AString.size() ? KvTrim(AString.mid(pos - 1)) : QString();
+    Data = pos <= AString.size() ? FieldValue(KvTrim(AString.mid(pos - 1))) : QString();
     ClearImage();
 }
 
@@ -451,9 +501,21 @@ void TKvSpyLog::SaveEventList()
         }
     } guard{holders};
     gFlushing = true;
+    // A local write that fails does not cost the rest of the flush: every event is still tried,
+    // and the first failure is raised at the end to the one who flushes (the action that added
+    // the event, or the window that closes).
     const int count = int(events.size());
-    for (int i = 0; i < count; ++i)
-        events[size_t(i)].Log->WriteEvent(events[size_t(i)].Event, i, count);
+    std::exception_ptr failed;
+    for (int i = 0; i < count; ++i) {
+        try {
+            events[size_t(i)].Log->WriteEvent(events[size_t(i)].Event, i, count);
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)

@@ -60,8 +60,9 @@ public:
     // date "yyyymmdd", a blank, the time "hhmmss", a blank, the milliseconds "zzz" and ".jpg".
     QString GetImageFileName() const;
     QString ImageFileName() const { return GetImageFileName(); }
-    // The day-file line: twelve fields joined by TAB, CR LF at the end. TAB, CR and LF inside a
-    // field are written as blanks, so no value can add a field or a line.
+    // The day-file line: twelve fields joined by TAB, CR LF at the end. TAB, CR, LF and the
+    // characters code page 1251 lacks are written as "&#number;" (and a "&" before "#" too), so
+    // no value can add a field or a line or fail the write; ParseString reads them back.
     QString ToString() const;
     // Fills the fields from a day-file line (without its line end): today for a date, the present
     // time for a time and -1 for a window code that does not parse.
@@ -112,7 +113,8 @@ public:
     // program's other recorders still hold (each window has its own): all in the order they were
     // taken, so a day file shared by the user's windows reads in time order. A failing write to
     // the log folder sends that event and the recorder's later ones of the flush to the local
-    // folder too; a failing local write raises after the buffers were emptied.
+    // folder too; a failing local write raises after every event was tried and the buffers were
+    // emptied.
     void SaveEventList() override;
     // Appends one line to the day file of AUser and AByDate in APath and stores the picture.
     void SaveEvent(const QString& APath, const QString& AUser, const QString& AImageFileName, const QString& AString,

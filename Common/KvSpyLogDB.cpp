@@ -39,41 +39,52 @@ QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter, bool AKeepEmp
 {
     QStringList result;
     const qsizetype n = AText.size();
+    const auto isQuote = [](QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"'); };
     qsizetype i = 0;
     while (i < n) {
-        // Blanks before a piece are skipped.
-        while (i < n && AText.at(i) == QLatin1Char(' '))
-            ++i;
+        // A piece in quotes opens with its quote (blanks before it aside); any other piece is
+        // taken as it stands, its blanks and quotes included.
+        qsizetype start = i;
+        while (start < n && AText.at(start) == QLatin1Char(' '))
+            ++start;
         QString piece;
         bool quoted = false;
-        int plainBlanks = 0; // blanks at the piece's end outside quotes: dropped
-        while (i < n) {
-            const QChar c = AText.at(i);
-            if (c == ADelimiter || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                break;
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                quoted = true;
-                plainBlanks = 0;
-                ++i;
-                while (i < n) {
-                    if (AText.at(i) == c) {
-                        if (i + 1 < n && AText.at(i + 1) == c) {
-                            piece += c;
-                            i += 2;
-                            continue;
-                        }
-                        break;
+        if (start < n && isQuote(AText.at(start))) {
+            quoted = true;
+            const QChar q = AText.at(start);
+            i = start + 1;
+            while (i < n) {
+                if (AText.at(i) == q) {
+                    if (i + 1 < n && AText.at(i + 1) == q) {
+                        piece += q;
+                        i += 2;
+                        continue;
                     }
-                    piece += AText.at(i++);
+                    break;
                 }
-                ++i; // past the closing quote
-                continue;
+                piece += AText.at(i++);
             }
-            plainBlanks = c == QLatin1Char(' ') ? plainBlanks + 1 : 0;
-            piece += c;
-            ++i;
+            ++i; // past the closing quote
+            // What follows the closing quote up to the delimiter: blanks are dropped, anything
+            // else belongs to the piece.
+            QString tail;
+            while (i < n) {
+                const QChar c = AText.at(i);
+                if (c == ADelimiter || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                    break;
+                tail += c;
+                ++i;
+            }
+            piece += tail.trimmed();
+        } else {
+            while (i < n) {
+                const QChar c = AText.at(i);
+                if (c == ADelimiter || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                    break;
+                piece += c;
+                ++i;
+            }
         }
-        piece.chop(plainBlanks);
         if (!piece.isEmpty() || quoted || AKeepEmpty)
             result << piece;
         // A delimiter at the very end leaves one more (empty) piece when empty pieces are kept.
@@ -88,10 +99,12 @@ QString KvJoinKeyText(const QStringList& APieces, QChar ADelimiter)
 {
     QStringList out;
     for (const QString& piece : APieces) {
-        const bool quote = piece.isEmpty() || piece.startsWith(QLatin1Char(' ')) || piece.endsWith(QLatin1Char(' ')) ||
-                           piece.contains(ADelimiter) ||
-                           piece.contains(QLatin1Char('\'')) || piece.contains(QLatin1Char('"')) ||
-                           piece.contains(QLatin1Char('\r')) || piece.contains(QLatin1Char('\n'));
+        // Only what would split wrongly goes in double quotes: a piece holding the delimiter or
+        // a line break, and one whose first character (blanks aside) is a quote.
+        const QString lead = piece.trimmed();
+        const bool quote = piece.contains(ADelimiter) || piece.contains(QLatin1Char('\r')) ||
+                           piece.contains(QLatin1Char('\n')) ||
+                           (!lead.isEmpty() && (lead.at(0) == QLatin1Char('\'') || lead.at(0) == QLatin1Char('"')));
         if (!quote) {
             out << piece;
             continue;

@@ -112,14 +112,15 @@ private:
     void EmptyMethods() override;
 
 // Key names or values joined into one text (a record history's keys, a window's key value, the
-// values of a pick): pieces split at ADelimiter and at line breaks, blanks around a piece outside
-// quotes dropped, a piece in single or double quotes kept whole (without its quotes). Inside quotes
-// a doubled quote is one quote of the value, and a quoted empty piece is kept. Empty pieces are
-// dropped unless AKeepEmpty (then every piece keeps its place: "a||c" gives "a", "", "c").
+// values of a pick): pieces split at ADelimiter and at line breaks. A piece that opens with a single
+// or double quote (blanks before it aside) is read to its closing quote, a doubled quote inside
+// being one quote of the value, and a quoted empty piece is kept; any other piece is taken as it
+// stands, blanks and quotes inside it included. Empty pieces are dropped unless AKeepEmpty (then
+// every piece keeps its place: "a||c" gives "a", "", "c").
 QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter, bool AKeepEmpty = false);
-// The pieces joined by ADelimiter so that KvSplitKeyText gives them back whole: a piece that holds
-// the delimiter, a quote, a line break or leading or trailing blanks, and an empty one, goes in
-// double quotes; other pieces are written as they are.
+// The pieces joined by ADelimiter so that KvSplitKeyText gives them back whole: only a piece that
+// holds the delimiter or a line break, or opens with a quote, goes in double quotes; every other
+// piece (O'Brien, outer blanks, an empty one) is written as it is.
 QString KvJoinKeyText(const QStringList& APieces, QChar ADelimiter);
 
 // Texts of the log databases.

@@ -429,7 +429,11 @@ void TKvSpyLogDBFirebird::DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd
 TDataSet* TKvSpyLogDBFirebird::GetWindowAddOrEditHistory(int ACodeWindow, const QString& AKeyFieldNames,
                                                           const QString& AKeyFieldValues)
 {
-    const QStringList names = KvSplitKeyText(AKeyFieldNames, QLatin1Char(';'));
+    // Field names: blanks around them are no part of them.
+    QStringList names = KvSplitKeyText(AKeyFieldNames, QLatin1Char(';'));
+    for (QString& name : names)
+        name = name.trimmed();
+    names.removeAll(QString());
     const QStringList values = KvSplitKeyText(AKeyFieldValues, QLatin1Char('|'));
     TIBQuery* detail = FDataModule->ReadQuery(QStringLiteral("qryWinRecordEditValues"));
     TIBQuery* list = FDataModule->ReadQuery(QStringLiteral("qryWinRecordHistory"));

@@ -190,6 +190,7 @@ void TKvDataWindow::AddEvent(const QString& AAction, const QString& ARunName, QW
         FAudit->AddEvent(event);
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Window %d: the audit event \"%s\" was not recorded: %s", Tag(), qPrintable(AAction), e.what());
+        TellAuditFailure(e);
     }
 }
 
@@ -215,6 +216,8 @@ void TKvDataWindow::MetaSourceSave(QObject* ASender)
             FAudit->AddEvent(event);
         } catch (const std::exception& e) {
             qCWarning(lcKvRuntime, "Window %d: the save of its source settings was not recorded: %s", Tag(), e.what());
+            TellAuditFailure(e);
+            break;
         }
     }
 }
@@ -311,8 +314,8 @@ QString TKvDataWindow::GetKeyFieldValues(TKvMetaSource* ASource)
             field = ds->FindField(f->FieldNameSolid());
         values << (field ? field->AsString() : QString());
     }
-    // A value holding "|", a quote or a line break (a name like O'Brien) is quoted so that the
-    // history reads it back whole.
+    // Joined by "|" as they are; a value holding "|" or a line break, or opening with a quote,
+    // goes in quotes so that the history reads it back whole.
     return KvJoinKeyText(values, QLatin1Char('|'));
 }
 
@@ -489,11 +492,33 @@ void TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredP
 
 // ---- saving as the window goes ----
 
+// A write of the audit log that failed (the local folder's day file cannot be written either) is
+// told to the user as the program's other failures are.
+void TKvDataWindow::TellAuditFailure(const std::exception& AError)
+{
+    ShowException(QStringLiteral("Ошибка при выполнении приложения."), AError);
+}
+
+// The events the window still holds are written while it closes, so that a write that fails is
+// told to the window that closes instead of being lost when its recorder is freed.
+void TKvDataWindow::WriteAuditAtClose()
+{
+    if (!FAudit)
+        return;
+    try {
+        FAudit->SaveEventList();
+    } catch (const std::exception& e) {
+        qCWarning(lcKvRuntime, "Window %d: its audit events were not written at its close: %s", Tag(), e.what());
+        TellAuditFailure(e);
+    }
+}
+
 void TKvDataWindow::FormClose(TCloseAction& Action)
 {
     TKvWindow::FormClose(Action);
     if (Action != caFree)
         return;
+    WriteAuditAtClose();
     try {
         SaveSettings();
     } catch (const std::exception& e) {
@@ -507,6 +532,7 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
 
 void TKvDataWindow::BeforeFree()
 {
+    WriteAuditAtClose();
     try {
         SaveSettings();
     } catch (const std::exception& e) {

@@ -278,6 +278,9 @@ protected:
     void FormClose(TCloseAction& Action) override;
     // A window freed without closing writes them now; a failure is shown.
     void BeforeFree() override;
+    // Writes the events the recorder still holds; a failure is told (TellAuditFailure).
+    void WriteAuditAtClose();
+    void TellAuditFailure(const std::exception& AError);
 
     // The window's component over its button editor in a vertical splitter "Splitter1" that fills
     // the window of ALayout. The editor (hidden until admin mode shows it) edits AComponent's

@@ -1336,8 +1336,9 @@ TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
     QString parameters;
     auto* caller = qobject_cast<TKvDataWindow*>(ActiveMdiChild());
     if (AWindow.Accepted) {
-        // Several key fields come with their values already joined; one value holding "|", a quote
-        // or outer blanks goes in quotes so that the called window reads it whole.
+        // Several key fields come with their values already joined; one value holding "|" or a
+        // line break, or opening with a quote, goes in quotes so that the called window reads it
+        // whole.
         const QString value = AWindow.KeyFieldName.contains(QLatin1Char(';')) || AWindow.Value.isEmpty()
                                   ? AWindow.Value
                                   : KvJoinKeyText({AWindow.Value}, QLatin1Char('|'));
@@ -1399,7 +1400,7 @@ TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
             for (const QString& name : key.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 if (TField* f = data->FindField(name.trimmed()))
                     values.append(f->AsString());
-            // Split again by KvSplitKeyText: a value holding "|" or a quote stays one value.
+            // Split again by KvSplitKeyText: a value holding "|" or a line break stays one value.
             R.Value = KvJoinKeyText(values, QLatin1Char('|'));
         }
         QString display = AWindow.FormatDisplayStr;
@@ -1683,10 +1684,8 @@ void TMainForm::CloseSteps()
     // entries this user may not run now.
     if (FQuickPanel->Changed())
         KvGuard([&] { FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection()); });
-    // The profile as the user accepted it in its editor; one never edited keeps what the file
-    // holds (or its defaults, which are stored as nobody's choice).
-    if (FProfileEdited)
-        KvGuard([&] { FProfile->SaveToFile(PlatformIni(), KvConfigSection); });
+    // The profile, loaded once at the start, is saved once at every close, edited or not.
+    KvGuard([&] { FProfile->SaveToFile(PlatformIni(), KvConfigSection); });
     // A shut-down message the program obeys is done with now, while its store is still open.
     KvGuard([&] { FInfoPanel->MarkObeyedShutdownsRead(); });
     FSession->CloseConnections();

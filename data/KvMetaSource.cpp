@@ -1407,7 +1407,8 @@ QString TKvMetaSource::GetKeyValue() const
         return QString();
     for (const QString& key : FSql->KeyFieldNames())
         values.append(main->FieldByName(key)->AsString());
-    // A value holding "|", a quote or outer blanks goes in quotes, so SetKeyValue finds it whole.
+    // Joined by "|"; a value holding "|" or a line break, or opening with a quote, goes in quotes,
+    // so SetKeyValue finds it whole.
     return KvJoinKeyText(values, QLatin1Char('|'));
 }
 
@@ -1433,7 +1434,7 @@ void TKvMetaSource::SetKeyValue(const QString& AValue)
     const QStringList keys = FSql->KeyFieldNames();
     if (!main || keys.isEmpty())
         return;
-    // The parts as GetKeyValue joins them: plain ones trimmed, quoted ones whole.
+    // The parts as GetKeyValue joins them: plain ones as they stand, quoted ones whole.
     QStringList parts = KvSplitKeyText(AValue, QLatin1Char('|'), true);
     if (parts.isEmpty())
         parts << QString();

@@ -59,27 +59,29 @@ bool HasMarkedReason(const QString& AText)
 } // namespace
 
 void SplitErrorText(const QString& ACallerText, const QString& AMainText, const QString& AAdvancedError,
-                    QString& AReason, QString& ADetails)
+                    QString& AReason, QString& ADetails, bool AAsGiven)
 {
     AReason.clear();
     ADetails.clear();
-    const bool marked = HasMarkedReason(AAdvancedError);
-    QString text = UnmarkedText(AAdvancedError);
+    const bool marked = !AAsGiven && HasMarkedReason(AAdvancedError);
+    // The reason the message marks in the user's words; it stands under the caller's text.
+    const QString markedReason = marked ? ExtractMainErrorMessage(AAdvancedError, QString()).trimmed() : QString();
+    QString text = AAsGiven ? AAdvancedError : UnmarkedText(AAdvancedError);
     text.replace(CrLf, QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     const QString main = AMainText.trimmed();
     const QString caller = ACallerText.trimmed();
-    // The lines that say again what the window's main text says.
+    // The lines that say again what the window's main text or the reason says.
     while (!lines.isEmpty()) {
         const QString line = lines.first().trimmed();
-        if (line.isEmpty() || line == main || line == caller) {
+        if (line.isEmpty() || line == main || line == caller || (marked && line == markedReason)) {
             lines.removeFirst();
             continue;
         }
-        if (marked && !main.isEmpty() && line.startsWith(main)) {
+        if (marked && !markedReason.isEmpty() && line.startsWith(markedReason)) {
             // The marked reason opens the line: what follows it is the technical text.
-            QString rest = line.mid(main.size());
+            QString rest = line.mid(markedReason.size());
             int i = 0;
             while (i < rest.size() && (rest.at(i).isSpace() || QStringLiteral(":;,.-–—").contains(rest.at(i))))
                 ++i;
@@ -97,6 +99,10 @@ void SplitErrorText(const QString& ACallerText, const QString& AMainText, const 
         lines.removeLast();
     const QString body = lines.join(QLatin1Char('\n'));
     if (marked) {
+        // The marked reason under the main text (unless the main text is that reason itself: a
+        // caller without a text of its own), the rest behind "Подробно".
+        if (markedReason != main)
+            AReason = markedReason;
         ADetails = body;
         return;
     }
@@ -221,15 +227,19 @@ int TErrorShowWindow::CollapsedHeight() const
 
 void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext)
 {
-    const QString main = ExtractMainErrorMessage(AAdvancedError, AError);
+    // The caller's text is the headline; a reason the message marks stands under it and never
+    // takes its place. Only a caller without a text of its own shows the marked reason instead.
+    const QString main =
+        AError.trimmed().isEmpty() && !FAsGiven ? ExtractMainErrorMessage(AAdvancedError, AError) : AError;
     // The main text is a message, a value of the data often in it; a line break written as a
     // lone CR ("Документ не найден:" CR the name) starts its own line.
     FUi.Label1->setText(KvShownLines(main));
     // A main text longer than the label's two lines makes the label taller, never cut.
     FUi.Label1->resize(FUi.Label1->width(), qMax(40, FUi.Label1->heightForWidth(FUi.Label1->width())));
     FDetailFlag = false;
-    // The record of the error keeps all of it: the caller's text, the message and its context.
-    FDetails = AError + CrLf + CrLf + UnmarkedText(AAdvancedError);
+    // The record of the error keeps all of it as given: the caller's text, the message and its
+    // context.
+    FDetails = AError + CrLf + CrLf + AAdvancedError;
     QString context;
     if (AInfoContext) {
         FDetails += CrLf + CrLf;
@@ -241,7 +251,7 @@ void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError
     // The window shows the reason under its main text at once; the details hold what is not
     // shown yet (the technical text, the context), never the main text again.
     QString shown;
-    SplitErrorText(AError, main, AAdvancedError, FReason, shown);
+    SplitErrorText(AError, main, AAdvancedError, FReason, shown, FAsGiven);
     if (!context.isEmpty())
         shown += (shown.isEmpty() ? QString() : QStringLiteral("\n\n")) + context;
     FShownDetails = shown;
@@ -273,6 +283,7 @@ int TErrorShowWindow::ErrorShow(const QString& AError, const QString& AAdvancedE
 
 int TErrorShowWindow::ShowException(const QString& AError, const std::exception& E)
 {
+    FAsGiven = dynamic_cast<const EKvAsGiven*>(&E) != nullptr;
     if (const auto* kv = dynamic_cast<const EKvException*>(&E))
         return ErrorShow(AError, kv->Message(), &kv->InfoContext());
     return ErrorShow(AError, ExceptionMessage(E), nullptr);
@@ -333,8 +344,12 @@ void TErrorShowWindow::Button1Click()
             sink->SaveEventList();
         }
     } catch (...) {
-        // The window closes also when the record fails.
-        qCWarning(lcKvFoundation).noquote() << "Error not written to the audit log:" << CurrentExceptionMessage();
+        // The window closes also when the record fails, and the user is told that it failed.
+        const QString reason = CurrentExceptionMessage();
+        qCWarning(lcKvFoundation).noquote() << "Error not written to the audit log:" << reason;
+        done(mrCancel);
+        Dialogs().Warning(QStringLiteral("Сообщение об ошибке не записано в журнал:\n") + reason);
+        return;
     }
     done(mrCancel);
 }

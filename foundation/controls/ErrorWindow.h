@@ -22,8 +22,8 @@ public:
     void Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext);
     int ErrorShow(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext);
     int ShowException(const QString& AError, const std::exception& E);
-    // The whole text of the error as the audit log records it (CR LF line breaks, without the
-    // "~" markers of its reason).
+    // The whole text of the error as the audit log records it: the caller's text, two line
+    // breaks, the message as given and its context (CR LF line breaks).
     const QString& Details() const { return FDetails; }
     // The reason shown under the main text without a click (empty: none shown).
     const QString& Reason() const { return FReason; }
@@ -60,6 +60,8 @@ private:
     int WrappedDetailLineCount() const;
 
     TUi FUi;
+    // The message is shown as given, its "~" its own (a script's exception).
+    bool FAsGiven = false;
     bool FDetailFlag = false;
     int FTextHeight = 16;
     QString FDetails;
@@ -74,13 +76,15 @@ void ShowException(const QString& AError, const std::exception& E);
 // The text between the first "~" and the next one; ADefaultMessage without two tildes.
 QString ExtractMainErrorMessage(const QString& AFullMessage, const QString& ADefaultMessage);
 
-// What the window shows of AAdvancedError beside its main text AMainText: AReason, the reason
-// under the main text (the message itself when it marks no reason of its own, without the lines
-// that repeat the main text or ACallerText; at most a dozen lines), and ADetails, the rest behind
-// "Подробно" (the whole message without its markers and without the repeated main text, when the
-// reason does not already show it all). Neither holds a "~" marker.
+// What the window shows of AAdvancedError beside its main text AMainText (the caller's text):
+// AReason, the reason under the main text (the part the message marks between two "~", else the
+// message itself without the lines that repeat the main text or ACallerText; at most a dozen
+// lines), and ADetails, the rest behind "Подробно" (the message without its markers, without the
+// repeated main text or reason, when the reason does not already show it all). Neither holds a
+// "~" marker.
+// With AAsGiven the message marks nothing: its "~" are its own (a script's text).
 void SplitErrorText(const QString& ACallerText, const QString& AMainText, const QString& AAdvancedError,
-                    QString& AReason, QString& ADetails);
+                    QString& AReason, QString& ADetails, bool AAsGiven = false);
 
 // Where the error window records its audit event, and who the user is; the application installs
 // them (no sink: no record).

@@ -50,7 +50,7 @@ TDialogService* InstalledDialogs() { return gDialogs; }
 TModalResult TDialogService::MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
                                         TMsgDlgType type)
 {
-    return DoMessageBox(caption, UnmarkedText(text), buttons, type);
+    return DoMessageBox(caption, KvShownMessageText(text), buttons, type);
 }
 
 void TDialogService::ShowMessage(const QString& text)

@@ -28,3 +28,18 @@ QString MarkedReason(const QString& AText)
         line.truncate(end);
     return UnmarkedText(line.trimmed());
 }
+
+namespace {
+int gAsGiven = 0;
+} // namespace
+
+TKvTextAsGiven::TKvTextAsGiven() { ++gAsGiven; }
+
+TKvTextAsGiven::~TKvTextAsGiven() { --gAsGiven; }
+
+bool KvTextAsGiven() { return gAsGiven > 0; }
+
+QString KvShownMessageText(const QString& AText)
+{
+    return KvTextAsGiven() ? AText : UnmarkedText(AText);
+}

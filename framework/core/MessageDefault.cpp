@@ -7,6 +7,6 @@ TModalResult MessageBoxWithDefault(const QString& caption, const QString& text, 
 {
     TDialogService& service = Dialogs();
     if (auto* withDefault = dynamic_cast<TDefaultButtonMessages*>(&service))
-        return withDefault->DoMessageBoxWithDefault(caption, UnmarkedText(text), buttons, type, defaultButton);
+        return withDefault->DoMessageBoxWithDefault(caption, KvShownMessageText(text), buttons, type, defaultButton);
     return service.MessageBox(caption, text, buttons, type);
 }

@@ -6,6 +6,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/MarkedText.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/text/Cp1251.h"
@@ -753,11 +754,15 @@ bool TKvMetaScript::ExecuteScript(const QString& AScriptName)
         // program's words as the message, the server's own among the details.
         if (TakeScriptDatabaseFailure())
             ShowError(failed, QLatin1Char('~') + failed + QStringLiteral("~\r\n") + e.Message());
-        else
+        else {
+            // The interpreter's message quotes the script's own line, "~" and all.
+            TKvTextAsGiven given;
             Dialogs().ShowMessage(failed + QStringLiteral("\r\n") + e.Message());
+        }
     }
+    // The script's own text (RaiseException): shown as given, its "~" no markers.
     if (!external.isEmpty())
-        throw EKvException(external);
+        throw EKvAsGiven(external);
     if (OnEndScript)
         OnEndScript(this, name);
     return false;

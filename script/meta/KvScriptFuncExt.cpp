@@ -6,6 +6,7 @@
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/core/MarkedText.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/Field.h"
@@ -63,6 +64,8 @@ bool setNum(TVar& R, long double x)
 // Shows the message and fails the call.
 bool refuse(const QString& message)
 {
+    // The message names what the script gave (a variable, a control): shown as given.
+    TKvTextAsGiven given;
     Dialogs().ShowMessage(message);
     return false;
 }
@@ -317,7 +320,9 @@ void installControlFunctions()
 // Messages and questions to the user.
 void installDialogFunctions()
 {
+    // A script's texts are shown as given: a "~" of its own is no marker of a reason.
     install("ShowMessage", [](TKvScriptCalc&, TVarList& A, TVar&) {
+        TKvTextAsGiven given;
         Dialogs().ShowMessage(argText(A, 0));
         return true;
     });
@@ -329,7 +334,10 @@ void installDialogFunctions()
         A[2].SetText(value);
         return setNum(R, 1);
     });
-    install("YesNo", [](TKvScriptCalc&, TVarList& A, TVar& R) { return setNum(R, YesNo(argText(A, 0)) ? 1 : 0); });
+    install("YesNo", [](TKvScriptCalc&, TVarList& A, TVar& R) {
+        TKvTextAsGiven given;
+        return setNum(R, YesNo(argText(A, 0)) ? 1 : 0);
+    });
     install("ColorDialog_Execute", [](TKvScriptCalc&, TVarList& A, TVar& R) {
         arg(A, 0);
         TColor colour = 0;
@@ -424,7 +432,9 @@ void installDatabaseFunctions()
             st.reset();
             transaction.Commit();
         } catch (const Exception& e) {
-            setExternalException(calc, MaskSecrets(e.Message()));
+            // The exception channel's text is shown as given: the database's reason goes in
+            // without the markers that pick it.
+            setExternalException(calc, UnmarkedText(MaskSecrets(e.Message())));
         }
         return true;
     });

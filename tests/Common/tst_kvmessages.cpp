@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QLayout>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -458,6 +460,22 @@ private slots:
         QCOMPARE(read.ReportFile, report);
         // Sent just now by the local clock (ten hours from UTC): within an hour of it.
         QVERIFY2(qAbs(read.Date - before) < 1.0 / 24, qPrintable(QStringLiteral("%1 / %2").arg(read.Date).arg(before)));
+        // A message stored with an empty sender (another program's) is read with the others, not
+        // refused with every later one.
+        {
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, false);
+            db.Open();
+            db.ExecDirect(QStringLiteral("INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, "
+                                         "ATEXT, SENDERNAME, AIM) VALUES (3, 1, 1, 'Без отправителя', '', 'anna')"));
+            db.Close();
+        }
+        a.CheckUnreadedMessages();
+        unread = a.GetUnreadedMessages();
+        QStringList texts;
+        for (unread->First(); !unread->Eof(); unread->Next())
+            texts << unread->FieldByName(QStringLiteral("Text"))->AsString() + QLatin1Char('|')
+                         + unread->FieldByName(QStringLiteral("Sender"))->AsString();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Отчёт готов|anna"), QStringLiteral("Без отправителя|")}));
         connection.Close();
     }
 
@@ -754,6 +772,78 @@ private slots:
         delete reader;
         QCoreApplication::processEvents();
         QCOMPARE(notices, afterRead);
+        connection.Close();
+    }
+
+    // The message store locked by another program (a second connection holding BEGIN EXCLUSIVE on
+    // its file): the poll waits for the lock on its own thread, and the interface thread goes on
+    // with its events meanwhile (its timer fires while the poll is inside the store); the failed
+    // poll is told on the interface thread, and once the store is free the next poll tells the
+    // message, one notice at a time.
+    void pollWaitsOnItsOwnThread()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
+        {
+            QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
+            db.Open();
+            QString text = QString::fromUtf8(script.readAll());
+            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+            for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!sql.trimmed().isEmpty())
+                    db.ExecDirect(sql.trimmed());
+            db.Close();
+        }
+        TADOConnection connection;
+        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+        connection.Open();
+        TKvMessageAdapter a;
+        a.SetConnection(&connection);
+        a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
+        a.SetUser(QStringLiteral("anna"));
+        a.Prepare();
+        TKvMessage* m = a.CreateMessage();
+        m->Text = QStringLiteral("Склад закрыт");
+        m->Code_Importance = 3;
+        m->Code_MessageType = 1;
+        a.SendMessageToUser(m, QStringLiteral("anna"));
+
+        TQtSqlConnection other(TQtSqlConnection::skSQLite, file, false);
+        other.Open();
+        other.ExecDirect(QStringLiteral("BEGIN EXCLUSIVE"));
+        auto* reader = new TKvMessageReader();
+        reader->SetAdapter(&a);
+        reader->SetPeriod(1);
+        QStringList errors, read;
+        int notices = 0;
+        reader->OnPollError = [&](QObject*, const QString& AMessage) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            errors << AMessage;
+        };
+        reader->OnNewMessages = [&](QObject*) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            ++notices;
+            read << a.GetUnreadedMessages()->FieldByName(QStringLiteral("Text"))->AsString();
+        };
+        int ticksWhilePolling = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (reader->Polling())
+                ++ticksWhilePolling;
+        });
+        timer.start();
+        reader->Start();
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 60000);
+        QVERIFY2(ticksWhilePolling > 0, "the interface thread handled no event while the poll waited for the store");
+        QCOMPARE(notices, 0);
+        other.ExecDirect(QStringLiteral("ROLLBACK"));
+        QTRY_VERIFY_WITH_TIMEOUT(notices > 0, 60000);
+        QCOMPARE(read.first(), QStringLiteral("Склад закрыт"));
+        delete reader;
+        other.Close();
         connection.Close();
     }
 

@@ -372,6 +372,30 @@ private slots:
         QCOMPARE(params.last().second.toInt(), 7);
     }
 
+    // Key values joined by "|" as the record history, the window's key and a pick hand them on:
+    // only a value that would split wrongly (a "|", a line break, a quote it opens with) goes in
+    // double quotes; O'Brien, outer blanks and an empty value go as they are; every one comes
+    // back whole.
+    void keyTextsJoinPlainly_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("apostrophe") << QStringList{"5", "O'Brien"} << "5|O'Brien";
+        QTest::newRow("quotes inside") << QStringList{"ООО \"Вектор\""} << "ООО \"Вектор\"";
+        QTest::newRow("outer blanks") << QStringList{" a ", "b  "} << " a |b  ";
+        QTest::newRow("empty") << QStringList{"", "x"} << "|x";
+        QTest::newRow("separator") << QStringList{"a|b", "c"} << "\"a|b\"|c";
+        QTest::newRow("line break") << QStringList{"Тверь\nРжев"} << "\"Тверь\nРжев\"";
+        QTest::newRow("opens with a quote") << QStringList{"'Ромашка'", "\"x\" y"} << "\"'Ромашка'\"|\"\"\"x\"\" y\"";
+    }
+    void keyTextsJoinPlainly()
+    {
+        QFETCH(QStringList, values);
+        const QString joined = KvJoinKeyText(values, QLatin1Char('|'));
+        QTEST(joined, "joined");
+        QCOMPARE(KvSplitKeyText(joined, QLatin1Char('|'), true), values);
+    }
+
     // The edit's three screenshots in the viewer, in the order of their paths; the slide show
     // runs to the last and stops there.
     void allPicturesAndSlideShow()

@@ -98,7 +98,7 @@ private slots:
 
     // A set of events gives exactly these bytes: twelve TAB-separated fields in code page 1251,
     // CR LF, the picture path from user, date, time and milliseconds; TAB, CR and LF in a field
-    // are blanks, a CR LF pair of the remark one blank.
+    // are written as "&#number;", a CR LF pair of the remark one blank.
     void dayFileBytes()
     {
         TManualClock clock(At(10, 30, 0, 0));
@@ -119,11 +119,44 @@ private slots:
         const QByteArray expected = TCp1251::Encode(
             QStringLiteral("Удаление\t15.01.2024\t10:30:00\tИванов\t\tWS-01\tInner.Delete\tИванов\\20240115 103000 000.jpg\t"
                            "\t7\tСклады\tID|Код=5$FD$NAME|Имя=Склад\r\n"
-                           "Act ion\t15.01.2024\t10:30:01\tИванов\t\tWS-01\tShowWindow\tИванов\\20240115 103001 500.jpg\t"
-                           "line1 line2 x y\t-1\t\ta b\r\n"));
+                           "Act&#9;ion\t15.01.2024\t10:30:01\tИванов\t\tWS-01\tShowWindow\tИванов\\20240115 103001 500.jpg\t"
+                           "line1 line2&#10;x&#9;y\t-1\t\ta&#10;b\r\n"));
         QCOMPARE(ReadAll(log + QStringLiteral("15012024 Иванов.log")), expected);
         // Without screenshots no picture folder is made.
         QVERIFY(!QFileInfo::exists(log + QStringLiteral("Иванов")));
+    }
+
+    // Whatever a field holds comes back from its day-file line as it was given: letters code page
+    // 1251 lacks, line breaks, TABs and a text that looks like the written form itself.
+    void fieldsComeBackAsGiven_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("letters cp1251 lacks") << QStringLiteral("Müller ✓") << QStringLiteral("M&#252;ller &#10003;");
+        QTest::newRow("outside the basic plane") << QStringLiteral("a\U0001F600b") << QStringLiteral("a&#128512;b");
+        QTest::newRow("line break and TAB") << QStringLiteral("Тверь\nРжев\tx") << QStringLiteral("Тверь&#10;Ржев&#9;x");
+        QTest::newRow("the written form typed") << QStringLiteral("&#10; & #") << QStringLiteral("&#38;#10; & #");
+        QTest::newRow("plain") << QStringLiteral("O'Brien & Co") << QStringLiteral("O'Brien & Co");
+    }
+    void fieldsComeBackAsGiven()
+    {
+        QFETCH(QString, value);
+        TKvLogEvent event;
+        event.ActionName = value;
+        event.User = QStringLiteral("Иванов");
+        event.Remark = value;
+        event.FormInitCaption = value;
+        event.Data = QStringLiteral("NAME|Имя=") + value;
+        const QString line = event.ToString();
+        QVERIFY(TCp1251::CanEncode(line));
+        QCOMPARE(TKvLogEvent::FieldCount(line.chopped(2)), 12);
+        QTEST(line.section(QLatin1Char('\t'), 0, 0), "written");
+        TKvLogEvent read;
+        read.ParseString(line.chopped(2));
+        QCOMPARE(read.ActionName, value.trimmed());
+        QCOMPARE(read.Remark, value.trimmed());
+        QCOMPARE(read.FormInitCaption, value.trimmed());
+        QCOMPARE(read.Data, QStringLiteral("NAME|Имя=") + value);
     }
 
     // A line read back gives the fields; a date, time or window code that does not parse falls

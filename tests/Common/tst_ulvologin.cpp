@@ -440,8 +440,8 @@ private slots:
     }
 
     // A refused login is told in the real error window; its OK writes it once into the day file of
-    // the configuration's log folder, under the name typed (the workstation's saved login is
-    // another user's); Escape then ends the login.
+    // the configuration's log folder, under the security object's user caption (before a login
+    // succeeds, the workstation's saved login), not the name typed; Escape then ends the login.
     void refusedLoginIsRecorded_data()
     {
         QTest::addColumn<QString>("user");
@@ -489,7 +489,7 @@ private slots:
         QCOMPARE(int(recorded.count(QStringLiteral("\tApplication.Error\t"))), 1);
         QVERIFY2(recorded.startsWith(QStringLiteral("Сообщение об ошибке\t")), qPrintable(recorded));
         QVERIFY2(recorded.contains(message), qPrintable(recorded));
-        QCOMPARE(recorded.section(QLatin1Char('\t'), 3, 3), user);
+        QCOMPARE(recorded.section(QLatin1Char('\t'), 3, 3), QStringLiteral("viewer"));
     }
 
     // The saved password goes with the saved user only: the administrator-only login (the

@@ -171,14 +171,18 @@ inline void AddBackendRows()
     QTest::newRow("Firebird") << 0;
 }
 
-// The error window, answered OK when its message holds AText (else aborted, which fails).
+// The error window, answered OK when its headline or the reason under it holds AText (else
+// aborted, which fails).
 inline void ExpectErrorWindow(TTestDialogService& ADialogs, const QString& AText)
 {
     ADialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [AText](QDialog* d) {
         auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-        if (!label || !label->text().contains(AText))
-            qWarning("error window: %s", label ? qPrintable(label->text()) : "?");
-        return label && label->text().contains(AText) ? int(mrOk) : int(mrAbort);
+        auto* reason = d->findChild<QLabel*>(QStringLiteral("lblReason"));
+        const QString shown = (label ? label->text() : QString()) + QLatin1Char('\n')
+            + (reason && !reason->isHidden() ? reason->text() : QString());
+        if (!label || !shown.contains(AText))
+            qWarning("error window: %s", qPrintable(shown));
+        return label && shown.contains(AText) ? int(mrOk) : int(mrAbort);
     });
 }
 

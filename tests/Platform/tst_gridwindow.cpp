@@ -148,7 +148,7 @@ private slots:
     }
 
     // Several key fields: the pick positions on the first one and hands back the texts of all of
-    // them joined by "|", a text holding a quote in double quotes so that it comes back whole.
+    // them joined by "|" as they are: a name holding an apostrophe needs no quotes to come back whole.
     void modalPickJoinsSeveralKeys()
     {
         FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
@@ -163,7 +163,7 @@ private slots:
         ask.Accepted = true;
         const TAskWindowRec r = FFx->Form->CallModal(ask);
         QVERIFY(r.Accepted);
-        QCOMPARE(r.Value, QStringLiteral("5|\"O'Brien\""));
+        QCOMPARE(r.Value, QStringLiteral("5|O'Brien"));
         FDialogs->VerifyAllUsed();
     }
 
@@ -662,6 +662,43 @@ private slots:
         QCOMPARE(FDb->Rows("SELECT GOODS_ID || '#' || COALESCE(NOTE, '<null>') || '#' || COALESCE(M, '<null>') || '#' "
                            "|| COALESCE(WHO, '<null>') FROM NOTE_LOG ORDER BY GOODS_ID"),
                  copied);
+    }
+
+    // A copy the database refuses (the note log already holds the goods' key): the error window's
+    // headline is the library's own "Ошибка экспорта данных (…)." with the database's reason
+    // under it, never the reason in its place; the audit record keeps both as given.
+    void libraryCopyRefusedKeepsItsHeadline_data()
+    {
+        QTest::addColumn<int>("dummy");
+        QTest::newRow("SQLite") << 0;
+    }
+    void libraryCopyRefusedKeepsItsHeadline()
+    {
+        FDb->Exec("CREATE UNIQUE INDEX NOTE_LOG_GOODS ON NOTE_LOG (GOODS_ID)");
+        FDb->Exec("INSERT INTO NOTE_LOG (GOODS_ID, NOTE) VALUES (5, 'было')");
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("По имени")), Qt::LeftButton);
+        auto* named = qobject_cast<TGridForm*>(FFx->Form->FindWindow(4));
+        QVERIFY(named);
+        QString headline, reason, record;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            headline = KvChild<QLabel>(d, "Label1")->text();
+            auto* why = KvChild<QLabel>(d, "lblReason");
+            reason = why->isHidden() ? QString() : why->text();
+            record = KvErrorWindowText(d);
+            return int(mrOk);
+        });
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(named, "Component"), QStringLiteral("Скопировать")),
+                          Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(headline, QStringLiteral("Ошибка экспорта данных (%1).").arg(FNames.Alias));
+        QVERIFY2(reason.startsWith(QStringLiteral("Такая запись уже есть: нарушена уникальность ключа")), qPrintable(reason));
+        QVERIFY2(record.startsWith(QStringLiteral("Ошибка экспорта данных (%1).\n\n").arg(FNames.Alias))
+                     && record.contains(QStringLiteral("~Такая запись уже есть")),
+                 qPrintable(record));
+        QCOMPARE(FDb->Rows("SELECT GOODS_ID || '#' || NOTE FROM NOTE_LOG"), QStringList({"5#было"}));
     }
 
     // The stored procedure's own link: its question (cancel runs nothing), the received values

@@ -27,6 +27,8 @@
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 #include "ErrorWindowText.h"
+#include "RealDialogs.h"
+#include "framework/testsupport/ShownText.h"
 
 #include <QAction>
 #include <QDialog>
@@ -239,11 +241,11 @@ private slots:
         QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
         // The info panel's height was not changed: its default is not stored.
         QVERIFY(!ini.ValueExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("APPLICATION_HINT_INFO_HEIGHT")));
-        // The profile, never edited in this run, and the environment's values, never changed, are
-        // not written: their defaults are nobody's choice.
+        // The profile, loaded once at the start, is saved at the close although its editor was never
+        // opened in this run; the environment's values, never changed, are not written.
         QVERIFY(ini.SectionExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG")));
         for (const char* key : {"GRIDFONT_FontName", "COLFINDTYPE", "QUICKPANELMODE", "SHOWENVPANEL"})
-            QVERIFY2(!ini.ValueExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QString::fromLatin1(key)), key);
+            QVERIFY2(ini.ValueExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QString::fromLatin1(key)), key);
         QVERIFY(!ini.SectionExists(QStringLiteral("ENVIRONMENT_VALUES_TEST")));
     }
 
@@ -531,6 +533,73 @@ private slots:
         QVERIFY(!secondBar->isVisibleTo(second));
         QVERIFY(firstBar->isVisibleTo(first));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A script's own "~" are its words: the real message box of its ShowMessage and of its YesNo
+    // show them as written, and the error window of its RaiseException shows the program's
+    // headline with the script's text under it, tildes and all.
+    void scriptTextsKeepTheirTildes()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("tildes.ini"), 1, QString(), QString()}});
+        cfg.File(QStringLiteral("parameters/tildes.ini"))
+            .Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Клиент")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1")
+            .Key("AFTEROPEN_SCRIPT", "TILDES");
+        cfg.File(QStringLiteral("metascript.ini"))
+            .Section("METASCRIPT")
+            .Key("SCRIPT_COUNT", "1")
+            .Key("SCRIPT0_NAME", "TILDES")
+            .Key("SCRIPT0_TEXT", "ShowMessage('Итог: ~a~ и ~b~'); IF YesNo('Дальше ~c~?') THEN RaiseException('Стоп: ~x~ здесь');")
+            .Key("SCRIPT0_DESCR", "")
+            .Key("SCRIPT0_TABCOUNT", "0");
+        cfg.Write();
+        TTestDialogService closing;
+        TMainForm* form = fx.Start(QStringLiteral("manager"));
+        QVERIFY(form);
+        form->show();
+        QStringList boxes;
+        QString headline, reason;
+        {
+            TRealDialogs dialogs;
+            auto box = [&boxes](QWidget* d) {
+                if (auto* label = d->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                    boxes << KvLabelShows(label);
+            };
+            dialogs.Then(TRealDialogs::Both(box, TRealDialogs::PressRole(QDialogButtonBox::AcceptRole)))
+                .Then(TRealDialogs::Both(box, TRealDialogs::PressRole(QDialogButtonBox::AcceptRole)))
+                .Then([&](QWidget* d) {
+                    headline = KvChild<QLabel>(d, "Label1")->text();
+                    auto* why = KvChild<QLabel>(d, "lblReason");
+                    reason = why->isHidden() ? QString() : why->text();
+                    TRealDialogs::Press(QStringLiteral("OK"))(d);
+                });
+            for (QAction* top : form->menuBar()->actions())
+                if (top->text() == QStringLiteral("Справочники") && top->menu())
+                    for (QAction* a : top->menu()->actions())
+                        if (a->text() == QStringLiteral("Клиенты"))
+                            a->trigger();
+            QTRY_VERIFY2_WITH_TIMEOUT(dialogs.Done(), qPrintable(dialogs.Report()), 20000);
+        }
+        QCOMPARE(boxes, (QStringList{QStringLiteral("Итог: ~a~ и ~b~"), QStringLiteral("Дальше ~c~?")}));
+        QVERIFY2(!headline.contains(QLatin1Char('~')) && !headline.isEmpty(), qPrintable(headline));
+        QCOMPARE(reason, QStringLiteral("Стоп: ~x~ здесь"));
+        closing.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
 

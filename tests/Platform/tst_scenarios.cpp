@@ -9,6 +9,7 @@
 #include "DemoFirebird.h"
 #include "DialogKeys.h"
 #include "GridReading.h"
+#include "ErrorWindowText.h"
 #include "RuntimeStart.h"
 #include "RealDialogs.h"
 #include "framework/testsupport/ShownText.h"
@@ -40,6 +41,7 @@
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
 #ifdef KV_OFFICE_TESTS
 #include "reports/OfficeSession.h"
 #endif
@@ -48,6 +50,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -669,11 +673,11 @@ private slots:
         const QString name = QStringLiteral("АО «Уральские мастерские»");
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
         FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
-        // The window's main text is the reason, not the general "Ошибка при запуске метода.".
+        // The window's headline is the program's own text; the reason stands under it.
         QString told;
         FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
-            if (auto* main = d->findChild<QLabel*>(QStringLiteral("Label1")))
-                told = main->text();
+            if (auto* reason = d->findChild<QLabel*>(QStringLiteral("lblReason")))
+                told = reason->isHidden() ? QString() : reason->text();
             return int(mrOk);
         });
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
@@ -1962,6 +1966,105 @@ private slots:
         QCOMPARE(LoggedValues(1, QStringLiteral("CITY")), QStringList{QStringLiteral("manager|Изменить|Город|Тверь|Ржев")});
     }
 
+    // A city typed with letters code page 1251 lacks ("Müller ✓") through the edit dialog, then
+    // changed again: the day file keeps both edits, and the window's "История изменений" shows
+    // each with the text as typed.
+    void recordHistoryKeepsEveryLetter()
+    {
+        if (FFb)
+            QSKIP("the demo's Firebird database holds code page 1251 only");
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        const QString school = QStringLiteral("Школа № 17");
+        for (const QString& city : {QStringLiteral("Müller ✓"), QStringLiteral("Ржев")}) {
+            TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+            grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [city](QDialog* d) {
+                d->show();
+                return TypeInto(d, "CITY", city) ? ClickOk(d) : int(mrAbort);
+            });
+            QTest::keyClick(grid, Qt::Key_Return);
+            Settle();
+            QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{city});
+        }
+        THistoryShown shown;
+        ExpectHistory(shown, QStringLiteral("Изменить"));
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений")),
+                          Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.Events, (QStringList{QStringLiteral("manager|Изменить"), QStringLiteral("manager|Изменить")}));
+        // The list's last row is chosen: the first edit, from the city before it to the one typed.
+        QVERIFY2(shown.Values.contains(QStringLiteral("Город|Тверь|Müller ✓")), qPrintable(shown.Values.join(QLatin1Char('\n'))));
+        QCOMPARE(LoggedValues(1, QStringLiteral("CITY")),
+                 (QStringList{QStringLiteral("manager|Изменить|Город|Тверь|Müller ✓"),
+                              QStringLiteral("manager|Изменить|Город|Müller ✓|Ржев")}));
+    }
+
+    // The day file can be written neither in the log folder nor in the local one (both immutable):
+    // the customers' window that closes with an edit still held tells the failure in the error
+    // window, and the error window's own record, which fails too, is told after it.
+    void auditWriteThatFailsIsToldAtTheClose()
+    {
+        {
+            TKvIniFile remote(FDemo + QStringLiteral("/config/remote.ini"));
+            remote.WriteBool(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("LOGFILE_FORCEWRITE"), false);
+            remote.WriteInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("LOGFILE_MAXEVENTSCOUNT"), 100);
+            remote.UpdateFile();
+        }
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        const QString day = FormatDateTime(QStringLiteral("ddmmyyyy"), Date()) + QStringLiteral(" manager.log");
+        const QStringList files{QDir(gUlvoApp->LogFilePath()).filePath(day),
+                                QDir(gUlvoApp->AppLocalDir() + QStringLiteral("log/")).filePath(day)};
+        QStringList locked;
+        auto release = qScopeGuard([&locked] {
+            for (const QString& file : locked)
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+        });
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        for (const QString& file : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QFile touch(file);
+            QVERIFY(touch.open(QIODevice::Append));
+            touch.close();
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0)
+                QSKIP("chattr +i is not available here");
+            locked << file;
+        }
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), QStringLiteral("Школа № 17")), 1));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            return TypeInto(d, "CITY", QStringLiteral("Ржев")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QString told;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+            told = KvErrorWindowShows(d) + QLatin1Char('\n') + KvErrorWindowText(d);
+            QTest::mouseClick(KvChild<QPushButton>(d, "Button1"), Qt::LeftButton);
+            return d->result();
+        });
+        FDialogs->ExpectMessage(QStringLiteral("Сообщение об ошибке не записано в журнал"));
+        QPointer<TGridForm> closing(f);
+        QVERIFY(f->MdiFrame());
+        f->MdiFrame()->close();
+        QTRY_VERIFY(!closing);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(told.contains(QStringLiteral("Не удалось открыть файл журнала")) && told.contains(files.last()),
+                 qPrintable(told));
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Ржев")});
+    }
+
     // A searched text that is not in the grid comes back in the message box as it was typed:
     // markup, an ampersand and a line of the message each as they stand (the real message box).
     void searchNotFoundShowsTheTextAsTyped()
@@ -2002,10 +2105,14 @@ private slots:
         QTest::newRow("apostrophe") << QStringLiteral("O'Brien");
         QTest::newRow("quotes and separator") << QStringLiteral("ООО \"Вектор\" | центр");
         QTest::newRow("leading quote") << QStringLiteral("'Ромашка'");
+        QTest::newRow("line break") << QStringLiteral("Ромашка\nцентр");
+        QTest::newRow("letters code page 1251 lacks") << QStringLiteral("Müller ✓");
     }
     void recordHistoryOfAQuotedKey()
     {
         QFETCH(QString, name);
+        if (FFb && !TCp1251::CanEncode(name))
+            QSKIP("the demo's Firebird database holds code page 1251 only");
         {
             TKvIniFile window(FDemo + QStringLiteral("/config/parameters/customers.ini"));
             window.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_0"), QStringLiteral("HIDE;AUTOCODE;"));

@@ -153,8 +153,7 @@ class TestServers : public QObject {
     void ExpectLostConnection()
     {
         FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
-            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            const QString text = label ? label->text() : QString();
+            const QString text = KvErrorWindowShows(d);
             static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
             const bool ours = text.contains(QStringLiteral("Соединение с базой данных потеряно")) && !text.contains(latin);
             if (!ours)
@@ -163,13 +162,16 @@ class TestServers : public QObject {
         });
     }
 
-    // The error window of the failure a user's action met, answered with OK: its main text and
-    // its whole text go to ATexts; the test then counts the windows with ErrorWindowsShown().
+    // The error window of the failure a user's action met, answered with OK: the reason under its
+    // headline (the headline when it shows none) and its whole text go to ATexts; the test then
+    // counts the windows with ErrorWindowsShown().
     void ExpectOneErrorWindow(QStringList& ATexts)
     {
         FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&ATexts](QDialog* d) {
             auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            ATexts << (label ? label->text() : QString()) << KvErrorWindowText(d);
+            auto* reason = d->findChild<QLabel*>(QStringLiteral("lblReason"));
+            ATexts << (reason && !reason->isHidden() ? reason->text() : label ? label->text() : QString())
+                   << KvErrorWindowText(d);
             return int(mrOk);
         });
     }
@@ -1218,8 +1220,8 @@ private slots:
         QString details;
         bool detailsWhole = false;
         FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
-            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            texts << (label ? label->text() : QString()) << KvErrorWindowText(d);
+            auto* reason = d->findChild<QLabel*>(QStringLiteral("lblReason"));
+            texts << (reason && !reason->isHidden() ? reason->text() : QString()) << KvErrorWindowText(d);
             d->show();
             if (!QTest::qWaitForWindowExposed(d))
                 return int(mrOk);

@@ -519,7 +519,8 @@ private slots:
         FDialogs->VerifyAllUsed();
         const QString shown = headline + QLatin1Char('\n') + reason + QLatin1Char('\n') + details;
         QVERIFY2(!shown.contains(QStringLiteral("<QUOTE_")) && !shown.contains(QStringLiteral("<RETURN_")), qPrintable(shown));
-        QVERIFY2(headline.contains(QStringLiteral("PRICE_NEW")), qPrintable(shown));
+        // The reason under the program's headline names the field.
+        QVERIFY2((headline + reason).contains(QStringLiteral("PRICE_NEW")), qPrintable(shown));
         static const QRegularExpression english(QStringLiteral("conversion error|string"), QRegularExpression::CaseInsensitiveOption);
         QVERIFY2(!english.match(headline).hasMatch() && !english.match(reason).hasMatch(), qPrintable(shown));
         QVERIFY2(english.match(details).hasMatch(), qPrintable(shown));

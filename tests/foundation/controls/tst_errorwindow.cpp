@@ -60,25 +60,35 @@ private slots:
     void failureAlreadyShownIsNotShownAgain();
 };
 
+// The caller's text is the window's headline whatever the message marks; a reason marked between
+// two "~" stands under it without its markers.
 void TestErrorWindow::mainText_data()
 {
     QTest::addColumn<QString>("advanced");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("between tildes") << "ORA-1: ~Нет такой таблицы~ at line 3" << "Нет такой таблицы";
-    QTest::newRow("one tilde") << "text ~ only one" << "Ошибка при выполнении приложения.";
-    QTest::newRow("no tilde") << "plain text" << "Ошибка при выполнении приложения.";
-    QTest::newRow("adjacent tildes") << "a ~~ b" << "";
-    QTest::newRow("first pair wins") << "~один~ и ~два~" << "один";
+    QTest::addColumn<QString>("extracted");
+    QTest::addColumn<QString>("reason");
+    const QString app = QStringLiteral("Ошибка при выполнении приложения.");
+    QTest::newRow("between tildes") << "ORA-1: ~Нет такой таблицы~ at line 3" << "Нет такой таблицы" << "Нет такой таблицы";
+    QTest::newRow("one tilde") << "text ~ only one" << app << "text ~ only one";
+    QTest::newRow("no tilde") << "plain text" << app << "plain text";
+    QTest::newRow("adjacent tildes") << "a ~~ b" << "" << "";
+    QTest::newRow("first pair wins") << "~один~ и ~два~" << "один" << "один";
 }
 
 void TestErrorWindow::mainText()
 {
     QFETCH(QString, advanced);
+    const QString app = QStringLiteral("Ошибка при выполнении приложения.");
     TErrorShowWindow w;
-    w.Fill(QStringLiteral("Ошибка при выполнении приложения."), advanced, nullptr);
-    QTEST(KvChild<QLabel>(&w, "Label1")->text(), "shown");
-    QCOMPARE(ExtractMainErrorMessage(advanced, QStringLiteral("Ошибка при выполнении приложения.")),
-             KvChild<QLabel>(&w, "Label1")->text());
+    w.Fill(app, advanced, nullptr);
+    QCOMPARE(KvChild<QLabel>(&w, "Label1")->text(), app);
+    QTEST(KvChild<QLabel>(&w, "lblReason")->text(), "reason");
+    QTEST(ExtractMainErrorMessage(advanced, app), "extracted");
+    // A caller without a text of its own shows the marked reason as the headline.
+    TErrorShowWindow bare;
+    bare.Fill(QString(), QStringLiteral("Сбой: ~Нет связи~"), nullptr);
+    QCOMPARE(KvChild<QLabel>(&bare, "Label1")->text(), QStringLiteral("Нет связи"));
+    QVERIFY(KvChild<QLabel>(&bare, "lblReason")->isHidden());
 }
 
 void TestErrorWindow::detailsText()
@@ -104,14 +114,14 @@ void TestErrorWindow::detailsText()
     QCOMPARE(KvChild<QLabel>(&w3, "lblReason")->text(), QStringLiteral("Сбой"));
     QCOMPARE(KvChild<QPlainTextEdit>(&w3, "Memo1")->toPlainText(), QStringLiteral("Процедура: P\nБаза: B\n"));
 
-    // The record of the error keeps the message whole, without the markers of its reason.
+    // The record of the error keeps the caller's text and the message as given.
     TErrorShowWindow w4;
     w4.Fill(QStringLiteral("Главное"), QStringLiteral("~Нет связи~: timeout"), nullptr);
-    QCOMPARE(w4.Details(), QStringLiteral("Главное\r\n\r\nНет связи: timeout"));
+    QCOMPARE(w4.Details(), QStringLiteral("Главное\r\n\r\n~Нет связи~: timeout"));
 }
 
-// What the user reads without a click: the window's main text (the caller's headline, or the
-// reason the message marks) and under it the reason whole; the details behind "Подробно" hold
+// What the user reads without a click: the window's main text (the caller's headline, also when
+// the message marks a reason) and under it the reason whole; the details behind "Подробно" hold
 // only what is not shown yet, never the main text again and never a "~" marker.
 void TestErrorWindow::reasonUnderTheMainText_data()
 {
@@ -130,16 +140,21 @@ void TestErrorWindow::reasonUnderTheMainText_data()
                                   << method << "Название метода: TGridForm.Recount\nDivision by zero" << "";
     QTest::newRow("lost connection") << app
                                      << "~Соединение с базой данных потеряно~: Unable to complete network request to host"
-                                     << "Соединение с базой данных потеряно" << ""
+                                     << app << "Соединение с базой данных потеряно"
                                      << "Unable to complete network request to host";
     QTest::newRow("refusal") << app << "~Такая запись уже есть: нарушена уникальность ключа~ (violation of PRIMARY KEY)"
-                             << "Такая запись уже есть: нарушена уникальность ключа" << "" << "violation of PRIMARY KEY";
+                             << app << "Такая запись уже есть: нарушена уникальность ключа" << "violation of PRIMARY KEY";
     QTest::newRow("server text on lines of its own")
         << app << "~Не удалось подключиться к базе данных 'db': неверное имя пользователя или пароль~\r\nYour user name "
                   "and password are not defined."
-        << "Не удалось подключиться к базе данных 'db': неверное имя пользователя или пароль" << ""
+        << app << "Не удалось подключиться к базе данных 'db': неверное имя пользователя или пароль"
         << "Your user name and password are not defined.";
-    QTest::newRow("reason inside the message") << method << "Сбой: ~Нет связи~" << "Нет связи" << "" << "Сбой: Нет связи";
+    QTest::newRow("reason inside the message") << method << "Сбой: ~Нет связи~" << method << "Нет связи"
+                                               << "Сбой: Нет связи";
+    const QString procedure = QStringLiteral("Ошибка запуска хранимой процедуры.");
+    QTest::newRow("stored procedure, lost connection")
+        << procedure << "~Соединение с базой данных потеряно~\r\nconnection reset by peer" << procedure
+        << "Соединение с базой данных потеряно" << "connection reset by peer";
 }
 
 void TestErrorWindow::reasonUnderTheMainText()
@@ -203,7 +218,9 @@ void TestErrorWindow::longMainTextShowsWhole_data()
         "~Не удалось подключиться к базе данных 'orders' на сервере db-main.office.local/3051: неверное имя "
         "пользователя или пароль~\r\nYour user name and password are not defined. Ask your database "
         "administrator to set up a Firebird login.");
-    QTest::newRow("marked reason") << QStringLiteral("Ошибка при выполнении приложения.") << refused;
+    QTest::newRow("marked reason") << QStringLiteral(
+        "Не удалось открыть окно остатков по складу 'Центральный' за выбранный период: соединение с базой "
+        "данных склада не открыто") << refused;
     QTest::newRow("caller's text") << QStringLiteral(
         "Не удалось выполнить процедуру пересчёта остатков по складу 'Центральный' за выбранный период: "
         "данные периода заблокированы другим пользователем")
@@ -250,7 +267,8 @@ void TestErrorWindow::detailsToggle()
     // Room for the three detail lines and one more, in the height of a line of the memo's font.
     const int lineHeight = QFontMetrics(memo->font()).boundingRect(QStringLiteral("D")).height();
     QCOMPARE(memo->height(), (3 + 1) * lineHeight + 20);
-    QCOMPARE(w.height(), memo->height() + 150);
+    // The reason under the main text pushes the details down by what it takes.
+    QCOMPARE(w.height(), memo->height() + 150 + (memo->y() - 63));
     QCOMPARE(details->text(), QStringLiteral("<< Кратко"));
     // The details are painted with the button face, their text area included.
     w.show();
@@ -274,7 +292,7 @@ void TestErrorWindow::longDetailsScroll()
     KvChild<QPushButton>(&w, "btnShowDetails")->click();
     auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
     QCOMPARE(memo->height(), 300);
-    QCOMPARE(w.height(), 450);
+    QCOMPARE(w.height(), 450 + (memo->y() - 63));
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
@@ -365,14 +383,18 @@ void TestErrorWindow::showErrorNeverRaises()
     TSinkScope scope;
     scope.Sink.Fail = true;
     TTestDialogService dialogs;
+    // Each record that fails is told once the window has closed.
     for (int i = 0; i < 3; ++i)
-        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
-            KvChild<QPushButton>(d, "Button1")->click();
-            return d->result();
-        });
+        dialogs
+            .ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+                KvChild<QPushButton>(d, "Button1")->click();
+                return d->result();
+            })
+            .ExpectMessage(QStringLiteral("Сообщение об ошибке не записано в журнал:\nНет доступа к папке журнала"));
     ShowError(QStringLiteral("Главное"), QStringLiteral("~Коротко~ длинно"));
     ShowException(QStringLiteral("Главное"), EKvException(QStringLiteral("Сбой"), {QStringLiteral("строка")}));
     ShowException(QStringLiteral("Главное"), std::runtime_error("std"));
+    dialogs.VerifyAllUsed();
 }
 
 void TestErrorWindow::showErrorRecordsOnOkOnly()
@@ -387,7 +409,7 @@ void TestErrorWindow::showErrorRecordsOnOkOnly()
         return d->result();
     });
     ShowError(QStringLiteral("Ошибка при выполнении приложения."), QStringLiteral("Сбой: ~Нет связи~"));
-    QCOMPARE(label, QStringLiteral("Нет связи"));
+    QCOMPARE(label, QStringLiteral("Ошибка при выполнении приложения."));
     QVERIFY(scope.Sink.Events.isEmpty());
     dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
         KvChild<QPushButton>(d, "Button1")->click();
