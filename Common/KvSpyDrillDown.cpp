@@ -22,6 +22,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
+#include "framework/ui/GridCharWidths.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -156,6 +157,7 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     FUi.grdMaster->setModel(FMasterModel);
     FUi.grdDetail->setModel(FDetailModel);
     FMasterLink = new TDBGridLink(FUi.grdMaster, FMasterModel);
+    FMasterWidths = new TGridCharWidths(FUi.grdMaster, FMasterModel);
     FDetailLink = new TDBGridLink(FUi.grdDetail, FDetailModel);
     FUi.DetailButtons = new TKvContainer(this);
     FUi.DetailButtons->setObjectName(QStringLiteral("DetailButtons"));
@@ -488,10 +490,9 @@ void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
     FDetailModel->SetDataSource(FDetailSource);
     FMasterModel->ColumnsChanged();
     FDetailModel->ColumnsChanged();
-    // The list's columns as wide as their widths in characters; the field values' as wide as
-    // their titles and texts, the last one taking the rest of the row.
-    for (int c = 0; c < mc.Count(); ++c)
-        FUi.grdMaster->setColumnWidth(c, GridCharsToPixels(mc.Items(c).Width(), FUi.grdMaster->font()));
+    // The list's columns as wide as their widths in characters (also after every load and F11);
+    // the field values' as wide as their titles and texts, the last one taking the rest of the row.
+    FMasterWidths->Apply();
     FUi.grdDetail->resizeColumnsToContents();
     FUi.grdDetail->horizontalHeader()->setStretchLastSection(true);
 }
@@ -574,10 +575,11 @@ void TfrmSpyDrillDown::Refresh()
         detail->Open();
     FMasterModel->ColumnsChanged();
     FDetailModel->ColumnsChanged();
-    for (QTableView* grid : {FUi.grdMaster, FUi.grdDetail}) {
-        grid->resizeColumnsToContents();
-        grid->horizontalHeader()->setStretchLastSection(true);
-    }
+    // The list keeps its widths in characters (and the borders the user dragged); the field
+    // values are as wide as their texts, the last one taking the rest of the row.
+    FMasterWidths->Apply();
+    FUi.grdDetail->resizeColumnsToContents();
+    FUi.grdDetail->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TfrmSpyDrillDown::CollectData()

@@ -20,6 +20,7 @@ class TDataSet;
 class TDataSource;
 class TDBGridLink;
 class TDBGridModel;
+class TGridCharWidths;
 class TKvSpyLog;
 class TKvContainer;
 class TKvSpyLogDB;
@@ -116,6 +117,7 @@ private:
     TLocateManager* FLocateManager = nullptr;
     QPointer<TKvSpyLogDB> FSpyLogDB;
     TDBGridLink* FMasterLink = nullptr;
+    TGridCharWidths* FMasterWidths = nullptr; // the list's widths through every load and refresh
     TDBGridLink* FDetailLink = nullptr;
     QSplitter* FSplitter = nullptr;
     std::unique_ptr<THistoryLocateGrid> FLocateGrid;

@@ -79,6 +79,15 @@ TChartForm::~TChartForm()
 
 TKvContainer* TChartForm::Container() const { return Component; }
 
+void TChartForm::RefreshAfterProcedure()
+{
+    try {
+        Component->RunRefresh(nullptr);
+    } catch (const std::exception& e) {
+        qCWarning(lcKvRuntime, "Chart window %d: refresh after a procedure failed: %s", Tag(), e.what());
+    }
+}
+
 void TChartForm::LoadParameters()
 {
     StartLoading();

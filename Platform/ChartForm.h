@@ -37,6 +37,8 @@ protected:
     QString DrillDownParameters(const QString& AButtonID) override;
     // The procedure runs for the picked point (or the current record).
     void RunLoadedStoredProc() override;
+    // A library procedure's rows show at once: the chart reads its data again.
+    void RefreshAfterProcedure() override;
 };
 
 // The chart window's kind for the main window's openers.

@@ -141,12 +141,18 @@ void TKvGridPane::BuildButtons(const TNotifyEvent& AClick, const QStringList* AN
     const bool named = ANamedFilters != nullptr;
     const QStringList filters = named ? *ANamedFilters : QStringList();
     const auto dropDown = [grid, named, filters](const QString& AProcName, QString& AItems, TNotifyEvent&) {
-        if (AProcName == QLatin1String("Component.RunSort") && grid)
+        if (AProcName == QLatin1String("Component.RunSort") && grid) {
             AItems = QStringLiteral("Без сортировки.;-;") + grid->KnowIndexFieldCaptions();
-        else if (AProcName == QLatin1String("Component.RunNamedFilter") && named)
-            AItems = QStringLiteral("Без фильтра;-;") + KvDropDownItems(filters); // a name with ';' is one entry
-        else
+        } else if (AProcName == QLatin1String("Component.RunNamedFilter") && named) {
+            // The configured names as the source lists them: a "-" there is the list's line, and
+            // a name with ';' is one entry.
+            QStringList items;
+            for (const QString& name : filters)
+                items << (name == QLatin1String("-") ? name : KvDropDownItem(name));
+            AItems = QStringLiteral("Без фильтра;-;") + items.join(QLatin1Char(';'));
+        } else {
             return false;
+        }
         return true;
     };
     AutoAction = TKvDataWindow::BuildButtonTable(Grid, Buttons, FWindow, AClick, dropDown,

@@ -139,6 +139,9 @@ bool TKvQuickPanel::IsActionButton(const QAction* AButton) const
 QAction* TKvQuickPanel::AddMenuButton(int ACode, const QString& ACaption, int APicture, const TNotifyEvent& AClick)
 {
     auto* button = new QAction(ACaption, this);
+    // The face shows the menu row's name as written: an "&" in it is no shortcut mark (the
+    // action's own text stays the name, which the panel's editor reads back).
+    button->setIconText(KvNoMnemonic(ACaption));
     button->setToolTip(KvPlainToolTip(ACaption));
     button->setProperty(kTag, ACode);
     button->setProperty(kPicture, APicture);

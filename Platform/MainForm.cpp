@@ -1,4 +1,5 @@
 #include "Platform/MainForm.h"
+#include "framework/ui/PlainText.h"
 #include "framework/core/AlreadyShown.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
@@ -988,7 +989,7 @@ void TMainForm::AttachWindowList(QMenuBar* AMenuBar)
             TKvWindow* current = ActiveMdiChild();
             for (int i = 0; i < windows.size(); ++i) {
                 QPointer<TKvWindow> w(windows.at(i));
-                QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->Caption()));
+                QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(QString::number(i + 1), KvNoMnemonic(w->Caption())));
                 entry->setProperty("WindowListEntry", true);
                 entry->setCheckable(true);
                 entry->setChecked(w == current);

@@ -912,7 +912,19 @@ void TMasterDetailForm::RunExternalMethod(const QString& AClassName, const QStri
     }
     const QStringList parameters{QStringLiteral("FileName=") + IniFilePath(),
                                  QStringLiteral("SecsionName=") + AButtonID};
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
+    bool called = false;
+    QPointer<TMasterDetailForm> self(this);
+    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+    if (!called || !self)
+        return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
+    // What the procedure wrote shows at once, as in the other windows: the master's rows, and the
+    // lines, which the refresh of the master reads again only when the record changes.
+    try {
+        FUi.Component->RunRefresh(nullptr);
+        FUi.DetailDataView->RunRefresh(nullptr);
+    } catch (const std::exception& e) {
+        qCWarning(lcKvRuntime, "Master-detail window %d: refresh after a procedure failed: %s", Tag(), e.what());
+    }
 }
 
 void TMasterDetailForm::DrillDown(bool ADetail, const QString& AMethodName, const QString& AButtonID)

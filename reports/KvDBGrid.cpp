@@ -14,6 +14,7 @@
 #include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/platform/Paths.h"
+#include "framework/ui/GridCharWidths.h"
 #include "framework/ui/DBGridLink.h"
 #include "reports/export/KvExportWizard.h"
 
@@ -184,8 +185,10 @@ TKvDBWeelGrid::TKvDBWeelGrid(QWidget* parent) : QTableView(parent)
             return;
         TField* f = FModel->FieldAt(logical);
         if (f) {
-            const int zero = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-            const int chars = qMax(1, (size - 4 + zero / 2) / qMax(1, zero));
+            // Kept in characters of the grid's own font, and in the pixels dragged while that
+            // font stays: every later layout of the columns shows the border where it was left.
+            const int chars = GridPixelsToChars(size, font());
+            TGridDraggedWidths::Of(this)->Dragged(f->FieldName(), chars, size, font());
             const int column = FModel->Columns().IndexOf(f->FieldName());
             if (column >= 0)
                 FModel->Columns()[column].SetWidth(chars);
@@ -409,12 +412,15 @@ void TKvDBWeelGrid::ApplyColumnWidths()
         TField* f = FModel->FieldAt(c);
         int chars = col ? col->CharWidth(ds) : (f ? f->DisplayWidth() : 10);
         chars = qBound(1, chars, 80);
-        int width = GridCharsToPixels(chars, font());
-        // A column given as many characters as its title has shows the whole title, also in the
-        // bold of the current column, which the header draws highlighted.
-        const QString title = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (!title.isEmpty() && chars >= title.size())
-            width = qMax(width, HeaderTitlePixels(horizontalHeader(), title));
+        int width = f ? TGridDraggedWidths::Of(this)->Pixels(f->FieldName(), chars, font()) : -1;
+        if (width < 0) {
+            width = GridCharsToPixels(chars, font());
+            // A column given as many characters as its title has shows the whole title, also in
+            // the bold of the current column, which the header draws highlighted.
+            const QString title = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (!title.isEmpty() && chars >= title.size())
+                width = qMax(width, HeaderTitlePixels(horizontalHeader(), title));
+        }
         setColumnWidth(c, width);
     }
     FApplyingWidths = false;
@@ -466,7 +472,9 @@ QVector<TLocateColumn> TKvDBWeelGrid::LocateColumns() const
     return r;
 }
 
-// A new font (the user's grid font) gives the rows their height in it, over the fixed columns too.
+// A new font (the user's grid font) gives the rows their height in it, over the fixed columns too,
+// and the columns their widths: the characters are turned into pixels in the font the grid shows,
+// as every later refresh does.
 void TKvDBWeelGrid::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);
@@ -477,6 +485,7 @@ void TKvDBWeelGrid::changeEvent(QEvent* event)
         FFixed->setFont(font());
         FFixed->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     }
+    ApplyColumnWidths();
 }
 
 void TKvDBWeelGrid::wheelEvent(QWheelEvent* event)

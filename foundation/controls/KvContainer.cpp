@@ -397,6 +397,9 @@ void TKvContainer::PrepareButtons()
         auto* action = new QAction(icon, line ? QString() : item->Caption, this);
         action->setObjectName(QStringLiteral("act%1").arg(i));
         action->setSeparator(line);
+        // The tool button's face shows the configured caption as written: an "&" is no shortcut.
+        if (!line)
+            action->setIconText(KvNoMnemonic(item->Caption));
         action->setCheckable(item->Checked);
         action->setChecked(item->Checked);
         action->setShortcuts(keys[size_t(i)]);
@@ -651,7 +654,7 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
     button->setDefaultAction(nullptr);
     QAction* action = AItem->Action;
     button->setIcon(action->icon());
-    button->setText(action->text());
+    button->setText(action->iconText());
     button->setToolTip(action->toolTip());
     button->setMenu(drop);
     button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,6 +125,7 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     FUi.pnlSample = new QLabel(colouring);
     FUi.pnlSample->setObjectName(QStringLiteral("pnlSample"));
     FUi.pnlSample->setAutoFillBackground(true);
+    FUi.pnlSample->setTextFormat(Qt::PlainText); // the value as typed, never read as markup
     FUi.pnlSample->setMinimumHeight(24);
     colLayout->addRow(QStringLiteral("Пример"), FUi.pnlSample);
     pageLayout->addWidget(colouring);
@@ -217,7 +220,23 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     });
     connect(FUi.cbxFocusColumn, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { FRules->SetFocusColumn(index); });
+    for (QLineEdit* edit : {FUi.edtValue, FUi.edtFixedCols})
+        edit->installEventFilter(this);
     ShowRules();
+}
+
+bool TfrmGridColor::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::ShortcutOverride && (AWatched == FUi.edtValue || AWatched == FUi.edtFixedCols)) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction* a : actions())
+            if (a->isEnabled() && a->shortcut() == pressed) {
+                AEvent->ignore(); // left to the dialog's command
+                return true;
+            }
+    }
+    return QDialog::eventFilter(AWatched, AEvent);
 }
 
 QVector<TField*> TfrmGridColor::VisibleFields() const
@@ -323,7 +342,9 @@ void TfrmGridColor::ShowRule()
     TField* f = FieldByName(rule->FieldName);
     FUi.cbxColumn->setCurrentIndex(f ? FUi.cbxColumn->findText(f->DisplayLabel()) : -1);
     FUi.cbxSign->setCurrentIndex(FUi.cbxSign->findText(SignText(rule->Sign)));
-    FUi.edtValue->setText(rule->Value);
+    // The value being typed stays as it is, with the cursor where the user types.
+    if (FUi.edtValue->text() != rule->Value)
+        FUi.edtValue->setText(rule->Value);
     SetColorBox(FUi.cbxFontColor, rule->FontColor);
     SetColorBox(FUi.cbxBackColor, rule->BackgroundColor);
     FUi.chbWholeRow->setChecked(rule->WholeRow);

@@ -43,6 +43,11 @@ public:
     static QVector<TSign> OfferedSigns();
     static QString SignText(TSign sign);
 
+protected:
+    // The dialog's command keys reach their commands also from the text fields, whose own key
+    // bindings (Ctrl+E: to the end of the line) would take them first.
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     QVector<TField*> VisibleFields() const;
     TField* FieldByLabel(const QString& label) const;

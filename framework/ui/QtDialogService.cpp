@@ -14,6 +14,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QFileInfo>
@@ -182,12 +185,50 @@ static QString StartFolder(const QString& AFolder)
     return dir.absolutePath();
 }
 
-// The type column of the dialog's detail view as wide as its longest type ("Документ Microsoft
-// Word"), whatever width the dialog's saved state gives it.
+namespace {
+
+// "байт" after a number, in its Russian form: 1 байт, 2 байта, 5 байт.
+QString BytesText(qint64 ABytes)
+{
+    const qint64 last = ABytes % 10, lastTwo = ABytes % 100;
+    const bool few = last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14);
+    return QLocale().toString(ABytes) + (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
+}
+
+// The sizes and dates of the file dialog's detail view in the program's Russian format, whatever
+// the desktop's locale (Qt's file model writes them in the desktop's): "561 байт", "3,0 кБ",
+// "17.12.2026 20:51". Sorting stays the file model's own, by the real sizes and times.
+class TRussianFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& AIndex, int ARole) const override
+    {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (ARole == Qt::DisplayRole && files && (AIndex.column() == 1 || AIndex.column() == 3)) {
+            const QModelIndex source = mapToSource(AIndex);
+            if (AIndex.column() == 3)
+                return QLocale().toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy hh:mm"));
+            if (files->isDir(source))
+                return QString();
+            const qint64 size = files->size(source);
+            return size < 1024 ? BytesText(size) : QLocale().formattedDataSize(size, 1, QLocale::DataSizeTraditionalFormat);
+        }
+        return QIdentityProxyModel::data(AIndex, ARole);
+    }
+};
+
+} // namespace
+
+// The size, type and date columns of the dialog's detail view as wide as their longest text (a
+// type "Документ Microsoft Word", a whole date), whatever width the dialog's saved state gives
+// them; sizes and dates in Russian.
 static void ShowTypesWhole(QFileDialog& ADialog)
 {
+    ADialog.setProxyModel(new TRussianFileColumns(&ADialog));
     if (auto* view = ADialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-        view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+        for (int column : {1, 2, 3})
+            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& folder,

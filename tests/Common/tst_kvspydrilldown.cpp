@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include "foundation/controls/KvContainer.h"
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QTableView>
@@ -155,6 +156,70 @@ private slots:
         QCOMPARE(times, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:01")}));
         QCOMPARE(changed, (QStringList{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Пользователь"),
                                        QStringLiteral("Компьютер"), QStringLiteral("Действие")}));
+    }
+
+    // The list's columns are 10, 10, 25, 25 and 30 characters of the grid's font wide when it
+    // opens, after F11 and after a font of its own; a border the user drags stays where it was
+    // left through F11, and the other columns stay as they were.
+    void listColumnsKeepTheirWidths()
+    {
+        TTestDialogService dialogs;
+        QList<int> opened, refreshed, expected, dragged, again, bigger, biggerExpected;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            d->show();
+            auto* grid = KvChild<QTableView>(d, "grdMaster");
+            auto widths = [grid] {
+                QList<int> r;
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    r << grid->columnWidth(c);
+                return r;
+            };
+            auto refresh = [grid] {
+                grid->setFocus();
+                QTest::keyClick(grid, Qt::Key_F11);
+                QCoreApplication::processEvents();
+            };
+            for (int chars : {10, 10, 25, 25, 30})
+                expected << GridCharsToPixels(chars, grid->font());
+            opened = widths();
+            refresh();
+            refreshed = widths();
+            // The border after "Пользователь", dragged 23 pixels to the right.
+            QHeaderView* header = grid->horizontalHeader();
+            const QPoint from(header->sectionViewportPosition(2) + header->sectionSize(2) - 1, header->height() / 2);
+            QTest::mouseMove(header->viewport(), from);
+            QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+            for (int x = 5; x <= 23; x += 6)
+                QTest::mouseMove(header->viewport(), from + QPoint(x, 0));
+            QTest::mouseMove(header->viewport(), from + QPoint(23, 0));
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, from + QPoint(23, 0));
+            dragged = widths();
+            refresh();
+            again = widths();
+            // A larger font: every column in its characters of that font (the dragged one too).
+            QFont font = grid->font();
+            font.setPointSize(font.pointSize() + 6);
+            grid->setFont(font);
+            bigger = widths();
+            for (int chars : {10, 10, 25, 25, 30})
+                biggerExpected << GridCharsToPixels(chars, font);
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(opened, expected);
+        QCOMPARE(refreshed, expected);
+        QCOMPARE(dragged.size(), 5);
+        QVERIFY2(dragged.at(2) >= expected.at(2) + 15, qPrintable(QString::number(dragged.at(2))));
+        for (int c : {0, 1, 3, 4})
+            QCOMPARE(dragged.at(c), expected.at(c));
+        QCOMPARE(again, dragged);
+        QCOMPARE(bigger.size(), 5);
+        for (int c : {0, 1, 3, 4})
+            QCOMPARE(bigger.at(c), biggerExpected.at(c));
+        QVERIFY(bigger.at(2) > dragged.at(2));
     }
 
     // The list's buttons: the picture, find, find again, the sort drop-down over the shown

@@ -99,7 +99,8 @@ kv_test(tst_gridreport SOURCES ${KV_TEST_DIR}/tst_gridreport.cpp ${KV_TEST_DIR}/
         LIBS kvplatform kvreports kvframework_testsupport)
 # The master-detail window in the running program over SQLite.
 kv_test(tst_masterdetail SOURCES ${KV_TEST_DIR}/tst_masterdetail.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvframework_testsupport)
+        LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
+add_dependencies(tst_masterdetail testproc)
 # The menu editor and the admin window.
 kv_test(tst_kvmenuconfig SOURCES ${KV_TEST_DIR}/tst_kvmenuconfig.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
@@ -221,7 +222,9 @@ if(KV_XVFB_RUN)
 endif()
 kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)
 target_compile_definitions(tst_cubedemo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-kv_test(tst_chartwindow SOURCES ${KV_TEST_DIR}/tst_chartwindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
+kv_test(tst_chartwindow SOURCES ${KV_TEST_DIR}/tst_chartwindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport
+        ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
+add_dependencies(tst_chartwindow testproc)
 # The runtime's session without its main window: start-up, variables, the exit's saving rules.
 kv_test(tst_session SOURCES ${KV_TEST_DIR}/tst_session.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)

@@ -600,6 +600,28 @@ private slots:
         QVERIFY(!form->DataSet() || !form->DataSet()->Active());
     }
 
+    // A library procedure of a button is followed by the chart reading its data again: a sale
+    // written beside it shows at once, without F5.
+    void libraryProcedureRefreshesTheChart()
+    {
+        TChartWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Библиотека", "LIBRARY", "F6", "testproc.Collect", "", "1"}});
+        }
+        auto form = fx.Open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TKvChartView* view = form->Component->DBChart();
+        QCOMPARE(view->Series(0)->Y, (QVector<double>{10, 4, 100}));
+        fx.Db.Exec(QStringLiteral("INSERT INTO SALES VALUES (5, 5, 'Пермь', 7)"));
+        view->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QTRY_VERIFY(!form->property("ProcResult").toString().isEmpty());
+        QTRY_COMPARE(view->Series(0)->Y, (QVector<double>{10, 4, 100, 7}));
+    }
+
     // A chart over the sales table itself: a sale added to the table beside the program shows
     // after the window's reload (F5), the table reading its records again as a query opens again.
     void reloadShowsTheTableAsItIsNow()

@@ -33,8 +33,13 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+#include "framework/ui/DBGridColumns.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -56,6 +61,7 @@
 #include <QSqlRecord>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -267,6 +273,28 @@ bool ChangeOrders(const QString& ARoot, const QString& ASql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("change"));
     return ok;
+}
+
+// The widths of a grid's columns as shown, in the model's order.
+QList<int> ShownWidths(QTableView* AGrid)
+{
+    QList<int> widths;
+    for (int c = 0; c < AGrid->model()->columnCount(); ++c)
+        widths << AGrid->columnWidth(c);
+    return widths;
+}
+
+// The right border of a grid's column AColumn dragged ADelta pixels with the mouse.
+void DragBorder(QTableView* AGrid, int AColumn, int ADelta)
+{
+    QHeaderView* header = AGrid->horizontalHeader();
+    const QPoint from(header->sectionViewportPosition(AColumn) + header->sectionSize(AColumn) - 1, header->height() / 2);
+    QTest::mouseMove(header->viewport(), from);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+    for (int x = 5; x < ADelta; x += 8)
+        QTest::mouseMove(header->viewport(), from + QPoint(x, 0));
+    QTest::mouseMove(header->viewport(), from + QPoint(ADelta, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, from + QPoint(ADelta, 0));
 }
 
 double PlanTotal(const QStringList& ARows)
@@ -843,6 +871,208 @@ private slots:
             if (backup)
                 QCOMPARE(FileBytes(copy), bytes);
         }
+    }
+
+    // With the profile's grid font (DejaVu Serif 14) a grid opens with its columns as wide as
+    // their characters in that font and keeps every width through F5; a border the user drags
+    // moves that column only, stays where it was left through F5 and comes back there when the
+    // window is opened again. The customers' grid, the orders and their lines.
+    void columnWidthsFollowTheGridsFont_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("customers") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1
+                                   << QStringLiteral("Component");
+        QTest::newRow("orders") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10
+                                << QStringLiteral("Component");
+        QTest::newRow("order lines") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10
+                                     << QStringLiteral("DetailDataView");
+    }
+    void columnWidthsFollowTheGridsFont()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        QFETCH(QString, grid);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        TFont font;
+        font.Name = QStringLiteral("DejaVu Serif");
+        font.Size = 14;
+        form->Profile()->GridFont = font;
+        QPointer<TKvWindow> window;
+        auto open = [&] {
+            if (TKvWindow* old = form->FindWindow(code)) {
+                QPointer<TKvWindow> closing(old);
+                old->MdiFrame()->close();
+                QTRY_VERIFY(!closing);
+            }
+            MenuAction(form->menuBar(), group, item)->trigger();
+            window = form->FindWindow(code);
+            QVERIFY(window);
+            window->MdiFrame()->showMaximized();
+            QCoreApplication::processEvents();
+        };
+        auto shown = [&]() -> TKvDBWeelGrid* { return KvChild<TKvDBGrid>(window, qPrintable(grid))->DBGrid; };
+        auto refresh = [&] {
+            TKvDBWeelGrid* master = KvChild<TKvDBGrid>(window, "Component")->DBGrid;
+            QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(0, 0)).center());
+            QTRY_VERIFY(master->hasFocus());
+            QTest::keyClick(master, Qt::Key_F5);
+            QCoreApplication::processEvents();
+        };
+        open();
+        QVERIFY(window);
+        QTRY_VERIFY(shown()->isVisible() && shown()->model()->rowCount() > 0);
+        QCOMPARE(shown()->font().family(), QStringLiteral("DejaVu Serif"));
+        const QList<int> opened = ShownWidths(shown());
+        QVERIFY(opened.size() >= 3);
+        // Each column at least as wide as its characters in the grid's font.
+        for (int c = 0; c < opened.size(); ++c) {
+            const TColumn* column = shown()->Model()->ColumnAt(c);
+            TField* field = shown()->Model()->FieldAt(c);
+            const int chars = qBound(1, column ? column->CharWidth(shown()->DataSet()) : field->DisplayWidth(), 80);
+            QVERIFY2(opened.at(c) >= GridCharsToPixels(chars, shown()->font()),
+                     qPrintable(QStringLiteral("column %1: %2 for %3 characters").arg(c).arg(opened.at(c)).arg(chars)));
+        }
+        refresh();
+        QCOMPARE(ShownWidths(shown()), opened);
+        // The second column's border dragged 37 pixels to the right.
+        DragBorder(shown(), 1, 37);
+        const QList<int> dragged = ShownWidths(shown());
+        QVERIFY2(dragged.at(1) >= opened.at(1) + 30, qPrintable(QStringLiteral("%1 from %2").arg(dragged.at(1)).arg(opened.at(1))));
+        for (int c = 0; c < opened.size(); ++c)
+            if (c != 1)
+                QCOMPARE(dragged.at(c), opened.at(c));
+        refresh();
+        QCOMPARE(ShownWidths(shown()), dragged);
+        // Opened again: the layout kept in characters of the grid's font, the dragged border
+        // within half a character of where it was left.
+        open();
+        QTRY_VERIFY(shown()->isVisible() && shown()->model()->rowCount() > 0);
+        const QList<int> again = ShownWidths(shown());
+        const int half = shown()->fontMetrics().horizontalAdvance(QLatin1Char('0')) / 2 + 1;
+        QCOMPARE(again.size(), dragged.size());
+        for (int c = 0; c < again.size(); ++c)
+            QVERIFY2(qAbs(again.at(c) - dragged.at(c)) <= (c == 1 ? half : 0),
+                     qPrintable(QStringLiteral("column %1: %2 after %3").arg(c).arg(again.at(c)).arg(dragged.at(c))));
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The customers' "Отбор": the "-" the window file lists among the named filters is the list's
+    // line, never an entry; the button part steps over it from the filter before it to the one
+    // after it, which takes the check mark and leaves its customers.
+    void namedFiltersKeepTheirLine()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        TKvWindow* window = form->FindWindow(1);
+        QVERIFY(window);
+        window->MdiFrame()->showMaximized();
+        auto* grid = KvChild<TKvDBGrid>(window, "Component");
+        QToolButton* filters = nullptr;
+        for (int i = 0; i < grid->Bill.Count(); ++i)
+            if (grid->Bill.Items(i)->Caption == QStringLiteral("Отбор"))
+                filters = grid->Bill.Items(i)->ToolButton;
+        QVERIFY(filters && filters->menu());
+        const QString line = QStringLiteral("(линия)");
+        QStringList entries;
+        bool picked = false;
+        QTimer::singleShot(200, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                entries << (a->isSeparator() ? line : a->text());
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Урал и Поволжье")) {
+                    picked = true;
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        QTest::mouseClick(filters, Qt::LeftButton, {}, QPoint(filters->width() - 4, filters->height() / 2));
+        QTRY_VERIFY(picked);
+        QCoreApplication::processEvents();
+        QCOMPARE(entries, (QStringList{QStringLiteral("Без фильтра"), line, QStringLiteral("Северо-Запад"),
+                                       QStringLiteral("Центр"), QStringLiteral("Урал и Поволжье"), line,
+                                       QStringLiteral("Без почты")}));
+        auto checked = [filters] {
+            for (QAction* a : filters->menu()->actions())
+                if (a->isChecked())
+                    return a->text();
+            return QString();
+        };
+        QTRY_COMPARE(checked(), QStringLiteral("Урал и Поволжье"));
+        const int urals = grid->DBGrid->model()->rowCount();
+        QTest::mouseClick(filters, Qt::LeftButton, {}, QPoint(6, filters->height() / 2));
+        QTRY_COMPARE(checked(), QStringLiteral("Без почты"));
+        // "Без почты" is a filter of its own: not the whole list an empty filter would leave.
+        const int all = SqliteRows(demo.Root + QStringLiteral("/data/orders.sqlite"),
+                                   QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS")).value(0).toInt();
+        QVERIFY(urals > 0);
+        QVERIFY2(grid->DBGrid->model()->rowCount() < all,
+                 qPrintable(QStringLiteral("%1 of %2").arg(grid->DBGrid->model()->rowCount()).arg(all)));
+    }
+
+    // In admin mode the lines' button editor offers the lines' own timer: "Таймер кнопок
+    // подчинённой таблицы" opens "Настройка таймера" over the lines' buttons, not the orders'.
+    void detailTimerIsSetUpFromTheLines()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"))->trigger();
+        TKvWindow* window = form->FindWindow(10);
+        QVERIFY(window);
+        window->MdiFrame()->showMaximized();
+        QCoreApplication::processEvents();
+        auto* editor = KvChild<TKvButtonsConfig>(window, "ButtonsConfigDetailData");
+        QToolButton* button = nullptr;
+        for (QToolButton* b : editor->findChildren<QToolButton*>(QStringLiteral("ComponentsToolButton")))
+            if (b->menu())
+                button = b;
+        QVERIFY(button);
+        const QString caption = QStringLiteral("Таймер кнопок подчинённой таблицы");
+        QStringList offered, functions;
+        demo.Dialogs->ExpectModal(QStringLiteral("FormKvButtonsTimerConfig"), [&functions](QDialog* d) {
+            auto* box = KvChild<QComboBox>(d, "cbButtons");
+            for (int i = 0; i < box->count(); ++i)
+                functions << box->itemText(i);
+            return int(mrCancel);
+        });
+        QTimer::singleShot(200, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                offered << a->text();
+            for (QAction* a : menu->actions())
+                if (a->text() == caption) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+        QTRY_VERIFY(!offered.isEmpty());
+        QVERIFY2(offered.contains(caption), qPrintable(offered.join(QLatin1Char('|'))));
+        QTRY_COMPARE(demo.Dialogs->Pending(), 0);
+        // The lines' buttons ("Поиск" among them), without the orders' own "Обновить" and "Фильтр".
+        QVERIFY2(functions.contains(QStringLiteral("Поиск")) && !functions.contains(QStringLiteral("Обновить")) &&
+                     !functions.contains(QStringLiteral("Фильтр")),
+                 qPrintable(functions.join(QLatin1Char('|'))));
     }
 
     // The customers in admin mode: after a change, "Применить" of the button editor builds the

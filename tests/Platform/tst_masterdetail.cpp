@@ -965,6 +965,61 @@ private slots:
         QCOMPARE(cells().last()->font().pointSize(), 20);
     }
 
+    // A library procedure run by a button of either grid is followed by a refresh: the rows it
+    // wrote (here written beside it) show at once, in the orders and in the lines of the order.
+    void libraryProcedureRefreshesTheWindow_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("orders' button") << false;
+        QTest::newRow("lines' button") << true;
+    }
+    void libraryProcedureRefreshesTheWindow()
+    {
+        QFETCH(bool, detail);
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            for (const auto& [section, caption, code] :
+                 {std::make_tuple(QStringLiteral("BUTTONS"), QStringLiteral("Библиотека"), 16),
+                  std::make_tuple(QStringLiteral("BUTTONS_FOR_DETAIL"), QStringLiteral("Библиотека строк"), 17)}) {
+                const int n = ini.ReadInteger(section, QStringLiteral("RecordCount"), 0);
+                const QString row = section + QStringLiteral("_%1").arg(n);
+                ini.WriteString(row, QStringLiteral("Caption"), caption);
+                ini.WriteString(row, QStringLiteral("ProcName"), QStringLiteral("testproc.Collect"));
+                ini.WriteString(row, QStringLiteral("Type"), QString());
+                ini.WriteString(row, QStringLiteral("HotKey"), QString());
+                ini.WriteInteger(row, QStringLiteral("Code"), code);
+                ini.WriteInteger(section, QStringLiteral("RecordCount"), n + 1);
+            }
+            ini.UpdateFile();
+        }
+        FFx->Form->show();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+        TKvDBWeelGrid* orders = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+        TKvDBWeelGrid* lines = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
+        QTRY_COMPARE(orders->model()->rowCount(), 3);
+        QTRY_COMPARE(lines->model()->rowCount(), 2);
+        // Another user's order and a line of the current order.
+        Exec(QStringLiteral("INSERT INTO ORDERS VALUES (4, 'A-4')"));
+        Exec(QStringLiteral("INSERT INTO ORDER_LINES VALUES (13, 1, 'Скрепки', 3)"));
+        TKvDBGrid* grid = KvChild<TKvDBGrid>(f, detail ? "DetailDataView" : "Component");
+        QToolButton* button = nullptr;
+        for (int i = 0; i < grid->Bill.Count(); ++i)
+            if (grid->Bill.Items(i)->Caption == (detail ? QStringLiteral("Библиотека строк") : QStringLiteral("Библиотека")))
+                button = grid->Bill.Items(i)->ToolButton;
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!f->property("ProcResult").toString().isEmpty());
+        QTRY_COMPARE(lines->model()->rowCount(), 3);
+        QCOMPARE(DetailColumn(f, QStringLiteral("Товар")),
+                 (QStringList{QStringLiteral("Ручка"), QStringLiteral("Бумага"), QStringLiteral("Скрепки")}));
+        QTRY_COMPARE(orders->model()->rowCount(), 4);
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+        FDialogs->VerifyAllUsed();
+    }
+
     void arrangementOfTheGrids()
     {
         Start();

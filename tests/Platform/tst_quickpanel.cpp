@@ -493,6 +493,47 @@ private slots:
         QVERIFY(fx.Close());
     }
 
+    // A menu row whose name holds "&" ("Счета & акты") shows it on its button of the bar as
+    // written, not read as a shortcut mark with two blanks in its place; its tooltip too.
+    void ampersandShowsOnTheButton()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        {
+            TConfigFolderBuilder cfg(fx.Config);
+            WriteMenu(cfg, {{QStringLiteral("Документы"), QStringLiteral("Счета & акты"), QStringLiteral("GridWindow"),
+                             QStringLiteral("bills.ini"), 11, QString(), QString()}});
+            cfg.Write();
+        }
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        const QString file = fx.Folders.Root() + QStringLiteral("quick.ini");
+        {
+            TKvIniFile ini(file);
+            ini.WriteInteger(kSection, QStringLiteral("COUNT"), 1);
+            ini.WriteInteger(kSection, QStringLiteral("ITEM_CODE_0"), 11);
+            ini.UpdateFile();
+        }
+        TKvQuickPanel* bar = form->QuickPanel();
+        bar->LoadFromFile(file, kSection);
+        bar->Prepare();
+        bar->show();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QToolButton* button = nullptr;
+        for (QAction* a : bar->Buttons())
+            if (TKvQuickPanel::ButtonCode(a) == 11)
+                button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+        QVERIFY(button);
+        // The face's text as the button draws it: "&&" is one "&".
+        QCOMPARE(button->text(), QStringLiteral("Документы - Счета && акты"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Документы - Счета & акты"));
+        QTRY_VERIFY(button->width() >= button->fontMetrics().horizontalAdvance(QStringLiteral("Документы - Счета & акты")));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
     // A button that has no picture gets one: "Настройка интерфейса" on the bar, "Настройка",
     // the button clicked in the tree, F4, a picture clicked in the store and OK in every dialog;
     // the bar shows the picture and the workstation file keeps its name.

@@ -28,6 +28,16 @@ QStringList ListItems(QListWidget* list)
     return items;
 }
 
+// Types AText key by key, each character a key press with its text (QTest's own typing knows
+// Latin letters only).
+void TypeKeys(QWidget* AWidget, const QString& AText)
+{
+    for (const QChar ch : AText) {
+        QTest::sendKeyEvent(QTest::Press, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 void Choose(QComboBox* box, const QString& text)
 {
     const int index = box->findText(text);
@@ -52,6 +62,7 @@ private slots:
     void commonBackgroundByKey();
     void columnSettings();
     void exportImport();
+    void valueTypedWhereTheCursorStands();
 
 private:
     QVector<TField*> Fields() const;
@@ -337,6 +348,50 @@ void TestKvGridColorDlg::exportImport()
     QCOMPARE(rules.Items(0)->BackgroundColor, clBtnFace);
     QCOMPARE(KvChild<QLineEdit>(&form, "edtValue")->text(), QStringLiteral("x"));
     QCOMPARE(KvChild<QComboBox>(&form, "cbxSign")->currentText(), QStringLiteral("Внутри"));
+}
+
+// The user types into the middle of "Значение" with the keys: each key lands where the cursor
+// stands and the rule takes the text as shown; Ctrl+E there still exports the colours; the sample
+// shows a value that looks like markup as typed.
+void TestKvGridColorDlg::valueTypedWhereTheCursorStands()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scheme.color"));
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("NAME"), QStringLiteral("abcd"), snEqual, clWhite, clBlue);
+    TfrmGridColor form(Fields(), &rules);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* value = KvChild<QLineEdit>(&form, "edtValue");
+    QTest::mouseClick(value, Qt::LeftButton, {}, value->rect().center());
+    QTRY_VERIFY(value->hasFocus());
+    QTest::keyClick(value, Qt::Key_Home);
+    QTest::keyClick(value, Qt::Key_Right);
+    QTest::keyClick(value, Qt::Key_Right);
+    TypeKeys(value, QStringLiteral("Ёж №5"));
+    QCOMPARE(value->text(), QStringLiteral("abЁж №5cd"));
+    QCOMPARE(value->cursorPosition(), 7);
+    QCOMPARE(rules.Items(0)->Value, QStringLiteral("abЁж №5cd"));
+    // A deletion in the middle too.
+    QTest::keyClick(value, Qt::Key_Backspace);
+    QTest::keyClick(value, Qt::Key_Left);
+    QTest::keyClick(value, Qt::Key_Delete);
+    QCOMPARE(rules.Items(0)->Value, QStringLiteral("abЁж cd"));
+    // Ctrl+E from the field asks for the file and writes it.
+    FDialogs->ExpectFile(path);
+    QTest::keyClick(value, Qt::Key_E, Qt::ControlModifier);
+    FDialogs->VerifyAllUsed();
+    QVERIFY(QFile::exists(path));
+    QVERIFY(value->hasFocus());
+    // The sample reads no markup.
+    value->selectAll();
+    TypeKeys(value, QStringLiteral("<b>x</b> &amp;"));
+    auto* sample = KvChild<QLabel>(&form, "pnlSample");
+    QCOMPARE(sample->text(), QStringLiteral("<b>x</b> &amp;"));
+    QCOMPARE(sample->textFormat(), Qt::PlainText);
+    // Drawn as its characters: as wide as the text itself, not as "x &" in bold.
+    QVERIFY(sample->sizeHint().width() >= sample->fontMetrics().horizontalAdvance(QStringLiteral("<b>x</b> &amp;")));
 }
 
 QTEST_MAIN(TestKvGridColorDlg)

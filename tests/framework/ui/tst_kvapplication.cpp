@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -299,6 +300,7 @@ private slots:
         {
             QFile f(documents + QStringLiteral("/отчёт.docx"));
             QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(561, 'x'));
         }
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("source"))));
         const QString previousDocuments = qEnvironmentVariable("KV_DOCUMENTS");
@@ -337,7 +339,21 @@ private slots:
                 return;
             ticks = 0;
             types.sort();
-            seen << files->directory().absolutePath() + QStringLiteral(" | ") + types.join(QStringLiteral(", "));
+            // The file's size and date as the view shows them, in Russian whatever the desktop's
+            // locale, and whole in their columns.
+            QStringList shown;
+            const QModelIndex listed = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(listed); ++r) {
+                if (view->model()->index(r, 0, listed).data().toString() != QStringLiteral("отчёт.docx"))
+                    continue;
+                for (int c : {1, 3}) {
+                    const QString text = view->model()->index(r, c, listed).data().toString();
+                    shown << text + (view->columnWidth(c) < view->fontMetrics().horizontalAdvance(text) ? QStringLiteral(" (cut)")
+                                                                                                       : QString());
+                }
+            }
+            seen << files->directory().absolutePath() + QStringLiteral(" | ") + types.join(QStringLiteral(", ")) +
+                        (shown.isEmpty() ? QString() : QStringLiteral(" | ") + shown.join(QStringLiteral(", ")));
             files->reject();
         });
         answer.start(50);
@@ -352,6 +368,9 @@ private slots:
         QVERIFY2(seen.at(0).contains(QStringLiteral("Папка")) && !seen.at(0).contains(QStringLiteral("Folder")),
                  qPrintable(seen.at(0)));
         QVERIFY2(!seen.at(0).contains(QStringLiteral("(cut)")), qPrintable(seen.at(0)));
+        const QString written =
+            QFileInfo(documents + QStringLiteral("/отчёт.docx")).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        QVERIFY2(seen.at(0).endsWith(QStringLiteral(" | 561 байт, ") + written), qPrintable(seen.at(0)));
         QCOMPARE(seen.at(1), documents + QStringLiteral(" | Папка"));
     }
 
