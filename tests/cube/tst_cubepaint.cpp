@@ -121,6 +121,16 @@ struct TPaintCube {
     }
 };
 
+// The grid at its new size once the window system has answered: a window manager may first hand
+// back the size it had before.
+bool Settled(QWidget* AGrid, QSize ASize)
+{
+    if (!QTest::qWaitFor([&] { return AGrid->size() == ASize; }, 5000))
+        return false;
+    QTest::qWait(200);
+    return QTest::qWaitFor([&] { return AGrid->size() == ASize; }, 5000);
+}
+
 } // namespace
 
 class TstCubePaint : public QObject {
@@ -181,6 +191,7 @@ private slots:
     {
         TPaintCube cube;
         cube.Grid.resize(500, 300);
+        QVERIFY(Settled(&cube.Grid, QSize(500, 300)));
         TCubeGridCases* cases = cube.Grid.Cases();
         QTRY_VERIFY(cases->horizontalScrollBar()->maximum() > 0);
         cases->setFocus();
@@ -189,6 +200,7 @@ private slots:
         QCOMPARE(cases->Col(), cases->ColCount() - 1);
         TCubeGridHeader* h = cube.Grid.ColHeaders();
         const auto check = [&](const QString& AName) {
+            const QImage image = Grab(h, AName);
             const int left = cases->LeftCol();
             QVERIFY(left > 0);
             QCOMPARE(cases->columnViewportPosition(left), 0);
@@ -197,7 +209,6 @@ private slots:
             // The last column is in view, whole.
             const int last = cases->ColCount() - 1;
             QVERIFY(cases->columnViewportPosition(last) + cases->columnWidth(last) <= cases->viewport()->width());
-            const QImage image = Grab(h, AName);
             int continued = 0;
             for (int row = 0; row < h->RowCount() - 1; ++row) {
                 if (h->CellIcon(left, row) != 5)
@@ -210,8 +221,7 @@ private slots:
         };
         check(QStringLiteral("col-headers-end"));
         cube.Grid.resize(560, 300);
-        QTRY_COMPARE(cases->viewport()->width() > 0 && cube.Grid.width() == 560, true);
-        QApplication::processEvents();
+        QVERIFY(Settled(&cube.Grid, QSize(560, 300)));
         QTest::keyClick(cases, Qt::Key_End);
         check(QStringLiteral("col-headers-end-wider"));
     }
@@ -276,7 +286,7 @@ private slots:
         cube.Engine.Cols().AddName("C");
         cube.Engine.Build();
         cube.Grid.resize(900, 150);
-        QApplication::processEvents();
+        QVERIFY(Settled(&cube.Grid, QSize(900, 150)));
         cube.Grid.Cases()->verticalScrollBar()->setValue(1);
         TCubeGridHeader* h = cube.Grid.RowHeaders();
         QCOMPARE(h->TopRow(), 1);
