@@ -598,6 +598,8 @@ QAbstractAxis* TKvChartView::AxisAlong(const TPlan& plan) const
         for (int i = 0; i < labels.size(); ++i)
             axis->append(ChartText(labels.at(i)), i + 0.5);
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        // A name is never cut short with "...": it takes the lines and the room it needs.
+        axis->setTruncateLabels(false);
         axis->setRange(-0.5, qMax(0, plan.points - 1) + 0.5);
         return axis;
     }

@@ -643,6 +643,76 @@ private slots:
             QVERIFY2(shown.contains(w), qPrintable(w + QStringLiteral(" not among: ") + shown.join(QStringLiteral(" | "))));
     }
 
+    // Long names along the bottom (the suppliers' names) are drawn whole, in lines where one line
+    // has no room for them; never cut short with "...".
+    void longNamesAlongTheBottomAreWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("depth");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("wide") << 1200 << false << true;
+        QTest::newRow("gallery") << 900 << true << true;
+        QTest::newRow("narrow") << 700 << true << true;
+        QTest::newRow("flat, in lines") << 700 << false << false;
+    }
+    void longNamesAlongTheBottomAreWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, depth);
+        QFETCH(bool, turned);
+        TChartWindowFixture fx;
+        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
+                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
+        for (int i = 0; i < names.size(); ++i)
+            fx.Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
+        {
+            TKvWindowMetaSource source;
+            TKvMetaData& md = *source.MetaData();
+            md.DataTechnology = dtBDE;
+            md.DataType = dtQuery;
+            md.DataBaseName = QStringLiteral("MAIN");
+            md.SQL.SetText(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"));
+            md.MetaFields.AddMetaField("REGION", "Поставщик", "GRAPH_CAPTION;", "", "");
+            md.MetaFields.AddMetaField("AMOUNT", "Скидка, %", "GRAPH_Y;", "", "");
+            TKvIniFile ini(fx.File);
+            ini.EraseSection(QStringLiteral("DATASOURCE"));
+            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
+            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(gtBar));
+            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtValue));
+            ini.UpdateFile();
+        }
+        {
+            QVERIFY(QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath()));
+            TKvIniFile ini(fx.UserCopy());
+            ini.WriteBool("COMPONENT", "3D", depth);
+            ini.WriteBool("COMPONENT", "ANGEL", turned);
+        }
+        auto form = fx.Open();
+        form->resize(width, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TKvChartView* view = form->Component->DBChart();
+        QStringList shown;
+        const auto whole = [&] {
+            QApplication::processEvents();
+            shown.clear();
+            for (QGraphicsItem* item : view->scene()->items())
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+                    QString plain = text->toPlainText();
+                    shown << plain.replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar(0x200B));
+                }
+            for (const QString& n : names)
+                if (!shown.contains(n))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY2(whole(), qPrintable(shown.join(QStringLiteral(" | "))));
+        // KV_GRAB_DIR=<folder> keeps the picture of the chart.
+        if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+            form->grab().save(dir + QStringLiteral("/long-names-%1%2.png").arg(width).arg(turned ? "" : "-flat"));
+    }
+
     // The highest bar's mark stands over the bar's top, inside the plot, also where the axis would
     // end at that very value (100); a lying bar's mark beside its end; in depth above the bar's top face.
     void highestMarkStandsOverItsBar_data()
