@@ -998,7 +998,8 @@ private slots:
         QTest::mouseMove(view, border - QPoint(20, 0));
         QVERIFY(view->cursor().shape() != Qt::SplitHCursor);
         QTest::mouseMove(view, border);
-        QCOMPARE(view->cursor().shape(), Qt::SplitHCursor);
+        QVERIFY2(view->cursor().shape() == Qt::SplitHCursor,
+                 qPrintable(QStringLiteral("border %1 of %2, sizing %3").arg(border.x()).arg(view->width()).arg(headers->SizingColumnAt(border.x()))));
         QTest::mousePress(view, Qt::LeftButton, {}, border);
         for (int dx = 3; dx <= 30; dx += 3)
             QTest::mouseMove(view, border + QPoint(dx, 0));
