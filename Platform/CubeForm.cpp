@@ -116,17 +116,13 @@ void TCubeForm::SaveParameters()
 
 void TCubeForm::BuildButtons()
 {
-    // The saved-layout button lists the saved layouts and a save entry, none of them marked: the
-    // cube opens on its own layout, none of the named ones, and a click on the button's face then
-    // applies the first named layout rather than skipping it.
-    BuildContainerButtons(
-        [this](const QString& AProcName, QString& AItems, TNotifyEvent&) {
-            if (AProcName != QLatin1String("Component.RunPrefer"))
-                return false;
-            AItems = Component->KnowPreferItems() + QStringLiteral(";-;Сохранить...");
-            return true;
-        },
-        -1);
+    // The saved-layout button lists the saved layouts and a save entry, the first entry ticked.
+    BuildContainerButtons([this](const QString& AProcName, QString& AItems, TNotifyEvent&) {
+        if (AProcName != QLatin1String("Component.RunPrefer"))
+            return false;
+        AItems = Component->KnowPreferItems() + QStringLiteral(";-;Сохранить...");
+        return true;
+    });
 }
 
 void TCubeForm::RefreshAfterProcedure()

@@ -4,6 +4,7 @@
 #include "cube/CubeSelectDimList.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -601,6 +602,12 @@ void TCubeDimensionBar::CloseFiltrationWindow()
     if (xForm)
         xForm->hide();
     FVisibleWindow = false;
+    // The list took the pointer while it was open: the bar heard nothing of it leaving. The hover
+    // picture stays only on a button the pointer is over now.
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    const bool over = FEnableFilter && rect().contains(p) && IsButtonEnter(p.x(), p.y());
+    FActiveButton = over;
+    FActiveSection = over ? GetSectionNo(p.x(), p.y()) : -1;
     update();
 }
 

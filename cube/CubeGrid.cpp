@@ -147,23 +147,15 @@ TCubeGrid::TCubeGrid(QWidget* AParent) : QWidget(AParent), FDataLink(std::make_u
     bottom->addWidget(FCases, 1);
     main->addLayout(bottom, 1);
 
-    // Scrolling and column widths follow the value grid.
-    FCases->OnTopLeftChanged = [this](QObject*) {
-        FRowHeaders->SetTopRow(FCases->TopRow());
-        FColHeaders->SetLeftCol(FCases->LeftCol());
-        // At the end of its range the value grid shows its last column whole at the right edge,
-        // a part of a column off its left edge: the headers take the same offset to the pixel.
-        if (FColHeaders->horizontalHeader()->offset() != FCases->horizontalHeader()->offset()) {
-            FColHeaders->horizontalHeader()->setOffset(FCases->horizontalHeader()->offset());
-            FColHeaders->viewport()->update();
-        }
-        if (FRowHeaders->verticalHeader()->offset() != FCases->verticalHeader()->offset()) {
-            FRowHeaders->verticalHeader()->setOffset(FCases->verticalHeader()->offset());
-            FRowHeaders->viewport()->update();
-        }
-    };
-    FRowHeaders->OnTopLeftChanged = [this](QObject*) { FCases->SetTopRow(FRowHeaders->TopRow()); };
-    FColHeaders->OnTopLeftChanged = [this](QObject*) { FCases->SetLeftCol(FColHeaders->LeftCol()); };
+    // Scrolling follows the value grid: the header grids show what its view shows, to the pixel.
+    // A header grid never scrolls on its own (its wheel turns go to the value grid); whatever moves
+    // it (a new size laid out after the paint) puts it back in step.
+    FCases->OnTopLeftChanged = [this](QObject*) { SyncHeaders(); };
+    FRowHeaders->OnTopLeftChanged = [this](QObject*) { SyncHeaders(); };
+    FColHeaders->OnTopLeftChanged = [this](QObject*) { SyncHeaders(); };
+    // A row header column sized by its border sizes its section of the row bar, which gives the
+    // row headers their widths.
+    FRowHeaders->OnColumnSized = [this](int ACol, int AWidth) { FRowDimensions->ResizeSection(ACol, AWidth); };
     // A value column sized by its border in the value grid sizes its header column too.
     FCases->OnColumnSized = [this](int ACol, int AWidth) {
         if (ACol < FColHeaders->ColCount())
@@ -263,6 +255,7 @@ void TCubeGrid::Refresh()
     for (int i = 0; i < FColHeaders->ColCount() && i < FCases->ColCount(); ++i)
         FCases->setColumnWidth(i, FColHeaders->columnWidth(i));
     AlignHeadersWithValues();
+    SyncHeaders();
     setUpdatesEnabled(true);
     if (AfterUpdate)
         AfterUpdate(this);
@@ -306,6 +299,26 @@ void TCubeGrid::RowHeaderWidths()
     FRowHeaders->setFixedWidth(sum);
     FpnlLeftTopFrame->setFixedWidth(sum);
     FRowDimensions->setFixedWidth(sum);
+}
+
+void TCubeGrid::SyncHeaders()
+{
+    if (FSyncing)
+        return;
+    FSyncing = true;
+    FRowHeaders->SetTopRow(FCases->TopRow());
+    FColHeaders->SetLeftCol(FCases->LeftCol());
+    // The value grid shows its first column and row whole; the headers take its offsets to the
+    // pixel, whatever range their own views allow.
+    if (FColHeaders->horizontalHeader()->offset() != FCases->horizontalHeader()->offset()) {
+        FColHeaders->horizontalHeader()->setOffset(FCases->horizontalHeader()->offset());
+        FColHeaders->viewport()->update();
+    }
+    if (FRowHeaders->verticalHeader()->offset() != FCases->verticalHeader()->offset()) {
+        FRowHeaders->verticalHeader()->setOffset(FCases->verticalHeader()->offset());
+        FRowHeaders->viewport()->update();
+    }
+    FSyncing = false;
 }
 
 void TCubeGrid::AlignHeadersWithValues()
@@ -376,8 +389,12 @@ void TCubeGrid::SetDimensionColor(TColor v)
 void TCubeGrid::SetDimensionFont(const QFont& v)
 {
     FDimensionFont = v;
+    // The grid's own font too: the header grids and the value grid write in it.
+    setFont(v);
     for (TCubeDimensionBar* bar : {FAvailableDimensions, FRowDimensions, FColDimensions})
         bar->SetDimensionFont(v);
+    if (CubeEngine() && CubeEngine()->Active())
+        Refresh();
 }
 
 TColor TCubeGrid::AvailableDimensionColor() const { return QColorToColor(FAvailableDimensions->SectionColor()); }
@@ -437,6 +454,11 @@ bool TCubeGrid::eventFilter(QObject* o, QEvent* e)
     // The view's room changes with the grid's size and with its scroll bars.
     if (o == FCases->viewport() && e->type() == QEvent::Resize)
         AlignHeadersWithValues();
+    // The wheel over a header grid scrolls the values, and the headers with them.
+    if (e->type() == QEvent::Wheel && (o == FRowHeaders->viewport() || o == FColHeaders->viewport())) {
+        QApplication::sendEvent(FCases->viewport(), e);
+        return true;
+    }
     QWidget* part = PartOf(o);
     // A mouse event counts once, in the widget under the pointer (not again in the parents it is
     // handed on to, nor in a view for its viewport).

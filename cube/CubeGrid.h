@@ -120,6 +120,8 @@ private:
     // The header grids end where the value grid's view ends (not under its scroll bars), so that
     // both scroll alike to the last column and row.
     void AlignHeadersWithValues();
+    // The header grids take the value grid's first visible row and column and its offsets.
+    void SyncHeaders();
     // The part of the grid an event of this object belongs to (a view for its viewport), or null.
     QWidget* PartOf(QObject* o) const;
     void DoResize();
@@ -149,4 +151,5 @@ private:
     TCubeMouseMoveEvent FOnMouseMove;
     TCubeKeyPressEvent FOnKeyPress;
     bool FRefreshing = false;
+    bool FSyncing = false;
 };

@@ -56,6 +56,28 @@ protected:
     }
 };
 
+// Puts the view's offsets at the start of the column and the row its scroll bars give; true when
+// one of them moved (the viewport is then repainted).
+bool WholeFirstCells(QTableView* AView)
+{
+    bool moved = false;
+    const auto align = [&moved](QHeaderView* AHeader, const QScrollBar* ABar) {
+        const int first = ABar->value();
+        if (first < 0 || first >= AHeader->count())
+            return;
+        const int at = AHeader->sectionPosition(AHeader->logicalIndex(first));
+        if (AHeader->offset() != at) {
+            AHeader->setOffset(at);
+            moved = true;
+        }
+    };
+    align(AView->horizontalHeader(), AView->horizontalScrollBar());
+    align(AView->verticalHeader(), AView->verticalScrollBar());
+    if (moved)
+        AView->viewport()->update();
+    return moved;
+}
+
 } // namespace
 
 TCubeGridCasesModel::TCubeGridCasesModel(TCubeGridCases* AOwner) : QAbstractTableModel(AOwner), FOwner(AOwner) {}
@@ -134,6 +156,8 @@ TCubeGridCases::TCubeGridCases(QWidget* AParent) : QTableView(AParent), FModel(n
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Column sizing is the grid's only option: Tab leaves the grid, it does not step between cells.
+    setTabKeyNavigation(false);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
@@ -312,9 +336,24 @@ void TCubeGridCases::mouseDoubleClickEvent(QMouseEvent* e)
         OnDblClick(this);
 }
 
+// The grid scrolls a whole column or row at a time, and its first column and row in view are
+// always whole: at the end of its range it shows its last columns with room after them, never the
+// first one cut at the left edge (the header grids write a group's title and its "continued"
+// picture there). A view scrolled per item would align its last column with the right edge instead,
+// and keep that offset through a later change of its size.
 void TCubeGridCases::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    WholeFirstCells(this);
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
+}
+
+void TCubeGridCases::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // A new size keeps the first column and row whole; the headers follow the offsets it leaves.
+    WholeFirstCells(this);
     if (OnTopLeftChanged)
         OnTopLeftChanged(this);
 }

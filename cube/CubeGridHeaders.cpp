@@ -337,9 +337,17 @@ void TCubeGridHeader::scrollContentsBy(int dx, int dy)
         OnTopLeftChanged(this);
 }
 
+void TCubeGridHeader::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // A new size may have moved the view on its own: the grid puts it back in step with the values.
+    if (!FModyfyMode && OnTopLeftChanged)
+        OnTopLeftChanged(this);
+}
+
 int TCubeGridHeader::SizingColumnAt(int x) const
 {
-    if (FLayot != chlHorizontal)
+    if (!Active())
         return -1;
     return TCubeColumnSizer::BorderAt(this, ColCount(), x);
 }
@@ -386,6 +394,12 @@ void TCubeGridHeader::mouseMoveEvent(QMouseEvent* e)
         if (e->buttons() & Qt::LeftButton) {
             const int col = FSizer.Column();
             const int width = FSizer.WidthAt(this, x);
+            if (FLayot == chlVertical) {
+                if (width != columnWidth(col) && OnColumnSized)
+                    OnColumnSized(col, width);
+                e->accept();
+                return;
+            }
             FUserSized.insert(col);
             if (width != columnWidth(col))
                 setColumnWidth(col, width);

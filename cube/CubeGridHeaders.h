@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QTableView>
 
+#include <functional>
+
 class QPainter;
 class TCubeEngine;
 class TCubeGridHeader;
@@ -88,9 +90,12 @@ public:
     TNotifyEvent OnTopLeftChanged;
     TNotifyEvent OnColWidthChanged;
 
+    // The user dragged the right border of a row header column to a new width (the row headers
+    // take their widths from the row bar's sections: the grid sizes the section).
+    std::function<void(int ACol, int AWidth)> OnColumnSized;
+
     // The column whose right border lies under x (viewport coordinates), where a press starts
-    // sizing that column; -1 elsewhere. Only the column headers size their columns this way: all
-    // their rows are header rows. The row headers take their widths from the row bar.
+    // sizing that column; -1 elsewhere. Both layouts size their columns this way.
     int SizingColumnAt(int x) const;
     bool Sizing() const { return FSizer.Active(); }
     // True once the user has dragged the border of the column: it keeps the width given.
@@ -106,6 +111,7 @@ public:
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

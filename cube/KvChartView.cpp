@@ -32,16 +32,31 @@ constexpr double kUnixEpochDays = 25569.0; // 01.01.1970 counted from 30.12.1899
 
 double ToChartX(const TKvChartSeries& s, double x) { return s.XDateTime ? (x - kUnixEpochDays) * kMsPerDay : x; }
 
+// The chart writes its title, its axis titles and labels, its legend and its pie labels as rich
+// text: a text from the data or the configuration goes to it escaped, so that "<b>", "<br>" and
+// "&amp;" show as they are typed (its line breaks and runs of blanks too).
+QString ChartText(const QString& APlain)
+{
+    QString html = APlain.toHtmlEscaped();
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    html.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    html.replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
+    if (html.startsWith(QLatin1Char(' ')))
+        html.replace(0, 1, QStringLiteral("&nbsp;"));
+    return html;
+}
+
 // A label laid out in lines no wider than AWidth where its words allow: the words joined by
-// blanks while they fit, each further word on a line of its own. A label that fits stays as it
-// is; a wrapped one is written as the axis takes several lines (rich text, its lines escaped).
+// blanks while they fit, each further word on a line of its own. The label is written as the
+// axis takes it, rich text with its lines escaped.
 QString WrapLabel(const QString& ALabel, const QFontMetricsF& AMetrics, qreal AWidth)
 {
     if (AMetrics.horizontalAdvance(ALabel) <= AWidth)
-        return ALabel;
+        return ChartText(ALabel);
     const QStringList words = ALabel.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() < 2)
-        return ALabel;
+        return ChartText(ALabel);
     QStringList lines;
     QString line;
     for (const QString& word : words) {
@@ -49,11 +64,11 @@ QString WrapLabel(const QString& ALabel, const QFontMetricsF& AMetrics, qreal AW
         if (line.isEmpty() || AMetrics.horizontalAdvance(longer) <= AWidth)
             line = longer;
         else {
-            lines << line.toHtmlEscaped();
+            lines << ChartText(line);
             line = word;
         }
     }
-    lines << line.toHtmlEscaped();
+    lines << ChartText(line);
     return lines.join(QStringLiteral("<br>"));
 }
 // The faces of the 3D view, under the series: painted from the chart as it stands at each paint,
@@ -205,21 +220,21 @@ void TKvChartView::ClearSeries()
 void TKvChartView::SetTitle(const QString& v)
 {
     FTitle = v;
-    chart()->setTitle(v);
+    chart()->setTitle(ChartText(v));
 }
 
 void TKvChartView::SetBottomTitle(const QString& v)
 {
     FBottomTitle = v;
     if (FAxisX)
-        FAxisX->setTitleText(v);
+        FAxisX->setTitleText(ChartText(v));
 }
 
 void TKvChartView::SetLeftTitle(const QString& v)
 {
     FLeftTitle = v;
     if (FAxisY)
-        FAxisY->setTitleText(v);
+        FAxisY->setTitleText(ChartText(v));
 }
 
 void TKvChartView::SetBottomLabelsAngle(int v)
@@ -374,6 +389,7 @@ QChart* TKvChartView::StartChart()
     old->deleteLater();
     FAxisX = nullptr;
     FAxisY = nullptr;
+    FMarksAxis = nullptr;
     FBars = false;
     FHorizontal = false;
     FDrawn.clear();
@@ -382,7 +398,7 @@ QChart* TKvChartView::StartChart()
     // In depth the chart reaches back up and to the right: room for it there.
     if (FView3D)
         c->setMargins(c->margins() + QMargins(0, int(kDepth), int(kDepth), 0));
-    c->setTitle(FTitle);
+    c->setTitle(ChartText(FTitle));
     // Numbers on the axes and marks read as everywhere else in the program: "16 470,0".
     c->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     c->setLocalizeNumbers(true);
@@ -399,10 +415,10 @@ bool TKvChartView::DrawPie(QChart* c)
         if (s->Kind != skPie)
             continue;
         auto* pie = new QPieSeries;
-        pie->setName(s->Title);
+        pie->setName(ChartText(s->Title));
         for (int i = 0; i < s->Count(); ++i) {
-            QPieSlice* slice = pie->append(s->Labels.value(i), std::fabs(s->Y[i]));
-            slice->setLabel(s->MarkText(i));
+            QPieSlice* slice = pie->append(ChartText(s->Labels.value(i)), std::fabs(s->Y[i]));
+            slice->setLabel(ChartText(s->MarkText(i)));
             slice->setLabelVisible(s->MarksVisible);
             if (s->PointColors.value(i, clDefault) != clDefault)
                 slice->setBrush(ColorToQColor(s->PointColor(i)));
@@ -467,7 +483,7 @@ void TKvChartView::AddBarSeries(TKvChartSeries* s, const TPlan& plan, TAdded& ad
         added.bars->setBarWidth(0.8);
     }
     const QColor colour = ColorToQColor(s->Color);
-    auto* set = new QBarSet(s->Title);
+    auto* set = new QBarSet(ChartText(s->Title));
     set->setColor(colour);
     set->setBorderColor(s->BarOutline == clDefault ? colour.darker() : ColorToQColor(s->BarOutline));
     for (int i = 0; i < s->Count(); ++i) {
@@ -487,7 +503,7 @@ void TKvChartView::AddGanttSeries(TKvChartSeries* s, TAdded& added)
     // Each Gantt bar is a thick segment from its start to its end.
     for (int i = 0; i < s->Count(); ++i) {
         auto* seg = new QLineSeries;
-        seg->setName(s->Labels.value(i));
+        seg->setName(ChartText(s->Labels.value(i)));
         QPen pen(ColorToQColor(s->PointColor(i)));
         pen.setWidth(10);
         seg->setPen(pen);
@@ -504,7 +520,7 @@ QAbstractSeries* TKvChartView::MakePointSeries(TKvChartSeries* s)
     const QColor colour = ColorToQColor(s->Color);
     QXYSeries* xy = s->Kind == skPoint ? static_cast<QXYSeries*>(new QScatterSeries)
                                        : static_cast<QXYSeries*>(new QLineSeries);
-    xy->setName(s->Title);
+    xy->setName(ChartText(s->Title));
     for (int i = 0; i < s->Count(); ++i)
         xy->append(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
     if (auto* scatter = qobject_cast<QScatterSeries*>(xy)) {
@@ -544,7 +560,7 @@ QAbstractSeries* TKvChartView::MakePointSeries(TKvChartSeries* s)
     if (s->Kind != skArea)
         return xy;
     auto* area = new QAreaSeries(static_cast<QLineSeries*>(xy));
-    area->setName(s->Title);
+    area->setName(ChartText(s->Title));
     area->setColor(colour);
     area->setBorderColor(colour.darker());
     return area;
@@ -558,6 +574,18 @@ void TKvChartView::ShowSeries(QChart* c, TAdded& added)
         c->addSeries(s);
 }
 
+QStringList TKvChartView::UniqueLabels(const TPlan& plan)
+{
+    QStringList used;
+    for (int i = 0; i < plan.points; ++i) {
+        QString label = plan.labels.at(i);
+        while (used.contains(label))
+            label += QChar(0x200B); // the axis keeps one label per text
+        used << label;
+    }
+    return used;
+}
+
 QAbstractAxis* TKvChartView::AxisAlong(const TPlan& plan) const
 {
     if (plan.categories || FBars) {
@@ -566,15 +594,12 @@ QAbstractAxis* TKvChartView::AxisAlong(const TPlan& plan) const
         // and scrolled ("Равномерно по X / Y") like any other axis.
         auto* axis = new QCategoryAxis;
         axis->setStartValue(-0.5);
-        QStringList used;
-        for (int i = 0; i < plan.points; ++i) {
-            QString label = plan.labels.at(i);
-            while (used.contains(label))
-                label += QChar(0x200B); // the axis keeps one label per text
-            used << label;
-            axis->append(label, i + 0.5);
-        }
+        const QStringList labels = UniqueLabels(plan);
+        for (int i = 0; i < labels.size(); ++i)
+            axis->append(ChartText(labels.at(i)), i + 0.5);
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        // A name is never cut short with "...": it takes the lines and the room it needs.
+        axis->setTruncateLabels(false);
         axis->setRange(-0.5, qMax(0, plan.points - 1) + 0.5);
         return axis;
     }
@@ -599,17 +624,30 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
         s->attachAxis(FAxisY);
     }
     SpanAllSeries(plan, values, along);
-    FAxisX->setTitleText(FBottomTitle);
-    FAxisY->setTitleText(FLeftTitle);
+    FAxisX->setTitleText(ChartText(FBottomTitle));
+    FAxisY->setTitleText(ChartText(FLeftTitle));
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
     // Point names along the bottom take several lines where one is too long for its place.
     FAlongLabels.clear();
     if (!plan.horizontal && (qobject_cast<QBarCategoryAxis*>(along) || qobject_cast<QCategoryAxis*>(along))) {
-        FAlongLabels = AxisLabels(along);
+        FAlongLabels = UniqueLabels(plan);
         connect(c, &QChart::plotAreaChanged, this, [this] { WrapBottomLabels(); });
     }
     FAxisX->setVisible(FAxisVisible);
     FAxisY->setVisible(FAxisVisible);
+    // The marks over the highest point (and under the lowest bar) need room inside the plot: the
+    // value axis reaches past the values by the marks' height.
+    FMarksAxis = nullptr;
+    bool marks = false;
+    for (const auto& sp : FSeries)
+        marks = marks || (sp->MarksVisible && sp->Kind != skPie && sp->Count() > 0);
+    if (FAutomatic && marks && values->min() < values->max()) {
+        FMarksAxis = values;
+        FValuesLo = values->min();
+        FValuesHi = values->max();
+        FMarksLo = FValuesLo;
+        FMarksHi = FValuesHi;
+    }
     if (!FAutomatic) {
         if (auto* a = qobject_cast<QValueAxis*>(FAxisX))
             a->setRange(FBottomMin, FBottomMax);
@@ -724,8 +762,45 @@ void TKvChartView::FollowAxes(QChart* c)
     }
 }
 
+void TKvChartView::MakeRoomForMarks()
+{
+    QValueAxis* axis = FMarksAxis;
+    QChart* c = chart();
+    if (!axis || FMakingRoom || !c->axes().contains(axis) || FMarks.empty())
+        return;
+    // Only the range the chart chose itself: a range the user set or scrolled stays as it is.
+    if (axis->min() != FMarksLo || axis->max() != FMarksHi)
+        return;
+    const QRectF plot = c->plotArea();
+    const qreal length = FHorizontal ? plot.width() : plot.height();
+    qreal need = 0; // the marks' reach beyond their points, in pixels
+    for (const TMark& m : FMarks) {
+        const QRectF r = m.Box->boundingRect();
+        need = qMax(need, (FHorizontal ? r.width() : r.height()) + 6);
+    }
+    if (FView3D)
+        need += kDepth;
+    if (length <= 2 * need)
+        return;
+    const double perPixel = (FValuesHi - FValuesLo) / (length - (FValuesHi > 0 ? need : 0) - (FValuesLo < 0 ? need : 0));
+    const double lo = FValuesLo < 0 ? FValuesLo - need * perPixel : FValuesLo;
+    const double hi = FValuesHi > 0 ? FValuesHi + need * perPixel : FValuesHi;
+    // Enough room already (the values' span rounded up to round numbers often leaves it).
+    if ((FValuesHi <= 0 || FMarksHi >= hi) && (FValuesLo >= 0 || FMarksLo <= lo))
+        return;
+    FMakingRoom = true;
+    axis->setRange(lo, hi);
+    // Round numbers along the axis, as the chart writes them elsewhere.
+    axis->applyNiceNumbers();
+    FMarksLo = axis->min();
+    FMarksHi = axis->max();
+    FMakingRoom = false;
+    MeasureAxes();
+}
+
 void TKvChartView::AxesMoved()
 {
+    MakeRoomForMarks();
     PlaceMarks();
     for (QGraphicsItem* layer : std::as_const(FDepthLayers))
         layer->update();
@@ -876,7 +951,7 @@ void TKvChartView::WrapBottomLabels()
     const QFontMetricsF metrics(axis->labelsFont());
     for (int i = 0; i < FAlongLabels.size(); ++i) {
         const QString wanted = FBottomLabelsAngle == 0 && room > 0 ? WrapLabel(FAlongLabels.at(i), metrics, room)
-                                                                    : FAlongLabels.at(i);
+                                                                    : ChartText(FAlongLabels.at(i));
         if (wanted == shown.at(i) || shown.contains(wanted))
             continue;
         if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
@@ -913,10 +988,13 @@ void TKvChartView::PlaceMarks()
         }
         // In depth the mark stands over the middle of the face going back from its point: clear of
         // a standing bar's top, beyond a lying bar's side.
+        // A negative standing bar's mark hangs under the bar's end, clear of the faces going back
+        // up from it.
         if (FView3D) {
             const bool bar = m.Drawn->type() == QAbstractSeries::SeriesTypeBar || lying;
             x += kDepth / 2 + (lying && !m.Below ? kDepth / 2 : 0);
-            y -= kDepth / 2 + (bar && !lying && !m.Below ? kDepth / 2 : 0);
+            if (!(bar && !lying && m.Below))
+                y -= kDepth / 2 + (bar && !lying && !m.Below ? kDepth / 2 : 0);
         }
         if (!plot.isEmpty()) {
             x = qBound(plot.left(), x, qMax(plot.left(), plot.right() - r.width()));

@@ -159,6 +159,8 @@ private:
     QAbstractSeries* MakePointSeries(TKvChartSeries* s);
     void ShowSeries(QChart* c, TAdded& added);
     QAbstractAxis* AxisAlong(const TPlan& plan) const;
+    // The names of the places along the axis, one text each (a repeated name takes invisible marks).
+    static QStringList UniqueLabels(const TPlan& plan);
     void AttachAxes(QChart* c, const TPlan& plan, const TAdded& added);
     void SpanAllSeries(const TPlan& plan, QValueAxis* values, QAbstractAxis* along) const;
     void PointClicked(TKvChartSeries* s, int index);
@@ -174,6 +176,9 @@ private:
     // Marks, faces and labels follow the axes: whenever the plot area or an axis range changes.
     void FollowAxes(QChart* c);
     void AxesMoved();
+    // The value axis the chart spans itself reaches past the values by the marks' size, so that
+    // the mark of the highest point stands over it, inside the plot.
+    void MakeRoomForMarks();
     // The point names along the bottom axis in lines that fit their places (when not turned);
     // again whenever the plot area changes.
     void WrapBottomLabels();
@@ -219,4 +224,8 @@ private:
     QAbstractAxis* FAxisY = nullptr;
     // The names of the points along the bottom axis, as given (before any wrapping).
     QStringList FAlongLabels;
+    // The value axis that makes room for the marks, the values' span and the range given it.
+    QValueAxis* FMarksAxis = nullptr;
+    double FValuesLo = 0, FValuesHi = 0, FMarksLo = 0, FMarksHi = 0;
+    bool FMakingRoom = false;
 };

@@ -13,6 +13,7 @@
 #include "foundation/search/KvStringsDialog.h"
 #include "foundation/KvUtils.h"
 #include "foundation/controls/KvUtilsUi.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Published.h"
 #include "framework/platform/Paths.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 KV_PUBLISH(TKvDBCube, RunTranspose);
@@ -61,6 +63,36 @@ QString MenuCaption(QObject* Sender)
     return KvDropDownCaption(Sender);
 }
 } // namespace
+
+// The component's other published methods are reached by name too ("Component.Build" on a button).
+// None of them takes a sender: the pressed command is passed over, and the three that name a saved
+// layout take the name from the command's caption (the entry or the button the user pressed).
+static const bool kvPublished_TKvDBCube_Others [[maybe_unused]] = [] {
+    using TCall = TPublished<void(QObject*)>;
+    const QMetaObject* mo = &TKvDBCube::staticMetaObject;
+    TCall::Register(mo, QStringLiteral("Build"), [](QObject* obj, QObject*) { static_cast<TKvDBCube*>(obj)->Build(); });
+    TCall::Register(mo, QStringLiteral("Tune"), [](QObject* obj, QObject*) { static_cast<TKvDBCube*>(obj)->Tune(); });
+    // Prepare builds the commands' controls afresh: pressed from one of them, it runs once the
+    // press is over, not under the button and the action it is about to replace.
+    TCall::Register(mo, QStringLiteral("Prepare"), [](QObject* obj, QObject* Sender) {
+        auto* cube = static_cast<TKvDBCube*>(obj);
+        if (!Sender) {
+            cube->Prepare();
+            return;
+        }
+        QTimer::singleShot(0, cube, [cube] { KvGuard([cube] { cube->Prepare(); }, cube); });
+    });
+    TCall::Register(mo, QStringLiteral("IsCubeReady"),
+                    [](QObject* obj, QObject*) { (void)static_cast<TKvDBCube*>(obj)->IsCubeReady(); });
+    TCall::Register(mo, QStringLiteral("KeepPreferItem"),
+                    [](QObject* obj, QObject* Sender) { static_cast<TKvDBCube*>(obj)->KeepPreferItem(MenuCaption(Sender)); });
+    TCall::Register(mo, QStringLiteral("SharePreferItem"),
+                    [](QObject* obj, QObject* Sender) { static_cast<TKvDBCube*>(obj)->SharePreferItem(MenuCaption(Sender)); });
+    TCall::Register(mo, QStringLiteral("DeletePreferItem"), [](QObject* obj, QObject* Sender) {
+        static_cast<TKvDBCube*>(obj)->DeletePreferItem(MenuCaption(Sender));
+    });
+    return true;
+}();
 
 // ---------------------------------------------------------------------------------------------
 // TCubeLocateManager

@@ -47,6 +47,8 @@ TfrmAbout::TfrmAbout(const QString& ACaptionAndVersion, const QString& AText, co
 
     FUi.lblCaption = new QLabel(ACaptionAndVersion, this);
     FUi.lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    // The program's caption and version as they are written, markup and "&" included.
+    FUi.lblCaption->setTextFormat(Qt::PlainText);
     QFont bold = FUi.lblCaption->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);

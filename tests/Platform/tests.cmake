@@ -216,7 +216,7 @@ kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform
 # The dimension drags along a bar and the clicks of xdotool need a real X server (Xvfb), when it is installed.
 if(KV_XVFB_RUN)
   add_test(NAME tst_cubewindow_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_cubewindow>
-           dragAlongItsOwnBar filterButtonOfAnotherSectionOpensItsList)
+           dragAlongItsOwnBar filterButtonOfAnotherSectionOpensItsList filterButtonLeavesItsHoverWhenTheListCloses)
   set_tests_properties(tst_cubewindow_xvfb PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_cubewindow_xvfb" TIMEOUT 300)
 endif()

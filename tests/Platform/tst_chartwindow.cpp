@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBarSet>
+#include <QChart>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGraphicsRectItem>
@@ -32,6 +33,9 @@
 #include <QTemporaryDir>
 #include <QFile>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QGraphicsTextItem>
 #include <QTimer>
 #include <QToolButton>
 
@@ -550,6 +554,252 @@ private slots:
             QVERIFY(!marks(view).isEmpty());
             QVERIFY2(!marks(view).first().startsWith(QStringLiteral("ground")), qPrintable(marks(view).first()));
         }
+    }
+
+    // Texts from the data and the configuration are drawn as they are typed, never as formatting:
+    // the title (GRAPH_TITLE), the names along the bottom, the legend, the axis title and the pie's
+    // labels. Read from the chart's own text items: each shows the literal text, in one plain face.
+    void textsFromTheDataAreDrawnAsTyped_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("bars") << int(gtBar);
+        QTest::newRow("pie") << int(gtPie);
+        QTest::newRow("line") << int(gtLine);
+    }
+    void textsFromTheDataAreDrawnAsTyped()
+    {
+        QFETCH(int, type);
+        TChartWindowFixture fx;
+        const QStringList regions{QStringLiteral("<b>Омск</b>"), QStringLiteral("Тверь &amp; Ржев"),
+                                  QStringLiteral("А<br>Б"), QStringLiteral("<i>Москва")};
+        for (int i = 0; i < regions.size(); ++i) {
+            QString quoted = regions.at(i);
+            quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+            fx.Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(quoted).arg(10 * (i + 1)).arg(i + 1));
+        }
+        const QString amount = QStringLiteral("<i>Сумма</i> &amp; Co");
+        const QString day = QStringLiteral("<b>День</b>");
+        {
+            TKvWindowMetaSource source;
+            TKvMetaData& md = *source.MetaData();
+            md.DataTechnology = dtBDE;
+            md.DataType = dtQuery;
+            md.DataBaseName = QStringLiteral("MAIN");
+            md.SQL.SetText(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"));
+            md.MetaFields.AddMetaField("DAY", day, type == gtLine ? "GRAPH_X;" : "", "", "");
+            md.MetaFields.AddMetaField("REGION", "Регион", "GRAPH_CAPTION; GRAPH_TITLE;", "", "");
+            md.MetaFields.AddMetaField("AMOUNT", amount, "GRAPH_Y;", "", "");
+            TKvIniFile ini(fx.File);
+            ini.EraseSection(QStringLiteral("DATASOURCE"));
+            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
+            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(TGraphType(type)));
+            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtLabel));
+            ini.UpdateFile();
+        }
+        {
+            // The user's view: the legend shown, the chart flat.
+            QVERIFY(QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath()));
+            TKvIniFile ini(fx.UserCopy());
+            ini.WriteBool("COMPONENT", "LEGEND", true);
+            ini.WriteBool("COMPONENT", "3D", false);
+        }
+        auto form = fx.Open();
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TKvChartView* view = form->Component->DBChart();
+        QStringList shown, formatted;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QApplication::processEvents();
+                shown.clear();
+                formatted.clear();
+                for (QGraphicsItem* item : view->scene()->items()) {
+                    auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                    if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty())
+                        continue;
+                    QString plain = text->toPlainText();
+                    plain.replace(QChar(0x2028), QLatin1Char(' ')).remove(QChar(0x200B));
+                    shown << plain;
+                    // A tag taken for formatting leaves a bold or italic piece in the text drawn.
+                    for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+                        for (auto f = b.begin(); !f.atEnd(); ++f)
+                            if (f.fragment().charFormat().fontWeight() > QFont::Normal || f.fragment().charFormat().fontItalic())
+                                formatted << plain;
+                }
+                return shown.contains(regions.first());
+            }(),
+            5000);
+        QVERIFY2(formatted.isEmpty(), qPrintable(formatted.join(QStringLiteral(" | "))));
+        QStringList wanted = regions; // the names along the bottom, or the pie's labels
+        wanted << amount;             // the legend of the series (of the bars, the line)
+        if (type == gtPie)
+            wanted = regions;         // the pie's legend names its pieces
+        if (type == gtLine)
+            wanted = {amount, day};   // the line names its points by the days: the legend, the axis title
+        wanted << regions.first();    // the title: the current record's value
+        for (const QString& w : wanted)
+            QVERIFY2(shown.contains(w), qPrintable(w + QStringLiteral(" not among: ") + shown.join(QStringLiteral(" | "))));
+    }
+
+    // Long names along the bottom (the suppliers' names) are drawn whole, in lines where one line
+    // has no room for them; never cut short with "...".
+    void longNamesAlongTheBottomAreWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("depth");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("wide") << 1200 << false << true;
+        QTest::newRow("gallery") << 900 << true << true;
+        QTest::newRow("narrow") << 700 << true << true;
+        QTest::newRow("flat, in lines") << 700 << false << false;
+    }
+    void longNamesAlongTheBottomAreWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, depth);
+        QFETCH(bool, turned);
+        TChartWindowFixture fx;
+        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
+                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
+        for (int i = 0; i < names.size(); ++i)
+            fx.Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
+        {
+            TKvWindowMetaSource source;
+            TKvMetaData& md = *source.MetaData();
+            md.DataTechnology = dtBDE;
+            md.DataType = dtQuery;
+            md.DataBaseName = QStringLiteral("MAIN");
+            md.SQL.SetText(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"));
+            md.MetaFields.AddMetaField("REGION", "Поставщик", "GRAPH_CAPTION;", "", "");
+            md.MetaFields.AddMetaField("AMOUNT", "Скидка, %", "GRAPH_Y;", "", "");
+            TKvIniFile ini(fx.File);
+            ini.EraseSection(QStringLiteral("DATASOURCE"));
+            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
+            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(gtBar));
+            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtValue));
+            ini.UpdateFile();
+        }
+        {
+            QVERIFY(QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath()));
+            TKvIniFile ini(fx.UserCopy());
+            ini.WriteBool("COMPONENT", "3D", depth);
+            ini.WriteBool("COMPONENT", "ANGEL", turned);
+        }
+        auto form = fx.Open();
+        form->resize(width, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TKvChartView* view = form->Component->DBChart();
+        QStringList shown;
+        const auto whole = [&] {
+            QApplication::processEvents();
+            shown.clear();
+            for (QGraphicsItem* item : view->scene()->items())
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+                    QString plain = text->toPlainText();
+                    shown << plain.replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar(0x200B));
+                }
+            for (const QString& n : names)
+                if (!shown.contains(n))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY2(whole(), qPrintable(shown.join(QStringLiteral(" | "))));
+        // KV_GRAB_DIR=<folder> keeps the picture of the chart.
+        if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+            form->grab().save(dir + QStringLiteral("/long-names-%1%2.png").arg(width).arg(turned ? "" : "-flat"));
+    }
+
+    // The highest bar's mark stands over the bar's top, inside the plot, also where the axis would
+    // end at that very value (100); a lying bar's mark beside its end; in depth above the bar's top face.
+    void highestMarkStandsOverItsBar_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("depth");
+        QTest::newRow("bars") << int(gtBar) << false;
+        QTest::newRow("bars in depth") << int(gtBar) << true;
+        QTest::newRow("lying bars") << int(gtHorizBar) << false;
+        QTest::newRow("negative bars") << int(gtBar) << false;
+        QTest::newRow("negative bars in depth") << int(gtBar) << true;
+    }
+    void highestMarkStandsOverItsBar()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, depth);
+        const bool negative = QByteArray(QTest::currentDataTag()).startsWith("negative");
+        TChartWindowFixture fx;
+        for (int i = 1; i <= 4; ++i)
+            fx.Db.Exec(QStringLiteral("UPDATE SALES SET AMOUNT = %1 WHERE ID = %2").arg((negative ? -25 : 25) * i).arg(i));
+        {
+            TKvWindowMetaSource source;
+            TKvMetaData& md = *source.MetaData();
+            md.DataTechnology = dtBDE;
+            md.DataType = dtQuery;
+            md.DataBaseName = QStringLiteral("MAIN");
+            md.SQL.SetText(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"));
+            md.MetaFields.AddMetaField("REGION", "Регион", "GRAPH_CAPTION;", "", "");
+            md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y;", "", "");
+            TKvIniFile ini(fx.File);
+            ini.EraseSection(QStringLiteral("DATASOURCE"));
+            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
+            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(TGraphType(type)));
+            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtValue));
+            ini.UpdateFile();
+        }
+        {
+            // The user's view: in depth or flat.
+            QVERIFY(QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath()));
+            TKvIniFile ini(fx.UserCopy());
+            ini.WriteBool("COMPONENT", "3D", depth);
+        }
+        auto form = fx.Open();
+        form->resize(900, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TKvChartView* view = form->Component->DBChart();
+        QChart* chart = view->chart();
+        QAbstractSeries* bars = chart->series().value(0);
+        QVERIFY(bars);
+        const bool lying = type == gtHorizBar;
+        QApplication::processEvents();
+        // The mark of the highest bar (its text "100"), against the end of that bar.
+        QString report;
+        const auto placed = [&] {
+                QApplication::processEvents();
+                const QRectF plot = chart->plotArea();
+                for (QGraphicsItem* item : chart->childItems()) {
+                    auto* box = dynamic_cast<QGraphicsRectItem*>(item);
+                    if (!box || box->zValue() != 100 || !box->isVisible())
+                        continue;
+                    QString text;
+                    for (QGraphicsItem* child : box->childItems())
+                        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(child))
+                            text = t->text();
+                    if (text != (negative ? QStringLiteral("-100") : QStringLiteral("100")))
+                        continue;
+                    const QRectF r = box->mapRectToItem(chart, box->rect());
+                    const QPointF end = chart->mapToPosition(lying ? QPointF(negative ? -100 : 100, 3) : QPointF(3, negative ? -100 : 100), bars);
+                    const double top = end.y() - (depth ? TKvChartView::kDepth : 0);
+                    const bool clear = lying ? r.left() >= end.x() : negative ? r.top() >= end.y() : r.bottom() <= top;
+                    const bool inside = plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(r);
+                    report = QStringLiteral("mark %1,%2 %3x%4, bar end %5,%6, plot %7..%8")
+                                 .arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()).arg(end.x()).arg(end.y())
+                                 .arg(plot.top()).arg(plot.bottom());
+                    return clear && inside;
+                }
+                report = QStringLiteral("no mark of the highest bar");
+                for (QGraphicsItem* item : chart->childItems())
+                    if (auto* box = dynamic_cast<QGraphicsRectItem*>(item); box && box->zValue() == 100)
+                        for (QGraphicsItem* child : box->childItems())
+                            if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(child))
+                                report += QLatin1Char(' ') + t->text() + (box->isVisible() ? "" : "(hidden)");
+                return false;
+        };
+        QTRY_VERIFY2(placed(), qPrintable(report));
     }
 
     // "Сохранить картинку" opens the file dialog with the picture types named as the chart names

@@ -24,6 +24,7 @@
 #include "data/MetaSourceFixture.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QDrag>
@@ -521,10 +522,9 @@ private slots:
         QCOMPARE(form->Component->ExportDir(), fx.Dir.path());
     }
 
-    // The saved-layout drop-down marks none of its entries when the window opens: the cube shows
-    // the user's own layout, none of the named ones. A click on the button's face then applies the
-    // first named layout, as the next entry after none.
-    void savedLayoutDropDownMarksNone()
+    // The saved-layout drop-down opens with its first entry ticked; a click on
+    // the button's face steps to the next entry and applies that layout, which is then the ticked one.
+    void savedLayoutDropDownTicksTheFirst()
     {
         TCubeWindowFixture fx;
         QVERIFY(QDir().mkpath(fx.Dir.filePath("user1/parameters")));
@@ -551,11 +551,83 @@ private slots:
                 checked << a->text();
         }
         QCOMPARE(entries.first(), QStringLiteral("По товарам"));
-        QVERIFY2(checked.isEmpty(), qPrintable(checked.join('|')));
+        QCOMPARE(checked, QStringList{QStringLiteral("По товарам")});
         QCOMPARE(TCubeWindowFixture::Rows(*form), QStringList{"REGION"});
         QTest::mouseClick(prefer->ToolButton, Qt::LeftButton, {}, QPoint(4, prefer->ToolButton->height() / 2));
-        QTRY_COMPARE(TCubeWindowFixture::Rows(*form), QStringList{"PRODUCT"});
-        QVERIFY(TCubeWindowFixture::Cols(*form).isEmpty());
+        QTRY_COMPARE(TCubeWindowFixture::Cols(*form), QStringList{"PRODUCT"});
+        QCOMPARE(TCubeWindowFixture::Rows(*form), QStringList{"REGION"});
+        checked.clear();
+        for (QAction* a : prefer->ToolButton->menu()->actions())
+            if (a->isChecked())
+                checked << a->text();
+        QCOMPARE(checked, QStringList{QStringLiteral("Крест")});
+    }
+
+    // The component's methods that are no commands are reached by a configured button by name
+    // ("Component.Build" ...): the button pressed in the window runs the method, with no error box.
+    // The three that name a saved layout take the name from the button's caption.
+    void nonCommandMethodsRunFromAButton_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("after"); // rows / columns / the layout "Крест" / the layout names
+        // The user's layout: the goods on the rows, the regions on the columns.
+        QTest::newRow("Build") << "Build" << "Заново" << "REGION / - / REGION|PRODUCT / По товарам;Крест";
+        QTest::newRow("Tune") << "Tune" << "Собрать" << "PRODUCT / REGION / REGION|PRODUCT / По товарам;Крест";
+        QTest::newRow("Prepare") << "Prepare" << "Готовить" << "PRODUCT / REGION / REGION|PRODUCT / По товарам;Крест";
+        QTest::newRow("IsCubeReady") << "IsCubeReady" << "Готов?" << "PRODUCT / REGION / REGION|PRODUCT / По товарам;Крест";
+        QTest::newRow("KeepPreferItem") << "KeepPreferItem" << "Крест" << "PRODUCT / REGION / PRODUCT|REGION / По товарам;Крест";
+        QTest::newRow("SharePreferItem") << "SharePreferItem" << "&Крест" << "REGION / PRODUCT / REGION|PRODUCT / По товарам;Крест";
+        QTest::newRow("DeletePreferItem") << "DeletePreferItem" << "Крест" << "PRODUCT / REGION / - / По товарам";
+    }
+    void nonCommandMethodsRunFromAButton()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, caption);
+        QFETCH(QString, after);
+        TCubeWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Транспонировать", "CUBE_TRANSPOSE", "Ctrl+T", "Component.RunTranspose", "", "1"},
+                                   {caption, "GRID_REFRESH", "", "Component." + method, "", "5"}});
+        }
+        QVERIFY(QDir().mkpath(fx.Dir.filePath("user1/parameters")));
+        {
+            TKvIniFile ini(fx.Dir.filePath("user1/parameters/sales_cube.ini"));
+            ini.WriteString("COMPONENT", "REGION", "CUBE_VER");
+            ini.WriteString("COMPONENT", "PRODUCT", "CUBE_HOR");
+            ini.WriteInteger("COMPONENT", "COMPONENTPREFERCOUNT", 2);
+            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_0", "По товарам");
+            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_0", QStringList{"PRODUCT"});
+            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_1", "Крест");
+            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_1", QStringList{"REGION"});
+            ini.WriteStrings("COMPONENT", "COMPONENTVERTICAL_1", QStringList{"PRODUCT"});
+        }
+        TTestDialogService dialogs; // an error box would fail the test
+        auto form = fx.Show();
+        TKvDBCube* cube = form->Component;
+        QCOMPARE(TCubeWindowFixture::Rows(*form), QStringList{"PRODUCT"});
+        if (method == QLatin1String("Tune"))
+            cube->CubeEngine()->SetActive(false);
+        TKvBillItem* item = cube->Bill.FindByCodeButton(5);
+        QVERIFY(item && item->ToolButton);
+        QTest::mouseClick(item->ToolButton, Qt::LeftButton);
+        QTest::qWait(50);
+        const auto names = [](const QStringList& AList) { return AList.isEmpty() ? QStringLiteral("-") : AList.join('|'); };
+        QString layout = QStringLiteral("-");
+        for (int i = 0; i < cube->PreferList().Count(); ++i)
+            if (TKvPreferItem* p = cube->PreferList().Items(i); p && p->PreferName() == QStringLiteral("Крест"))
+                layout = names(p->PreferHorizontal()) + QLatin1Char('|') + names(p->PreferVertical());
+        QCOMPARE(names(TCubeWindowFixture::Rows(*form)) + " / " + names(TCubeWindowFixture::Cols(*form)) + " / " + layout
+                     + " / " + cube->KnowPreferItems(),
+                 after);
+        if (method == QLatin1String("Tune"))
+            QVERIFY(cube->CubeEngine()->Active());
+        // The window's buttons are there once each, and still run.
+        QTRY_COMPARE(cube->Bill.Count(), 2);
+        QVERIFY(cube->Bill.FindByCodeButton(5)->ToolButton);
+        TCubeWindowFixture::Button(*form, 1)->trigger();
+        dialogs.VerifyAllUsed();
     }
 
     // A dimension dragged along its own bar, the pointer never leaving the bar, lands where the
@@ -694,6 +766,62 @@ private slots:
             QTest::qWait(QApplication::doubleClickInterval() + 100);
         }
         QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
+    }
+
+    // The filter button under the pointer shows its hover picture; once its value list closes with
+    // OK, the pointer resting on the list's place below the bar, the button shows its plain picture
+    // again at once. On an X server the pointer is the server's own (xdotool), as a user moves it.
+    void filterButtonLeavesItsHoverWhenTheListCloses()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_HOR");
+        auto form = fx.Show();
+        TCubeDimensionBar* bar = form->Component->CubeGrid()->RowDimensions();
+        const bool server = QGuiApplication::platformName() == QLatin1String("xcb")
+                            && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+        const auto point = [server](QWidget* AWidget, QPoint AAt, bool AClick) {
+            if (!server) {
+                QTest::mouseMove(AWidget, AAt);
+                if (AClick)
+                    QTest::mouseClick(AWidget, Qt::LeftButton, {}, AAt);
+                return;
+            }
+            const QPoint at = AWidget->mapToGlobal(AAt);
+            QStringList args{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
+            if (AClick)
+                args << QStringLiteral("click") << QStringLiteral("1");
+            QProcess::execute(QStringLiteral("xdotool"), args);
+        };
+        // The white frame of the hover picture, drawn round the button's 16 x 16 box on the blue
+        // of the section (its lines blend with the blue: they show as pixels with red in them).
+        const auto framed = [bar] {
+            const QImage shot = bar->grab().toImage();
+            const THeaderSection& s = bar->Sections().at(0);
+            const QRect box(s.Left + s.Width - 21, 1, 16, 16);
+            int white = 0;
+            for (int x = box.left(); x <= box.right(); ++x)
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    if ((x == box.left() || x == box.right() || y == box.top() || y == box.bottom())
+                        && qRed(shot.pixel(x, y)) > 60)
+                        ++white;
+            return white;
+        };
+        QCOMPARE(framed(), 0);
+        const THeaderSection s = bar->Sections().at(0);
+        const QPoint button(s.Right() - 14, bar->height() / 2);
+        point(bar, button - QPoint(30, 0), false);
+        point(bar, button, false);
+        QTRY_VERIFY2(framed() > 30, "the hover picture under the pointer");
+        point(bar, button, true);
+        QTRY_VERIFY(TCubeDimensionBar::FiltrationWindow() && TCubeDimensionBar::FiltrationWindow()->isVisible());
+        TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+        auto* ok = list->findChild<QToolButton*>(QStringLiteral("btnOk"));
+        QVERIFY(ok);
+        point(ok, ok->rect().center(), false);
+        point(ok, ok->rect().center(), true);
+        QTRY_VERIFY(!list->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(framed(), 0);
     }
 
     // The border between two value columns is dragged in the value grid itself: the column takes
@@ -850,6 +978,107 @@ private slots:
         QTRY_COMPARE(TCubeWindowFixture::Texts(rows), QStringList{"Регион"});
         QCOMPARE(rows->Sections().at(0).Width, section.Width + 24);
         QCOMPARE(form->Component->CubeGrid()->RowHeaders()->columnWidth(0), section.Width + 24);
+    }
+
+    // The border of a row header column is dragged in the row headers themselves: the column, its
+    // section of the row bar and the row headers' room take the width (the values move with it),
+    // and "Обновить" keeps it.
+    void rowHeaderColumnSizedByItsBorder()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_HOR");
+        auto form = fx.Show();
+        TCubeGrid* grid = form->Component->CubeGrid();
+        TCubeGridHeader* headers = grid->RowHeaders();
+        QWidget* view = headers->viewport();
+        const int before = headers->columnWidth(0);
+        const int valuesAt = grid->Cases()->x();
+        const QPoint border(headers->columnViewportPosition(0) + before - 1,
+                            headers->rowViewportPosition(0) + headers->rowHeight(0) / 2);
+        QTest::mouseMove(view, border - QPoint(20, 0));
+        QVERIFY(view->cursor().shape() != Qt::SplitHCursor);
+        QTest::mouseMove(view, border);
+        QVERIFY2(view->cursor().shape() == Qt::SplitHCursor,
+                 qPrintable(QStringLiteral("border %1 of %2, sizing %3").arg(border.x()).arg(view->width()).arg(headers->SizingColumnAt(border.x()))));
+        QTest::mousePress(view, Qt::LeftButton, {}, border);
+        for (int dx = 3; dx <= 30; dx += 3)
+            QTest::mouseMove(view, border + QPoint(dx, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, border + QPoint(30, 0));
+        QCOMPARE(headers->columnWidth(0), before + 30);
+        QCOMPARE(grid->RowDimensions()->Sections().at(0).Width, before + 30);
+        QTRY_COMPARE(grid->Cases()->x(), valuesAt + 30);
+        grid->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QTRY_COMPARE(headers->columnWidth(0), before + 30);
+    }
+
+    // Column sizing is the value grid's only option: Tab does not step to the next cell.
+    void tabLeavesTheValueCellAsItIs()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_VER");
+        auto form = fx.Show();
+        TCubeGridCases* cases = form->Component->CubeGrid()->Cases();
+        cases->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cases));
+        cases->SetRow(0);
+        cases->SetCol(0);
+        QTest::keyClick(cases, Qt::Key_Tab);
+        QCOMPARE(cases->Col(), 0);
+        QCOMPARE(cases->Row(), 0);
+    }
+
+    // The dimension font is the grid's own font: the values and the headers are written in it.
+    // The value cell's text has the ink of that font's rendering of it, not of the plain one.
+    void valuesAreWrittenInTheDimensionFont()
+    {
+        TCubeWindowFixture fx;
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_VER");
+        auto form = fx.Show();
+        TCubeGrid* grid = form->Component->CubeGrid();
+        QFont font = grid->DimensionFont();
+        font.setPixelSize(15);
+        font.setItalic(true);
+        grid->SetDimensionFont(font);
+        QApplication::processEvents();
+        TCubeGridCases* cases = grid->Cases();
+        // The total of the first row: the widest text of the row.
+        const int col = cases->ColCount() - 1;
+        const QString text = cases->Model()->CellText(col, 0);
+        QVERIFY(!text.isEmpty());
+        const QRect cell(cases->columnViewportPosition(col), cases->rowViewportPosition(0), cases->columnWidth(col),
+                         cases->rowHeight(0));
+        QVERIFY(cell.right() < cases->viewport()->width());
+        const QImage shot = cases->viewport()->grab().toImage();
+        // The ink's width in the cell, inside its black frame.
+        const auto inkWidth = [](const QImage& AImage, const QRect& ABox) {
+            int lo = -1, hi = -1;
+            for (int x = ABox.left(); x <= ABox.right(); ++x)
+                for (int y = ABox.top(); y <= ABox.bottom(); ++y)
+                    if (qGray(AImage.pixel(x, y)) < 110) {
+                        lo = lo < 0 ? x : lo;
+                        hi = x;
+                        break;
+                    }
+            return lo < 0 ? 0 : hi - lo + 1;
+        };
+        const auto rendered = [&text](const QFont& AFont) {
+            QImage image(200, 40, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(AFont);
+            p.setPen(Qt::black);
+            p.drawText(QRect(10, 5, 180, 30), Qt::AlignLeft | Qt::AlignVCenter, text);
+            return image;
+        };
+        const int drawn = inkWidth(shot, cell.adjusted(2, 2, -2, -2));
+        const int inFont = inkWidth(rendered(font), QRect(0, 0, 200, 40));
+        const int plain = inkWidth(rendered(QApplication::font()), QRect(0, 0, 200, 40));
+        QVERIFY2(std::abs(drawn - inFont) <= 1 && std::abs(drawn - plain) > 1,
+                 qPrintable(QStringLiteral("%1 drawn, %2 in the dimension font, %3 plain").arg(drawn).arg(inFont).arg(plain)));
+        QCOMPARE(grid->RowHeaders()->font(), font);
+        QCOMPARE(grid->ColHeaders()->font(), font);
     }
 
     void refusedLinkDialogWritesNoLayout()

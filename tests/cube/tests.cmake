@@ -31,3 +31,11 @@ kv_test(tst_kvdbchart SOURCES ${KV_TEST_DIR}/tst_kvdbchart.cpp LIBS kvcube kvdat
 # What the cube grid, the cube component and the charts paint, from offscreen grabs.
 kv_test(tst_cubepaint SOURCES ${KV_TEST_DIR}/tst_cubepaint.cpp ${KV_TEST_DIR}/CubeFixture.h
         LIBS kvcube kvdata kvframework_testsupport)
+# The header grids in step with the values after a new size, on a desktop whose window manager
+# answers the size after the paint (Xvfb with openbox).
+if(KV_TESTS)
+  add_test(NAME tst_cubepaint_display COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_cubepaint>
+           columnHeaders endShowsTheFirstColumnWhole rowHeaders)
+  set_tests_properties(tst_cubepaint_display PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_cubepaint_display" TIMEOUT 300)
+endif()

@@ -819,16 +819,19 @@ void TstCubeGrid::columnBordersAreDragged()
     TCubeGridCases* cases = cube.Grid.Cases();
     QCOMPARE(cube.Grid.DefaultColWidth(), 60);
     QVERIFY(cases->ColCount() > 3);
+    // The default width, or the width the captions need in the grid's (dimension) font.
     for (int c = 0; c < cases->ColCount(); ++c) {
-        QCOMPARE(heads->columnWidth(c), 60);
-        QCOMPARE(cases->columnWidth(c), 60);
+        QVERIFY(heads->columnWidth(c) >= 60);
+        QCOMPARE(cases->columnWidth(c), heads->columnWidth(c));
     }
+    const int w = heads->columnWidth(0);
+    const int w1 = heads->columnWidth(1);
     DragBorder(heads, 1, 37);
-    QCOMPARE(heads->columnWidth(1), 97);
-    QCOMPARE(cases->columnWidth(1), 97);
-    QCOMPARE(cases->columnWidth(0), 60);
+    QCOMPARE(heads->columnWidth(1), w1 + 37);
+    QCOMPARE(cases->columnWidth(1), w1 + 37);
+    QCOMPARE(cases->columnWidth(0), w);
     DragBorder(heads, 0, -20);
-    QCOMPARE(cases->columnWidth(0), 40);
+    QCOMPARE(cases->columnWidth(0), w - 20);
     QCOMPARE(cases->columnViewportPosition(1), heads->columnViewportPosition(1));
     // Away from a border the pointer is the plain one and a press sizes nothing.
     const QPoint inside(heads->columnViewportPosition(1) + 30, heads->viewport()->height() / 2);
@@ -837,12 +840,12 @@ void TstCubeGrid::columnBordersAreDragged()
     QTest::mousePress(heads->viewport(), Qt::LeftButton, {}, inside);
     QTest::mouseMove(heads->viewport(), inside + QPoint(20, 0));
     QTest::mouseRelease(heads->viewport(), Qt::LeftButton, {}, inside + QPoint(20, 0));
-    QCOMPARE(cases->columnWidth(1), 97);
+    QCOMPARE(cases->columnWidth(1), w1 + 37);
     // The cube built again keeps the widths.
     cube.Engine.Build();
-    QCOMPARE(heads->columnWidth(1), 97);
-    QCOMPARE(cases->columnWidth(1), 97);
-    QCOMPARE(cases->columnWidth(0), 40);
+    QCOMPARE(heads->columnWidth(1), w1 + 37);
+    QCOMPARE(cases->columnWidth(1), w1 + 37);
+    QCOMPARE(cases->columnWidth(0), w - 20);
 }
 
 // Scrolled to the last column and row with the keys of the focused value grid, the headers stand

@@ -121,6 +121,16 @@ struct TPaintCube {
     }
 };
 
+// The grid at its new size once the window system has answered: a window manager may first hand
+// back the size it had before.
+bool Settled(QWidget* AGrid, QSize ASize)
+{
+    if (!QTest::qWaitFor([&] { return AGrid->size() == ASize; }, 5000))
+        return false;
+    QTest::qWait(200);
+    return QTest::qWaitFor([&] { return AGrid->size() == ASize; }, 5000);
+}
+
 } // namespace
 
 class TstCubePaint : public QObject {
@@ -157,15 +167,63 @@ private slots:
             QVERIFY2(!VerticalLine(image, cellRect(c, 0).left(), cellRect(c, 0)), qPrintable(QString::number(c)));
         QVERIFY(VerticalLine(image, last.right(), last) || VerticalLine(image, cellRect(6, 0).left(), last));
         // Scrolled right by two columns: the band goes on from the left with its icon and title.
+        // On a desktop the window manager's answer to the new size comes later: the headers keep
+        // in step with the values whenever it is laid out.
         cube.Grid.resize(500, 300);
         QApplication::processEvents();
         cube.Grid.Cases()->horizontalScrollBar()->setValue(2);
+        QCOMPARE(cube.Grid.Cases()->LeftCol(), 2);
         QCOMPARE(h->LeftCol(), 2);
         const QImage scrolled = Grab(h, QStringLiteral("col-headers-scrolled"));
+        QCOMPARE(cube.Grid.Cases()->LeftCol(), 2);
+        QCOMPARE(h->LeftCol(), 2);
+        QCOMPARE(h->columnViewportPosition(2), 0);
         const QRect cont = cellRect(2, 0);
         QVERIFY2(Count(scrolled, QRect(cont.left(), cont.top() + 2, 16, 16), QColor(0x40, 0x40, 0x40), 20) > 10,
                  "continued icon");
         QVERIFY(InkSpan(scrolled, QRect(cont.left() + 16, cont.top() + 3, cont.width() - 17, rowH - 6)).first >= 0);
+    }
+
+    // End in the value grid goes to the last column and shows the last columns whole, the first of
+    // them too: the column headers show it from its left edge, with the "continued" picture of
+    // each band that goes on from the left. The same after a new size of the grid.
+    void endShowsTheFirstColumnWhole()
+    {
+        TPaintCube cube;
+        cube.Grid.resize(500, 300);
+        QVERIFY(Settled(&cube.Grid, QSize(500, 300)));
+        TCubeGridCases* cases = cube.Grid.Cases();
+        QTRY_VERIFY(cases->horizontalScrollBar()->maximum() > 0);
+        cases->setFocus();
+        cases->SetCol(0);
+        QTest::keyClick(cases, Qt::Key_End);
+        QCOMPARE(cases->Col(), cases->ColCount() - 1);
+        TCubeGridHeader* h = cube.Grid.ColHeaders();
+        const auto check = [&](const QString& AName) {
+            const QImage image = Grab(h, AName);
+            const int left = cases->LeftCol();
+            QVERIFY(left > 0);
+            QCOMPARE(cases->columnViewportPosition(left), 0);
+            QCOMPARE(h->LeftCol(), left);
+            QCOMPARE(h->columnViewportPosition(left), 0);
+            // The last column is in view, whole.
+            const int last = cases->ColCount() - 1;
+            QVERIFY(cases->columnViewportPosition(last) + cases->columnWidth(last) <= cases->viewport()->width());
+            int continued = 0;
+            for (int row = 0; row < h->RowCount() - 1; ++row) {
+                if (h->CellIcon(left, row) != 5)
+                    continue;
+                ++continued;
+                QVERIFY2(Count(image, QRect(0, h->rowViewportPosition(row) + 2, 16, 16), QColor(0x40, 0x40, 0x40), 20) > 10,
+                         qPrintable(QStringLiteral("continued icon in row %1").arg(row)));
+            }
+            QVERIFY(continued > 0);
+        };
+        check(QStringLiteral("col-headers-end"));
+        cube.Grid.resize(560, 300);
+        QVERIFY(Settled(&cube.Grid, QSize(560, 300)));
+        QTest::keyClick(cases, Qt::Key_End);
+        check(QStringLiteral("col-headers-end-wider"));
     }
 
     // A group title that spans several columns is written whole over them: where it crosses a
@@ -228,7 +286,7 @@ private slots:
         cube.Engine.Cols().AddName("C");
         cube.Engine.Build();
         cube.Grid.resize(900, 150);
-        QApplication::processEvents();
+        QVERIFY(Settled(&cube.Grid, QSize(900, 150)));
         cube.Grid.Cases()->verticalScrollBar()->setValue(1);
         TCubeGridHeader* h = cube.Grid.RowHeaders();
         QCOMPARE(h->TopRow(), 1);

@@ -3,6 +3,7 @@
 // the caption and version, the about text and the login picture fitted by the two picture flags.
 #include "Common/UlvoApplication.h"
 #include "framework/core/Exception.h"
+#include "framework/testsupport/ShownText.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QDialog>
@@ -75,6 +76,53 @@ private slots:
         QCOMPARE(lines.value(1), QStringLiteral("вторая строка"));
         QCOMPARE(lines.value(3), KvUlvoProgramName);
         QVERIFY(lines.contains(QStringLiteral("User: ")));
+    }
+
+    // The caption line shows the program's caption as it is written: markup, an entity and "&" are
+    // drawn as typed, the same pixels as a plain label of that text.
+    void captionLineShowsItsTextAsTyped()
+    {
+        qputenv("KV_LIBRARY_PATH", kDemoLibraries.toUtf8());
+        TTestDialogService dialogs;
+        auto app = NewApp(QString(), false, false);
+        app->CaptionText = QStringLiteral("<b>Склад</b> &amp; <i>Ко</i><br>");
+        QString shown;
+        QImage drawn, plain;
+        dialogs.ExpectModal(QStringLiteral("frmAbout"), [&](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("lblCaption"));
+            shown = KvLabelShows(label);
+            d->show();
+            QApplication::processEvents();
+            drawn = label->grab().toImage();
+            QLabel reference(label->text());
+            reference.setTextFormat(Qt::PlainText);
+            reference.setFont(label->font());
+            reference.setAlignment(label->alignment());
+            reference.setWordWrap(true);
+            reference.setPalette(label->palette());
+            reference.resize(label->size());
+            plain = reference.grab().toImage();
+            return int(mrOk);
+        });
+        app->ShowAbout(QString());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(shown, QStringLiteral("<b>Склад</b> &amp; <i>Ко</i><br> 1.2"));
+        QVERIFY(!drawn.isNull());
+        // The ink of the line: where its dark pixels lie.
+        const auto ink = [](const QImage& AImage) {
+            QRect box;
+            for (int y = 0; y < AImage.height(); ++y)
+                for (int x = 0; x < AImage.width(); ++x)
+                    if (qGray(AImage.pixel(x, y)) < 110)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect drawnInk = ink(drawn), plainInk = ink(plain);
+        QVERIFY(drawnInk.width() > 100);
+        QVERIFY2(std::abs(drawnInk.left() - plainInk.left()) <= 1 && std::abs(drawnInk.right() - plainInk.right()) <= 1
+                     && std::abs(drawnInk.top() - plainInk.top()) <= 1 && std::abs(drawnInk.bottom() - plainInk.bottom()) <= 1,
+                 qPrintable(QStringLiteral("drawn %1..%2, plain %3..%4").arg(drawnInk.left()).arg(drawnInk.right())
+                                .arg(plainInk.left()).arg(plainInk.right())));
     }
 
     // The login picture (a BMP or JPEG file, as the login window reads it) is fitted to the
