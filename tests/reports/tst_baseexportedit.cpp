@@ -425,12 +425,13 @@ private slots:
     }
 
     // A "|" typed into a text of a tag row is refused as it is typed, in each of the row's texts
-    // with an editor of its own (it would split the row on OK): "[a|b]" stays one tag text "[ab]" through OK and the next
+    // (it would split the row on OK): "[a|b]" stays one tag text "[ab]" through OK and the next
     // opening, and the switches stay empty.
     void barIsRefusedInTheTagTexts_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("tag");
+        QTest::newRow("source") << 0 << "[ab]|A|a||";
         QTest::newRow("field") << 1 << "S|[ab]|a||";
         QTest::newRow("tag") << 2 << "S|A|[ab]||";
         QTest::newRow("switches") << 3 << "S|A|a|[ab]|";
@@ -459,6 +460,9 @@ private slots:
                 [&] {
                     QVERIFY(QTest::qWaitForWindowActive(f));
                     grid->setFocus();
+                    // Moving to the cell opens its editor (the editor opens on a move: the row's
+                    // first cell is current when the page opens).
+                    grid->setCurrentCell(0, (column + 1) % 4);
                     grid->setCurrentCell(0, column);
                     QLineEdit* text = nullptr;
                     QTRY_VERIFY((text = cellEdit(grid)) != nullptr);
