@@ -376,9 +376,10 @@ void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASe
     ini.WriteBool(s, QStringLiteral("REPORTS_COPYFILES"), CopyReports);
     ini.WriteBool(s, QStringLiteral("RESTORE_CONNECTIONS"), RestoreConnections);
     ini.WriteString(s, QStringLiteral("METADATA_VERSION"), MetaDataVersion);
-    // The security back end chosen in the configuration program serves that run (the move of users
-    // and roles); the configuration's own "SECURITY_PLUGIN_NAME" and "SECURITY_CONNECTION_ALIAS"
-    // are the administrator's to set in the file, and a save leaves them as they are.
+    // The security back end and its alias, as the configuration program's "Плагины" page shows
+    // them: a choice saved with "Да" is the one the programs use at their next start.
+    ini.WriteString(s, QStringLiteral("SECURITY_PLUGIN_NAME"), ULVO_SEQURITY_PLUGINS().value(FSecurity->SecurityType()));
+    ini.WriteString(s, QStringLiteral("SECURITY_CONNECTION_ALIAS"), FSecurity->ConnectionAlias());
     ini.UpdateFile();
 }
 

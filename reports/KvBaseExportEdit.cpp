@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -147,6 +148,15 @@ void SetColumnWidths(QTableWidget* AGrid)
         AGrid->setColumnWidth(c, std::max(chars, AGrid->horizontalHeader()->sectionSizeHint(c)));
 }
 
+// A tag line closes each of its four texts with "|": a "|" typed into one of them would split it
+// on OK ("[a|b]" would come back as the tag "[a" with the switches "b]"), so the editors of the
+// field grid and the switches dialog's cell take no "|", typed or pasted.
+void RefuseTagBar(QLineEdit* AEdit)
+{
+    AEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|]*")), AEdit));
+}
+
 // The field grid's editor is always open, so its text edit has the keyboard whenever the grid has:
 // Delete goes past the edit to the form's "delete the row" command (Backspace still erases).
 class TDeleteKeyPassThrough : public QObject {
@@ -182,6 +192,7 @@ public:
             combo->setEditable(true);
             combo->addItems(FPickList());
             combo->lineEdit()->installEventFilter(new TDeleteKeyPassThrough(combo));
+            RefuseTagBar(combo->lineEdit());
             return combo;
         }
         if (AIndex.column() > 3)
@@ -194,6 +205,7 @@ public:
         auto* edit = new QLineEdit(editor);
         edit->setObjectName(QStringLiteral("edtText"));
         edit->installEventFilter(new TDeleteKeyPassThrough(edit));
+        RefuseTagBar(edit);
         auto* button = new QToolButton(editor);
         button->setObjectName(QStringLiteral("btnEllipsis"));
         button->setText(QStringLiteral("…"));
@@ -259,6 +271,7 @@ TfrmKvSwitches::TfrmKvSwitches(QWidget* AOwner) : QDialog(AOwner)
     FUi.speRecNo->setRange(-1, 2000000000);
     FUi.edtCell = new QLineEdit(this);
     FUi.edtCell->setObjectName(QStringLiteral("edtCell"));
+    RefuseTagBar(FUi.edtCell);
     FUi.speSheet = new QSpinBox(this);
     FUi.speSheet->setObjectName(QStringLiteral("speSheet"));
     FUi.speSheet->setRange(-1, 2000000000);

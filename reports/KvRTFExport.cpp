@@ -13,7 +13,6 @@
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
-#include "framework/text/RtfText.h"
 #include "framework/text/TextFile.h"
 
 #include <QBuffer>
@@ -209,9 +208,51 @@ QString TKvRTFExport::AlignWord(TRTFAlign AAlign) const
     return QStringLiteral("\\ql");
 }
 
-QString TKvRTFExport::ConvertText(const QString& AText)
+QString TKvRTFExport::ConvertText(const QString& AText, bool AFollowed)
 {
-    return RtfEscape(AText);
+    QString out;
+    out.reserve(AText.size() + 8);
+    const qsizetype n = AText.size();
+    // After "\par" the next character must not continue the control word.
+    const auto endWord = [&](qsizetype ANext) {
+        if (ANext >= n) {
+            if (AFollowed)
+                out += QLatin1Char(' ');
+            return;
+        }
+        const char16_t next = AText.at(ANext).unicode();
+        if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') || (next >= u'0' && next <= u'9')
+            || next == u'-' || next == u' ')
+            out += QLatin1Char(' ');
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AText.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u == u'\r') {
+            out += QLatin1String("\\par");
+            if (i + 1 < n && AText.at(i + 1) == QLatin1Char('\n')) {
+                out += QLatin1Char('\n'); // the line feed of a CR LF stays, as readers pass it over
+                ++i;
+            } else {
+                endWord(i + 1);
+            }
+        } else if (u == u'\n') {
+            out += QLatin1String("\\par");
+            endWord(i + 1);
+        } else if (u == u'\t' || (u >= 0x20 && u < 0x7F)) {
+            out += c;
+        } else if (u < 0x20 || u == 0x7F || u == 0xFFFE || u == 0xFFFF) {
+            // No place in the text.
+        } else if (u != 0x0098 && TCp1251::CanEncode(c)) {
+            out += c;
+        } else {
+            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+        }
+    }
+    return out;
 }
 
 void TKvRTFExport::CheckNotTable() const
@@ -439,6 +480,7 @@ void TKvRTFExport::DefineCell(int ACol, int ARow, const QString& AText, TColor A
     QString content = QStringLiteral("\\pard\\intbl");
     if (AColor != -1)
         content += QStringLiteral("\\cbpat%1").arg(ColorNumber(AColor));
+    // "\highlight0", no highlight: LibreOffice draws a cell of "\highlight-1" as a black box.
     content += QStringLiteral("\\f%1").arg(FontNumber(FFontCurrent.Name)) + FontWords(FFontCurrent)
                + QStringLiteral("\\highlight0") + AlignWord(FAlignCurrent) + QLatin1Char(' ') + ConvertText(AText);
     if (ABitmap && !ABitmap->isNull())
@@ -629,7 +671,7 @@ QString TKvRTFExport::ExchangeFields(const QString& AText) const
     QString text = AText;
     for (int i = 0; i < FOuterData->FieldCount(); ++i) {
         TField* f = FOuterData->Fields(i);
-        text.replace(QLatin1Char('[') + f->FieldName() + QLatin1Char(']'), ConvertText(f->AsString()));
+        text.replace(QLatin1Char('[') + f->FieldName() + QLatin1Char(']'), ConvertText(f->AsString(), true));
     }
     return text;
 }

@@ -140,8 +140,13 @@ public:
     // gets the stream position and size after each block of 1024 bytes.
     static QString BitmapToRtf(const QImage& ABitmap,
                                const std::function<void(qint64 APos, qint64 ASize)>& AProgress = {});
-    // Backslashes and braces escaped, CR as "\par ", code page 1251 letters as \'hh.
-    static QString ConvertText(const QString& AText);
+    // A text as the writer puts it into the document: a backslash before "\", "{" and "}", every
+    // line end "\par", every other character as it is (the file's code page makes the letters its
+    // bytes). Where RTF would misread that, it is mended: "\par" gets a blank when a Latin letter,
+    // a digit, "-" or a blank follows it (AFollowed: text of the document follows the value, so
+    // a closing "\par" gets one too); LF alone is a line end as CR is (texts of Linux editors);
+    // a character code page 1251 lacks goes as \uN?; other control characters are left out.
+    static QString ConvertText(const QString& AText, bool AFollowed = false);
     // Fields of the data set's current record and the built-in date functions in a text.
     QString ExchangeFields(const QString& AText) const;
     QString ProcessBuildInFuncs(const QString& AText) const;

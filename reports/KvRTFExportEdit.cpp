@@ -314,8 +314,11 @@ bool TFormRTFExportCfg::eventFilter(QObject* AObject, QEvent* AEvent)
         auto* key = static_cast<QKeyEvent*>(AEvent);
         const bool digit = key->text().size() == 1 && key->text().at(0).isDigit() && key->text().at(0).unicode() < 128;
         const bool backspace = key->key() == Qt::Key_Backspace;
-        const bool navigation = key->text().isEmpty() && key->key() != Qt::Key_Backspace;
-        if (!digit && !backspace && !navigation)
+        // Only a letter typed into the number is dropped: Ctrl+A and the other editing keys, Tab,
+        // Enter and Esc (the dialog's) go their way.
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool typed = !command && !key->text().isEmpty() && key->text().at(0).isPrint();
+        if (typed && !digit)
             return true;
         if ((digit || backspace) && (AObject == FUi.LabeledEdit1 || AObject == FUi.LabeledEdit2))
             FUi.ComboBox1->setCurrentIndex(2);

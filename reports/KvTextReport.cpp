@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -89,7 +90,19 @@ void TKvTextReport::OpenDoc(const QString& AFileName)
     QFile f(KvResolvePath(AFileName));
     if (!f.open(QIODevice::ReadOnly))
         throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(f.fileName(), KvSystemErrorText(f.errorString())));
-    FDocument = TCp1251::Decode(f.readAll());
+    const QByteArray bytes = f.readAll();
+    FDocumentUtf8 = false;
+    if (TextInUtf8()) {
+        // A template that is not UTF-8 after all is filled byte for byte, its values as UTF-8.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) {
+            FDocument = std::move(text);
+            FDocumentUtf8 = true;
+            return;
+        }
+    }
+    FDocument = TCp1251::Decode(bytes);
 }
 
 void TKvTextReport::SaveDocument(const QString& AFileName)
@@ -97,7 +110,7 @@ void TKvTextReport::SaveDocument(const QString& AFileName)
     RevealValues(FDocument);
     DoProgress(0, 0, QStringLiteral("Сохранение файла"));
     const QString name = PrepareFileName(AFileName);
-    WriteFileAtomic(KvResolvePath(name), TCp1251::Encode(FDocument, name));
+    WriteFileAtomic(KvResolvePath(name), FDocumentUtf8 ? FDocument.toUtf8() : TCp1251::Encode(FDocument, name));
 }
 
 void TKvTextReport::EditTemplate()
@@ -540,6 +553,8 @@ void TKvTextReport::CreateTemplate()
     const QString br = QStringLiteral("\r\n");
     const QString tab = QStringLiteral("\t");
     FDocument.clear();
+    // The template is written in the report's own encoding.
+    FDocumentUtf8 = TextInUtf8();
     TWizardSourcesList& items = WizardSourcesList();
     auto groupWrap = [&](const TExportSourceItem* AItem, const QString& AField, const QString& AText) {
         if (AItem->IsGroupField(AField))

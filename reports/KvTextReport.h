@@ -5,7 +5,8 @@
 // tag places, and every record written from them) and the result is written out byte for byte
 // (through a temporary file renamed over the output, so a failed or stopped run leaves no partial
 // file). The document is held as the code page 1251 characters of its bytes, which maps every byte
-// to one character and back.
+// to one character and back; a UTF-8 text report (ENCODING 1) holds a UTF-8 template as its
+// characters, so that its tags are found whatever their letters, and writes them back as UTF-8.
 //
 // Besides the common markers the text back ends know "[NOTNULL]" ... "[/NOTNULL]": a block that is
 // blank after the fill is removed, otherwise it loses its markers. Values of an HTML report are
@@ -40,8 +41,11 @@ public:
     void DeleteNullStr() override;
     void CreateTemplate() override;
     bool IsTextBackEnd() const override { return true; }
+    // The values go in as they are when the document holds characters, not bytes.
+    bool UsesEncoding() const override { return !FDocumentUtf8; }
 
-    // The document as it stands (code page 1251 characters of its bytes).
+    // The document as it stands (code page 1251 characters of its bytes, or the characters of a
+    // UTF-8 template).
     const QString& Document() const { return FDocument; }
     void SetDocument(const QString& AText) { FDocument = AText; }
     const QString& SelectionRange() const { return FSelectionRange; }
@@ -52,6 +56,8 @@ public:
     QString ProcessDetailFill(const QString& ARange, const QStringList& ASourceList, TDataSet* AMasterDataSet);
 
 protected:
+    // A text report in UTF-8 holds and writes its template in UTF-8 (RTF keeps its code page).
+    virtual bool TextInUtf8() const { return EncodingIndex() == etUTF_8; }
     // Replaces every occurrence of the tag's text in the working range (the whole document when
     // there is none) by the value as given. The value goes in sealed (ProtectValue): no later
     // tag, marker or pass reads it as template text.
@@ -65,6 +71,7 @@ protected:
 
     QString FGroupStr;
     QString FDocument;
+    bool FDocumentUtf8 = false; // FDocument holds the characters of a UTF-8 file
     QString FSelectionRange;
     bool FHasRange = false; // a working range is set (it may be empty text)
     int FCurPos = 0;
@@ -110,6 +117,7 @@ public:
     // and markers with Cyrillic source names are found, and written back as escapes.
     void OpenDoc(const QString& AFileName) override;
     void SaveDocument(const QString& AFileName) override;
+    bool TextInUtf8() const override { return false; }
     // \'hh escapes of bytes 128 and above as the letters; escaped backslashes and \bin data kept.
     static QString DecodeHighEscapes(const QString& ARtf);
     // Letters of code page 1251 above 127 as \'hh (the inverse of DecodeHighEscapes).

@@ -406,6 +406,14 @@ void TfrmConnectionEditor::PickType(int AIndex)
             RemoveOfferedAliases();
     }
     SetupType(type, true);
+    // A tunnel sends the connection's own pair whatever its kind: the edits show what goes.
+    ShowLogonPair();
+}
+
+bool KvLogsOnWithOwnPair(const TKvConnectionDescriptor* AConnection)
+{
+    return AConnection->AuthType() == atSharedName || AConnection->ConnectionType() == KvConnectionType::MINIWEB
+           || AConnection->ConnectionType() == KvConnectionType::C1C83;
 }
 
 void TfrmConnectionEditor::PickAuthType(int AIndex)
@@ -424,6 +432,18 @@ void TfrmConnectionEditor::PickAuthType(int AIndex)
     FDescriptor->SetAuthType(static_cast<TAuthorizationType>(AIndex));
 }
 
+void TfrmConnectionEditor::ShowLogonPair()
+{
+    // The pair the connection logs on with: its own, or the user's (the editor's Login and
+    // Password); only its own can be typed, and only "Под общим именем".
+    const bool shared = FDescriptor->AuthType() == atSharedName;
+    SetEditEnabled(ui->edtLogin, shared);
+    SetEditEnabled(ui->edtPassword, shared);
+    const bool own = KvLogsOnWithOwnPair(FDescriptor);
+    ui->edtLogin->setText(own ? FDescriptor->Login() : FLogin);
+    ui->edtPassword->setText(own ? FDescriptor->Password() : FPassword);
+}
+
 void TfrmConnectionEditor::InitNew()
 {
     if (!FBDEExists) {
@@ -439,11 +459,7 @@ void TfrmConnectionEditor::Init(const TKvConnectionDescriptor* ADescriptor)
         return;
     KvCopyConnectionDescriptor(ADescriptor, FDescriptor);
     FOldAlias = ADescriptor->Alias();
-    const bool shared = ADescriptor->AuthType() == atSharedName;
-    SetEditEnabled(ui->edtLogin, shared);
-    SetEditEnabled(ui->edtPassword, shared);
-    ui->edtLogin->setText(shared ? ADescriptor->Login() : FLogin);
-    ui->edtPassword->setText(shared ? ADescriptor->Password() : FPassword);
+    ShowLogonPair();
     ui->cbxActive->setChecked(ADescriptor->Active());
     ui->cbxAutoCreateDB->setChecked(ADescriptor->AutoCreateDatabase());
     ui->cbxAuthType->setCurrentIndex(ADescriptor->AuthType() == atUserName ? 1 : 0);

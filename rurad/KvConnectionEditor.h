@@ -21,6 +21,11 @@ inline const QString EmptyAlias = QStringLiteral("Поле алиас не за�
 // CR LF between them); true and the new text on OK.
 bool KvPromptAdoConnectionString(QString& AConnectionString, QWidget* AParent = nullptr);
 
+// True when the connection logs on with its own login and password: one "Под общим именем", and
+// a web or 1C tunnel whatever its kind (a tunnel sends the connection's own pair). Otherwise it
+// logs on as the user of the program.
+bool KvLogsOnWithOwnPair(const TKvConnectionDescriptor* AConnection);
+
 class TfrmConnectionEditor : public QDialog {
     Q_OBJECT
 public:
@@ -54,6 +59,7 @@ public:
     void PickType(int AIndex);
     // What picking an authorisation entry does.
     void PickAuthType(int AIndex);
+    void ShowLogonPair();
     void PromtADOConnectionString();
     void PromtCorvexConnectionString();
     void TryConnect();

@@ -331,7 +331,8 @@ void TfrmConnections::WriteRow(const TKvConnectionDescriptor* d, bool AListLogin
     FActiveField->SetAsBoolean(d->Active());
     FAliasField->SetAsString(d->Alias());
     FTypeField->SetAsString(d->ConnectionType());
-    FLoginField->SetAsString(AListLogin && d->AuthType() == atUserName ? FConnectionList->Login() : d->Login());
+    // The login the connection logs on with (a tunnel's own whatever the kind), as the editor shows it.
+    FLoginField->SetAsString(AListLogin && !KvLogsOnWithOwnPair(d) ? FConnectionList->Login() : d->Login());
     FAuthField->SetAsString(KvGetAuthTypeStr(d->AuthType()));
 }
 

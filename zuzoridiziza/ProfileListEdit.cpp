@@ -99,6 +99,20 @@ protected:
         return QTreeWidget::selectionCommand(AIndex, AEvent);
     }
 
+    // A right press opens the pop-up menu and leaves the selected node where it was: the menu's
+    // "Включить/выключить" acts on that node, not on the node under the pointer.
+    void mousePressEvent(QMouseEvent* AEvent) override
+    {
+        if (AEvent->button() != Qt::RightButton) {
+            QTreeWidget::mousePressEvent(AEvent);
+            return;
+        }
+        const QPersistentModelIndex selected = currentIndex();
+        QTreeWidget::mousePressEvent(AEvent);
+        if (selected.isValid() && currentIndex() != selected)
+            selectionModel()->setCurrentIndex(selected, QItemSelectionModel::NoUpdate);
+    }
+
     void keyPressEvent(QKeyEvent* AEvent) override
     {
         if (AEvent->key() == Qt::Key_Space && AEvent->modifiers() == Qt::NoModifier && OnToggleCurrent) {
@@ -676,10 +690,9 @@ void TfrmProfileListEdit::EditDocumentSettings(const QString& ASection)
 
 void TfrmProfileListEdit::ToggleSelected(QTreeWidget* ATree)
 {
-    // The selected nodes: a right press leaves the selection as it was (the pop-up acts on it)
-    // while it moves the tree's current node to the node pressed.
-    for (QTreeWidgetItem* node : ATree->selectedItems())
-        ToggleNode(node);
+    // The selected node, the one the keyboard stands on; the other nodes of a wider selection
+    // are for "Включить выделенные" and "Выключить выделенные".
+    ToggleNode(ATree->currentItem());
 }
 
 void TfrmProfileListEdit::ToggleNode(QTreeWidgetItem* ANode)

@@ -118,14 +118,6 @@ TFormatSettings TFormats::Settings() const
     return s;
 }
 
-QString TFormats::NumberText(const QString& AText) const
-{
-    const QChar own = FormatSettings().DecimalSeparator;
-    if (PDecimalSeparator.isNull() || PDecimalSeparator == own)
-        return AText;
-    return QString(AText).replace(own, PDecimalSeparator);
-}
-
 QString TFormats::Format(const QString& AFormat, TDateTime AValue) const
 {
     // The separators of this set go in as quoted literals in place of "/" and ":".

@@ -43,8 +43,6 @@ public:
     // formats, AM/PM strings, currency string, the two-digit-year window, and the month and day
     // names when this set holds all of them (else the framework's own).
     TFormatSettings Settings() const;
-    // A number's text with this set's decimal separator in place of the framework's.
-    QString NumberText(const QString& AText) const;
 
     // Values written in this set's formats: dates in the short date format, times in the long
     // time format (the short one when that is empty).

@@ -267,13 +267,9 @@ bool TKvPHPMove::CreateXMLPacket(bool AImport, int AFirst, int ALast)
                             values << QLatin1Char('\'') + s + QLatin1Char('\'');
                             break;
                         }
-                        case ftCurrency:
-                        case ftBCD:
-                        case ftFMTBcd:
-                            // An amount's text with the exchange's decimal separator.
-                            values << QLatin1Char('\'') + ReplaceSymbols(Formats.NumberText(text), true) + QLatin1Char('\'');
-                            break;
                         default:
+                            // Text, amounts, decimals, Booleans and memos: the value's text as the
+                            // field gives it (an amount with the workstation's decimal comma).
                             values << QLatin1Char('\'') + ReplaceSymbols(text, true) + QLatin1Char('\'');
                         }
                     }
@@ -335,7 +331,7 @@ bool TKvPHPMove::SendData()
         ok = false;
     }
     try {
-        WriteFile(Path(kBringFile), FAnswer + "\r\n");
+        WriteFile(Path(kBringFile), FAnswer);
     } catch (...) {
         qCWarning(lcKvPlugins).noquote() << "Answer file of the exchange not written:" << CurrentExceptionMessage();
     }

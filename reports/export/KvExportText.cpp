@@ -497,10 +497,12 @@ void TKvAsciiExporter::Stop()
 
 const TKvHtmlScheme& KvHtmlScheme(int AIndex)
 {
-    // Name, header background, header text, table background, table text, odd rows, page, text.
+    // Name, header background, header text, table background, table text, odd rows, page, text,
+    // each as HTML writes a colour (red, green, blue). "Классическая" has the blues its colour
+    // numbers give in the Windows order (blue, green, red): $FF0000 is #0000FF, $EC7A00 #007AEC.
     static const TKvHtmlScheme schemes[9] = {
         {QStringLiteral("Черно-белая"), "#000000", "#FFFFFF", "#FFFFFF", "#000000", "#E8E8E8", "#FFFFFF", "#000000"},
-        {QStringLiteral("Классическая"), "#FF0000", "#FFFFFF", "#EC7A00", "#FFFFFF", "#CE6B00", "#993333", "#FFFFFF"},
+        {QStringLiteral("Классическая"), "#0000FF", "#FFFFFF", "#007AEC", "#FFFFFF", "#006BCE", "#333399", "#FFFFFF"},
         {QStringLiteral("Полноцветная"), "#800080", "#FFFF00", "#00FFFF", "#000080", "#00FF00", "#FFFFE0", "#000080"},
         {QStringLiteral("Серая"), "#404040", "#FFFFFF", "#C0C0C0", "#000000", "#A0A0A0", "#E0E0E0", "#000000"},
         {QStringLiteral("Microsoft Money"), "#336699", "#FFFFFF", "#FFFFFF", "#000000", "#E6EEF7", "#F0F0F0", "#000000"},

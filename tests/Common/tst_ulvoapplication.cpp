@@ -234,8 +234,11 @@ private slots:
             "MESSAGE_PLUGIN_NAME", "MESSAGE_PATH", "MESSAGE_CONNECTION_ALIAS", "MESSAGE_PERIOD", "UPDATE_SERVERNAME",
             "LOGFILE_PATH", "LOGFILE_FORCEWRITE", "LOGFILE_KEEPIMAGE", "LOGFILE_MINFREESPACE",
             "LOGFILE_MAXEVENTSCOUNT", "SPY_LOG_DB_PLUGIN", "SPY_LOG_DB_ALIAS", "LOGFILE_ADOCONNECTION_STR",
-            "REPORTS_COPYFILES", "RESTORE_CONNECTIONS", "METADATA_VERSION"};
+            "REPORTS_COPYFILES", "RESTORE_CONNECTIONS", "METADATA_VERSION", "SECURITY_PLUGIN_NAME",
+            "SECURITY_CONNECTION_ALIAS"};
         QCOMPARE(keys, expected);
+        QCOMPARE(out.ReadString(KvConfigSection, "SECURITY_PLUGIN_NAME", ""), QStringLiteral("Firebird"));
+        QCOMPARE(out.ReadString(KvConfigSection, "SECURITY_CONNECTION_ALIAS", ""), QStringLiteral("sec"));
         QCOMPARE(out.ReadString(KvConfigSection, "SPY_LOG_DB_PLUGIN", ""), QStringLiteral("MSAceess"));
         QCOMPARE(out.ReadString(KvConfigSection, "MESSAGE_PLUGIN_NAME", ""), QStringLiteral("Database"));
         // The help file is written as it stands, with its macros replaced; the message file raw.
@@ -250,8 +253,9 @@ private slots:
         QCOMPARE(again->SpyLogDBPluginType, ldbMSAccess);
         QCOMPARE(again->MessagePluginType, mptDatabase);
         QCOMPARE(again->AboutList(), app->AboutList());
-        // The security back end is no key a save writes: a file without it reads as MS Access.
-        QCOMPARE(again->Security()->SecurityType(), estMSAccess);
+        // The security back end and its alias come back as saved.
+        QCOMPARE(again->Security()->SecurityType(), estFirebird);
+        QCOMPARE(again->Security()->ConnectionAlias(), QStringLiteral("sec"));
     }
 
     void unknownBackEndNamesReadAsNone()

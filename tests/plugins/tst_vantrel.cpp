@@ -352,12 +352,23 @@ private slots:
         }
     }
 
-    // An amount goes out with the exchange's decimal separator, not the workstation's comma.
+    // An amount and a decimal go out as the value's text, with the workstation's decimal comma,
+    // whatever separator the exchange's format set holds; a float goes out with a point.
+    void exportAmounts_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("currency") << int(ftCurrency) << QStringLiteral("'904,2'");
+        QTest::newRow("decimal") << int(ftBCD) << QStringLiteral("'904,2'");
+        QTest::newRow("float") << int(ftFloat) << QStringLiteral("904.2");
+    }
     void exportAmounts()
     {
+        QFETCH(int, type);
+        QFETCH(QString, value);
         TScriptServer server;
         TClientDataSet data;
-        data.FieldDefs().Add("SUM", ftCurrency);
+        data.FieldDefs().Add("SUM", TFieldType(type));
         data.CreateDataSet();
         data.AppendRecord({904.2});
         TKvPHPMove move;
@@ -365,9 +376,10 @@ private slots:
         move.ServerDatabase = "db";
         move.ServerTable = "PAYMENTS";
         move.LocalDataSet = &data;
-        QVERIFY(move.Export());
+        move.Formats.PDecimalSeparator = ';';
+        QVERIFY2(move.Export(), qPrintable(move.ErrorName + " " + move.ErrorText));
         QCOMPARE(Inserts(server.Bodies.value(0)).value(0),
-                 QStringLiteral("<INSERT Query=\"INSERT INTO PAYMENTS(SUM) VALUES('904.2')\"/>"));
+                 QStringLiteral("<INSERT Query=\"INSERT INTO PAYMENTS(SUM) VALUES(%1)\"/>").arg(value));
     }
 
     void exportValues()
@@ -477,10 +489,6 @@ private slots:
         f.SetPLongDayNames("Sunday;Monday;Tuesday;Wednesday;Thursday;Friday;Saturday");
         QCOMPARE(f.FormatDate(v), QStringLiteral("05 Mar 2024, Tuesday"));
         QCOMPARE(f.FormatTime(v), QStringLiteral("03-07 пп"));
-        f.PDecimalSeparator = '.';
-        QCOMPARE(f.NumberText(FloatToStr(904.2)), QStringLiteral("904.2"));
-        f.PDecimalSeparator = ';';
-        QCOMPARE(f.NumberText(FloatToStr(904.2)), QStringLiteral("904;2"));
         dialogs.VerifyAllUsed();
     }
 
@@ -761,6 +769,48 @@ private slots:
         window.CreateDataSet();
         QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", nullptr, &window, file, kSection), errors);
         QCOMPARE(source.Bodies.size(), imports);
+    }
+
+    // The button's exchange keeps its answer file for a look after the run: it holds the answer's
+    // body as the server sent it, and nothing after a connection the server refused.
+    void moveLinkedKeepsTheAnswerAsItCame_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("answered") << false;
+        QTest::newRow("refused") << true;
+    }
+    void moveLinkedKeepsTheAnswerAsItCame()
+    {
+        QFETCH(bool, refused);
+        TScriptServer source;
+        TScriptServer target;
+        const QByteArray answer = TScriptServer::ImportAnswer({{"ID", "int"}}, {{{"ID", "7"}}});
+        source.Answer = [&](const QString&) { return answer; };
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteString("S1", "IMPORT_ADRRESS", refused ? QStringLiteral("http://127.0.0.1:1/kv_move.php") : source.Url());
+            ini.WriteString("S1", "EXPORT_ADRRESS", target.Url());
+            ini.WriteString("S1", "SERVER_DATABASE", "src");
+            ini.WriteString("S1", "SERVER_DATABASE_EXP", "dst");
+            ini.WriteString("S1", "EXPORT_TABLE", "COPY");
+            ini.WriteString("S1", "MASTER_KEY_FIELD", "CUST");
+            ini.WriteStrings("S1", "QUERY", QStringList{"SELECT ID FROM T"});
+        }
+        const QString bring = TKvPHPMove::WorkFolder() + "xml_bring_temp_file.xml";
+        QFile::remove(bring);
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        window.AppendRecord({7});
+        QWidget form;
+        const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection);
+        QVERIFY2(errors.isEmpty() == !refused, qPrintable(errors.join(" / ")));
+        QFile kept(bring);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        // The last answer of the run: the export's, after the import's.
+        QCOMPARE(kept.readAll(), refused ? QByteArray() : TScriptServer::OkAnswer());
     }
 
     // A button whose exchange has no steps: the progress dialog opens and closes, nothing is shown

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QApplication>
 #include <QSpinBox>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QDir>
+#include <QStringDecoder>
 #include <QtTest>
 
 namespace {
@@ -422,6 +424,68 @@ private slots:
         fx.Dialogs.VerifyAllUsed();
     }
 
+    // A "|" typed into a text of a tag row is refused as it is typed, in each of the row's texts
+    // (it would split the row on OK): "[a|b]" stays one tag text "[ab]" through OK and the next
+    // opening, and the switches stay empty.
+    void barIsRefusedInTheTagTexts_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("source") << 0 << "[ab]|A|a||";
+        QTest::newRow("field") << 1 << "S|[ab]|a||";
+        QTest::newRow("tag") << 2 << "S|A|[ab]||";
+        QTest::newRow("switches") << 3 << "S|A|a|[ab]|";
+    }
+    void barIsRefusedInTheTagTexts()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, tag);
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.Tags().AddTag("S|A|a||");
+        // The field grid's editor of the cell, its text as the user sees it.
+        const auto cellEdit = [](QTableWidget* AGrid) -> QLineEdit* {
+            for (QLineEdit* e : AGrid->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        QStringList shown;
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+                f->show();
+                f->activateWindow();
+                KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+                auto* grid = KvChild<QTableWidget>(f, "grdFields");
+                [&] {
+                    QVERIFY(QTest::qWaitForWindowActive(f));
+                    grid->setFocus();
+                    // Moving to the cell opens its editor (the editor opens on a move: the row's
+                    // first cell is current when the page opens).
+                    grid->setCurrentCell(0, (column + 1) % 4);
+                    grid->setCurrentCell(0, column);
+                    QLineEdit* text = nullptr;
+                    QTRY_VERIFY((text = cellEdit(grid)) != nullptr);
+                    QTRY_VERIFY(text->hasFocus());
+                    if (pass == 0) {
+                        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClicks(text, "[a|b]");
+                        QCOMPARE(text->text(), QString("[ab]"));
+                        // Pasted, the same.
+                        text->selectAll();
+                        text->insert("[c|d]");
+                        QCOMPARE(text->text(), QString("[ab]"));
+                    }
+                    shown = Rows(f);
+                }();
+                return true;
+            }));
+        }
+        QCOMPARE(r.Tags().Tag(0)->GetTagString(), tag);
+        QCOMPARE(shown, QStringList{tag.chopped(1)});
+        fx.Dialogs.VerifyAllUsed();
+    }
+
     // A row whose source names neither a data set nor a source of the report: the field chooser
     // still opens, with nothing to choose, and OK there leaves the field as it was.
     void fieldChooserOpensEmptyForAnUnknownSource()
@@ -641,6 +705,73 @@ private slots:
         }));
         KvOffice::ResetEngines();
         QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("t.txt")});
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    // A UTF-8 report ("UTF-8" in the editor's encoding list): the template its wizard writes is
+    // UTF-8 through and through, captions and tags, and the report filled from it is UTF-8 too,
+    // a value holding letters code page 1251 lacks ("Müller ✓") included.
+    void wizardWritesAUtf8TemplateForAUtf8Report()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        ds.FieldByName("CLIENT")->SetDisplayLabel("Клиент");
+        ds.Last();
+        ds.Edit();
+        ds.FieldByName("CLIENT")->SetAsString("Müller ✓");
+        ds.Post();
+        ds.First();
+        TKvBaseExport r;
+        r.SetTypeReport(trHTML);
+        r.AddExternalDataSet("inv", &ds);
+        const QString name = fx.Path("orders.htm");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show();
+            f->activateWindow();
+            auto* encoding = KvChild<QComboBox>(f, "cbxEncoding");
+            [&] {
+                QVERIFY(QTest::qWaitForWindowActive(f));
+                encoding->setFocus();
+                QTest::keyClick(encoding, Qt::Key_Down);
+                QCOMPARE(encoding->currentText(), QString("UTF-8"));
+            }();
+            fx.Dialogs.ExpectModal("frmKvReportWizard", [&](QDialog* d) {
+                auto* w = static_cast<TfrmKvReportWizard*>(d);
+                w->show();
+                auto* edit = KvChild<TKvComboEdit>(w, "edtTemplateFile");
+                edit->Edit()->selectAll();
+                QTest::keyClicks(edit->Edit(), name);
+                QTest::mouseClick(ToolButtonOf(w, "actAddExportAll"), Qt::LeftButton);
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+                QTest::mouseClick(ToolButtonOf(w, "actAddFieldsAll"), Qt::LeftButton);
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+                // Every record of the source, one row each.
+                auto* rolls = KvChild<QListWidget>(w, "clbRollSources");
+                QTest::mouseClick(rolls->viewport(), Qt::LeftButton, {},
+                                  rolls->visualItemRect(rolls->item(0)).topLeft() + QPoint(8, 8));
+                if (rolls->item(0)->checkState() != Qt::Checked)
+                    QTest::keyClick(rolls, Qt::Key_Space);
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnOK"), Qt::LeftButton);
+                return w->result();
+            });
+            KvChild<QAction>(f, "actWizard")->trigger();
+            return true;
+        }));
+        QCOMPARE(r.EncodingIndex(), etUTF_8);
+        const auto utf8 = [](const QByteArray& ABytes) {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder.decode(ABytes);
+            return decoder.hasError() ? QString() : text;
+        };
+        const QString written = utf8(fx.ReadBytes("orders.htm"));
+        QVERIFY2(written.contains("Клиент") && written.contains("[ROLLTEXT.inv]"),
+                 qPrintable(QString::fromLatin1(fx.ReadBytes("orders.htm").toHex())));
+        r.SetOutPath(fx.Path("out.htm"));
+        r.MakeReport();
+        const QString filled = utf8(fx.ReadBytes("out.htm"));
+        QVERIFY2(filled.contains("Клиент") && filled.contains("Альфа") && filled.contains("Müller ✓"),
+                 qPrintable(QString::fromLatin1(fx.ReadBytes("out.htm").toHex())));
         fx.Dialogs.VerifyAllUsed();
     }
 

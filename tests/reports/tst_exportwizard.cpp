@@ -516,6 +516,49 @@ private slots:
         QVERIFY(QFile::exists(file));
     }
 
+    // "Классическая" is the scheme of blues its colour numbers give: the preview panels show it
+    // and the page is written with it, the header blue, the rows and the page in blues.
+    void classicSchemeIsBlue()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        TfrmKvDataExport* f = w.Form();
+        f->Activate();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        PickFormat(f, xfHTML);
+        KvChild<QCheckBox>(f, "chkRunViewer")->setChecked(false);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+        auto* schemes = KvChild<QComboBox>(f, "cbxHTMLTemplate");
+        QTRY_VERIFY(schemes->isVisible());
+        schemes->setFocus();
+        QTest::keyClick(schemes, Qt::Key_Home);
+        QTest::keyClick(schemes, Qt::Key_Down);
+        QCOMPARE(schemes->currentText(), QStringLiteral("Классическая"));
+        // What each preview panel shows next to its border.
+        const auto shown = [f](const char* AName) {
+            auto* panel = KvChild<QLabel>(f, AName);
+            return panel->grab().toImage().pixelColor(3, 3);
+        };
+        for (const auto& [panel, colour] : {std::pair{"pnlHTMLHead", QColor(0x00, 0x00, 0xFF)},
+                                            std::pair{"pnlHTMLRow1", QColor(0x00, 0x7A, 0xEC)},
+                                            std::pair{"pnlHTMLRow2", QColor(0x00, 0x6B, 0xCE)}})
+            QCOMPARE(shown(panel), colour);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
+        QCOMPARE(f->result(), int(mrOk));
+        const QStringList pages = QDir(x.Path(QString())).entryList({QStringLiteral("*.htm*")}, QDir::Files);
+        QCOMPARE(pages.size(), 1);
+        const QStringList lines = FileLines(x.Path(pages.first()));
+        for (const QString& rule : {QStringLiteral("body { background: #333399; color: #FFFFFF;"),
+                                    QStringLiteral("table { border-collapse: collapse; background: #007AEC; color: #FFFFFF; }"),
+                                    QStringLiteral("th { background: #0000FF; color: #FFFFFF; }"),
+                                    QStringLiteral("tr.odd { background: #006BCE; }")})
+            QVERIFY2(!lines.filter(rule).isEmpty(), qPrintable(rule));
+    }
+
     // A file that cannot be written: the error box with the reason and the details, the wizard stays open, the data
     // set is back where it was with its controls enabled, and nothing is left in the folder.
     void errorBoxShowsTheDetails()

@@ -4,6 +4,7 @@
 
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
 #include "reports/KvRTFExport.h"
 
 #include <QImage>
@@ -17,9 +18,17 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("rtf");
-        QTest::newRow("braces, backslash, CR") << "a{b}\\c\r" << "a\\{b\\}\\\\c\\par ";
-        QTest::newRow("line break in the middle") << "one\rtwo" << "one\\par two";
-        QTest::newRow("Cyrillic in code page 1251") << "Ёжик" << "\\'a8\\'e6\\'e8\\'ea";
+        QTest::newRow("braces, backslash, CR") << "a{b}\\c\r" << "a\\{b\\}\\\\c\\par";
+        // A blank ends the word only where the next letter would lengthen it.
+        QTest::newRow("CR before a Latin letter") << "one\rtwo" << "one\\par two";
+        QTest::newRow("CR before a digit") << "1\r2" << "1\\par 2";
+        QTest::newRow("CR before a blank") << "a\r b" << "a\\par  b";
+        QTest::newRow("CR before a Cyrillic letter") << "раз\rдва" << "раз\\parдва";
+        QTest::newRow("CR LF") << "one\r\ntwo" << "one\\par\ntwo";
+        QTest::newRow("LF alone") << "one\ntwo" << "one\\par two";
+        QTest::newRow("Cyrillic in code page 1251") << "Ёжик" << "Ёжик";
+        QTest::newRow("tab and no-break space") << "a\tb\u00A0c" << "a\tb\u00A0c";
+        QTest::newRow("control character") << "a\x01" "b" << "ab";
         QTest::newRow("outside the code page") << "✓" << "\\u10003?";
     }
     void textIsEscaped()
@@ -40,7 +49,7 @@ private slots:
         w.StrWriteLn("Итог");
         w.PageBreak();
         QCOMPARE(w.Body(), (QStringList{"\\f0\\b0\\i0\\ul0\\strike0\\fs24\\cf1\\highlight2\\ql x",
-                                        "\\f1\\b\\i0\\ul\\strike0\\fs14\\cf3\\highlight2\\qc \\'c8\\'f2\\'ee\\'e3",
+                                        "\\f1\\b\\i0\\ul\\strike0\\fs14\\cf3\\highlight2\\qc Итог",
                                         "\\par", "\\pard\\page"}));
         const QStringList doc = w.BuildRTF();
         QCOMPARE(doc.mid(0, 4),
@@ -48,10 +57,9 @@ private slots:
                               "{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}{\\f1\\fnil\\fcharset204 Times New Roman;}}",
                               "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red255\\green0\\blue0;}"}));
         QCOMPARE(doc.last(), QString("}"));
-        // Every byte of the document is 7-bit.
+        // The letters stand as themselves: the document's code page writes them as its bytes.
         for (const QString& line : doc)
-            for (QChar c : line)
-                QVERIFY2(c.unicode() < 128, qPrintable(line));
+            QVERIFY2(TCp1251::CanEncode(line), qPrintable(line));
     }
 
     // Every colour word of a document names an entry of its colour table (0 is "none"): a number
@@ -83,7 +91,7 @@ private slots:
         }
         QCOMPARE(cells, 7); // the paragraph and six cells
         // A cell without a colour asks for no highlight.
-        QVERIFY(doc.contains("\\highlight0\\ql \\'e1\\'e5\\'e7"));
+        QVERIFY(doc.contains("\\highlight0\\ql без"));
     }
 
     void tables()
@@ -104,7 +112,7 @@ private slots:
                      + "\\clbrdrb\\brdrth \\clbrdrr\\brdrth\\cellx500\r\n"
                      + "\\clvmgf" + undefined + "\\cellx1500\r\n"
                      + "\\pard\\intbl\\highlight0\\ql \\cell"
-                     + "\\pard\\intbl\\cbpat1\\f0\\b0\\i0\\ul0\\strike0\\fs24\\cf2\\highlight0\\ql \\{\\'c1\\}\\cell"
+                     + "\\pard\\intbl\\cbpat1\\f0\\b0\\i0\\ul0\\strike0\\fs24\\cf2\\highlight0\\ql \\{Б\\}\\cell"
                      + "\\pard\\intbl\\highlight0\\ql \\cell\\row\\pard");
         QVERIFY(w.Body().at(1).startsWith("\\trowd\\trqc\\trgaph0\\trleft36\r\n\\clmgf" + undefined + "\\cellx500\r\n\\clmrg"
                                           + undefined + "\\cellx500\r\n\\clvmrg\\clmrg" + undefined + "\\cellx1500\r\n"));
@@ -215,7 +223,7 @@ private slots:
         QVERIFY2(text.startsWith("{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue0;\\red255\\green255\\blue255;}"
                                  "{\\colortbl;\\red1\\green2\\blue3;}Акт 12 от 15 МАРТ  \r\\paperw11906"),
                  qPrintable(text));
-        QVERIFY(text.contains("\\'f2\\'e5\\'eb\\'ee\r\n\\pard Подпись EXTRACT_YEAR_NUM(01.01.2020 \r\n}\r\n}\r\n"));
+        QVERIFY(text.contains("тело\r\n\\pard Подпись EXTRACT_YEAR_NUM(01.01.2020 \r\n}\r\n}\r\n"));
         QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("doc.rtf")});
         // A missing title names the file.
         w.SetTitlePath("none.rtf");

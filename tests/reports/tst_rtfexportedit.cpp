@@ -1,5 +1,6 @@
 // The RTF writer's settings dialog: shown from the writer, typed into, applied on OK.
 #include "ReportFixture.h"
+#include "RealDialogs.h"
 
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
@@ -9,6 +10,7 @@
 #include "reports/KvRTFExport.h"
 #include "reports/KvRTFExportEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabWidget>
@@ -94,6 +96,43 @@ private slots:
         QCOMPARE(w.Page().PageWidth(), 9000);
         QCOMPARE(w.Page().PageOrientation(), poCustom);
         QCOMPARE(w.OutPutFile(), QString("out"));
+    }
+
+    // The margins in the real dialog with the real keys: Ctrl+A selects what a click left, so the
+    // typed number replaces it ("500", not "600500"); Tab goes on to the next margin; Enter there
+    // closes the dialog with OK, Esc with Cancel.
+    void marginsTakeTheEditingKeys_data()
+    {
+        QTest::addColumn<int>("closeKey");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+    }
+    void marginsTakeTheEditingKeys()
+    {
+        QFETCH(int, closeKey);
+        QFETCH(bool, accepted);
+        TKvRTFExport w;
+        QCOMPARE(w.Page().MarginTop, 600);
+        TRealDialogs dialogs;
+        QString typed, focusAfterTab;
+        dialogs.Then([&](QWidget* ADialog) {
+            auto* top = KvChild<QLineEdit>(ADialog, "LabeledEdit3");
+            QTest::mouseClick(top, Qt::LeftButton, {}, top->rect().center());
+            QTest::keyClick(top, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(top, "500");
+            typed = top->text();
+            QTest::keyClick(top, Qt::Key_Tab);
+            QWidget* next = QApplication::focusWidget();
+            focusAfterTab = next ? next->objectName() : QString();
+            if (next)
+                QTest::keyClick(next, Qt::Key(closeKey));
+        });
+        QCOMPARE(w.EditComponent(), accepted);
+        QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QCOMPARE(typed, QString("500"));
+        QCOMPARE(focusAfterTab, QString("LabeledEdit4"));
+        QCOMPARE(w.Page().MarginTop, accepted ? 500 : 600);
     }
 
     void orientationReplacesTheSizes()

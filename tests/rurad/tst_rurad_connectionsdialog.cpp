@@ -144,6 +144,7 @@ private slots:
     void editedConnectionChangesOnlyWhatWasTyped_data();
     void editedConnectionChangesOnlyWhatWasTyped();
     void userNameAuthorisationEmptiesTheLogin();
+    void tunnelShowsThePairItSends();
     void emptyGridCommands();
     void deleteToggleScriptsAndParameters();
     void notAssignedList();
@@ -682,6 +683,61 @@ void TRuradConnectionsDialogTest::userNameAuthorisationEmptiesTheLogin()
                                      QStringLiteral("Нет|S|ADO|ivanov|Под именем пользователя")}));
     QCOMPARE(list.Descriptors(1)->AuthType(), atUserName);
     QCOMPARE(list.Descriptors(1)->Password(), QString());
+}
+
+// A web tunnel logs on with the connection's own login and password whatever its kind: "Под
+// именем пользователя" shows that pair (disabled) in the editor and the list, not the program
+// user's empty one, and picking the kind empties it where the administrator sees it go. A
+// connection of another type logs on as the user: its own pair is not shown.
+void TRuradConnectionsDialogTest::tunnelShowsThePairItSends()
+{
+    TKvConnectionList list;
+    auto* web = Connection(QStringLiteral("W"), KvConnectionType::MINIWEB);
+    web->SetAuthType(atUserName);
+    web->SetLogin(QStringLiteral("web"));
+    web->SetPassword(QStringLiteral("secret"));
+    list.AddConnection(web);
+    auto* ibx = Connection(QStringLiteral("I"), KvConnectionType::IBX);
+    ibx->SetAuthType(atUserName);
+    ibx->SetLogin(QStringLiteral("own"));
+    list.AddConnection(ibx);
+    TTestDialogService dialogs;
+    QStringList rows;
+    dialogs.ExpectModal(QStringLiteral("frmConnections"), [&](QDialog* dlg) {
+        auto* form = static_cast<TfrmConnections*>(dlg);
+        rows = Rows(form);
+        form->Connections()->First();
+        form->Command(QStringLiteral("Редактировать"))->trigger();
+        form->Connections()->Last();
+        form->Command(QStringLiteral("Редактировать"))->trigger();
+        return PressOk(dlg);
+    });
+    QStringList shown;
+    const auto look = [&](QDialog* dlg) {
+        const auto* login = KvChild<QLineEdit>(dlg, "edtLogin");
+        const auto* password = KvChild<QLineEdit>(dlg, "edtPassword");
+        shown << QStringLiteral("%1/%2/%3").arg(login->text(), password->text(),
+                                                login->isEnabled() || password->isEnabled() ? "enabled" : "disabled");
+    };
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [&](QDialog* dlg) {
+        look(dlg);
+        Pick(KvChild<QComboBox>(dlg, "cbxAuthType"), QStringLiteral("Под именем пользователя"));
+        look(dlg);
+        return PressOk(dlg);
+    });
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [&](QDialog* dlg) {
+        look(dlg);
+        return PressOk(dlg);
+    });
+    QVERIFY(KvEditConnectionList(&list));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(rows, (QStringList{QStringLiteral("Нет|W|MINIWEB|web|Под именем пользователя"),
+                                QStringLiteral("Нет|I|IBX||Под именем пользователя")}));
+    QCOMPARE(shown, (QStringList{"web/secret/disabled", "//disabled", "//disabled"}));
+    // What the tunnel sends is what was shown.
+    QCOMPARE(list.Descriptors(0)->Login(), QString());
+    QCOMPARE(list.Descriptors(0)->Password(), QString());
+    QCOMPARE(list.Descriptors(1)->Login(), QStringLiteral("own"));
 }
 
 void TRuradConnectionsDialogTest::emptyGridCommands()

@@ -517,27 +517,32 @@ private slots:
         QCOMPARE(f.Key("SPY_LOG_DB_ALIAS"), logAlias);
     }
 
-    // The security back end picked on "Плагины" serves this run only (the move of users and roles):
-    // a save writes no key of it, and the configuration's own keys stay as the file has them.
-    void securityBackEndIsNotSaved_data()
+    // The security back end and its alias picked on "Плагины" are what "Да" saves (the keys the
+    // programs read at their start); "Нет" leaves the file's keys as they were.
+    void securityBackEndIsSaved_data()
     {
         QTest::addColumn<TKeys>("keys");
         QTest::addColumn<int>("picked");
+        QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("plugin");
         QTest::addColumn<QString>("alias");
-        QTest::newRow("None, no keys") << TKeys{} << int(estNone) << QStringLiteral("<absent>") << QStringLiteral("<absent>");
-        QTest::newRow("Firebird, no keys") << TKeys{} << int(estFirebird) << QStringLiteral("<absent>")
-                                           << QStringLiteral("<absent>");
-        QTest::newRow("None over MSAccess") << TKeys{{"SECURITY_PLUGIN_NAME", "MSAccess"}} << int(estNone)
-                                            << QStringLiteral("MSAccess") << QStringLiteral("<absent>");
+        QTest::newRow("None, no keys") << TKeys{} << int(estNone) << int(mrYes) << QStringLiteral("None") << QString();
+        QTest::newRow("Firebird, no keys") << TKeys{} << int(estFirebird) << int(mrYes) << QStringLiteral("Firebird")
+                                           << QStringLiteral("A");
+        QTest::newRow("None over MSAccess") << TKeys{{"SECURITY_PLUGIN_NAME", "MSAccess"}} << int(estNone) << int(mrYes)
+                                            << QStringLiteral("None") << QString();
         QTest::newRow("Firebird over None")
-            << TKeys{{"SECURITY_PLUGIN_NAME", "None"}, {"SECURITY_CONNECTION_ALIAS", ""}} << int(estFirebird)
-            << QStringLiteral("None") << QString();
+            << TKeys{{"SECURITY_PLUGIN_NAME", "None"}, {"SECURITY_CONNECTION_ALIAS", ""}} << int(estFirebird) << int(mrYes)
+            << QStringLiteral("Firebird") << QStringLiteral("A");
+        QTest::newRow("Firebird, then No")
+            << TKeys{{"SECURITY_PLUGIN_NAME", "MSAccess"}} << int(estFirebird) << int(mrNo) << QStringLiteral("MSAccess")
+            << QStringLiteral("<absent>");
     }
-    void securityBackEndIsNotSaved()
+    void securityBackEndIsSaved()
     {
         QFETCH(TKeys, keys);
         QFETCH(int, picked);
+        QFETCH(int, answer);
         QFETCH(QString, plugin);
         QFETCH(QString, alias);
         TRuradFixture f(keys);
@@ -546,10 +551,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         ChooseSecurityPlugin(w, picked);
         QCOMPARE(int(gUlvoApp->Security()->SecurityType()), picked);
-        QVERIFY(f.Close(mrYes));
-        QCOMPARE(f.Key("METADATA_VERSION"), QStringLiteral("2.153"));
+        const QString shownAlias = KvChild<QComboBox>(w, "cbbSecurityDBAlias")->currentText();
+        QVERIFY(f.Close(TModalResult(answer)));
         QCOMPARE(f.Key("SECURITY_PLUGIN_NAME"), plugin);
         QCOMPARE(f.Key("SECURITY_CONNECTION_ALIAS"), alias);
+        if (answer == mrYes)
+            QCOMPARE(shownAlias, alias);
     }
 
     // The mail dialog changes only memory: its section is written by Yes and left by No. The
@@ -1377,6 +1384,33 @@ private slots:
         QVERIFY(f.Close(mrNo));
         QVERIFY(f.Pending().isEmpty());
         QVERIFY(QFileInfo::exists(f.Config + QStringLiteral("logo.bmp")));
+    }
+
+    // The first administrator password of a new configuration is the workstation's setting where
+    // the site has set one (every copy of the program knows the built-in one): "Создать" says it,
+    // and the new configuration opens with it, not with the built-in one.
+    void newConfigurationTakesTheWorkstationsPassword()
+    {
+        TRuradFixture f;
+        {
+            TKvIniFile ws(f.Workstation);
+            ws.WriteString(kSection, QStringLiteral("NEW_CONFIG_ADMIN_PASSWORD"), QStringLiteral("Склад-2026"));
+            ws.UpdateFile();
+        }
+        TfrmUlvoConfiguration* w = f.Open();
+        const QString target = f.Folders.Root() + QStringLiteral("fresh");
+        QDir().mkpath(target);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(target).ExpectMessage(QStringLiteral("Создание завершено. Пароль администратора: Склад-2026"));
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnNewApplication"), Qt::LeftButton);
+            dialogs.VerifyAllUsed();
+        }
+        TKvUlvoSecurity security;
+        security.SetRemotePath(target + QLatin1Char('/'));
+        QVERIFY(security.CompareAdminPassword(QStringLiteral("Склад-2026")));
+        QVERIFY(!security.CompareAdminPassword(QStringLiteral("VoRemly")));
+        QVERIFY(f.Close(mrNo));
     }
 
     // A new configuration: refused in a folder that is not empty, otherwise the folders, the shared

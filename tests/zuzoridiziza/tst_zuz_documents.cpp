@@ -517,8 +517,9 @@ private slots:
                 popup->close();
             QCOMPARE(selected(), QList<int>({1, 6, 7}));
         }
-        // The pop-up menu's commands act on the whole selection, not on the node last pressed
-        // with the right button: "Включить/выключить" switches each selected node.
+        // The pop-up menu's commands act on the selection, not on the node last pressed with the
+        // right button: "Включить/выключить" switches the selected node (the one last clicked),
+        // "Выключить выделенные" every selected node.
         auto state = [tree](int ANumber) {
             return TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, ANumber));
         };
@@ -536,9 +537,16 @@ private slots:
         QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(menu));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(toggle).center());
         QTRY_VERIFY(!menu->isVisible());
-        for (int number : {1, 6, 7})
-            QCOMPARE(state(number), 1 - before[number]);
-        QCOMPARE(state(15), before[15]);
+        QCOMPARE(state(7), 1 - before[7]);
+        for (int number : {1, 6, 15})
+            QCOMPARE(state(number), before[number]);
+        QCOMPARE(selected(), QList<int>({1, 6, 7}));
+        // Space the same, with the keyboard on the selected node.
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QTest::keyClick(tree, Qt::Key_Space);
+        for (int number : {1, 6, 7, 15})
+            QCOMPARE(state(number), before[number]);
         KvChild<QMenu>(tree, "trvSystemMenu")->actions().at(2)->trigger();
         for (int number : {1, 6, 7})
             QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, number)), 1);
@@ -827,6 +835,13 @@ private slots:
         QVERIFY(Between(text, "2. Альфа - Второе", "3. Бета").contains("BDE"));
         const QString ado = Between(Between(text, "5. Гамма - Пятое", "Поля"), "Строка соединения для ADO", "Тип источника");
         QVERIFY2(ado.contains("Provider=MSDASQL.1;Data Source=Склад"), qPrintable(ado));
+        // The letters stand in the file as the code page's bytes, as the Windows writer put them,
+        // with no \'hh escape.
+        QFile raw(out);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QString bytes = TCp1251::Decode(raw.readAll());
+        QVERIFY(bytes.contains(QStringLiteral("Разделы главного меню")));
+        QVERIFY(!bytes.contains(QStringLiteral("\\'")));
     }
 
     // While a document is written, its progress covers the node path of the status bar: the bar
