@@ -51,12 +51,16 @@ QString Shown(QWidget* ADialog)
     return texts.join(QLatin1Char('\n'));
 }
 
-// A dialog's step: its text noted in AShown, then the button of that text pressed.
+// A dialog's step: its text noted in AShown, then the button of that text pressed ("OK": the
+// box's OK, whichever letters its button is written in).
 TRealDialogs::TStep Answer(QStringList* AShown, const QString& AButton)
 {
     return [AShown, AButton](QWidget* d) {
         AShown->append(Shown(d));
-        TRealDialogs::Press(AButton)(d);
+        if (AButton == QLatin1String("OK") && !TRealDialogs::Button(d, AButton))
+            TRealDialogs::Press(QStringLiteral("ОК"))(d);
+        else
+            TRealDialogs::Press(AButton)(d);
     };
 }
 
@@ -109,10 +113,10 @@ class TestPlanWork : public QObject {
     static void TypeIntoCell(TPlanForm* APlan, int ACol, int ARow, const QString& AText, bool AEnter = true)
     {
         TKvBrainStringGrid* grid = Grid(APlan);
-        QTableWidgetItem* item = grid->item(ARow - 1, ACol - 1);
-        QVERIFY(item);
-        grid->scrollToItem(item);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(item).center());
+        const QModelIndex cell = grid->model()->index(ARow - 1, ACol - 1);
+        QVERIFY(cell.isValid());
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         Settle();
         TypeText(QApplication::focusWidget(), AText);
         if (AEnter)
@@ -120,18 +124,20 @@ class TestPlanWork : public QObject {
         Settle();
     }
 
-    // The stored facts of a plan day, as "item code=fact".
+    // The stored facts of a plan day, as "item=fact".
     QStringList Stored(const QString& ADay) const
     {
-        return SqliteRows(Orders(), QStringLiteral("SELECT ITEM_CODE || '=' || FACT FROM PURCHASE_PLAN "
-                                                   "WHERE PLAN_DATE_CODE = '%1' AND FACT <> 0 ORDER BY ITEM_CODE").arg(ADay));
+        return SqliteRows(Orders(), QStringLiteral("SELECT ITEM || '=' || printf('%g', FACT) FROM PURCHASE_PLAN "
+                                                   "WHERE PLAN_DATE_CODE = '%1' AND FACT <> 0 ORDER BY ITEM").arg(ADay));
     }
 
-    // The first item's code (the plan's first column).
-    QString FirstItem() const
+    // The program's window active and the keyboard in the plan's grid, as after a click on it.
+    void ToGrid(TPlanForm* APlan)
     {
-        return SqliteRows(Orders(), QStringLiteral("SELECT ITEM_CODE FROM PURCHASE_PLAN WHERE PLAN_DATE_CODE = '03.03.2025' "
-                                                   "ORDER BY GRP, ITEM LIMIT 1")).value(0);
+        FForm->activateWindow();
+        QApplication::setActiveWindow(FForm);
+        Grid(APlan)->setFocus(Qt::MouseFocusReason);
+        Settle();
     }
 
     // Closes the program by its close box, every question answered "Да" or, for typed work,
@@ -161,13 +167,15 @@ private slots:
     void cleanup()
     {
         if (FForm) {
-            FDialogs->Faults.clear();
+            // Steps a failed test left refer to what it held: a fresh user answers the end.
+            FDialogs.reset();
+            FDialogs = std::make_unique<TRealDialogs>();
             // Whatever a failed test left typed is dropped.
             FDialogs->Then(TRealDialogs::Press(QStringLiteral("Да")));
             for (int i = 0; i < 4; ++i)
                 FDialogs->Then([](QWidget* d) {
                     if (!TRealDialogs::Button(d, QStringLiteral("Нет")))
-                        TRealDialogs::Press(QStringLiteral("OK"))(d);
+                        TRealDialogs::Press(TRealDialogs::Button(d, QStringLiteral("OK")) ? QStringLiteral("OK") : QStringLiteral("ОК"))(d);
                     else
                         TRealDialogs::Press(QStringLiteral("Нет"))(d);
                 });
@@ -206,13 +214,13 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
         QTest::keyClick(grid, Qt::Key_F5, Qt::ShiftModifier);
         Settle();
+        QCOMPARE(plan->Component->BrainGrid()->GridCell(1, 6)->DayType, QStringLiteral("WEEKEND"));
         // What the grid paints: the weekend colour on the Saturdays and Sundays only.
         const QImage painted = grid->viewport()->grab().toImage();
         const QColor weekend = ColorToQColor(plan->Component->BrainGrid()->WeekEndColor);
         QStringList marked;
         for (int r = 1; r < grid->RowCount(); ++r) {
-            QTableWidgetItem* item = grid->item(r - 1, 1);
-            const QRect cell = grid->visualItemRect(item);
+            const QRect cell = grid->visualRect(grid->model()->index(r - 1, 0));
             if (!cell.isValid() || cell.bottom() >= painted.height())
                 continue;
             if (QColor(painted.pixel(cell.left() + 3, cell.bottom() - 2)) == weekend)
@@ -235,10 +243,12 @@ private slots:
         QVERIFY(Start());
         TPlanForm* plan = OpenPlan();
         QVERIFY(plan);
-        const QString item = FirstItem();
+        const QString item = Grid(plan)->Cells(1, 0);
         QVERIFY(!item.isEmpty());
         const QStringList before = SqliteRows(Orders(), QStringLiteral("SELECT COUNT(*) || '/' || SUM(FACT) FROM PURCHASE_PLAN"));
         TypeIntoCell(plan, 1, 8, QStringLiteral("7")); // 10.03.2025
+        if (QTest::currentTestFailed())
+            return;
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(Orders());
@@ -259,6 +269,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         QCOMPARE(SqliteRows(Orders(), QStringLiteral("SELECT COUNT(*) || '/' || SUM(FACT) FROM PURCHASE_PLAN")), before);
         QCOMPARE(Grid(plan)->Cells(1, 8), QStringLiteral("7"));
+        ToGrid(plan);
         QTest::keyClick(Grid(plan), Qt::Key_S, Qt::ControlModifier);
         Settle();
         QCOMPARE(Stored(QStringLiteral("10.03.2025")), QStringList{item + QStringLiteral("=7")});
@@ -330,8 +341,10 @@ private slots:
         QVERIFY(Start());
         QPointer<TPlanForm> plan = OpenPlan();
         QVERIFY(plan);
-        const QString item = FirstItem();
+        const QString item = Grid(plan)->Cells(1, 0);
         TypeIntoCell(plan, 1, 8, QStringLiteral("7"), answer != QStringLiteral("Нет")); // unconfirmed on one path
+        if (QTest::currentTestFailed())
+            return;
         QStringList shown;
         if (gesture == QLatin1String("program"))
             FDialogs->Then(Answer(&shown, QStringLiteral("Да"))); // "Закрыть приложение?"
@@ -390,7 +403,7 @@ private slots:
         QVERIFY(plan);
         TypeIntoCell(plan, 1, 8, QStringLiteral("7"));
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("nobody to ask; unsaved work dropped: \"План закупок[^\"]*\": the typed plan cells$")));
+                             QRegularExpression(QStringLiteral("nobody to ask; unsaved work dropped: \"[^\"]*План закупок[^\"]*\": the typed plan cells$")));
         FForm->CloseWithoutQuestion();
         Settle();
         QVERIFY2(FDialogs->Done(), qPrintable(FDialogs->Report()));
