@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
@@ -27,6 +28,8 @@ const QString kProgram = QStringLiteral(KV_SESSION_PROGRAM);
 
 class TestProgramEnd : public QObject {
     Q_OBJECT
+    std::unique_ptr<TOdbcTestEnv> FOdbc;
+    int FDataSources = 0;
 
 private slots:
     void signalEndsTheProgramAsItsExit_data()
@@ -379,8 +382,13 @@ private slots:
     {
         QFETCH(bool, resumed);
         QFETCH(bool, bySignal);
-        TOdbcTestEnv odbc;
+        // One ODBC set-up for the whole run, and a data source of its own for each case: the
+        // driver manager keeps what it read.
+        if (!FOdbc)
+            FOdbc = std::make_unique<TOdbcTestEnv>();
+        TOdbcTestEnv& odbc = *FOdbc;
         QVERIFY(odbc.IsValid());
+        const QString dsn = QStringLiteral("UlvoEnd%1").arg(++FDataSources);
         if (TPgServer::DriverLibrary().isEmpty())
             QSKIP("psqlODBC (odbc-postgresql) is not installed");
         QString why;
@@ -413,9 +421,9 @@ private slots:
         {
             QFile ini(odbc.Folder() + QStringLiteral("/odbc.ini"));
             QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write(QStringLiteral("[UlvoEnd]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
+            ini.write(QStringLiteral("[%6]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
                                      "Username=%4\nPassword=%5\n")
-                          .arg(server->Host, server->Port, pg.Name(), server->User, server->Password)
+                          .arg(server->Host, server->Port, pg.Name(), server->User, server->Password, dsn)
                           .toUtf8());
         }
 
@@ -432,8 +440,8 @@ private slots:
         {
             QFile bde(demo + QStringLiteral("/bde.ini"));
             QVERIFY(bde.open(QIODevice::Append));
-            bde.write(QStringLiteral("[PGLOG]\r\nTYPE=ODBC\r\nODBC DSN=UlvoEnd\r\n[ARCHIVE]\r\nTYPE=STANDARD\r\nPATH=%1\r\n")
-                          .arg(archive)
+            bde.write(QStringLiteral("[PGLOG]\r\nTYPE=ODBC\r\nODBC DSN=%2\r\n[ARCHIVE]\r\nTYPE=STANDARD\r\nPATH=%1\r\n")
+                          .arg(archive, dsn)
                           .toUtf8());
         }
         {
