@@ -207,7 +207,7 @@ void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
         main->SetInfoPanelAdminMode(false);
     bool endAdmin = true;
     // The environment and the scripts are saved above: the question is about the menu only.
-    if (editor->MenuChanged()) {
+    if (editor->MenuChanged() && !FMenuDropped) {
         const TModalResult answer =
             Dialogs().MessageBox(KvAdminWindowCaption, QStringLiteral("Сохранить изменения в меню?"),
                                  mbYes | mbNo | mbCancel, mtConfirmation);
@@ -223,6 +223,34 @@ void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
         if (main)
             main->SetAdminMode(false);
     }
+}
+
+bool TAdminForm::AskToKeepWork()
+{
+    TKvMenuConfig* editor = KvMenuConfig1;
+    IKvAdminHost* main = MainWindow();
+    if (FClosed || !editor || !editor->MenuChanged() || FMenuDropped || (main && !main->AdminMode()))
+        return true;
+    const TModalResult answer = Dialogs().MessageBox(KvAdminWindowCaption, QStringLiteral("Сохранить изменения в меню?"),
+                                                     mbYes | mbNo | mbCancel, mtConfirmation);
+    if (answer == mrYes) {
+        editor->SaveChanges();
+        return true;
+    }
+    if (answer == mrNo) {
+        FMenuDropped = true;
+        return true;
+    }
+    return false;
+}
+
+QStringList TAdminForm::DropUnsavedWork()
+{
+    TKvMenuConfig* editor = KvMenuConfig1;
+    if (FClosed || !editor || !editor->MenuChanged() || FMenuDropped)
+        return {};
+    FMenuDropped = true;
+    return {QStringLiteral("the menu edits")};
 }
 
 void TAdminForm::KvMenuConfig1StartFormMenu(QObject*)

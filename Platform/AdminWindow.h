@@ -30,6 +30,11 @@ public:
     void KvMenuConfig1StartFormMenu(QObject* Sender);
     void KvMenuConfig1EndFormMenu(QObject* Sender);
 
+    // At the program's end: "Сохранить изменения в меню?" asked before anything closes; "Отмена"
+    // keeps the program open.
+    bool AskToKeepWork() override;
+    QStringList DropUnsavedWork() override;
+
 protected:
     void WindowShown() override;
     void WindowHidden() override;
@@ -44,4 +49,6 @@ private:
 
     bool FShown = false;
     bool FClosed = false; // its close steps ended admin mode
+    // The menu edits were answered "Нет" (or dropped) at the program's end: not asked again.
+    bool FMenuDropped = false;
 };

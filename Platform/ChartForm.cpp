@@ -112,7 +112,7 @@ void TChartForm::LoadParameters()
             KvExtraLink->ActivateParameters();
         }
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+        TellDataFailure(e);
     }
     {
         TKvIniFile ini(IniFilePath());

@@ -85,14 +85,20 @@ void TCubeForm::LoadParameters()
             KvExtraLink->ActivateParameters();
         }
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+        TellDataFailure(e);
     }
     if (LaunchType() != ltDesign) {
-        Component->Build();
-        if (AdminRight() || !FHasUserCopy)
-            LoadDefaultLocal(nullptr);
-        else
-            LoadCurrentCube();
+        // A cube that cannot be built over its data (a dimension the source lacks) is told about
+        // once; the window opens with its buttons.
+        try {
+            Component->Build();
+            if (AdminRight() || !FHasUserCopy)
+                LoadDefaultLocal(nullptr);
+            else
+                LoadCurrentCube();
+        } catch (const std::exception& e) {
+            TellDataFailure(e);
+        }
         // The component prepares (and builds) once its buttons are there (BuildButtons).
     }
     TKvIniFile ini(IniFilePath());

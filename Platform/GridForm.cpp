@@ -916,6 +916,18 @@ void TGridForm::FormActivate()
     }
 }
 
+bool TGridForm::AskToKeepWork()
+{
+    return KvAskSaveButtons(FUi.KvButtonsConfig1, Caption());
+}
+
+QStringList TGridForm::DropUnsavedWork()
+{
+    if (FUi.KvButtonsConfig1 && FUi.KvButtonsConfig1->Changed())
+        return {QStringLiteral("the button settings")};
+    return {};
+}
+
 void TGridForm::FormClose(TCloseAction& Action)
 {
     FWasMdiChild = IsMdiChild();

@@ -184,6 +184,9 @@ public:
     const QString& PositionValue() const { return FPositionValue; }
     bool ModalPick() const { return FModalPick; }
 
+    bool AskToKeepWork() override;
+    QStringList DropUnsavedWork() override;
+
 protected:
     void FormActivate() override;
     void ShowAdminTools() override;

@@ -602,7 +602,9 @@ void TKvBrainGrid::PointWeekEndAuto()
         TDateTime day = 0;
         if (!days || !TryStrToDate(days->value(r - 1), day))
             continue;
-        if (DayOfWeek(day) <= daysPerWeek)
+        // The week starts on Monday: with five working days Saturday and Sunday are the weekend.
+        const int dayOfWeek = DayOfWeek(day) == 1 ? 7 : DayOfWeek(day) - 1;
+        if (dayOfWeek <= daysPerWeek)
             continue;
         for (int c = 1; c < FGrid->ColCount(); ++c)
             if (TKvBrainGridCell* cell = GridCell(c, r))

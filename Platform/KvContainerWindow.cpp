@@ -240,9 +240,26 @@ void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown, 
         KvButtonsConfig1->DropDownRow = ADropDown;
         KvButtonsConfig1->DropDownChecked = ADropDownChecked;
     }
-    if (LaunchType() != ltDesign)
-        Container()->Prepare();
+    if (LaunchType() != ltDesign) {
+        // The buttons stand; a component that cannot show its data (a period that is no date, a
+        // field the table lacks) is told about, not dropped with the buttons' own errors.
+        try {
+            Container()->Prepare();
+        } catch (const std::exception& e) {
+            TellDataFailure(e);
+        }
+    }
     OfferStandardButtons(ButtonsParams, KvButtonsConfig1);
+}
+
+void TKvContainerWindow::TellDataFailure(const std::exception& E)
+{
+    if (FDataFailureTold) {
+        qCWarning(lcKvRuntime, "%s %d: its data are not shown: %s", KindName(), Tag(), E.what());
+        return;
+    }
+    FDataFailureTold = true;
+    ShowException(QStringLiteral("Ошибка при инициализации источника данных."), E);
 }
 
 void TKvContainerWindow::RefreshMenuDataSet()
@@ -498,6 +515,18 @@ void TKvContainerWindow::PrepareQueryAgain()
     TDataSet* ds = DataSet();
     if (ds && ds->Active() && DataSource->DataTechnology() != dtClient)
         ds->Refresh();
+}
+
+bool TKvContainerWindow::AskToKeepWork()
+{
+    return KvAskSaveButtons(KvButtonsConfig1, Caption());
+}
+
+QStringList TKvContainerWindow::DropUnsavedWork()
+{
+    if (KvButtonsConfig1 && KvButtonsConfig1->Changed())
+        return {QStringLiteral("the button settings")};
+    return {};
 }
 
 void TKvContainerWindow::FormClose(TCloseAction& Action)

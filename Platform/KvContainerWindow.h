@@ -70,6 +70,9 @@ public:
     using TKvDataWindow::ReloadWindowSafe;
     void ReloadWithCurrentParameters() override { ReloadWindowSafe(nullptr); }
 
+    bool AskToKeepWork() override;
+    QStringList DropUnsavedWork() override;
+
     bool DoSetNamedParamStringValue(QObject* Sender, const QString& AParamName, QString& AParamValue,
                                     bool& ANullIfEmpty) const;
     QString KvExtraLinkVariableEvent(const QString& AVarName) const;
@@ -108,6 +111,10 @@ protected:
     // The buttons from the table (ADropDown and ADropDownChecked as in BuildButtonTable), the
     // component prepared outside design and the standard set offered for an empty table.
     void BuildContainerButtons(const TKvDropDownRow& ADropDown, int ADropDownChecked = 0);
+    // A window whose data cannot be shown says so once while it opens: the first failure of its
+    // data source or of its component's preparation shows "Ошибка при инициализации источника
+    // данных." with the reason, a later one of the same opening is logged only.
+    void TellDataFailure(const std::exception& E);
     // On activation: whether the window's parameters changed (or a reload asks); the link then
     // takes them. Never for client data sets.
     bool TakeNewParameters();
@@ -140,4 +147,5 @@ protected:
     int FCurrentRecord = 0;
     bool FEnableAutoIncr = true;
     bool FSaved = false;
+    bool FDataFailureTold = false;
 };

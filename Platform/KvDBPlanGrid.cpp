@@ -2,6 +2,7 @@
 #include "cube/CubeCommon.h"
 
 #include "Platform/KvBrainLocateManager.h"
+#include "Platform/KvWindow.h"
 #include "data/KvExtraLink.h"
 #include "foundation/KvConst.h"
 #include "foundation/search/KvCoolDBGrid.h"
@@ -17,6 +18,7 @@
 #include "reports/KvRTFExport.h"
 
 #include <QMenu>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -67,6 +69,11 @@ TKvDBPlanGrid::TKvDBPlanGrid(QWidget* AOwner) : TKvContainer(AOwner)
             [this](const QPoint& p) { ShowPopupMenu(FBrainGrid->Grid()->viewport()->mapToGlobal(p)); });
     FLocateManager = new TKvBrainLocateManager(this);
     FLocateManager->SetBrainGrid(FBrainGrid);
+    // A cell the user typed (or a command changed) outside a load is unsaved work.
+    connect(FBrainGrid->Grid()->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (!FLoading)
+            FPlanChanged = true;
+    });
     const TDateTime today = Date();
     int y = 0, m = 0, d = 0;
     DecodeDate(today, y, m, d);
@@ -184,6 +191,11 @@ void TKvDBPlanGrid::EndProgress()
 void TKvDBPlanGrid::LoadData()
 {
     StartProgress();
+    FLoading = true;
+    const auto loaded = qScopeGuard([this] {
+        FLoading = false;
+        FPlanChanged = false; // what the grid shows now is the stored plan
+    });
     try {
         FBrainTree->LoadData();
         if (FBrainTree->Dimensions().Count() >= 3)
@@ -226,6 +238,11 @@ void TKvDBPlanGrid::EndCellEdit()
 
 void TKvDBPlanGrid::RunSaveData(QObject*)
 {
+    SaveData();
+}
+
+bool TKvDBPlanGrid::SaveData()
+{
     EndCellEdit();
     StartProgress();
     struct TEnd {
@@ -234,13 +251,13 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
     } end{this};
     if (!FBrainGrid->ScanCellsCheck()) {
         Dialogs().ShowMessage(QStringLiteral("Ошибка в данных.Сохраненте остановлено."));
-        return;
+        return false;
     }
     auto* table = qobject_cast<TTable*>(FBrainTree->DataSet());
     TDatabase* db = table ? table->Database() : nullptr;
     if (!db) {
         FBrainGrid->ScanCellsWrite(); // refuses with its message
-        return;
+        return false;
     }
     try {
         // The cells are written in one transaction; on an error the record being written is
@@ -260,14 +277,23 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
         }
         transaction.Commit();
     } catch (const std::exception& e) {
-        ReReadAfterSave(); // the records posted before the error are gone with the transaction
+        // The records posted before the error are gone with the transaction: the data set reads
+        // the table again. What stopped the save (a store another program holds) most often stops
+        // this read too; the user is told of the save's failure once, the read's is logged.
+        try {
+            ReReadRecords();
+        } catch (const std::exception& again) {
+            qCWarning(lcKvRuntime, "Reading the plan again after a failed save failed: %s", again.what());
+        }
         Application()->HandleException(e, this);
-        return;
+        return false;
     }
     // The old plan went by a statement on the table, not through the data set: the data set reads
     // the table again, or a refresh would bring the removed records back and a second save would
     // write them twice. The grid keeps what the user sees.
+    FPlanChanged = false;
     ReReadAfterSave();
+    return true;
 }
 
 void TKvDBPlanGrid::ReReadAfterSave()
@@ -282,19 +308,49 @@ void TKvDBPlanGrid::ReReadAfterSave()
 void TKvDBPlanGrid::RunFind(QObject*) { FLocateManager->Find(false, QChar()); }
 void TKvDBPlanGrid::RunFindAgain(QObject*) { FLocateManager->FindAgain(); }
 
-void TKvDBPlanGrid::RunWeekEnd(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WEEKEND")); SetModified(true); }
-void TKvDBPlanGrid::RunWorkDay(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WORKDAY")); SetModified(true); }
-void TKvDBPlanGrid::RunRepair(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("REPAIR")); SetModified(true); }
-void TKvDBPlanGrid::RunWeekEndLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WEEKEND")); SetModified(true); }
-void TKvDBPlanGrid::RunWorkDayLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WORKDAY")); SetModified(true); }
-void TKvDBPlanGrid::RunRepairLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("REPAIR")); SetModified(true); }
-void TKvDBPlanGrid::RunWeekEndAuto(QObject*) { EndCellEdit(); FBrainGrid->PointWeekEndAuto(); SetModified(true); }
-void TKvDBPlanGrid::RunMoveLeft(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diLeft); SetModified(true); }
-void TKvDBPlanGrid::RunMoveRight(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diRight); SetModified(true); }
-void TKvDBPlanGrid::RunMoveUp(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diUp); SetModified(true); }
-void TKvDBPlanGrid::RunMoveDown(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diDown); SetModified(true); }
-void TKvDBPlanGrid::RunMoveHalf(QObject*) { EndCellEdit(); FBrainGrid->MoveHalfCell(diDown); SetModified(true); }
-void TKvDBPlanGrid::RunRefresh(QObject*) { Refresh(); }
+void TKvDBPlanGrid::RunWeekEnd(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WEEKEND")); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunWorkDay(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("WORKDAY")); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunRepair(QObject*) { EndCellEdit(); FBrainGrid->PointDay(QStringLiteral("REPAIR")); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunWeekEndLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WEEKEND")); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunWorkDayLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("WORKDAY")); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunRepairLine(QObject*) { EndCellEdit(); FBrainGrid->PointAllDays(QStringLiteral("REPAIR")); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunWeekEndAuto(QObject*) { EndCellEdit(); FBrainGrid->PointWeekEndAuto(); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunMoveLeft(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diLeft); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunMoveRight(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diRight); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunMoveUp(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diUp); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunMoveDown(QObject*) { EndCellEdit(); FBrainGrid->MoveCell(diDown); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunMoveHalf(QObject*) { EndCellEdit(); FBrainGrid->MoveHalfCell(diDown); SetModified(true); FPlanChanged = true; }
+void TKvDBPlanGrid::RunRefresh(QObject*)
+{
+    // A refresh reads the stored plan over the typed one: the user is asked first.
+    if (!AskSavePlan())
+        return;
+    Refresh();
+}
+
+QString TKvDBPlanGrid::OwnerCaption() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* window = qobject_cast<TKvWindow*>(w))
+            return window->Caption();
+    return Application()->Title();
+}
+
+bool TKvDBPlanGrid::AskSavePlan()
+{
+    EndCellEdit();
+    if (!FPlanChanged)
+        return true;
+    const TModalResult answer = Dialogs().MessageBox(OwnerCaption(), QStringLiteral("Сохранить изменения?"),
+                                                     mbYes | mbNo | mbCancel, mtConfirmation);
+    if (answer == mrYes)
+        return SaveData(); // a save that failed keeps the typed plan where it is
+    if (answer == mrNo) {
+        FPlanChanged = false;
+        return true;
+    }
+    return false;
+}
 
 void TKvDBPlanGrid::BuildExport()
 {

@@ -70,6 +70,16 @@ public:
     void RunExport(QObject* Sender);
     void RunRefresh(QObject* Sender);
 
+    // Saves the plan (what RunSaveData does); false when nothing was saved (refused cells, an
+    // error shown).
+    bool SaveData();
+    // Cells typed, moved or marked since the plan was loaded or saved.
+    bool PlanChanged() const { return FPlanChanged; }
+    // Asks "Сохранить изменения?" about such cells, as the window's close asks about its buttons:
+    // Yes saves (false when the save failed), No drops them, Cancel gives false. True at once
+    // when nothing is unsaved.
+    bool AskSavePlan();
+
     // Published forms of the no-argument operations.
     void EditComponentPublished(QObject*) { EditComponent(); }
 
@@ -82,6 +92,8 @@ private:
     void ReReadRecords();
     // The same after a save, an error shown rather than passed on.
     void ReReadAfterSave();
+    // The caption of the window that holds the plan (the program's title without one).
+    QString OwnerCaption() const;
 
     TKvBrainGrid* FBrainGrid = nullptr;
     TKvBrainTree* FBrainTree = nullptr;
@@ -89,4 +101,6 @@ private:
     QPointer<TKvExtraLink> FExtraLink;
     QPointer<TClientDataSet> FSpecialDataSet;
     QString FConfigPath;
+    bool FPlanChanged = false;
+    bool FLoading = false;
 };

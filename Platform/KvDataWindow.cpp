@@ -527,12 +527,16 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
                              QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
         if (Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes)
             Action = caNone;
+        else
+            FSettingsGivenUp = true; // the user let them go: not tried and told again as it goes
     }
 }
 
 void TKvDataWindow::BeforeFree()
 {
     WriteAuditAtClose();
+    if (FSettingsGivenUp)
+        return;
     try {
         SaveSettings();
     } catch (const std::exception& e) {

@@ -343,6 +343,8 @@ private:
     std::optional<QString> FLoadedSettings;
     std::unique_ptr<TFileLock> FAccessFileHandle;
     bool FCancel = false;
+    // The user closed the window without its settings after their write failed.
+    bool FSettingsGivenUp = false;
     TKvBitmapsBin* FBitmapBin = nullptr;
     TKvMenuLaunchType FLaunchType = ltCommon;
     int FHelpContext = 0;

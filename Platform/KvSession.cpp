@@ -311,7 +311,12 @@ void TKvSession::SaveOnExit()
 
 void TKvSession::CloseConnections()
 {
-    // A finish script that fails is shown; the connections close all the same.
-    KvGuard([&] { FConnector->ExecFinishScript(); });
+    // A finish script that fails is shown, and the next connection's still runs; the connections
+    // close all the same.
+    KvGuard([&] {
+        FConnector->ExecFinishScript([](const std::exception& e) {
+            KvGuard([&] { Application()->HandleException(e, nullptr); });
+        });
+    });
     FConnector->Disconnect();
 }

@@ -2,6 +2,8 @@
 
 #include "Common/UlvoApplication.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/ErrorWindow.h"
+#include "framework/core/Logging.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -41,6 +44,20 @@ protected:
         ++FStateChanging;
         QMdiSubWindow::changeEvent(AEvent);
         --FStateChanging;
+    }
+
+    void mousePressEvent(QMouseEvent* AEvent) override
+    {
+        // The title bar's buttons act on the part the frame last saw the pointer over. A question
+        // its close asked (answered "Отмена") took the pointer away and back without a move: the
+        // frame is told where the pointer is first, so that the next click on the close box
+        // closes rather than doing nothing.
+        if (AEvent->button() == Qt::LeftButton && parent()) {
+            QMouseEvent move(QEvent::MouseMove, AEvent->position(), AEvent->scenePosition(), AEvent->globalPosition(),
+                             Qt::NoButton, Qt::NoButton, AEvent->modifiers());
+            QMdiSubWindow::mouseMoveEvent(&move);
+        }
+        QMdiSubWindow::mousePressEvent(AEvent);
     }
 
 private:
@@ -414,8 +431,22 @@ void TKvWindow::WindowHidden()
         return;
     const QString file = PlacementFile();
     if (!file.isEmpty()) {
-        TKvIniFile ini(file);
-        SaveLocationWindow(&ini, PlacementSection(FTag));
+        // A placement file that cannot be written is told, once while it stays so (at the
+        // program's end every window would tell the same).
+        static bool told = false;
+        try {
+            TKvIniFile ini(file);
+            SaveLocationWindow(&ini, PlacementSection(FTag));
+            ini.UpdateFile();
+            told = false;
+        } catch (const std::exception& e) {
+            if (!told) {
+                told = true;
+                ShowException(QStringLiteral("Настройки окна не сохранены."), e);
+            } else {
+                qCWarning(lcKvRuntime, "Window %d: its placement was not written: %s", FTag, e.what());
+            }
+        }
     }
     if (IKvWindowHost* host = Host())
         host->DeleteUniqueTab(FInitialCaption);

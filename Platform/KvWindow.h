@@ -80,6 +80,14 @@ public:
     void SetModalResult(int AResult);
     int ModalResult() const { return FModalResult; }
 
+    // The program ends by its user: the window asks about the work its freeing would drop (button
+    // settings not applied, typed plan cells, menu edits) as its own close asks: Yes saves, No
+    // drops, Cancel keeps the window and the program open (false).
+    virtual bool AskToKeepWork() { return true; }
+    // The program ends with nobody to ask (a signal, a shut-down message): the work the window
+    // drops, named for the log (empty: none); nothing is asked about it afterwards.
+    virtual QStringList DropUnsavedWork() { return {}; }
+
     // Decides what closing does (caFree by default).
     std::function<void(TKvWindow* Sender, TCloseAction& Action)> OnClose;
 

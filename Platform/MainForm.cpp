@@ -926,8 +926,12 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
     if (!window)
         return nullptr;
     if (window->Cancel()) {
-        window->Free();
-        return nullptr;
+        // Refused link dialog: the window closed. One whose settings could not be written and
+        // whose user answered "Нет" to closing without them stays open, as he asked.
+        if (window->Released() || !window->isVisible()) {
+            window->Free();
+            return nullptr;
+        }
     }
     if (window->isVisible())
         FInfoPanel->AddUniqueTab(d.rCaption, window);
@@ -1669,8 +1673,43 @@ bool TMainForm::FormClose()
     if (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Закрыть приложение?"), mbYes | mbNo,
                              mtConfirmation) != mrYes)
         return false;
+    if (!AskWindowsToKeepWork())
+        return false;
     CloseSteps();
     return true;
+}
+
+bool TMainForm::AskWindowsToKeepWork()
+{
+    // The windows are freed at the end without their close handling: each is asked first about
+    // the work its freeing would drop, as its own close asks; "Отмена" (or a save that failed)
+    // keeps the program open with every window.
+    QList<TKvWindow*> children = MdiChildren();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        QPointer<TKvWindow> w = children[i];
+        if (!w)
+            continue;
+        bool keep = false;
+        KvGuard([&] { keep = w->AskToKeepWork(); });
+        if (!keep)
+            return false;
+    }
+    return true;
+}
+
+void TMainForm::DropWindowsWork()
+{
+    // Nobody to ask: the windows' unsaved work goes as it did, named in one line of the log.
+    QStringList dropped;
+    for (TKvWindow* w : MdiChildren()) {
+        QStringList what;
+        KvGuard([&] { what = w->DropUnsavedWork(); });
+        if (!what.isEmpty())
+            dropped << QStringLiteral("\"%1\": %2").arg(w->Caption(), what.join(QStringLiteral(", ")));
+    }
+    if (!dropped.isEmpty())
+        qCWarning(lcKvRuntime, "The program ended with nobody to ask; unsaved work dropped: %s",
+                  qPrintable(dropped.join(QStringLiteral("; "))));
 }
 
 void TMainForm::CloseSteps()
@@ -1697,6 +1736,7 @@ void TMainForm::CloseWithoutQuestion()
     if (FClosed || FClosing)
         return;
     FClosing = true;
+    DropWindowsWork();
     KvGuard([&] { CloseSteps(); });
     FClosing = false;
     FClosed = true;

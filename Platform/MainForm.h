@@ -236,6 +236,11 @@ public:
     // the windows are freed as at the close, the user's work saved and the connections closed; the
     // form then closes. Nothing when the form closed already.
     void CloseWithoutQuestion();
+    // The program's end by its user: every window asked about its unsaved work (false: one was
+    // answered "Отмена", or its save failed).
+    bool AskWindowsToKeepWork();
+    // The end with nobody to ask: the windows' unsaved work dropped and named in the log.
+    void DropWindowsWork();
 
     // Administration: the button catalogue (filled once from "method_names.ini" for users who
     // may administer), the role dialogs of the editors and the set-up of inner procedures.

@@ -1196,29 +1196,43 @@ void TMasterDetailForm::FormActivate()
     }
 }
 
+bool TMasterDetailForm::AskToKeepWork()
+{
+    const bool changed = FMaster->ButtonsEditor->Changed() || FDetail->ButtonsEditor->Changed();
+    if (!changed)
+        return true;
+    TModalResult answer = mrNo;
+    try {
+        answer = Dialogs().MessageBox(Caption(), QStringLiteral("Сохранить настройку кнопок?"),
+                                      mbYes | mbNo | mbCancel, mtConfirmation);
+    } catch (const std::exception& e) {
+        qCWarning(lcKvRuntime, "Master-detail window %d: %s", Tag(), e.what());
+    }
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes) {
+        if (FDetail->ButtonsEditor->Changed())
+            FDetail->ButtonsEditor->ApplyButtons();
+        if (FMaster->ButtonsEditor->Changed())
+            FMaster->ButtonsEditor->ApplyButtons();
+    }
+    return true;
+}
+
+QStringList TMasterDetailForm::DropUnsavedWork()
+{
+    if (FMaster->ButtonsEditor->Changed() || FDetail->ButtonsEditor->Changed())
+        return {QStringLiteral("the button settings")};
+    return {};
+}
+
 void TMasterDetailForm::FormClose(TCloseAction& Action)
 {
     FWasMdiChild = IsMdiChild();
     Action = caFree;
-    const bool changed = FMaster->ButtonsEditor->Changed() || FDetail->ButtonsEditor->Changed();
-    if (changed) {
-        TModalResult answer = mrNo;
-        try {
-            answer = Dialogs().MessageBox(Caption(), QStringLiteral("Сохранить настройку кнопок?"),
-                                          mbYes | mbNo | mbCancel, mtConfirmation);
-        } catch (const std::exception& e) {
-            qCWarning(lcKvRuntime, "Master-detail window %d: %s", Tag(), e.what());
-        }
-        if (answer == mrCancel) {
-            Action = caNone;
-            return;
-        }
-        if (answer == mrYes) {
-            if (FDetail->ButtonsEditor->Changed())
-                FDetail->ButtonsEditor->ApplyButtons();
-            if (FMaster->ButtonsEditor->Changed())
-                FMaster->ButtonsEditor->ApplyButtons();
-        }
+    if (!AskToKeepWork()) {
+        Action = caNone;
+        return;
     }
     TKvDataWindow::FormClose(Action);
 }

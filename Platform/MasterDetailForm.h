@@ -156,6 +156,9 @@ public:
     QString LinkFieldFrom() const;
     QString LinkFieldTo() const;
 
+    bool AskToKeepWork() override;
+    QStringList DropUnsavedWork() override;
+
 protected:
     void FormActivate() override;
     void ShowAdminTools() override;

@@ -122,7 +122,7 @@ void TPlanForm::LoadParameters()
         }
         sourceReady = true;
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+        TellDataFailure(e);
     }
     if (sourceReady)
         if (TDataSet* ds = DataSet()) {
@@ -164,6 +164,9 @@ void TPlanForm::RunInternalMethod(const QString& AClassName, const QString& AMet
                                   QObject* Sender)
 {
     if (AClassName == QLatin1String("Inner") && AMethodName == QLatin1String("ReloadWindow")) {
+        // The reload reads the stored plan over the typed one: asked before the link's dialog.
+        if (!Component->AskSavePlan())
+            return;
         try {
             ReloadWindow(Sender);
         } catch (const std::exception& e) {
@@ -172,6 +175,28 @@ void TPlanForm::RunInternalMethod(const QString& AClassName, const QString& AMet
         return;
     }
     TKvContainerWindow::RunInternalMethod(AClassName, AMethodName, AButtonID, Sender);
+}
+
+bool TPlanForm::AskToKeepWork()
+{
+    return Component->AskSavePlan() && TKvContainerWindow::AskToKeepWork();
+}
+
+QStringList TPlanForm::DropUnsavedWork()
+{
+    QStringList dropped;
+    if (Component->PlanChanged())
+        dropped << QStringLiteral("the typed plan cells");
+    return dropped + TKvContainerWindow::DropUnsavedWork();
+}
+
+void TPlanForm::FormClose(TCloseAction& Action)
+{
+    if (!Component->AskSavePlan()) {
+        Action = caNone;
+        return;
+    }
+    TKvContainerWindow::FormClose(Action);
 }
 
 void TPlanForm::RefreshAfterProcedure()

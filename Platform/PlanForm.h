@@ -31,9 +31,14 @@ public:
     // error window of its own.
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
                            QObject* Sender) override;
+    // Typed plan cells are asked about first ("Сохранить изменения?"), then the button settings.
+    bool AskToKeepWork() override;
+    QStringList DropUnsavedWork() override;
 
 protected:
     void FormActivate() override;
+    // The typed plan is asked about before the window closes; "Отмена" keeps it open.
+    void FormClose(TCloseAction& Action) override;
     const char* KindName() const override { return "Plan window"; }
     void RefreshAfterProcedure() override;
 

@@ -691,6 +691,7 @@ void TKvDBChart::SaveToFile(const QString& AFileName, const QString& ASection)
     MakeWritable(AFileName);
     TKvIniFile ini(AFileName);
     SaveToIni(&ini, ASection);
+    ini.UpdateFile(); // a file that cannot be written is an error for the caller to tell
 }
 
 void TKvDBChart::LoadUserTuneFromFile(const QString& AFileName, const QString& ASection)
@@ -706,6 +707,7 @@ void TKvDBChart::SaveUserTuneToFile(const QString& AFileName, const QString& ASe
     MakeWritable(AFileName);
     TKvIniFile ini(AFileName);
     SaveUserTuneToIni(&ini, ASection);
+    ini.UpdateFile();
 }
 
 void TKvDBChart::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)

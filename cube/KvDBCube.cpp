@@ -337,6 +337,7 @@ void TKvDBCube::SaveToFile(const QString& AFileName, const QString& ASection)
     {
         TKvIniFile ini(AFileName);
         SaveToIni(&ini, ASection);
+        ini.UpdateFile(); // a file that cannot be written is an error for the caller to tell
     }
     FPreferList.SaveToFile(AFileName, ASection);
 }

@@ -660,5 +660,19 @@ void TKvConnectionDescriptor::ExecStartScript()
 
 void TKvConnectionDescriptor::ExecFinishScript()
 {
-    ExecAppScript(FFinishAppScript);
+    // The program ends here: the finish script has no later use of the connection to wait for.
+    // A connection that a server restart broke is opened anew and the script runs on it, whether
+    // or not the connections are restored during work; a script that still cannot run raises, so
+    // that the end tells it rather than leaving the user's end unnoted in silence.
+    if (IsBlank(FFinishAppScript))
+        return;
+    try {
+        ExecSQL(FFinishAppScript);
+        return;
+    } catch (const std::exception& e) {
+        if (!IsLostNetworkError(e))
+            throw;
+    }
+    Reconnect();
+    ExecSQL(FFinishAppScript);
 }

@@ -1,4 +1,6 @@
 #include "data/KvConnectionList.h"
+
+#include <exception>
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
@@ -269,10 +271,23 @@ void TKvConnectionList::ExecStartScript()
         d->ExecStartScript();
 }
 
-void TKvConnectionList::ExecFinishScript()
+void TKvConnectionList::ExecFinishScript(const std::function<void(const std::exception&)>& AOnFailure)
 {
-    for (TKvConnectionDescriptor* d : FConnectionList)
-        d->ExecFinishScript();
+    // Each connection's finish script on its own: one whose server is gone keeps no other from
+    // noting the end. Without AOnFailure the first failure is raised once all have run.
+    std::exception_ptr first;
+    for (TKvConnectionDescriptor* d : FConnectionList) {
+        try {
+            d->ExecFinishScript();
+        } catch (const std::exception& e) {
+            if (AOnFailure)
+                AOnFailure(e);
+            else if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 // ---- Settings -------------------------------------------------------------------------------

@@ -71,9 +71,11 @@ public:
     // to open raises.
     void ConnectByAlias(const QString& AAlias);
     void ReconnectByAlias(const QString& AAlias);
-    // The start (finish) scripts in list order; a failure stops the loop and raises.
+    // The start scripts in list order; a failure stops the loop and raises.
     void ExecStartScript();
-    void ExecFinishScript();
+    // The finish scripts in list order, each on its own: a failure goes to AOnFailure and the
+    // loop goes on; without AOnFailure the first failure is raised after the loop.
+    void ExecFinishScript(const std::function<void(const std::exception&)>& AOnFailure = {});
     bool Active() const { return FActive; }
 
     // ---- Settings handed to every descriptor ----

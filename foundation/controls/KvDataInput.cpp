@@ -529,6 +529,11 @@ bool TKvDataInputDlg::CloseInputWindow(int AModalResult)
             return false;
         }
     }
+    // Only values the user confirmed are offered again: what was typed into a dialog he
+    // cancelled (a name he changed his mind about) never comes back as his last choice, and the
+    // values of his last confirmed input stay.
+    if (AModalResult != mrOk)
+        return true;
     FLastCaptionList.clear();
     FLastValueList.clear();
     FLastWindowNameList.clear();
@@ -557,6 +562,7 @@ void TKvDataInputDlg::SaveValuesToFile(const QString& AFileName, const QString& 
 {
     TKvIniFile ini(AFileName);
     SaveValuesToIni(&ini, ASection);
+    ini.UpdateFile();
 }
 
 void TKvDataInputDlg::LoadValuesFromFile(const QString& AFileName, const QString& ASection)

@@ -109,6 +109,12 @@ kv_test(tst_adminwindow SOURCES ${KV_TEST_DIR}/tst_adminwindow.cpp ${KV_TEST_DIR
 # The planning grid, tree and component.
 kv_test(tst_planning SOURCES ${KV_TEST_DIR}/tst_planning.cpp LIBS kvplatform kvframework_testsupport)
 kv_test(tst_planwindow SOURCES ${KV_TEST_DIR}/tst_planwindow.cpp LIBS kvplatform kvdata kvframework_testsupport)
+# The demo's plan and chart in the running program: weekends, a locked store, typed work at a
+# refresh, a close and the program's end, settings that cannot be written.
+kv_test(tst_planwork SOURCES ${KV_TEST_DIR}/tst_planwork.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvcube kvframework_testsupport)
+target_compile_definitions(tst_planwork PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_test_timeout(tst_planwork 600)
 # The quick panel of the main window and its editor.
 # The menu-item chooser of the quick panel's editor, the window links and the menu editor.
 kv_test(tst_choosemenuitem SOURCES ${KV_TEST_DIR}/tst_choosemenuitem.cpp LIBS kvplatform kvframework_testsupport)
@@ -241,7 +247,7 @@ kv_test_timeout(tst_showcase 600)
 # test that starts it on a copy of the demo and sends it the signal.
 add_executable(kv_platform_session ${KV_TEST_DIR}/kv_platform_session.cpp)
 target_link_libraries(kv_platform_session PRIVATE kvplatform)
-kv_test(tst_programend SOURCES ${KV_TEST_DIR}/tst_programend.cpp LIBS kvfoundation kv_fbtest kvframework_testsupport Qt6::Sql)
+kv_test(tst_programend SOURCES ${KV_TEST_DIR}/tst_programend.cpp LIBS kvfoundation kv_fbtest kv_sqltest kvframework_testsupport Qt6::Sql)
 target_compile_definitions(tst_programend PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   KV_SESSION_PROGRAM="$<TARGET_FILE:kv_platform_session>")
 add_dependencies(tst_programend kv_platform_session)

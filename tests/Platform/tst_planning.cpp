@@ -580,10 +580,10 @@ private slots:
     {
         QTest::addColumn<int>("daysPerWeek");
         QTest::addColumn<QList<int>>("marked"); // day of March 2025
-        // 1 March 2025 is a Saturday, 7 March a Friday.
+        // 1 March 2025 is a Saturday, 2 March a Sunday, 7 March a Friday; the week starts on Monday.
         QTest::newRow("7") << 7 << QList<int>{};
-        QTest::newRow("6") << 6 << QList<int>{1};
-        QTest::newRow("5") << 5 << QList<int>{1, 7};
+        QTest::newRow("6") << 6 << QList<int>{2};
+        QTest::newRow("5") << 5 << QList<int>{1, 2};
     }
 
     void weekEndAuto()

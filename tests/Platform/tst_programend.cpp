@@ -5,6 +5,8 @@
 // client library has been at work, and with a question of the program's open. The connections'
 // finish scripts run before the connections close, on Firebird as on SQLite.
 #include "DemoFirebird.h"
+#include "PgTestDatabase.h"
+#include "SqlTestBackends.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestFolders.h"
@@ -12,10 +14,12 @@
 
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
@@ -24,6 +28,8 @@ const QString kProgram = QStringLiteral(KV_SESSION_PROGRAM);
 
 class TestProgramEnd : public QObject {
     Q_OBJECT
+    std::unique_ptr<TOdbcTestEnv> FOdbc;
+    int FDataSources = 0;
 
 private slots:
     void signalEndsTheProgramAsItsExit_data()
@@ -358,6 +364,150 @@ private slots:
         while (exits.next())
             who << exits.value(0).toString();
         QCOMPARE(who, noted ? QStringList{QStringLiteral("manager")} : QStringList());
+    }
+
+    // The connections' finish scripts when a server was lost while the program ran: restarted,
+    // its connection is made anew and the end is noted there (by a signal or by "Да"); still
+    // down, its failure is told, and the next connection's finish script (SQLite, reachable)
+    // still notes the end.
+    void finishScriptsAfterALostServer_data()
+    {
+        QTest::addColumn<bool>("resumed");
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("restarted, SIGTERM") << true << true;
+        QTest::newRow("restarted, Да") << true << false;
+        QTest::newRow("down, Да") << false << false;
+    }
+    void finishScriptsAfterALostServer()
+    {
+        QFETCH(bool, resumed);
+        QFETCH(bool, bySignal);
+        // One ODBC set-up for the whole run, and a data source of its own for each case: the
+        // driver manager keeps what it read.
+        if (!FOdbc)
+            FOdbc = std::make_unique<TOdbcTestEnv>();
+        TOdbcTestEnv& odbc = *FOdbc;
+        QVERIFY(odbc.IsValid());
+        const QString dsn = QStringLiteral("UlvoEnd%1").arg(++FDataSources);
+        if (TPgServer::DriverLibrary().isEmpty())
+            QSKIP("psqlODBC (odbc-postgresql) is not installed");
+        QString why;
+        auto server = TPgServer::StartPrivate(&why);
+        QVERIFY2(server, qPrintable(why));
+        TPgTestDatabase pg(*server);
+        QVERIFY2(pg.IsValid(), qPrintable(pg.Error()));
+        auto pgRows = [&](const QString& ASql, QString* AError = nullptr) {
+            QStringList rows;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("programend-pg"));
+                db.setDatabaseName(pg.ConnectionString());
+                if (!db.open()) {
+                    if (AError)
+                        *AError = db.lastError().text();
+                } else {
+                    QSqlQuery q(db);
+                    if (!q.exec(ASql) && AError)
+                        *AError = q.lastError().text();
+                    while (q.next())
+                        rows << q.value(0).toString();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("programend-pg"));
+            return rows;
+        };
+        QString error;
+        pgRows(QStringLiteral("CREATE TABLE EXIT_LOG (WHO VARCHAR(60))"), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        {
+            QFile ini(odbc.Folder() + QStringLiteral("/odbc.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(QStringLiteral("[%6]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
+                                     "Username=%4\nPassword=%5\n")
+                          .arg(server->Host, server->Port, pg.Name(), server->User, server->Password, dsn)
+                          .toUtf8());
+        }
+
+        TTestFolders folders;
+        const QString demo = KvBuildDemoCopy(folders, kSource, &error);
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
+        const QString archive = demo + QStringLiteral("/data/archive.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("programend"));
+            db.setDatabaseName(archive);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE EXIT_LOG (WHO VARCHAR(60))")));
+        }
+        {
+            QFile bde(demo + QStringLiteral("/bde.ini"));
+            QVERIFY(bde.open(QIODevice::Append));
+            bde.write(QStringLiteral("[PGLOG]\r\nTYPE=ODBC\r\nODBC DSN=%2\r\n[ARCHIVE]\r\nTYPE=STANDARD\r\nPATH=%1\r\n")
+                          .arg(archive, dsn)
+                          .toUtf8());
+        }
+        {
+            // The server's connection first, the archive after it, each noting the user's end.
+            TKvIniFile aliases(demo + QStringLiteral("/config/aliases.ini"));
+            const QString s = QStringLiteral("ALIASES_INFO");
+            const int n = aliases.ReadInteger(s, QStringLiteral("CONNECTION_COUNT"), 0);
+            aliases.WriteInteger(s, QStringLiteral("CONNECTION_COUNT"), n + 2);
+            int i = n;
+            for (const char* alias : {"PGLOG", "ARCHIVE"}) {
+                const QString k = QString::number(i++);
+                aliases.WriteString(s, QStringLiteral("ALIAS_") + k, QString::fromLatin1(alias));
+                aliases.WriteString(s, QStringLiteral("TYPE_") + k, QStringLiteral("BDE"));
+                aliases.WriteString(s, QStringLiteral("CHARSET_") + k, QStringLiteral("WIN1251"));
+                aliases.WriteString(s, QStringLiteral("SQLDIALECT_") + k, QStringLiteral("ANSI SQL-92"));
+                aliases.WriteBool(s, QStringLiteral("ACTIVE_") + k, true);
+                aliases.WriteString(s, QStringLiteral("FINISH_SCRIPT_") + k,
+                                    QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')"));
+            }
+            aliases.UpdateFile();
+        }
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_TEST_LOGIN"), QStringLiteral("manager:manager"));
+        program.setProcessEnvironment(env);
+        program.start(kProgram, bySignal ? QStringList() : QStringList{QStringLiteral("--close")});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QByteArray out;
+        while (!out.contains("started\n") && program.state() == QProcess::Running)
+            if (program.waitForReadyRead(120000))
+                out += program.readAllStandardOutput();
+        QVERIFY2(out.contains("started\n"), program.readAllStandardError().constData());
+
+        QVERIFY(server->Kill());
+        if (resumed)
+            QVERIFY(server->Resume());
+        if (bySignal)
+            QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        else
+            program.write("close\n");
+        const bool ended = program.waitForFinished(120000);
+        out += program.readAllStandardOutput();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        const QString shown = QString::fromUtf8(out);
+        QVERIFY2(ended, qPrintable(QStringLiteral("the program went on running; it showed:\n") + shown));
+        QCOMPARE(program.exitCode(), 0);
+        if (!resumed)
+            QVERIFY(server->Resume());
+        QSqlQuery archived(QSqlDatabase::database(QStringLiteral("programend")));
+        QVERIFY(archived.exec(QStringLiteral("SELECT WHO FROM EXIT_LOG")));
+        QStringList who;
+        while (archived.next())
+            who << archived.value(0).toString();
+        QCOMPARE(who, QStringList{QStringLiteral("manager")});
+        error.clear();
+        QCOMPARE(pgRows(QStringLiteral("SELECT WHO FROM EXIT_LOG"), &error),
+                 resumed ? QStringList{QStringLiteral("manager")} : QStringList());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        if (!bySignal) {
+            // "Закрыть приложение?", and, with the server down, the finish script's failure.
+            QCOMPARE(shown.count(QStringLiteral("box: ")), resumed ? 1 : 2);
+        }
     }
 
     void cleanup()

@@ -55,7 +55,7 @@ class TIbxConnectionTest : public QObject {
 private slots:
     void initTestCase();
     void userNameLoginAndScripts();
-    void lostNetworkWithoutRestoreIsIgnored();
+    void finishScriptReconnectsWithoutRestore();
     void sharedNameFailureHidesPassword();
     void databaseParametersCopyOwnLogin();
     void technologyCatalogAndDefaults();
@@ -142,7 +142,7 @@ void TIbxConnectionTest::userNameLoginAndScripts()
     QVERIFY(shown.Messages.isEmpty());
 }
 
-void TIbxConnectionTest::lostNetworkWithoutRestoreIsIgnored()
+void TIbxConnectionTest::finishScriptReconnectsWithoutRestore()
 {
     KV_REQUIRE_FB_SERVER();
     TFbTestDatabase fb;
@@ -164,12 +164,13 @@ void TIbxConnectionTest::lostNetworkWithoutRestoreIsIgnored()
     QVERIFY2(d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
     fb.Exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                            "AND MON$REMOTE_PROTOCOL IS NOT NULL AND MON$SYSTEM_FLAG = 0"));
-    list.ExecFinishScript(); // swallowed
-    // The finish script met the lost network and nothing raised; the connection mends itself at its
-    // next use, so the end script runs on the connection made anew.
+    list.ExecFinishScript();
+    // The finish script met the lost network: the program is ending, so the connection is made
+    // anew for it whatever the restore setting, and the user's end is noted; the end script runs
+    // on the new connection.
     list.Disconnect();
     QVERIFY(!d->Connected());
-    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT FROM LOG")), QStringList{QStringLiteral("end")});
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT FROM LOG")), (QStringList{QStringLiteral("finish"), QStringLiteral("end")}));
     // A statement error that is no network loss still raises.
     list.Connect();
     QVERIFY(d->Connected());

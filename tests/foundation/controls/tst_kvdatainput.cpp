@@ -58,7 +58,7 @@ private slots:
     void editMaskKeepsTypedText();
     void layout();
     void lastValuesPerCaption();
-    void cancelStoresShownValues();
+    void cancelKeepsTheConfirmedValues();
     void valuesFileRoundTrip();
     void windowCellDefaults_data();
     void windowCellDefaults();
@@ -253,21 +253,29 @@ void TestKvDataInput::lastValuesPerCaption()
     QCOMPARE(e->Value(), QStringLiteral("1"));
 }
 
-void TestKvDataInput::cancelStoresShownValues()
+void TestKvDataInput::cancelKeepsTheConfirmedValues()
 {
     TKvDataInputDlg dlg;
     TKvInputCell* s = dlg.InputCells()->AddCell("Строка", "", "INPUT_STRING;NOTNULL");
     TKvInputCell* ch = dlg.InputCells()->AddCell("Флаг", "Да", "INPUT_CHECKBOX");
     QTest::keyClicks(KvChild<QLineEdit>(s, "Edit"), "abc");
-    KvChild<QCheckBox>(ch, "CheckBox")->click();
-    KvChild<QPushButton>(dlg.ComPanel(), "btnCancel")->click();
-    QCOMPARE(dlg.InputWindow()->result(), 2);
+    QTest::mouseClick(KvChild<QPushButton>(dlg.ComPanel(), "btnOk"), Qt::LeftButton);
     QCOMPARE(dlg.LastCaptions(), QStringList({"Строка", "Флаг"}));
-    QCOMPARE(dlg.LastValues(), QStringList({"abc", "Нет"}));
-    // Cancel with an empty required cell still closes and stores.
+    QCOMPARE(dlg.LastValues(), QStringList({"abc", "Да"}));
+    // Typed, then cancelled: the confirmed values stay the last ones.
+    KvChild<QLineEdit>(s, "Edit")->selectAll();
+    QTest::keyClicks(KvChild<QLineEdit>(s, "Edit"), "O'Brien");
+    KvChild<QCheckBox>(ch, "CheckBox")->click();
+    QTest::mouseClick(KvChild<QPushButton>(dlg.ComPanel(), "btnCancel"), Qt::LeftButton);
+    QCOMPARE(dlg.InputWindow()->result(), 2);
+    QCOMPARE(dlg.LastValues(), QStringList({"abc", "Да"}));
+    // Cancel with an empty required cell still closes, and stores nothing either.
     KvChild<QLineEdit>(s, "Edit")->clear();
     dlg.InputWindow()->reject();
-    QCOMPARE(dlg.LastValues().first(), QString());
+    QCOMPARE(dlg.InputWindow()->result(), 0);
+    QCOMPARE(dlg.LastValues(), QStringList({"abc", "Да"}));
+    TKvInputCell* again = dlg.InputCells()->AddCell("Строка", "", "INPUT_STRING");
+    QCOMPARE(again->Value(), QStringLiteral("abc"));
 }
 
 void TestKvDataInput::valuesFileRoundTrip()
