@@ -3,6 +3,8 @@
 #include "cube/CubeEngine.h"
 #include "cube/CubeSelectDimList.h"
 
+#include "framework/ui/PlainText.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -683,8 +685,8 @@ void TCubeDimensionBar::mouseMoveEvent(QMouseEvent* e)
         const int distinct = col ? col->UniqueCount() : 0;
         const int f = FCubeEngine->DimensionFilters().ItemIndex(name);
         const int acceptedCount = f >= 0 ? FCubeEngine->DimensionFilters().Items(f)->AcceptValues().size() : distinct;
-        setToolTip(CubeFormat(CubeTexts().ShdrDimensionsHint, {FSections.at(sec).Text, QString::number(acceptedCount),
-                                                              QString::number(distinct)}));
+        setToolTip(KvPlainToolTip(CubeFormat(CubeTexts().ShdrDimensionsHint,
+                                             {FSections.at(sec).Text, QString::number(acceptedCount), QString::number(distinct)})));
     }
     const bool over = FEnableFilter && IsButtonEnter(p.x(), p.y());
     if (over || FActiveButton) {

@@ -5,6 +5,8 @@
 #include "framework/core/Graphics.h"
 #include "framework/text/FormatSettings.h"
 
+#include "framework/ui/PlainText.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -134,7 +136,7 @@ QVariant TCubeGridCasesModel::data(const QModelIndex& index, int role) const
         return int(h | Qt::AlignVCenter);
     }
     case Qt::ToolTipRole:
-        return FOwner->AutoHint() ? FOwner->HintAt(c, r) : QVariant();
+        return FOwner->AutoHint() ? KvPlainToolTip(FOwner->HintAt(c, r)) : QVariant();
     default:
         return QVariant();
     }
@@ -324,7 +326,7 @@ void TCubeGridCases::mouseMoveEvent(QMouseEvent* e)
         const QModelIndex i = indexAt(e->position().toPoint());
         FHint = i.isValid() ? HintAt(i.column(), i.row()) : QString();
         if (parentWidget())
-            parentWidget()->setToolTip(FHint);
+            parentWidget()->setToolTip(KvPlainToolTip(FHint));
     }
     QTableView::mouseMoveEvent(e);
 }

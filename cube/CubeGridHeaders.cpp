@@ -4,6 +4,8 @@
 #include "cube/CubeEngineViews.h"
 #include "framework/core/Graphics.h"
 
+#include "framework/ui/PlainText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -110,7 +112,7 @@ QVariant TCubeGridHeaderModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     case Qt::ToolTipRole:
-        return FOwner->AutoHint() ? QVariant(FOwner->HintAt(index.column(), index.row())) : QVariant();
+        return FOwner->AutoHint() ? QVariant(KvPlainToolTip(FOwner->HintAt(index.column(), index.row()))) : QVariant();
     default:
         return QVariant();
     }
@@ -415,6 +417,6 @@ void TCubeGridHeader::mouseMoveEvent(QMouseEvent* e)
     QTableView::mouseMoveEvent(e);
     if (FAutoHint && parentWidget()) {
         const QModelIndex i = indexAt(e->position().toPoint());
-        parentWidget()->setToolTip(i.isValid() ? HintAt(i.column(), i.row()) : QString());
+        parentWidget()->setToolTip(i.isValid() ? KvPlainToolTip(HintAt(i.column(), i.row())) : QString());
     }
 }

@@ -13,6 +13,7 @@
 #include "cube/KvDBCube.h"
 #include "data/MetaSourceFixture.h"
 #include "framework/core/Graphics.h"
+#include "framework/testsupport/ShownText.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
@@ -93,7 +94,7 @@ struct TPaintCube {
     TCubeEngine Engine;
     TCubeGrid Grid;
 
-    explicit TPaintCube(double big = 9609.5)
+    explicit TPaintCube(double big = 9609.5, const QString& ACaseCaption = QStringLiteral("Сумма"))
     {
         Data = MakeCubeDataSet({{"A", ftString, "Регион"}, {"B", ftString, "Склад"}, {"C", ftString, "Товар"},
                                 {"V", ftFloat, "Сумма"}},
@@ -107,7 +108,7 @@ struct TPaintCube {
         Source.Fields().AddField("A", cftDimension, "Регион");
         Source.Fields().AddField("B", cftDimension, "Склад");
         Source.Fields().AddField("C", cftDimension, "Товар");
-        Source.Fields().AddField("V", cftCase, "Сумма");
+        Source.Fields().AddField("V", cftCase, ACaseCaption);
         Engine.SetCubeSource(&Source);
         Engine.Cases().AddCase("V")->SetDisplayFormat("#,##0.00");
         Engine.Cases().AddCase("V", atCount);
@@ -224,6 +225,25 @@ private slots:
         QVERIFY(Settled(&cube.Grid, QSize(560, 300)));
         QTest::keyClick(cases, Qt::Key_End);
         check(QStringLiteral("col-headers-end-wider"));
+    }
+
+    // The hints of the value cells and of the headers show the captions as they are written:
+    // markup and "&" as typed.
+    void hintsShowTheirTextsAsTyped()
+    {
+        const QString caption = QStringLiteral("<b>Сумма</b> &amp; <i>НДС</i>");
+        TPaintCube cube(9609.5, caption);
+        cube.Grid.SetAutoHint(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+        TCubeGridCases* cases = cube.Grid.Cases();
+        const QPoint cell(cases->columnViewportPosition(0) + 5, cases->rowViewportPosition(0) + 5);
+        const QString value = KvToolTipShown(cases->viewport(), cell);
+        QVERIFY2(value.startsWith(caption + QStringLiteral(" = ")), qPrintable(value));
+        TCubeGridHeader* h = cube.Grid.ColHeaders();
+        const int factRow = h->RowCount() - 2;
+        const QString header = KvToolTipShown(h->viewport(), QPoint(h->columnViewportPosition(0) + 20,
+                                                                     h->rowViewportPosition(factRow) + 5));
+        QCOMPARE(header, caption);
     }
 
     // A group title that spans several columns is written whole over them: where it crosses a
