@@ -295,7 +295,8 @@ void TKvButtonsConfig::PrepareEditComponentList()
             for (QMenu* menu : {sub, FComponentsMenu}) {
                 if (!menu)
                     continue;
-                QAction* a = menu->addAction(entry->Caption());
+                // The catalogue's caption as written: an "&" in it is no shortcut mark.
+                QAction* a = menu->addAction(KvNoMnemonic(entry->Caption()));
                 a->setToolTip(KvPlainToolTip(entry->Description()));
                 a->setProperty(kTagProperty, tag);
                 KvConnect(a, &QAction::triggered, this, [this, tag](bool) { OnEditComponentCall(tag); });

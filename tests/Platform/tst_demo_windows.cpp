@@ -950,6 +950,33 @@ private slots:
                 QCOMPARE(dragged.at(c), opened.at(c));
         refresh();
         QCOMPARE(ShownWidths(shown()), dragged);
+        // A sort chosen from the grid's "Сортировка" lays the columns out again from the layout
+        // it keeps: the widths stay too.
+        TKvDBGrid* component = KvChild<TKvDBGrid>(window, qPrintable(grid));
+        QToolButton* sort = nullptr;
+        for (int i = 0; i < component->Bill.Count(); ++i)
+            if (component->Bill.Items(i)->Caption == QStringLiteral("Сортировка"))
+                sort = component->Bill.Items(i)->ToolButton;
+        QVERIFY(sort && sort->menu());
+        QString sorted;
+        QTimer::singleShot(200, [&sorted] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            // The first column's entry after the line.
+            const QList<QAction*> entries = menu->actions();
+            for (int i = 0; i + 1 < entries.size(); ++i)
+                if (entries.at(i)->isSeparator()) {
+                    sorted = entries.at(i + 1)->text();
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entries.at(i + 1)).center());
+                    return;
+                }
+            menu->close();
+        });
+        QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+        QTRY_VERIFY(!sorted.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(ShownWidths(shown()), dragged);
         // Opened again: the layout kept in characters of the grid's font, the dragged border
         // within half a character of where it was left.
         open();
