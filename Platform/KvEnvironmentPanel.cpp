@@ -140,6 +140,9 @@ QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, Q
     AList = new QListWidget(panel);
     AList->setMinimumWidth(40);
     AList->setFrameShape(QFrame::NoFrame);
+    // A list box of lines: a line longer than the list is cut at its edge (a message is read whole
+    // in the hint area by a click), and no horizontal scroll bar takes a line's room.
+    AList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(AList, 1);
     AColumn = new QWidget(panel);
     AColumn->setFixedWidth(TKvEnvironmentPanel::ButtonColumnWidth);

@@ -35,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -1147,6 +1148,29 @@ private slots:
         QCOMPARE(panel->MessageReader(), form->MessageReader());
         QVERIFY(panel->AdminMessages());
         QTRY_COMPARE_WITH_TIMEOUT(Texts(KvChild<QListWidget>(panel, "Messages")), QStringList({"Отчёт готов"}), 5000);
+        // In the main window of 1600 × 1000 the panel of the Part's 70 pixels shows the message
+        // lines in the whole height of its list (no scroll bar under them), and a message longer
+        // than the list is read whole in the hint area by a click on its line.
+        const QString longText = QStringLiteral("Поставка от ООО «Бумажный двор» задерживается до пятницы: заказы 17 и 18 "
+                                                "перенести на следующую неделю");
+        sql.Exec(QStringLiteral("INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, ATEXT, "
+                                "SENDERNAME, COMPUTER, AIM) VALUES (3, 1, 1, '%1', 'manager', 'host', 'administrator')")
+                     .arg(longText));
+        form->SetShowInfoPanel(true);
+        form->resize(1600, 1000);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto* list = KvChild<QListWidget>(panel, "Messages");
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 8000);
+        QCOMPARE(panel->height(), 70);
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        const QRect second = list->visualItemRect(list->item(1));
+        // Lines of the list's whole height: three of them in the Part's panel.
+        QVERIFY2(second.bottom() < list->viewport()->height() && list->viewport()->height() >= 3 * second.height(),
+                 qPrintable(QStringLiteral("line %1..%2 in a list %3 high").arg(second.top()).arg(second.bottom())
+                                .arg(list->viewport()->height())));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, second.center().y()));
+        QCOMPARE(KvChild<QPlainTextEdit>(panel, "HintIfo")->toPlainText(), longText);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
