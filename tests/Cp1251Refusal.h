@@ -61,9 +61,11 @@ inline TRealDialogs::TStep KvReadAndPress(QString& AInto, const QString& AButton
     };
 }
 
-// Waits until AWidget has the keyboard (a dialog takes it back a moment after a message box).
+// Waits until AWidget has the keyboard once its window is active again after a message box (the
+// desktop gives the keyboard back to the dialog; the offscreen platform may not, so it is asked).
 inline bool KvWaitForFocus(QWidget* AWidget)
 {
+    AWidget->window()->activateWindow();
     return QTest::qWaitFor([AWidget] { return QApplication::focusWidget() == AWidget; }, 3000);
 }
 

@@ -151,6 +151,12 @@ private slots:
             .Key("DATATECHNOLOGY", "BDE_TYPE")
             .Key("DATATYPE", "QUERY")
             .Key("ENABLED", "1");
+        // The button editor of admin mode starts only with a standard set.
+        cfg.File(QStringLiteral("standard_buttons.ini"))
+            .Section("BUTTONSCONFIG_SECTION")
+            .Key("STANDARD_BUTTONS_TKVDBGRID_Lines", "1")
+            .Key("STANDARD_BUTTONS_TKVDBGRID", "")
+            .Key("STANDARD_BUTTONS_TKVDBGRID_Line_0", "Справочник=F5 | Обновить | | | Inner.ReloadWindow | ");
         cfg.Write();
         QDir().mkpath(FFx->Config + QStringLiteral("templates"));
         QFile t(FFx->Config + QStringLiteral("templates/goods.html"));
@@ -331,7 +337,10 @@ private slots:
                         tabs->setCurrentIndex(tabs->indexOf(w));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 2)).center());
             QLineEdit* edit = nullptr;
-            if (!QTest::qWaitFor([&] { return (edit = grid->findChild<QLineEdit*>(QStringLiteral("edtText"))) != nullptr; }))
+            if (!QTest::qWaitFor([&] {
+                    QWidget* editor = grid->indexWidget(grid->currentIndex());
+                    return (edit = editor ? editor->findChild<QLineEdit*>(QStringLiteral("edtText")) : nullptr) != nullptr;
+                }))
                 return;
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);

@@ -517,8 +517,9 @@ private slots:
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QString text = TCp1251::Decode(saved.readAll());
-        QVERIFY2(text.contains(QStringLiteral("-- отчёт")) && text.contains(QStringLiteral("ClipboardExport_Separator")),
-                 qPrintable(text));
+        // Every key, the last one included: nothing half-written.
+        QVERIFY2(text.contains(QStringLiteral("SQLHeader_Lines_Text")) && text.contains(QStringLiteral("ClipboardExport_Separator")),
+                 qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
     }
 
     // The name and the sample of a font open the font dialog as "..." does, on every page with fonts.
