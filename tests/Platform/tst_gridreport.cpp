@@ -346,8 +346,8 @@ private slots:
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             KvTypeText(edit, AText);
         };
-        TRealDialogs real;
-        real.Then([&](QWidget* d) {
+        auto real = std::make_unique<TRealDialogs>();
+        real->Then([&](QWidget* d) {
             d->findChild<QComboBox*>(QStringLiteral("cbxTypeReport"))->setCurrentIndex(int(trTXT));
             if (!immutable)
                 typeTag(d, QStringLiteral("[MainQuery.ID] ✓"));
@@ -362,9 +362,10 @@ private slots:
                 typeTag(d, QStringLiteral("[MainQuery.ID]!"));
             QTest::mouseClick(ok, Qt::LeftButton);
         });
-        real.Then(KvReadAndPress(refused, immutable ? QStringLiteral("OK") : QStringLiteral("ОК")));
+        real->Then(KvReadAndPress(refused, immutable ? QStringLiteral("OK") : QStringLiteral("ОК")));
         configure->trigger();
-        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(real->Done(), qPrintable(real->Report()));
+        real.reset();
         QVERIFY2(refused.contains(immutable ? QStringLiteral("Не удалось записать файл настроек")
                                             : QStringLiteral("Поле «Тег/Ячейка»: символ «✓» (U+2713)")),
                  qPrintable(refused));
@@ -382,6 +383,11 @@ private slots:
             QTest::mouseClick(d->findChild<TKvComPanel*>()->findChild<QPushButton*>(QStringLiteral("btnCancel")),
                               Qt::LeftButton);
         });
+        button = editor->MainTree()->findItems(QStringLiteral("Прайс"), Qt::MatchExactly).value(0);
+        QVERIFY(button);
+        QTest::mouseClick(editor->MainTree()->viewport(), Qt::LeftButton, {},
+                          editor->MainTree()->visualItemRect(button).center());
+        QVERIFY(configure->isEnabled());
         configure->trigger();
         QVERIFY2(again.Done(), qPrintable(again.Report()));
         QCOMPARE(again.Titles.size(), 1);
