@@ -3,6 +3,7 @@
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
@@ -375,6 +376,11 @@ void TfrmKvEnvironmentEdit::Apply()
 
 void TfrmKvEnvironmentEdit::accept()
 {
+    // The environment is kept in a settings file: a cell its code page cannot hold is refused
+    // while the editor is open.
+    for (QTableWidget* grid : {FVarGrid, FActGrid})
+        if (!KvAcceptCp1251Table(grid))
+            return;
     QDialog::accept();
 }
 

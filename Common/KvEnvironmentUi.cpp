@@ -3,6 +3,7 @@
 
 #include "Common/CommonProcedures.h"
 
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvDateDlg.h"
 #include "foundation/controls/KvRangeDlg.h"
 #include "foundation/controls/KvRangeDlgEdit.h"
@@ -24,30 +25,51 @@ bool TKvEnvironmentDialogs::YesNo(const QString& text)
     return KvAskOkCancel(text);
 }
 
+// The values of the environment are kept in its settings file: a text its code page cannot hold is
+// refused while the user is still at the input, and asked for again.
 bool TKvEnvironmentDialogs::InputString(const QString& caption, const QString& prompt, QString& value)
 {
-    return Dialogs().InputQuery(caption, prompt, value);
+    QString typed = value;
+    do {
+        if (!Dialogs().InputQuery(caption, prompt, typed))
+            return false;
+    } while (!KvAcceptCp1251Field(prompt.isEmpty() ? caption : prompt, typed));
+    value = typed;
+    return true;
 }
 
 bool TKvEnvironmentDialogs::InputFileName(QString& value)
 {
     // A value written with the configuration's macros opens where it resolves.
     const QFileInfo info(KvShownPath(value));
-    const QString file = Dialogs().SaveFileName(QStringLiteral("Все файлы|*.*"), value.isEmpty() ? QString() : info.path(),
-                                                QString(), info.fileName());
-    if (file.isEmpty())
-        return false;
-    value = file;
-    return true;
+    QString folder = value.isEmpty() ? QString() : info.path();
+    QString name = info.fileName();
+    for (;;) {
+        const QString file = Dialogs().SaveFileName(QStringLiteral("Все файлы|*.*"), folder, QString(), name);
+        if (file.isEmpty())
+            return false;
+        if (KvAcceptCp1251Field(QStringLiteral("Имя файла"), file)) {
+            value = file;
+            return true;
+        }
+        folder = QFileInfo(file).path();
+        name = QFileInfo(file).fileName();
+    }
 }
 
 bool TKvEnvironmentDialogs::InputDirectory(const QString& caption, QString& value)
 {
-    const QString folder = Dialogs().SelectFolder(caption, KvShownPath(value));
-    if (folder.isEmpty())
-        return false;
-    value = folder;
-    return true;
+    QString start = KvShownPath(value);
+    for (;;) {
+        const QString folder = Dialogs().SelectFolder(caption, start);
+        if (folder.isEmpty())
+            return false;
+        if (KvAcceptCp1251Field(caption, folder)) {
+            value = folder;
+            return true;
+        }
+        start = folder;
+    }
 }
 
 bool TKvEnvironmentDialogs::InputDate(QString& value)

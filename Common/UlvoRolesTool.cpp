@@ -136,6 +136,10 @@ int KvRolesTool(const QStringList& AArgs, QString& AOutput)
                 throw EKvException(QStringLiteral("Пользователь '%1' уже есть: это администратор, его пароль задаёт "
                                                   "команда admin-password")
                                        .arg(KvAdminUserName));
+            // A name or password the login would refuse (a letter code page 1251 lacks) is refused here,
+            // so that no account is made that can never log in.
+            KvCheckSecurityText(args.at(0), QStringLiteral("Имя пользователя"));
+            KvCheckSecurityText(password, QStringLiteral("Пароль"));
             store.AddUser(args.at(0), enabled, password.isEmpty() ? QString() : KvPasswordHash::Hash(password));
         } else if (command == QLatin1String("add-role") && args.size() == 1) {
             store.AddRole(args.at(0));

@@ -53,13 +53,7 @@ private:
 };
 
 // A name or password that code page 1251 cannot hold is refused before it reaches a store.
-void CheckCp1251(const QString& text, const QString& what)
-{
-    qsizetype bad = -1;
-    if (!TCp1251::CanEncode(text, &bad))
-        throw EKvException(QStringLiteral("%1 содержит символ «%2», которого нет в кодировке windows-1251")
-                               .arg(what, text.mid(bad, 1)));
-}
+void CheckCp1251(const QString& text, const QString& what) { KvCheckSecurityText(text, what); }
 
 int CodeOf(const QString& id)
 {
@@ -224,6 +218,14 @@ void TKvUlvoSecurity::ClearRoles()
 {
     FRolesAvailable.clear();
     FRolesRestraint.clear();
+}
+
+void KvCheckSecurityText(const QString& AText, const QString& AWhat)
+{
+    qsizetype bad = -1;
+    if (!TCp1251::CanEncode(AText, &bad))
+        throw EKvException(QStringLiteral("%1 содержит символ «%2», которого нет в кодировке windows-1251")
+                               .arg(AWhat, AText.mid(bad, 1)));
 }
 
 bool TKvUlvoSecurity::AuthUser(const QString& AUser, const QString& APassword)

@@ -22,6 +22,10 @@ const QStringList& ULVO_SEQURITY_PLUGINS();
 
 inline const QString KvAdminUserName = QStringLiteral("administrator");
 
+// A user name or password that code page 1251 cannot hold is refused, AWhat naming it: the login
+// refuses it, so a store never takes one.
+void KvCheckSecurityText(const QString& AText, const QString& AWhat);
+
 // Progress of loading the restraints: sender, windows done, windows in all, message.
 using TKvLoadProgressEvent = std::function<void(QObject* Sender, int ACurrent, int AMax, const QString& AMessage)>;
 // Makes the storage adapter of a security type.

@@ -3,6 +3,7 @@
 #include "Common/KvEnvironment.h"
 #include "data/KvExtraLink.h"
 #include "data/KvStoredProc.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvDataInput.h"
@@ -490,6 +491,16 @@ void TFormStoredProcConfig::Generate()
 
 void TFormStoredProcConfig::KvComPanel1OkClick()
 {
+    // The window file's code page: a text it cannot hold is refused here, naming the field.
+    const bool ado = FBDE_ADO_Mode == QLatin1String("ado");
+    if (!KvAcceptCp1251Field(QStringLiteral("Хранимая процедура"), FUi.StoredProc->currentText(), FUi.StoredProc) ||
+        !KvAcceptCp1251Field(QStringLiteral("Имя базы данных"),
+                             ado ? FUi.ADOConnectionString->text() : FUi.AliasNames->currentText(),
+                             ado ? static_cast<QWidget*>(FUi.ADOConnectionString) : FUi.AliasNames) ||
+        (!ado && !KvAcceptCp1251Field(QStringLiteral("Начало"), FUi.edtScriptBegin->text(), FUi.edtScriptBegin)) ||
+        (!ado && !KvAcceptCp1251Field(QStringLiteral("Конец"), FUi.edtScriptEnd->text(), FUi.edtScriptEnd)) ||
+        !KvAcceptCp1251Table(FUi.Parameters))
+        return;
     SaveParameters();
     close();
 }

@@ -1480,17 +1480,26 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
         if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("MakeBaseReport") &&
             AButtonID != -1) {
             PrepareBaseReport(buttonId);
-            if (FUi.KvBaseExport1->EditComponent())
-                FUi.KvBaseExport1->SaveToFile(IniFilePath(), buttonId);
+            // Saved from the editor's OK: a window file that cannot take it keeps the editor open.
+            TKvBaseExport* report = FUi.KvBaseExport1;
+            const QString file = IniFilePath();
+            report->EditComponent([report, &file, &buttonId](TKvBaseExport* ACopy) {
+                ACopy->CopyInformationTo(report);
+                report->SaveToFile(file, buttonId);
+            });
         }
         // The blank copy's settings: OK writes them, Cancel reads them back.
         if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("ExportOpenOffice") &&
             AButtonID != -1) {
             PrepareOpenOffice(buttonId);
-            if (FUi.KvOpenOffice1->EditComponent())
-                FUi.KvOpenOffice1->SaveToFile(IniFilePath(), buttonId);
-            else
-                FUi.KvOpenOffice1->LoadFromFile(IniFilePath(), buttonId);
+            // Saved from the editor's OK, as the template report's.
+            TKvOpenOffice* blank = FUi.KvOpenOffice1;
+            const QString file = IniFilePath();
+            if (!blank->EditComponent([blank, &file, &buttonId](TKvBaseExport* ACopy) {
+                    ACopy->CopyInformationTo(blank);
+                    blank->SaveToFile(file, buttonId);
+                }))
+                blank->LoadFromFile(file, buttonId);
             result = true;
         }
     } catch (const std::exception& e) {

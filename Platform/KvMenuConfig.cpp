@@ -7,6 +7,7 @@
 #include "data/KvMenuDataSet.h"
 #include "data/KvMetaLink.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Application.h"
@@ -753,15 +754,20 @@ void TKvMenuConfig::ChooseParametersFile()
         const QString file = Dialogs().OpenFileName(kWindowFilter, FWindowParametersPath, QStringLiteral("ini"));
         if (file.isEmpty())
             return;
+        // A name the menu file cannot hold is refused before it is taken.
+        if (!KvAcceptCp1251Field(QStringLiteral("Файл настроек"), QFileInfo(file).fileName()))
+            return;
         d->ParametersFile = QFileInfo(file).fileName();
         CalculateAllFileUsing();
         MainTreeOnChange(selected);
         SetChanged(true);
     } else if (d->RunProcedure == QLatin1String("CALLSHELLFILE")) {
         QString value = d->ParametersFile;
-        if (!Dialogs().InputQuery(QStringLiteral("Имя файла"), QStringLiteral("Введите полный путь к вызываемому файлу"),
-                                  value))
-            return;
+        do {
+            if (!Dialogs().InputQuery(QStringLiteral("Имя файла"),
+                                      QStringLiteral("Введите полный путь к вызываемому файлу"), value))
+                return;
+        } while (!KvAcceptCp1251Field(QStringLiteral("Имя файла"), value));
         d->ParametersFile = value;
         FOptionFile->SetText(value);
         SetChanged(true);

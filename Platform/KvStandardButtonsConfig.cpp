@@ -1,4 +1,5 @@
 #include "Platform/KvStandardButtonsConfig.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "framework/ui/PlainText.h"
 
 #include "Common/CommonProcedures.h"
@@ -15,6 +16,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Graphics.h"
 #include "framework/core/MessageDefault.h"
+#include "framework/text/Cp1251.h"
 #include "framework/ui/ShortcutDispatcher.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -295,6 +298,7 @@ bool TStandardButtonsConfigForm::Run(const QString& AFileName, const QString& AS
         throw EKvException(cls + QStringLiteral(": не задан набор процедур"));
     AListChanged = false;
     FStandardListChanged = false;
+    FSavedInDialog = false;
     FFileName = AFileName;
     FSectionName = ASectionName;
     ShowSets();
@@ -310,21 +314,32 @@ bool TStandardButtonsConfigForm::Run(const QString& AFileName, const QString& AS
             for (int i = 0; i < selected->childCount(); ++i)
                 AButtons << TransferString(selected->child(i));
     }
-    SaveList();
+    if (!FSavedInDialog)
+        SaveList(); // a dialog service that answered for the dialog
     return true;
 }
 
 void TStandardButtonsConfigForm::done(int AResult)
 {
+    bool save = AResult == mrOk;
     if (AResult != mrOk) {
         const TModalResult answer = MessageBoxWithDefault(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),
                                                           mbYes | mbNo | mbCancel, mtConfirmation, mbNo);
         if (answer == mrCancel || answer == mrNone)
             return;
-        if (answer == mrYes) {
-            FStandardListChanged = true;
+        save = answer == mrYes;
+    }
+    // The sets are saved while the dialog is open: a file that cannot be written keeps it open with
+    // every edit, OK and "Да" alike.
+    if (save) {
+        try {
             SaveList();
+        } catch (const std::exception& e) {
+            Application()->HandleException(e, this);
+            return;
         }
+        FStandardListChanged = true;
+        FSavedInDialog = true;
     }
     QDialog::done(AResult);
 }
@@ -440,8 +455,10 @@ void TStandardButtonsConfigForm::ChooseName()
     if (!node || !node->parent())
         return;
     QString value = FUi.edtName->Text();
-    if (!Dialogs().InputQuery(QStringLiteral("Название кнопки"), QStringLiteral("Введите название кнопки"), value))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Название кнопки"), QStringLiteral("Введите название кнопки"), value))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Название кнопки"), value));
     FUi.edtName->SetText(value);
     RebuildLine();
 }
@@ -522,6 +539,29 @@ void TStandardButtonsConfigForm::GroupRenamed(QTreeWidgetItem* AGroup)
     const QString newName = AGroup->text(0);
     if (oldName == newName)
         return;
+    // A name the settings file cannot hold is refused at once: the group keeps its name and the
+    // user types it again.
+    if (!KvCp1251FieldError(QString(), newName).isEmpty()) {
+        {
+            const QSignalBlocker blocker(FUi.TreeView);
+            AGroup->setText(0, oldName);
+        }
+        // Told once the in-place editor has gone; then the name opens again with what was typed.
+        QTimer::singleShot(0, this, [this, group = AGroup, newName] {
+            KvAcceptCp1251Field(QStringLiteral("Название группы"), newName);
+            if (FUi.TreeView->indexOfTopLevelItem(group) < 0)
+                return;
+            FUi.TreeView->setCurrentItem(group);
+            FUi.TreeView->editItem(group, 0);
+            if (auto* line = qobject_cast<QLineEdit*>(FUi.TreeView->indexWidget(FUi.TreeView->currentIndex()))) {
+                qsizetype bad = 0;
+                TCp1251::CanEncode(newName, &bad);
+                line->setText(newName);
+                line->setSelection(int(bad), 1);
+            }
+        });
+        return;
+    }
     for (QString& line : FStandardList)
         if (GroupOf(line) == oldName)
             line.replace(line.indexOf(oldName), oldName.size(), newName);

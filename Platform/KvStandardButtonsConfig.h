@@ -107,6 +107,7 @@ private:
     TUi FUi;
 
     bool FStandardListChanged = false;
+    bool FSavedInDialog = false; // OK (or "Да" on the close question) saved the sets
     TKvButtonsConfigItems* FSwitches = nullptr;
     TKvButtonsConfigItems* FProcedures = nullptr;
     QStringList FStandardList;

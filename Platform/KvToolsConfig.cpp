@@ -5,11 +5,13 @@
 #include "Platform/KvButtonConfigDescription.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Graphics.h"
+#include "framework/text/Cp1251.h"
 #include "framework/ui/ShortcutDispatcher.h"
 
 #include <QAction>
@@ -28,7 +30,9 @@
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -71,6 +75,38 @@ TKvToolsTree::TKvToolsTree(TKvToolsConfig* AEditor) : QTreeWidget(AEditor), FEdi
     setObjectName(QStringLiteral("MainTree"));
     setHeaderHidden(true);
     setColumnCount(1);
+    connect(this, &QTreeWidget::itemChanged, this, &TKvToolsTree::NameChanged);
+}
+
+void TKvToolsTree::NameChanged(QTreeWidgetItem* ANode, int AColumn)
+{
+    if (AColumn != 0 || ANode != FNamedNode)
+        return;
+    const QString typed = ANode->text(0);
+    qsizetype bad = 0;
+    if (TCp1251::CanEncode(typed, &bad)) {
+        FNamedNode = nullptr;
+        return;
+    }
+    {
+        const QSignalBlocker blocker(this);
+        ANode->setText(0, FNameBefore);
+    }
+    // Told once the in-place editor has gone; then the edit opens again with what was typed.
+    QTimer::singleShot(0, this, [this, ANode, typed, bad] {
+        KvAcceptCp1251Field(QStringLiteral("Название"), typed);
+        bool alive = false;
+        for (QTreeWidgetItemIterator it(this); *it && !alive; ++it)
+            alive = *it == ANode;
+        if (!alive)
+            return;
+        setCurrentItem(ANode);
+        editItem(ANode, 0);
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(indexFromItem(ANode, 0)))) {
+            line->setText(typed);
+            line->setSelection(int(bad), 1);
+        }
+    });
 }
 
 bool TKvToolsTree::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent)
@@ -81,7 +117,12 @@ bool TKvToolsTree::edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent*
         if (FEditor->Blocked() || !FEditor->MainTreeBeforeEdit(node))
             return false;
     }
-    return QTreeWidget::edit(AIndex, ATrigger, AEvent);
+    const bool started = QTreeWidget::edit(AIndex, ATrigger, AEvent);
+    if (started && node && AIndex.column() == 0) {
+        FNamedNode = node;
+        FNameBefore = node->text(0);
+    }
+    return started;
 }
 
 void TKvToolsTree::CommitEdit()
@@ -495,6 +536,11 @@ bool TKvToolsConfig::EditStrings(QString& AText)
     layout->addWidget(memo, 1);
     auto* panel = new TKvComPanel(&form);
     layout->addWidget(panel);
+    // A text the configuration file cannot hold is refused while the editor is open.
+    panel->OnOkClick = [&form, memo](QObject*) {
+        if (KvAcceptCp1251Field(QStringLiteral("Описание"), memo->toPlainText().split(QLatin1Char('\n')), memo))
+            form.done(mrOk);
+    };
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
     AText = memo->toPlainText();

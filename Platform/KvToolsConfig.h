@@ -55,6 +55,9 @@ public:
     void CommitEdit();
 
 protected:
+    // A name typed in place that the configuration file cannot hold is refused at once: the node
+    // keeps its name, the user is told, and the edit opens again on the typed text.
+    void NameChanged(QTreeWidgetItem* ANode, int AColumn);
     bool edit(const QModelIndex& AIndex, EditTrigger ATrigger, QEvent* AEvent) override;
     void dragMoveEvent(QDragMoveEvent* AEvent) override;
     void dropEvent(QDropEvent* AEvent) override;
@@ -62,6 +65,9 @@ protected:
 
 private:
     TKvToolsConfig* FEditor;
+    // The node being named in place and its name before.
+    QTreeWidgetItem* FNamedNode = nullptr;
+    QString FNameBefore;
 };
 
 class TKvToolsConfig : public QFrame {

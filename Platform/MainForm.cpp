@@ -24,6 +24,7 @@
 #include "data/KvConnectionList.h"
 #include "script/meta/KvMetaScript.h"
 #include "script/meta/KvScriptExtraLink.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvDataInput.h"
 #include "data/KvMenuDataSet.h"
 #include "data/KvMetaLink.h"
@@ -1947,10 +1948,13 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
     if (AMethodName == QLatin1String("CallVariable")) {
         TKvIniFile ini(AIniFile);
         QString value = ini.ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, QString());
-        if (Dialogs().InputQuery(QStringLiteral("Ввод строки"), QStringLiteral("Укажите переменную"), value)) {
-            ini.WriteString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, value);
-            ini.UpdateFile();
-        }
+        // A name the window file cannot hold is asked for again while the input is open.
+        do {
+            if (!Dialogs().InputQuery(QStringLiteral("Ввод строки"), QStringLiteral("Укажите переменную"), value))
+                return;
+        } while (!KvAcceptCp1251Field(QStringLiteral("Укажите переменную"), value));
+        ini.WriteString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, value);
+        ini.UpdateFile();
         return;
     }
     ShowError(QStringLiteral("Настройка не предусмотрена."),

@@ -1,4 +1,5 @@
 #include "data/KvExtraLinkEdit.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "framework/ui/PlainText.h"
 
 #include "data/KvMetaSource.h"
@@ -101,6 +102,25 @@ QList<TKvLinkParameterItems> KvReadLinkGrid(TKvCoolDBGrid* AGrid)
         ds->GotoBookmark(mark);
     ds->EnableControls();
     return items;
+}
+
+bool KvAcceptLinkGridTexts(TKvCoolDBGrid* AGrid)
+{
+    static const char* const captions[] = {"Подпись", "Тип", "Поле извлечния", "Поле вставки", "Знак", "Значение",
+                                           "Переключатели"};
+    TClientDataSet* ds = AGrid->DataSet();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
+    const TBookmark mark = ds->Bookmark();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        for (int k = 0; k < 7; ++k) {
+            const QString text = ds->FieldByName(QLatin1String(kCols[k]))->AsString();
+            if (!KvCp1251FieldError(QString(), text).isEmpty())
+                return KvAcceptCp1251Field(QString::fromUtf8(captions[k]), text, AGrid);
+        }
+    if (!mark.isEmpty() && ds->BookmarkValid(mark))
+        ds->GotoBookmark(mark);
+    return true;
 }
 
 QList<TKvLinkParameterItems> KvLinkItems(const TKvExtraParameters& AParameters)
@@ -210,6 +230,12 @@ TfrmExtraLinkEdit::TfrmExtraLinkEdit(QWidget* AParent) : QDialog(AParent)
     FUi.pnlButtons = new TKvComPanel(this);
     FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
     FUi.pnlButtons->SetShowBtnAll(false);
+    // OK takes only texts the configuration file can hold.
+    FUi.pnlButtons->OnOkClick = [this](QObject*) {
+        if (KvAcceptLinkGridTexts(FUi.grdParams) &&
+            KvAcceptCp1251Field(QStringLiteral("Подпись к окну"), FUi.edtCaption->text(), FUi.edtCaption))
+            done(mrOk);
+    };
     layout->addWidget(FUi.pnlButtons);
     FUi.PageControl->setCurrentIndex(0);
 }

@@ -19,6 +19,9 @@ void KvPrepareLinkGrid(TKvCoolDBGrid* AGrid, int ASwitchWidth, const QStringList
 // One row per parameter; the "Внутри" signs leave the sign cell empty.
 void KvFillLinkGrid(TKvCoolDBGrid* AGrid, const QList<TKvLinkParameterItems>& AItems);
 QList<TKvLinkParameterItems> KvReadLinkGrid(TKvCoolDBGrid* AGrid);
+// Every cell of a link grid fits the configuration file's code page; otherwise the grid goes to
+// the row, the user is told naming the column, and false.
+bool KvAcceptLinkGridTexts(TKvCoolDBGrid* AGrid);
 // The rows of a list of parameters.
 QList<TKvLinkParameterItems> KvLinkItems(const TKvExtraParameters& AParameters);
 

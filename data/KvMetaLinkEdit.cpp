@@ -42,6 +42,11 @@ TfrmMetaLinkEdit::TfrmMetaLinkEdit(QWidget* AParent) : QDialog(AParent)
     FUi.pnlButtons = new TKvComPanel(this);
     FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
     FUi.pnlButtons->SetShowBtnAll(false);
+    // OK takes only values the configuration file can hold.
+    FUi.pnlButtons->OnOkClick = [this](QObject*) {
+        if (KvAcceptLinkGridTexts(FUi.grdParams))
+            done(mrOk);
+    };
     layout->addWidget(FUi.pnlButtons);
 
     FUi.actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),

@@ -1,4 +1,5 @@
 #include "data/KvMetaNamedFilterEditor.h"
+#include "foundation/controls/KvCp1251Field.h"
 
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
@@ -31,6 +32,13 @@ TfrmMetaNamedFilter::TfrmMetaNamedFilter(QWidget* AParent) : QDialog(AParent)
     FUi.memText->setObjectName(QStringLiteral("memText"));
     layout->addWidget(FUi.memText, 1);
     FUi.ComPanel = new TKvComPanel(this);
+    // The filter goes into the window file: a text its code page cannot hold is refused at OK.
+    FUi.ComPanel->OnOkClick = [this](QObject*) {
+        if (KvAcceptCp1251Field(QStringLiteral("Имя фильтра"), FUi.edtName->text(), FUi.edtName) &&
+            KvAcceptCp1251Field(QStringLiteral("Текст фильтра"), FUi.memText->toPlainText().split(QLatin1Char('\n')),
+                                FUi.memText))
+            done(mrOk);
+    };
     layout->addWidget(FUi.ComPanel);
     if (QWidget* main = AParent ? AParent->window() : nullptr)
         move(main->geometry().center() - QPoint(width() / 2, height() / 2));

@@ -1,4 +1,5 @@
 #include "data/KvMetaSourceEdit.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "framework/ui/PlainText.h"
 
 #include "data/KvDBEditDlg.h"
@@ -995,8 +996,58 @@ void TTfrmMetaSourceColumn::Apply()
     ApplyScalars();
 }
 
+bool TTfrmMetaSourceColumn::CheckTexts()
+{
+    // The grids: the first cell that does not fit, its row made current and its column chosen.
+    for (TKvCoolDBGrid* grid : {FUi.grdFields, FUi.grdTables}) {
+        TClientDataSet* rows = grid->DataSet();
+        TBookmark badAt;
+        int badField = -1;
+        QString badText;
+        WalkRows(rows, [&] {
+            for (int f = 0; f < rows->FieldCount() && badField < 0; ++f) {
+                const QString text = rows->Fields(f)->AsString();
+                if (!KvCp1251FieldError(QString(), text).isEmpty()) {
+                    badAt = rows->Bookmark();
+                    badField = f;
+                    badText = text;
+                }
+            }
+        });
+        if (badField < 0)
+            continue;
+        rows->GotoBookmark(badAt);
+        FUi.pcMain->setCurrentWidget(grid == FUi.grdFields ? FUi.tsFields : FUi.tsTables);
+        grid->SetCurrentColumn(badField);
+        const QString column = grid->model()->headerData(grid->currentIndex().column(), Qt::Horizontal).toString();
+        return KvAcceptCp1251Field(column, badText, grid);
+    }
+    const struct {
+        QString Name;
+        QString Text;
+        QWidget* Widget;
+    } fields[] = {
+        {QStringLiteral("Название источника"), FUi.edtCaption->text(), FUi.edtCaption},
+        {QStringLiteral("Алиас"), FUi.cbAlias->currentText(), FUi.cbAlias},
+        {QStringLiteral("Путь к данным"), FUi.edtPath->Text(), FUi.edtPath->Edit()},
+        {QStringLiteral("Имя поля в ведущей таблице"), FUi.edtDetailFrom->text(), FUi.edtDetailFrom},
+        {QStringLiteral("Имя поля в детализированной"), FUi.edtDetailTo->text(), FUi.edtDetailTo},
+    };
+    for (const auto& f : fields)
+        if (!KvAcceptCp1251Field(f.Name, f.Text, f.Widget))
+            return false;
+    if (!KvAcceptCp1251Field(QStringLiteral("SQL"), FUi.memSQL->toPlainText().split(QLatin1Char('\n')), FUi.memSQL))
+        return false;
+    for (const TTables::TScriptBinding& b : TTables::kScriptBindings)
+        if (!KvAcceptCp1251Field(QStringLiteral("Скрипт"), (FUi.*b.Edit)->Text(), (FUi.*b.Edit)->Edit()))
+            return false;
+    return true;
+}
+
 bool TTfrmMetaSourceColumn::CheckAndApply()
 {
+    if (!CheckTexts())
+        return false;
     TClientDataSet* fields = FUi.grdFields->DataSet();
     QStringList seen;
     QString twice;

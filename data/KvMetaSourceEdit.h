@@ -67,6 +67,9 @@ public:
     // OK: duplicate field captions keep the form open; otherwise the form is written and the
     // copy's OnSave is called. True when the form may close with OK.
     bool CheckAndApply();
+    // Every text of the definition fits the window file's code page; otherwise the page and the
+    // field are shown, the user is told naming the field, and false.
+    bool CheckTexts();
 
     // A switch word toggled in a switch text, as a whole word: removed where it occurs (every
     // occurrence; ";;" made ";", a leading and trailing ";" dropped; a value after it stays),

@@ -141,9 +141,43 @@ QString TTsRegistry::ReadString(const QString& AName, const QString& ADefault) c
     }
 }
 
+namespace {
+// The image of a batch of writes, which a cancelled batch leaves unwritten.
+class TBatchIniFile : public TKvIniFile {
+public:
+    using TKvIniFile::TKvIniFile;
+    void Drop() { ClearUpdated(); }
+};
+} // namespace
+
+void TTsRegistry::BeginUpdate()
+{
+    CheckNames();
+    FBatch = EnsureKey() ? std::make_shared<TBatchIniFile>(AppKeyFile()) : nullptr;
+}
+
+void TTsRegistry::EndUpdate()
+{
+    const std::shared_ptr<TKvIniFile> batch = std::move(FBatch);
+    FBatch.reset();
+    if (batch && batch->Updating())
+        batch->UpdateFile();
+}
+
+void TTsRegistry::CancelUpdate()
+{
+    if (FBatch)
+        static_cast<TBatchIniFile*>(FBatch.get())->Drop();
+    FBatch.reset();
+}
+
 void TTsRegistry::WriteString(const QString& AName, const QString& AValue)
 {
     CheckNames();
+    if (FBatch) {
+        FBatch->WriteString(AppName, AName, AValue);
+        return;
+    }
     if (!EnsureKey())
         return;
     TKvIniFile ini(AppKeyFile());

@@ -15,6 +15,8 @@ class TFont;
 
 enum TTsRootKey { HKEY_CURRENT_USER_KEY, HKEY_LOCAL_MACHINE_KEY };
 
+class TKvIniFile;
+
 class TTsRegistry {
 public:
     TTsRegistry();
@@ -40,6 +42,11 @@ public:
     void WriteBool(const QString& AName, bool AValue);
     void WriteInteger(const QString& AName, int AValue);
     void WriteString(const QString& AName, const QString& AValue);
+    // Several writes as one: those made until EndUpdate go to the file there, all at once (a
+    // failure raises and the file stays as it was); CancelUpdate drops them.
+    void BeginUpdate();
+    void EndUpdate();
+    void CancelUpdate();
 
     // "(face;colour;charset;size;style bits)"; the face quoted when it needs it.
     void SaveFont(const QString& AName, const TFont& aFont);
@@ -59,6 +66,7 @@ private:
     void CheckNames() const;
     bool EnsureKey() const;
     std::shared_ptr<TStringList> FHistoryList;
+    std::shared_ptr<TKvIniFile> FBatch;
 };
 
 // True when one of the program's arguments is "/" followed by Value, compared upper-cased.

@@ -116,8 +116,9 @@ public:
     void SetRecordExport(const TProgressNotifyEvent& AValue) { OnRecordExport = AValue; }
 
     // ---- Public operations ----
-    // The report editor on a copy; true when confirmed and taken over.
-    bool EditComponent();
+    // The report editor on a copy; true when confirmed and taken over. ASave, when given, saves the
+    // copy from the editor's OK: a failure is told and the editor stays open with what was typed.
+    bool EditComponent(const std::function<void(TKvBaseExport* ACopy)>& ASave = {});
     // The settings in section ASection of a settings file, each source in ASection + "_SOURCE_" + i.
     void SaveToFile(const QString& AFileName, const QString& ASection);
     void LoadFromFile(const QString& AFileName, const QString& ASection);

@@ -6,6 +6,7 @@
 
 #include "data/KvMetaSourceEdit.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvControlTypes.h"
 #include "foundation/controls/KvUtilsUi.h"
@@ -778,13 +779,42 @@ void TfrmBaseExport::Apply()
     }
 }
 
+bool TfrmBaseExport::CheckTexts()
+{
+    for (int r = 0; r < FUi.grdFields->rowCount(); ++r) {
+        const QStringList cells = Row(r);
+        for (int c = 0; c < cells.size(); ++c) {
+            if (KvCp1251FieldError(QString(), cells.at(c)).isEmpty())
+                continue;
+            FUi.grdFields->setCurrentCell(r, c);
+            const QTableWidgetItem* head = FUi.grdFields->horizontalHeaderItem(c);
+            return KvAcceptCp1251Field(head ? head->text() : QString(), cells.at(c), FUi.grdFields);
+        }
+    }
+    for (TKvComboEdit* e : {FUi.edtTemplate, FUi.edtNewFile})
+        if (!KvAcceptCp1251Field(e->Caption(), e->Text(), e->Edit()))
+            return false;
+    return true;
+}
+
 void TfrmBaseExport::done(int AResult)
 {
     KvCommitCellEditor(FUi.grdFields);
+    if (AResult == mrOk && !CheckTexts())
+        return;
     if (AResult == mrOk)
         Apply();
     if (FBaseExport)
         FBaseExport->SetFileName(FUi.edtTemplate->Text());
+    if (AResult == mrOk && Save && FBaseExport) {
+        try {
+            Save(FBaseExport);
+        } catch (const std::exception& e) {
+            Application()->HandleException(e, this);
+            return;
+        }
+        FSaved = true;
+    }
     delete FOpenTemplate;
     FOpenTemplate = nullptr;
     QDialog::done(AResult);
@@ -1132,8 +1162,10 @@ void TfrmBaseExport::SourceConfigExecute()
 void TfrmBaseExport::SourceAddExecute()
 {
     QString name = QStringLiteral("Source_%1").arg(FBaseExport->DataSourceList().Count());
-    if (!Dialogs().InputQuery(QStringLiteral("Новый источник"), QStringLiteral("Имя источника"), name))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Новый источник"), QStringLiteral("Имя источника"), name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Имя источника"), name));
     TExtKvMetaSource* source = FBaseExport->AddMetaSource(name);
     FBaseExport->AddDataSet(name, source->DataSet());
     const int row = FUi.grdSources->rowCount();
@@ -1178,8 +1210,10 @@ void TfrmBaseExport::SourceRenameExecute()
         return;
     const QString old = FUi.grdSources->item(row, 0)->text();
     QString name = old;
-    if (!Dialogs().InputQuery(QStringLiteral("Переименовать источник"), QStringLiteral("Имя источника"), name))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Переименовать источник"), QStringLiteral("Имя источника"), name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Имя источника"), name));
     if (name.isEmpty())
         throw EKvEmptySourceName(QStringLiteral("Имя источника не может быть пустой строкой"));
     TKvExportDataSourceList& list = FBaseExport->DataSourceList();
@@ -1237,14 +1271,17 @@ void TfrmBaseExport::SourceReleaseExecute()
 
 // ---- The report's editor ----
 
-bool TKvBaseExport::EditComponent()
+bool TKvBaseExport::EditComponent(const std::function<void(TKvBaseExport* ACopy)>& ASave)
 {
     TfrmBaseExport form;
     std::unique_ptr<TKvBaseExport> copy(new TKvBaseExport(this));
     CopyInformationTo(copy.get());
     form.SetEditedReport(copy.get());
+    form.Save = ASave;
     form.Prepare();
     const bool ok = Dialogs().ExecModal(&form) == mrOk;
+    if (ok && ASave && !form.Saved())
+        ASave(copy.get()); // a dialog service that answered for the form
     // "Отмена" discards the wizard's templates with the rest: each file is as it was before.
     const QVector<TWrittenTemplate> written = copy->TakeWizardWrites();
     if (ok)

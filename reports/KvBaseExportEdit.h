@@ -70,9 +70,18 @@ public:
     void ExportFields(const QString& AFileName);
     void TemplatePathChanged(const QString& AText);
 
+    // Run by OK after the form's values went into the copy: the save of the settings, while the
+    // form is open, so that a file that cannot take them keeps the form and the typed work.
+    std::function<void(TKvBaseExport* ACopy)> Save;
+    bool Saved() const { return FSaved; }
+
     void done(int AResult) override;
 
 private:
+    // The typed texts fit the settings file's code page; otherwise the user is told naming the
+    // field, the field gets the focus, and false.
+    bool CheckTexts();
+    bool FSaved = false;
     QWidget* CreateGeneralPage();
     QWidget* CreateFieldsPage();
     void ConnectSettings();

@@ -1,5 +1,6 @@
 #include "reports/KvMSWordCutEdit.h"
 
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "framework/core/DialogService.h"
@@ -61,6 +62,11 @@ TFormTKvMSWordCutCGF::TFormTKvMSWordCutCGF(QWidget* AOwner) : QDialog(AOwner)
 
 void TFormTKvMSWordCutCGF::KvComPanel1OkClick(QObject*)
 {
+    // The paths go into the window file: a name its code page cannot hold is refused here.
+    if (!KvAcceptCp1251Field(QStringLiteral("Документ-источник"), FUi.KvComboEdit1->Text(), FUi.KvComboEdit1->Edit()) ||
+        !KvAcceptCp1251Field(QStringLiteral("Каталог для сохранения"), FUi.KvComboEdit2->Text(),
+                             FUi.KvComboEdit2->Edit()))
+        return;
     done(mrOk);
 }
 

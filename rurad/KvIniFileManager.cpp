@@ -1,6 +1,7 @@
 #include "rurad/KvIniFileManager.h"
 #include "framework/ui/PlainText.h"
 
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvControlTypes.h"
 #include "foundation/search/KvCoolDBGrid.h"
@@ -310,8 +311,11 @@ void TfrmKvIniFileManager::RunEdit()
         return;
     const QString old = CurrentName();
     QString name = old;
-    if (!Dialogs().InputQuery(QStringLiteral("Изменеие секции"), kPrompt, name))
-        return;
+    // A name the file's code page cannot hold is asked for again, before anything changes.
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Изменеие секции"), kPrompt, name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Название секции"), name));
     CashSectionRead(old);
     TClientDataSet* ds = ui->grdMain->DataSet();
     ds->Edit();
@@ -324,8 +328,11 @@ void TfrmKvIniFileManager::RunEdit()
 void TfrmKvIniFileManager::RunAdd()
 {
     QString name;
-    if (!Dialogs().InputQuery(QStringLiteral("Добавление секции"), kPrompt, name))
-        return;
+    // A name the file's code page cannot hold is asked for again, before anything changes.
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Добавление секции"), kPrompt, name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Название секции"), name));
     if (FIniFile)
         FIniFile->WriteString(name, QStringLiteral("DUMMY"), QString());
     AppendRow(name);
@@ -335,8 +342,11 @@ void TfrmKvIniFileManager::RunAddMaket()
 {
     const QString source = CurrentName();
     QString name;
-    if (!Dialogs().InputQuery(QStringLiteral("Добавление секции по образцу"), kPrompt, name))
-        return;
+    // A name the file's code page cannot hold is asked for again, before anything changes.
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Добавление секции по образцу"), kPrompt, name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Название секции"), name));
     CashSectionRead(source);
     AppendRow(name);
     CashSectionWrite(name);

@@ -172,7 +172,8 @@ private:
             }
             FActed = nullptr;
         }
-        if (!modal || FBusy)
+        // A dialog whose step still runs is that step's (it comes back after a box the step opened).
+        if (!modal || FBusy || FInStep.contains(modal))
             return;
         if (FSteps.isEmpty()) {
             Faults << QStringLiteral("'%1' came unasked").arg(modal->windowTitle());
@@ -193,8 +194,12 @@ private:
         FBusy = true;
         QTimer::singleShot(0, &FContext, [this, step, guard = QPointer<QWidget>(modal)] {
             FBusy = false;
-            if (guard)
-                step(guard);
+            if (!guard)
+                return;
+            QWidget* own = guard.data();
+            FInStep.append(own);
+            step(guard);
+            FInStep.removeAll(own);
         });
     }
     static void Close(QWidget* AWindow)
@@ -213,4 +218,5 @@ private:
     QPointer<QWidget> FActed;
     QDeadlineTimer FWait;
     bool FBusy = false;
+    QList<QWidget*> FInStep;
 };

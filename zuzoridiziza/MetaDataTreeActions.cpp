@@ -49,8 +49,10 @@ void TfrmMetaDataTree::actDocTuneExecute()
     TfrmProfileListEdit editor(this);
     editor.SetProfileList(&list);
     list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
-    if (editor.EditProfiles() == QDialog::Accepted)
-        list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES"));
+    // The save runs from the editor's OK, so that a profile the file cannot take keeps the editor open.
+    editor.SaveProfiles = [&] { list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES")); };
+    if (editor.EditProfiles() == QDialog::Accepted && !editor.Saved())
+        list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES")); // a dialog service that answered for it
     if (editor.SystemDocumentAsked())
         RunDocument([&] { editor.PrintSystemDoc(); });
     if (editor.RolesDocumentAsked())

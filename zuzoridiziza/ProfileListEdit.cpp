@@ -2,6 +2,7 @@
 #include "zuzoridiziza/ProfileListEdit.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvControlTypes.h"
 #include "framework/core/Application.h"
@@ -361,8 +362,8 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
     bottom->addWidget(FUi.btnSetDefaultTunes);
     FUi.KvComPanel1 = new TKvComPanel(this);
     FUi.KvComPanel1->OnOkClick = [this](QObject*) {
-        KvComPanel1OkClick();
-        accept();
+        if (KvComPanel1OkClick())
+            accept();
     };
     bottom->addWidget(FUi.KvComPanel1, 1);
     layout->addLayout(bottom);
@@ -590,6 +591,8 @@ void TfrmProfileListEdit::actAddProfileExecute()
             Dialogs().ShowMessage(QStringLiteral("Уже есть профиль с именем ") + name);
             continue;
         }
+        if (!KvAcceptCp1251Field(QStringLiteral("Имя профиля"), name))
+            continue;
         break;
     }
     TProfile* profile = FProfileList->AddProfile(name);
@@ -620,9 +623,12 @@ void TfrmProfileListEdit::actEditProfileExecute()
     for (;;) {
         if (!Dialogs().InputQuery(QStringLiteral("Изменить имя"), QStringLiteral("Имя профиля"), name))
             return;
-        if (!name.trimmed().isEmpty())
+        if (name.trimmed().isEmpty()) {
+            Dialogs().ShowMessage(QStringLiteral("Имя не задано."));
+            continue;
+        }
+        if (KvAcceptCp1251Field(QStringLiteral("Имя профиля"), name))
             break;
-        Dialogs().ShowMessage(QStringLiteral("Имя не задано."));
     }
     profile->Name = name;
     FUi.cbxProfiles->setItemText(index, name);
@@ -657,9 +663,46 @@ void TfrmProfileListEdit::btnSetDefaultTunesClick()
     ShowProfile();
 }
 
-void TfrmProfileListEdit::KvComPanel1OkClick()
+bool TfrmProfileListEdit::CheckProfileTexts()
+{
+    for (int i = 0; i < FUi.cbxProfiles->count(); ++i) {
+        auto* profile = reinterpret_cast<TProfile*>(FUi.cbxProfiles->itemData(i).value<quintptr>());
+        if (!profile)
+            continue;
+        const bool system = !KvCp1251FieldError(QString(), profile->FileSystem).isEmpty();
+        const bool roles = !KvCp1251FieldError(QString(), profile->FileRoles).isEmpty();
+        if (!system && !roles)
+            continue;
+        if (profile != FCurrentProfile) {
+            FUi.cbxProfiles->setCurrentIndex(i);
+            cbxProfilesChange();
+        }
+        FUi.pgcProfile->setCurrentWidget(FUi.tbsCommon);
+        if (system)
+            return KvAcceptCp1251Field(QStringLiteral("Имя файла документации по системе"), profile->FileSystem,
+                                       FUi.edtFileSystem->Edit());
+        return KvAcceptCp1251Field(QStringLiteral("Имя файла документации по ролям"), profile->FileRoles,
+                                   FUi.edtFileRoles->Edit());
+    }
+    return true;
+}
+
+bool TfrmProfileListEdit::KvComPanel1OkClick()
 {
     StoreProfile();
+    if (!CheckProfileTexts())
+        return false;
+    if (!SaveProfiles)
+        return true;
+    // A file that cannot be written (read-only, a full disk) leaves the editor open with every change.
+    try {
+        SaveProfiles();
+    } catch (const std::exception& e) {
+        Application()->HandleException(e, this);
+        return false;
+    }
+    FSaved = true;
+    return true;
 }
 
 void TfrmProfileListEdit::AskForDocument(int AKind)
@@ -668,7 +711,8 @@ void TfrmProfileListEdit::AskForDocument(int AKind)
                                         : QStringLiteral("Подготовить документацию по ролям?");
     if (!YesNo(question))
         return;
-    StoreProfile();
+    if (!KvComPanel1OkClick())
+        return;
     (AKind == 0 ? FPrintSystem : FPrintRoles) = true;
     accept();
 }

@@ -61,11 +61,20 @@ public:
     void actEditProfileExecute();
     void actDelProfileExecute();
     void btnSetDefaultTunesClick();
-    void KvComPanel1OkClick();
+    // OK: stores the profile on the form, checks the texts the profile file is to hold and saves
+    // through SaveProfiles; false (the editor stays open, the user told) when a text or the save fails.
+    bool KvComPanel1OkClick();
+    // The save of the profile list, run by OK (and by a document button) while the editor is open.
+    std::function<void()> SaveProfiles;
+    // True once OK (or a document button) saved through SaveProfiles.
+    bool Saved() const { return FSaved; }
     // The RTF writer's settings of a document ("DOC__SYSTEM" or "DOC__ROLES" of the profile file).
     void EditDocumentSettings(const QString& ASection);
     // The document buttons: asks, stores the profile, sets the flag and closes with OK.
     void AskForDocument(int AKind);
+    // Every profile's texts fit the profile file's code page; otherwise the profile is shown, the
+    // user told naming the field, and false.
+    bool CheckProfileTexts();
     // The tree actions over one of the three trees.
     void ToggleSelected(QTreeWidget* ATree);
     // Switches ANode (its check box clicked); the root, which has none, stays.
@@ -194,5 +203,6 @@ private:
     TKvRTFExport* FWriter = nullptr;
     QStringList FExcluded;
     QString FLastName;
+    bool FSaved = false;
     QImage FStateImages[2];
 };

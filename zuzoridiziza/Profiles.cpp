@@ -146,4 +146,6 @@ void TProfileList::SaveToFile(const QString& AFileName, const QString& ASection)
         ini.WriteStrings(s, QStringLiteral("EXC_BUTTONS"), p->ExcButtons, QString());
         ini.WriteBool(s, QStringLiteral("PRINT_IMAGES"), p->PrintImages);
     }
+    // Written here, so that a file that cannot be written is an error the caller sees.
+    ini.UpdateFile();
 }

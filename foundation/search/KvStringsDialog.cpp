@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "framework/core/DialogService.h"
 
 #include <QAction>
@@ -176,8 +177,12 @@ void TKvStringsDialog::DoAdd()
     if (!FOptions.testFlag(moAdd))
         return;
     QString text;
-    if (!Dialogs().InputQuery(QStringLiteral("Добавление"), QStringLiteral("Введите"), text))
-        return;
+    // The lists edited here are kept in the configuration's files: a line their code page cannot
+    // hold is asked for again.
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Добавление"), QStringLiteral("Введите"), text))
+            return;
+    } while (!KvAcceptCp1251Field(windowTitle(), text));
     FStrings->append(NewLine(text));
     FOrigins.append(-1);
     FillTree();
@@ -190,8 +195,10 @@ void TKvStringsDialog::DoEdit()
     if (!FOptions.testFlag(moEdit) || index < 0)
         return;
     QString text = FUi.TreeView1->topLevelItem(index)->text(0);
-    if (!Dialogs().InputQuery(QStringLiteral("Редактирование"), QStringLiteral("Введите"), text))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Редактирование"), QStringLiteral("Введите"), text))
+            return;
+    } while (!KvAcceptCp1251Field(windowTitle(), text));
     // The chosen line itself, also when another line bears the same name.
     (*FStrings)[index] = NewLine(text);
     FillTree();

@@ -1,4 +1,5 @@
 #include "plugins/inserting/FormOptions.h"
+#include "foundation/controls/KvCp1251Field.h"
 
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
@@ -310,6 +311,47 @@ void TFormOptions::SaveOptions(const QString& AFileName, const QString& ASection
     ini.UpdateFile();
 }
 
+bool TFormOptions::CheckTexts()
+{
+    struct TField {
+        QString Name;
+        QStringList Lines;
+        QWidget* Widget;
+    };
+    const QList<TField> fields = {
+        {QStringLiteral("Алиас"), {FUi.ComboBox1->currentText()}, FUi.ComboBox1},
+        {QStringLiteral("Логин"), {FUi.LabeledEdit1->text()}, FUi.LabeledEdit1},
+        {QStringLiteral("Пароль"), {FUi.LabeledEdit2->text()}, FUi.LabeledEdit2},
+        {QStringLiteral("Запрос"), FUi.Memo1->toPlainText().split(QLatin1Char('\n')), FUi.Memo1},
+        {QStringLiteral("Алиас"), {FUi.ComboBox2->currentText()}, FUi.ComboBox2},
+        {QStringLiteral("Логин"), {FUi.LabeledEdit3->text()}, FUi.LabeledEdit3},
+        {QStringLiteral("Пароль"), {FUi.LabeledEdit4->text()}, FUi.LabeledEdit4},
+        {QStringLiteral("Таблица"), {FUi.ComboBox3->currentText()}, FUi.ComboBox3},
+        {QStringLiteral("Запрос перед вставкой"), FUi.Memo2->toPlainText().split(QLatin1Char('\n')), FUi.Memo2},
+        {QStringLiteral("Соотношение полей"), FUi.ValueListEditor1->Strings(), FUi.ValueListEditor1},
+    };
+    for (const TField& f : fields)
+        if (!KvAcceptCp1251Field(f.Name, f.Lines, f.Widget))
+            return false;
+    return true;
+}
+
+void TFormOptions::done(int AResult)
+{
+    if (AResult == mrOk && !FFileName.isEmpty()) {
+        if (!CheckTexts())
+            return;
+        try {
+            SaveOptions(FFileName, FSection);
+        } catch (const std::exception& e) {
+            Application()->HandleException(e, this);
+            return;
+        }
+        FSaved = true;
+    }
+    QDialog::done(AResult);
+}
+
 bool InsertingConfig(const QString& AFileName, const QString& ASection)
 {
     if (AFileName.trimmed().isEmpty())
@@ -326,8 +368,10 @@ bool InsertingConfig(const QString& AFileName, const QString& ASection)
             }
         }
     }
-    if (Dialogs().ExecModal(&form) == mrOk)
-        form.SaveOptions(AFileName, ASection);
+    // OK saves while the dialog is open.
+    form.SetTarget(AFileName, ASection);
+    if (Dialogs().ExecModal(&form) == mrOk && !form.Saved())
+        form.SaveOptions(AFileName, ASection); // a dialog service that answered for the dialog
     if (failure)
         std::rethrow_exception(failure);
     return true;

@@ -26,6 +26,16 @@ public:
     // Fills the controls from the section (lists of aliases are filled as well).
     void LoadOptions(const TKvIniFile& AIni, const QString& ASection);
     void SaveOptions(const QString& AFileName, const QString& ASection);
+    // The file and section OK saves to while the dialog is open: a text the file cannot hold or a
+    // file that cannot be written keeps the dialog open with what was typed. None: OK only closes.
+    void SetTarget(const QString& AFileName, const QString& ASection)
+    {
+        FFileName = AFileName;
+        FSection = ASection;
+    }
+    void done(int AResult) override;
+    // True once OK saved the options.
+    bool Saved() const { return FSaved; }
 
     // Lists fill only when empty.
     void FillAliases(QComboBox* ACombo);
@@ -56,6 +66,10 @@ private:
         TKvComPanel* KvComPanel1 = nullptr;
     };
     TUi FUi;
+    QString FFileName;
+    QString FSection;
+    bool FSaved = false;
+    bool CheckTexts();
 
     TDatabase* Database1 = nullptr;
     TTable* Table1 = nullptr;

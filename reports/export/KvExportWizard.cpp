@@ -1,7 +1,9 @@
 #include "reports/export/KvExportWizard.h"
 #include "reports/KvOpenDocument.h"
 
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/search/TsMessage.h"
+#include "framework/text/Cp1251.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
@@ -787,6 +789,9 @@ void TfrmKvDataExport::Back()
     const int page = FUi.pcMain->currentIndex();
     if (page == 0)
         return;
+    // An options page is left with texts the settings can hold.
+    if (page > 1 && !CheckOptionTexts(Format()))
+        return;
     ShowPage(page == 1 ? 0 : 1);
     FUi.btnBack->setEnabled(FUi.pcMain->currentIndex() != 0);
     FUi.btnNext->setEnabled(true);
@@ -911,12 +916,44 @@ void TfrmKvDataExport::LoadSettings()
     FormatChanged();
 }
 
+bool TfrmKvDataExport::CheckOptionTexts(TKvExportFormat AFormat)
+{
+    if (FHeaderMemo[AFormat] &&
+        (!KvAcceptCp1251Field(QStringLiteral("Заголовок"), MemoLines(FHeaderMemo[AFormat]), FHeaderMemo[AFormat]) ||
+         !KvAcceptCp1251Field(QStringLiteral("Подвал"), MemoLines(FFooterMemo[AFormat]), FFooterMemo[AFormat])))
+        return false;
+    if (AFormat == xfSQL)
+        return KvAcceptCp1251Field(QStringLiteral("Таблица"), FUi.edtSQLTableName->text(), FUi.edtSQLTableName) &&
+               KvAcceptCp1251Field(QStringLiteral("Команда"), FUi.edtSQLCommitStatement->text(),
+                                   FUi.edtSQLCommitStatement);
+    if (AFormat == xfASCII && FUi.edtOtherSeparator->isEnabled())
+        return KvAcceptCp1251Field(QStringLiteral("Другой"), FUi.edtOtherSeparator->text(), FUi.edtOtherSeparator);
+    return true;
+}
+
 void TfrmKvDataExport::SaveSettings()
 {
+    // All keys at once: a value the file cannot take or a file that cannot be written leaves the
+    // file as it was.
     TTsRegistry& r = FTsRegistry;
+    r.BeginUpdate();
+    try {
+        WriteSettings(r);
+        r.EndUpdate();
+    } catch (...) {
+        r.CancelUpdate();
+        throw;
+    }
+}
+
+void TfrmKvDataExport::WriteSettings(TTsRegistry& r)
+{
     r.WriteInteger(QStringLiteral("Format_ItemIndex"), int(Format()));
     r.WriteBool(QStringLiteral("RunViewer_Checked"), FUi.chkRunViewer->isChecked());
-    r.WriteString(QStringLiteral("InitialDir"), InitialDir());
+    // The folder is remembered where the file's code page can hold its name; the export itself
+    // goes to any folder.
+    if (TCp1251::CanEncode(InitialDir()))
+        r.WriteString(QStringLiteral("InitialDir"), InitialDir());
     for (TKvExportFormat f : kFontFormats) {
         const QString p = Prefix(f);
         r.WriteString(p + QStringLiteral("Header_Lines_Text"), EscapeLines(MemoLines(FHeaderMemo[f])));
@@ -1038,6 +1075,8 @@ void TfrmKvDataExport::CancelClicked()
 void TfrmKvDataExport::RunExport()
 {
     if (FRunning)
+        return;
+    if (!CheckOptionTexts(Format()))
         return;
     SaveSettings();
     const TKvExportFormat format = Format();

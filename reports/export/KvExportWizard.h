@@ -100,6 +100,10 @@ private:
     void FillFields();
     void LoadSettings();
     void SaveSettings();
+    // The texts of a format's options page the settings file is to hold fit its code page;
+    // otherwise the user is told naming the field, the field gets the focus, and false.
+    bool CheckOptionTexts(TKvExportFormat AFormat);
+    void WriteSettings(TTsRegistry& r);
     void ControlsFromOptions();
     QString ChangeExtension(const QString& AFileName) const;
     int OptionsPage(TKvExportFormat AFormat) const;

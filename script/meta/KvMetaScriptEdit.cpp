@@ -3,6 +3,7 @@
 #include "framework/ui/PlainText.h"
 #include "foundation/KvUtils.h"
 
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvUtilsUi.h"
 #include "foundation/search/KvRichEdit.h"
 #include "foundation/search/KvStringsDialog.h"
@@ -583,15 +584,49 @@ void TfrmMetaScriptEditor::ShowScript(TScript* AScript)
     UpdateActions();
 }
 
+bool TfrmMetaScriptEditor::CheckShownTexts(bool AWithText)
+{
+    for (int i = 0; i < pgcScript->count(); ++i) {
+        QWidget* page = pgcScript->widget(i);
+        if (!isSqlPage(page))
+            continue;
+        TKvRichEdit* editor = PageEditor(page);
+        const QString text = editor->Text();
+        if (KvCp1251FieldError(QString(), text).isEmpty())
+            continue;
+        pgcScript->setCurrentIndex(i);
+        return KvAcceptCp1251Field(SqlTabName(i), text.split(QLatin1Char('\n')),
+                                   editor->RichEdit());
+    }
+    if (!AWithText)
+        return true;
+    const QString text = rchScriptText->Text();
+    if (!KvCp1251FieldError(QString(), text).isEmpty()) {
+        pgcScript->setCurrentWidget(rchScriptText);
+        return KvAcceptCp1251Field(QStringLiteral("Текст скрипта"), text.split(QLatin1Char('\n')),
+                                   rchScriptText->RichEdit());
+    }
+    const QString description = memDescr->toPlainText();
+    if (!KvCp1251FieldError(QString(), description).isEmpty()) {
+        pgcScript->setCurrentWidget(memDescr);
+        return KvAcceptCp1251Field(QStringLiteral("Описание"), description.split(QLatin1Char('\n')), memDescr);
+    }
+    return true;
+}
+
 bool TfrmMetaScriptEditor::LeaveScript(TScript* AScript)
 {
     if (!AScript)
         return true;
+    if (!CheckShownTexts(false))
+        return false;
     SaveTabs(AScript);
     if (!FChanged)
         return true;
     TModalResult r = Dialogs().YesNoCancel(QStringLiteral("Сохранить изменения в скрипте '%1'?").arg(AScript->Name()));
     if (r == mrCancel)
+        return false;
+    if (r == mrYes && !CheckShownTexts(true))
         return false;
     if (r == mrYes)
         SaveScript();
@@ -649,14 +684,20 @@ void TfrmMetaScriptEditor::AddScript()
         TModalResult r = Dialogs().YesNoCancel(QStringLiteral("Сохранить изменения в скрипте '%1'?").arg(FShownScript));
         if (r == mrCancel)
             return;
+        if (r == mrYes && !CheckShownTexts(true))
+            return;
         if (r == mrYes)
             SaveScript();
         FChanged = false;
     }
+    if (!CheckShownTexts(false))
+        return;
     SaveTabs(SelectedScript());
     QString name = FMetaScript->GetNewScriptName();
-    if (!Dialogs().InputQuery(QStringLiteral("Новый скрипт"), QStringLiteral("Имя скрипта"), name))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Новый скрипт"), QStringLiteral("Имя скрипта"), name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Имя скрипта"), name));
     auto script = std::make_unique<TScript>(name);
     QString added = script->Name();
     if (!FMetaScript->AddScript(std::move(script)))
@@ -672,8 +713,10 @@ void TfrmMetaScriptEditor::EditScriptName()
     if (!s)
         return;
     QString name = s->Name();
-    if (!Dialogs().InputQuery(QStringLiteral("Переименование"), QStringLiteral("Новое имя"), name))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Переименование"), QStringLiteral("Новое имя"), name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Имя скрипта"), name));
     QString old = s->Name();
     if (!FMetaScript->RenameScript(old, name))
         return;
@@ -708,8 +751,10 @@ void TfrmMetaScriptEditor::AddSQLTab()
         return;
     }
     QString name;
-    if (!Dialogs().InputQuery(QStringLiteral("Добавить закладку"), QStringLiteral("Имя закладки"), name))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Добавить закладку"), QStringLiteral("Имя закладки"), name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Имя закладки"), name));
     SaveTabs(s);
     TSQLTab* t = s->AddTab(name);
     if (!t)
@@ -726,8 +771,10 @@ void TfrmMetaScriptEditor::EditSQLTab()
         return;
     SaveTabs(s);
     QString name = SqlTabName(i);
-    if (!Dialogs().InputQuery(QStringLiteral("Переименование"), QStringLiteral("Новое имя"), name))
-        return;
+    do {
+        if (!Dialogs().InputQuery(QStringLiteral("Переименование"), QStringLiteral("Новое имя"), name))
+            return;
+    } while (!KvAcceptCp1251Field(QStringLiteral("Имя закладки"), name));
     if (!s->RenameTab(SqlTabName(i), name))
         return;
     SetSqlTabName(i, name.trimmed());
@@ -868,6 +915,8 @@ void TfrmMetaScriptEditor::SetCrayons(TKvScriptHighlighter* AHighlighter)
 
 void TfrmMetaScriptEditor::AcceptEditor()
 {
+    if (!CheckShownTexts(true))
+        return;
     TScript* s = SelectedScript();
     SaveTabs(s);
     if (FChanged)

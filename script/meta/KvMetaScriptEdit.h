@@ -79,6 +79,10 @@ private:
     // Before the selection leaves the script: tabs written, and the question about unsaved edits;
     // false to keep the selection.
     bool LeaveScript(TScript* AScript);
+    // The texts the script file is to hold of the shown script (its SQL pages; with AWithText its
+    // text and description too) fit the file's code page; otherwise the page is shown, the user
+    // told naming it, and false.
+    bool CheckShownTexts(bool AWithText);
     void ShowScript(TScript* AScript);
     void SaveTabs(TScript* AScript);
     void RemoveSQLPages();

@@ -5,6 +5,8 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "RealDialogs.h"
+#include "Cp1251Refusal.h"
+#include "Common/KvEnvironmentUi.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -72,6 +74,27 @@ void SetCell(QTableWidget* grid, int row, int col, const QString& text)
 class TestKvEnvironmentEdit : public QObject {
     Q_OBJECT
 private slots:
+    // A value typed for the environment (kept in its code page 1251 settings file) with "ü" is
+    // refused in the input box's place, naming the prompt, and asked for again with the typed text;
+    // the mended value is taken.
+    void inputValueTheFileCannotHoldIsAskedAgain()
+    {
+        QString refused, offeredAgain;
+        TRealDialogs real;
+        real.Then(KvTypeAndEnter(QStringLiteral("Müller")));
+        real.Then(KvReadAndPress(refused, QStringLiteral("ОК")));
+        real.Then([&offeredAgain](QWidget* d) {
+            offeredAgain = d->findChild<QLineEdit*>()->text();
+            KvTypeAndEnter(QStringLiteral("Mueller"))(d);
+        });
+        QString value;
+        QVERIFY(KvEnvironmentDialogs()->InputString(QStringLiteral("Ввод"), QStringLiteral("Фамилия"), value));
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(refused.contains(QStringLiteral("Поле «Фамилия»: символ «ü» (U+00FC)")), qPrintable(refused));
+        QCOMPARE(offeredAgain, QStringLiteral("Müller"));
+        QCOMPARE(value, QStringLiteral("Mueller"));
+    }
+
     void gridsShowTheEnvironment()
     {
         TKvEnvironment env;

@@ -88,6 +88,11 @@ private slots:
                                                      << "Пользователь 'administrator' уже есть";
         QTest::newRow("empty user") << QStringList{"@", "add-user", ""} << 1 << "Пользователь: пустое имя";
         QTest::newRow("blank user") << QStringList{"@", "add-user", "  "} << 1 << "Пользователь: пустое имя";
+        // The login refuses a name or password code page 1251 lacks a letter of: no such account is made.
+        QTest::newRow("user the login refuses") << QStringList{"@", "add-user", QStringLiteral("Müller")} << 1
+                                                << QStringLiteral("Имя пользователя содержит символ «ü», которого нет в кодировке windows-1251");
+        QTest::newRow("password the login refuses") << QStringList{"@", "add-user", "mueller", QStringLiteral("pass✓")} << 1
+                                                    << QStringLiteral("Пароль содержит символ «✓»");
         QTest::newRow("same role") << QStringList{"@", "add-role", "r"} << 1 << "Роль 'r' уже есть";
         QTest::newRow("role in other case") << QStringList{"@", "add-role", "R"} << 1 << "Роль 'r' уже есть";
         QTest::newRow("empty role") << QStringList{"@", "add-role", ""} << 1 << "Роль: пустое имя";
@@ -109,9 +114,14 @@ private slots:
         WriteMenu(dir.path(), {1, 2});
         if (args.value(0).startsWith(QLatin1Char('@')))
             args[0] = dir.path() + QLatin1Char('/') + args.at(0).mid(1);
+        QString before, after;
+        QCOMPARE(Run({dir.path(), "list"}, &before), 0);
         QString out;
         QCOMPARE(Run(args, &out), status);
         QVERIFY2(out.contains(text), qPrintable(out));
+        // A refused command leaves the store as it was.
+        QCOMPARE(Run({dir.path(), "list"}, &after), 0);
+        QCOMPARE(after, before);
     }
 
     // The store keeps its names apart whatever program writes to it; a store that holds two

@@ -2,6 +2,7 @@
 // the tree-and-options panel (blocking, in-place edit, dragging), the button editor over a data
 // grid (activation, codes, insertion, clipboard, applying, standard group, set-up requests, roles)
 // and the standard button sets dialog with its file.
+#include "Cp1251Refusal.h"
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
 #include "framework/ui/KvApplication.h"
@@ -797,6 +798,43 @@ private slots:
         QCOMPARE(Node(editor.get(), 1)->text(0), QStringLiteral("Change"));
     }
 
+    // A caption typed in place that the window file cannot hold ("✓") is refused at once, naming
+    // the field, the button keeps its caption and the edit opens again on what was typed; the
+    // mended caption is taken.
+    void typedCaptionTheFileCannotHoldIsRefusedAtOnce()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        fx.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QTreeWidget* tree = editor->MainTree();
+        tree->setCurrentItem(Node(editor.get(), 1));
+        tree->setFocus();
+        QString refused;
+        TRealDialogs real;
+        real.Then(KvReadAndPress(refused, QStringLiteral("ОК")));
+        QTest::keyClick(tree, Qt::Key_F2);
+        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(inPlace);
+        QTRY_VERIFY(QApplication::focusWidget() == inPlace);
+        inPlace->selectAll();
+        KvTypeText(inPlace, QStringLiteral("Готово ✓"));
+        QTest::keyClick(inPlace, Qt::Key_Return);
+        QCOMPARE(Node(editor.get(), 1)->text(0), QStringLiteral("Изменить"));
+        QTRY_VERIFY(!refused.isEmpty());
+        QVERIFY2(refused.contains(QStringLiteral("Поле «Название»: символ «✓» (U+2713) не представим в кодировке windows-1251")),
+                 qPrintable(refused));
+        // The edit is open again on the typed text, the character selected: typing replaces it.
+        QLineEdit* again = nullptr;
+        QTRY_VERIFY((again = qobject_cast<QLineEdit*>(tree->indexWidget(tree->currentIndex())))
+                    && again->text() == QStringLiteral("Готово ✓"));
+        QCOMPARE(again->selectedText(), QStringLiteral("✓"));
+        QTest::keyClicks(again, QStringLiteral("!"));
+        QTest::keyClick(again, Qt::Key_Return);
+        QTRY_COMPARE(Node(editor.get(), 1)->text(0), QStringLiteral("Готово !"));
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+    }
+
     // Every command carries its key and hint as listed, and the popup menu shows the key beside it
     // ("Настроить компонент" hangs its editors under a submenu item of its own).
     void commandsKeysAndHints_data()
@@ -1125,6 +1163,80 @@ private slots:
         QCOMPARE(form.StandardList(), expected);
         const TKvIniFile ini(file);
         QCOMPARE(ini.ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")), expected);
+    }
+
+    // The sets' dialog refuses a group name the file cannot hold ("✓") at once, naming the field,
+    // and opens the name again; a file that cannot be written keeps the dialog open with every
+    // edit at OK; once the file can be written, OK saves and the chosen button is inserted.
+    void standardSetsKeepTheDialogWhenTheFileCannotTakeThem()
+    {
+        TEditorFixture fx;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
+        {
+            TKvIniFile ini(file);
+            ini.WriteString(QStringLiteral("OTHER"), QStringLiteral("KEY"), QStringLiteral("value"));
+            ini.UpdateFile();
+        }
+        TImmutableFile locked(file);
+        if (!locked.Locked)
+            QSKIP("chattr is not available");
+        TStandardButtonsConfigForm form;
+        form.SetKvComponent(fx.Grid);
+        form.SetBitmapsBin(&fx.Pictures);
+        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
+        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
+        form.SetStandardList({QStringLiteral("Группа= | Первая | | | | ")});
+        QString refusedName, refusedFile;
+        bool openAfterRefusal = false;
+        QStringList shownAfterRefusal;
+        TRealDialogs real;
+        real.Then([&](QWidget* d) {
+            auto* f = static_cast<TStandardButtonsConfigForm*>(d);
+            auto* tree = KvChild<TKvStandardTree>(f, "TreeView");
+            QTreeWidgetItem* group = tree->topLevelItem(0);
+            tree->setFocus();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+            QTest::keyClick(tree, Qt::Key_F2);
+            QLineEdit* inPlace = nullptr;
+            if (!QTest::qWaitFor([&] { return (inPlace = tree->viewport()->findChild<QLineEdit*>()) != nullptr; }))
+                return;
+            inPlace->selectAll();
+            KvTypeText(inPlace, QStringLiteral("Группа ✓"));
+            QTest::keyClick(inPlace, Qt::Key_Return);
+            // Refused: told, then the name opens again for the user to type.
+            QLineEdit* again = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    again = qobject_cast<QLineEdit*>(tree->indexWidget(tree->currentIndex()));
+                    return !refusedName.isEmpty() && again && again->text() == QStringLiteral("Группа ✓");
+                }))
+                return;
+            again->selectAll();
+            KvTypeText(again, QStringLiteral("Группа 2"));
+            QTest::keyClick(again, Qt::Key_Return);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group->child(0)).center());
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnOk"), Qt::LeftButton);
+            openAfterRefusal = f->isVisible();
+            shownAfterRefusal = TreeTexts(tree);
+            locked.Release();
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnOk"), Qt::LeftButton);
+        });
+        real.Then(KvReadAndPress(refusedName, QStringLiteral("ОК")));
+        real.Then(KvReadAndPress(refusedFile, QStringLiteral("OK")));
+        bool changed = false;
+        QStringList buttons;
+        const bool taken = form.Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons);
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(refusedName.contains(QStringLiteral("Поле «Название группы»: символ «✓»")), qPrintable(refusedName));
+        QVERIFY2(refusedFile.contains(QStringLiteral("Не удалось записать файл настроек")), qPrintable(refusedFile));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(shownAfterRefusal, QStringList({"Группа 2", "  Первая"}));
+        QVERIFY(taken);
+        QCOMPARE(buttons, QStringList({QStringLiteral(" | Первая | | | | ")}));
+        const TKvIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")),
+                 QStringList({QStringLiteral("Группа 2= | Первая | | | | ")}));
+        QCOMPARE(ini.ReadString(QStringLiteral("OTHER"), QStringLiteral("KEY"), QString()), QStringLiteral("value"));
     }
 
     // Esc on the sets asks "Сохранить изменения?" in the real message box; Enter takes its default, No:

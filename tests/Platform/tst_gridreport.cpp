@@ -4,6 +4,10 @@
 // query takes a parameter of the window's link and a field of the current record. Errors, the stop
 // button of the main window's status bar and the set-up through the report editor.
 #include "WindowFixture.h"
+#include "Cp1251Refusal.h"
+#include "Platform/KvButtonsConfig.h"
+#include "framework/testsupport/TestSupport.h"
+#include "foundation/controls/KvComPanel.h"
 #include "ErrorWindowText.h"
 #include "GridReading.h"
 #include "RealDialogs.h"
@@ -23,6 +27,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -39,6 +47,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -190,6 +199,12 @@ private slots:
             .Key("DATATECHNOLOGY", "BDE_TYPE")
             .Key("DATATYPE", "QUERY")
             .Key("ENABLED", "1");
+        // The button editor of admin mode starts only with a standard set.
+        cfg.File(QStringLiteral("standard_buttons.ini"))
+            .Section("BUTTONSCONFIG_SECTION")
+            .Key("STANDARD_BUTTONS_TKVDBGRID_Lines", "1")
+            .Key("STANDARD_BUTTONS_TKVDBGRID", "")
+            .Key("STANDARD_BUTTONS_TKVDBGRID_Line_0", "Справочник=F5 | Обновить | | | Inner.ReloadWindow | ");
         cfg.Write();
         QDir().mkpath(FFx->Config + QStringLiteral("templates"));
         QFile t(FFx->Config + QStringLiteral("templates/goods.html"));
@@ -433,6 +448,103 @@ private slots:
         QCOMPARE(ini.ReadInteger("BUTTON_ID1", "TYPE_REPORT", -1), stored);
         // The section's sources survive the round trip through the editor.
         QCOMPARE(ini.ReadStrings("BUTTON_ID1", "METASOURCE"), QStringList({"Big"}));
+    }
+
+    // The report editor opened from the button editor ("Вызвать редактор функции"): a tag the
+    // window file cannot hold ("✓") is refused at OK naming the column, a read-only window file is
+    // told at OK, and either way the editor stays open with the typed work; mended, OK saves. The
+    // next set-up opens the editor again, without a word.
+    void reportEditorKeepsTheWorkWhenTheFileCannotTakeIt_data()
+    {
+        QTest::addColumn<bool>("immutable");
+        QTest::newRow("tag with ✓") << false;
+        QTest::newRow("read-only window file") << true;
+    }
+    void reportEditorKeepsTheWorkWhenTheFileCannotTakeIt()
+    {
+        QFETCH(bool, immutable);
+        FFx->Form->SetAdminMode(true);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        auto* editor = KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1");
+        QVERIFY(editor->isVisible());
+        QTreeWidgetItem* button = editor->MainTree()->findItems(QStringLiteral("Прайс"), Qt::MatchExactly).value(0);
+        QVERIFY(button);
+        QTest::mouseClick(editor->MainTree()->viewport(), Qt::LeftButton, {},
+                          editor->MainTree()->visualItemRect(button).center());
+        QAction* configure = editor->Action(QStringLiteral("ActionFunctionConfig"));
+        QVERIFY(configure && configure->isEnabled());
+        std::optional<TImmutableFile> locked;
+        if (immutable) {
+            locked.emplace(FWindowFile);
+            if (!locked->Locked)
+                QSKIP("chattr is not available");
+        }
+        QString refused;
+        bool openAfterRefusal = false;
+        QString typedAfterRefusal;
+        auto typeTag = [](QWidget* d, const QString& AText) {
+            auto* grid = d->findChild<QTableWidget*>(QStringLiteral("grdFields"));
+            for (QWidget* w = grid; w && w->parentWidget(); w = w->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                    if (tabs->indexOf(w) >= 0)
+                        tabs->setCurrentIndex(tabs->indexOf(w));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 2)).center());
+            QLineEdit* edit = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    QWidget* editor = grid->indexWidget(grid->currentIndex());
+                    return (edit = editor ? editor->findChild<QLineEdit*>(QStringLiteral("edtText")) : nullptr) != nullptr;
+                }))
+                return;
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            KvTypeText(edit, AText);
+        };
+        auto real = std::make_unique<TRealDialogs>();
+        real->Then([&](QWidget* d) {
+            d->findChild<QComboBox*>(QStringLiteral("cbxTypeReport"))->setCurrentIndex(int(trTXT));
+            if (!immutable)
+                typeTag(d, QStringLiteral("[MainQuery.ID] ✓"));
+            auto* ok = d->findChild<TKvComPanel*>()->findChild<QPushButton*>(QStringLiteral("btnOk"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            openAfterRefusal = d->isVisible();
+            auto* grid = d->findChild<QTableWidget*>(QStringLiteral("grdFields"));
+            typedAfterRefusal = grid->item(0, 2)->text();
+            if (immutable)
+                locked->Release();
+            else
+                typeTag(d, QStringLiteral("[MainQuery.ID]!"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        real->Then(KvReadAndPress(refused, immutable ? QStringLiteral("OK") : QStringLiteral("ОК")));
+        configure->trigger();
+        QVERIFY2(real->Done(), qPrintable(real->Report()));
+        real.reset();
+        QVERIFY2(refused.contains(immutable ? QStringLiteral("Не удалось записать файл настроек")
+                                            : QStringLiteral("Поле «Тег/Ячейка»: символ «✓» (U+2713)")),
+                 qPrintable(refused));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(typedAfterRefusal, immutable ? QStringLiteral("[MainQuery.ID]") : QStringLiteral("[MainQuery.ID] ✓"));
+        {
+            TKvIniFile ini(FWindowFile);
+            QCOMPARE(ini.ReadInteger("BUTTON_ID1", "TYPE_REPORT", -1), int(trTXT));
+            QCOMPARE(ini.ReadStrings("BUTTON_ID1", "TAG").value(0),
+                     immutable ? QStringLiteral("MainQuery|ID|[MainQuery.ID]||") : QStringLiteral("MainQuery|ID|[MainQuery.ID]!||"));
+        }
+        // The next set-up: the editor again, nothing else.
+        TRealDialogs again;
+        again.Then([](QWidget* d) {
+            QTest::mouseClick(d->findChild<TKvComPanel*>()->findChild<QPushButton*>(QStringLiteral("btnCancel")),
+                              Qt::LeftButton);
+        });
+        button = editor->MainTree()->findItems(QStringLiteral("Прайс"), Qt::MatchExactly).value(0);
+        QVERIFY(button);
+        QTest::mouseClick(editor->MainTree()->viewport(), Qt::LeftButton, {},
+                          editor->MainTree()->visualItemRect(button).center());
+        QVERIFY(configure->isEnabled());
+        configure->trigger();
+        QVERIFY2(again.Done(), qPrintable(again.Report()));
+        QCOMPARE(again.Titles.size(), 1);
     }
 
     // The report's own sources take their aliases from the configuration's connections, as the

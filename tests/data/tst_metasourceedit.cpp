@@ -3,6 +3,7 @@
 // type and technology, keys shared by several actions, the SQL page (tags, collecting the text,
 // search), the named filters and trying the definition out on the result page.
 #include "MetaSourceFixture.h"
+#include "Cp1251Refusal.h"
 #include "data/KvMetaNamedFilterEditor.h"
 #include "data/KvMetaSourceEdit.h"
 #include "data/KvMetaSourceSQL.h"
@@ -137,6 +138,7 @@ private slots:
     void userEndsTheEditor_data();
     void userEndsTheEditor();
     void toggleSwitch_data();
+    void textsTheFileCannotHoldRefused();
     void toggleSwitch();
     void switchListInTheForm();
     void gridColumnsInPixels();
@@ -323,6 +325,51 @@ void TMetaSourceEditTest::userEndsTheEditor_data()
 // The editor as the administrator ends it, the source read back after each end: Esc and
 // "Отмена" leave it as it was, "Ок" and Enter write what was typed and nothing else; duplicate
 // captions keep the form open with what was typed.
+// The source's name typed with "✓" and a field caption with "ü" (the window file is code page
+// 1251) are refused at OK naming the field, while the editor stays open with everything typed;
+// mended, OK takes them.
+void TMetaSourceEditTest::textsTheFileCannotHoldRefused()
+{
+    TKvMetaSource ms;
+    DefineFull(ms);
+    QStringList refused;
+    bool stayed = false, captionStayed = false;
+    QString captionColumn;
+    TRealDialogs real;
+    QString first, second;
+    real.Then([&](QWidget* d) {
+        auto* caption = KvChild<QLineEdit>(d, "edtCaption");
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QTest::keyClick(caption, Qt::Key_A, Qt::ControlModifier);
+        KvTypeText(caption, QStringLiteral("Orders ✓"));
+        TClientDataSet* fields = KvChild<TKvCoolDBGrid>(d, "grdFields")->DataSet();
+        fields->First();
+        fields->Edit();
+        fields->FieldByName(QStringLiteral("FIELDCAPTION"))->SetAsString(QStringLiteral("Müller"));
+        fields->Post();
+        auto* ok = KvChild<QPushButton>(d, "btnOk");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        captionStayed = d->isVisible() && fields->FieldByName(QStringLiteral("FIELDCAPTION"))->AsString() == QStringLiteral("Müller");
+        fields->Edit();
+        fields->FieldByName(QStringLiteral("FIELDCAPTION"))->SetAsString(QStringLiteral("Mueller"));
+        fields->Post();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        stayed = d->isVisible() && KvWaitForFocus(caption) && caption->selectedText() == QStringLiteral("✓");
+        QTest::keyClicks(caption, QStringLiteral("!"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    real.Then(KvReadAndPress(first, QStringLiteral("ОК")));
+    real.Then(KvReadAndPress(second, QStringLiteral("ОК")));
+    QVERIFY(KvEditMetaSource(ms));
+    QVERIFY2(real.Done(), qPrintable(real.Report()));
+    QVERIFY2(first.contains(QStringLiteral("символ «ü» (U+00FC)")), qPrintable(first));
+    QVERIFY2(second.contains(QStringLiteral("Поле «Название источника»: символ «✓» (U+2713)")), qPrintable(second));
+    QVERIFY(captionStayed);
+    QVERIFY(stayed);
+    QCOMPARE(ms.MetaData()->Caption, QStringLiteral("Orders !"));
+    QCOMPARE(ms.MetaFields().GetMetaField(0)->FieldCaption, QStringLiteral("Mueller"));
+}
+
 void TMetaSourceEditTest::userEndsTheEditor()
 {
     QFETCH(QString, end);

@@ -2,6 +2,8 @@
 // dialog and ExportData copying query rows between SQLite (and Firebird) aliases, with filter
 // lines and record values as bound values, one transaction for the target and a stop button.
 #include "PluginHost.h"
+#include "Cp1251Refusal.h"
+#include "foundation/controls/KvComPanel.h"
 
 #include "FbTestDatabase.h"
 #include "foundation/KvIniFile.h"
@@ -19,6 +21,7 @@
 #include "plugins/contract/ValueListEditor.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -369,6 +372,57 @@ private slots:
         QCOMPARE(TPluginHost::Run("inserting", "ExportData", &fx.FWindow, &fx.FWindowData, file, kSection),
                  QStringList());
         QCOMPARE(fx.Rows("DST", "SELECT COUNT(*) FROM COPY"), QStringList{"5"});
+    }
+
+    // "Опции" keeps itself open on an error: a login the settings file cannot hold ("Müller ✓")
+    // is refused at OK naming the field, which gets the focus; a file that cannot be written is
+    // told at OK; the typed values stay, and once the file can be written OK saves them.
+    void configStaysOpenOnAnError()
+    {
+        TCopyFixture fx;
+        const QString file = fx.FFolders.Root() + QStringLiteral("locked.ini");
+        {
+            TKvIniFile ini(file);
+            ini.WriteString(kSection, QStringLiteral("PROD__IMP_ALIAS"), QStringLiteral("OLD"));
+            ini.UpdateFile();
+        }
+        TImmutableFile locked(file);
+        if (!locked.Locked)
+            QSKIP("chattr is not available");
+        QString refusedLogin, refusedFile;
+        bool focusOnLogin = false, openAfterFile = false;
+        QString loginAfterFile;
+        TRealDialogs real;
+        real.Then([&](QWidget* d) {
+            auto* login = d->findChild<QLineEdit*>("LabeledEdit1");
+            QTest::mouseClick(login, Qt::LeftButton);
+            KvTypeText(login, QStringLiteral("Müller ✓"));
+            d->findChild<QComboBox*>("ComboBox1")->setEditText("SRC");
+            auto* ok = d->findChild<TKvComPanel*>()->findChild<QPushButton*>(QStringLiteral("btnOk"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            focusOnLogin = d->isVisible() && KvWaitForFocus(login);
+            QTest::keyClick(login, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(login, QStringLiteral("Mueller"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            openAfterFile = d->isVisible();
+            loginAfterFile = login->text();
+            locked.Release();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        real.Then(KvReadAndPress(refusedLogin, QStringLiteral("ОК")));
+        real.Then(KvReadAndPress(refusedFile, QStringLiteral("OK")));
+        QVERIFY(TPluginHost::Config("inserting", file, kSection, "ExportData"));
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(refusedLogin.contains(QStringLiteral("Поле «Логин»: символ «ü» (U+00FC) не представим в кодировке windows-1251")),
+                 qPrintable(refusedLogin));
+        QVERIFY(focusOnLogin);
+        QVERIFY2(refusedFile.contains(QStringLiteral("Не удалось записать файл настроек")), qPrintable(refusedFile));
+        QVERIFY(openAfterFile);
+        QCOMPARE(loginAfterFile, QStringLiteral("Mueller"));
+        TKvIniFile ini(file);
+        ini.SetSafeSaving(false);
+        QCOMPARE(ini.ReadString(kSection, "PROD__IMP_USERNAME", ""), QStringLiteral("Mueller"));
+        QCOMPARE(ini.ReadString(kSection, "PROD__IMP_ALIAS", ""), QStringLiteral("SRC"));
     }
 
     // Every page title of the dialog shows whole when it opens: the three pages under "Вставка"

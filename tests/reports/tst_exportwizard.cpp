@@ -3,16 +3,21 @@
 // dropped by "Отмена", the error box with its details, the stop question answered Yes and No, and
 // the progress in the status bar.
 #include "ExportFixture.h"
+#include "Cp1251Refusal.h"
 
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/search/TsMessage.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
 #include "framework/ui/WindowTitle.h"
 #include "reports/export/KvExportWizard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QApplication>
+#include <QFileInfo>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +29,8 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -432,6 +439,87 @@ private slots:
         });
         QVERIFY(!w.Execute());
         x.Dialogs.VerifyAllUsed();
+    }
+
+    // A header the settings file cannot hold ("✓") is refused at "Готово" naming the field, before
+    // anything is written (no settings file on a first run, no export); a settings file that
+    // cannot be written is told and left whole. The wizard stays open with what was typed, and the
+    // mended export runs and keeps every setting.
+    void finishRefusesWhatTheSettingsCannotHold_data()
+    {
+        QTest::addColumn<bool>("immutable");
+        QTest::newRow("header with ✓") << false;
+        QTest::newRow("read-only settings") << true;
+    }
+    void finishRefusesWhatTheSettingsCannotHold()
+    {
+        QFETCH(bool, immutable);
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        std::optional<TImmutableFile> locked;
+        QString file;
+        QString refused;
+        bool openAfterRefusal = false, focusOnHeader = false, settingsAfterRefusal = true, exportedAfterRefusal = true;
+        QByteArray settingsBytes;
+        bool lockedAtStart = false;
+        TRealDialogs real;
+        real.Then([&](QWidget* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            file = f->Registry().AppKeyFile();
+            if (immutable) {
+                QDir().mkpath(QFileInfo(file).absolutePath());
+                QFile old(file);
+                if (old.open(QIODevice::WriteOnly))
+                    old.write("[Export]\r\nFormat_ItemIndex=0\r\n");
+                old.close();
+                locked.emplace(file);
+                lockedAtStart = locked->Locked;
+            }
+            PickFormat(f, xfSQL);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            f->HeaderMemo(xfSQL)->setFocus();
+            TypeText(f->HeaderMemo(xfSQL), immutable ? QStringLiteral("-- отчёт") : QStringLiteral("-- отчёт ✓"));
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
+            openAfterRefusal = f->isVisible();
+            focusOnHeader = !immutable && KvWaitForFocus(f->HeaderMemo(xfSQL));
+            settingsAfterRefusal = QFile::exists(file);
+            QFile kept(file);
+            if (kept.open(QIODevice::ReadOnly))
+                settingsBytes = kept.readAll();
+            exportedAfterRefusal = QFile::exists(x.Path(QStringLiteral("export.sql")));
+            if (locked)
+                locked->Release();
+            else
+                QTest::keyClick(f->HeaderMemo(xfSQL), Qt::Key_Backspace);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
+        });
+        real.Then(KvReadAndPress(refused, immutable ? QStringLiteral("OK") : QStringLiteral("ОК")));
+        const bool exported = w.Execute();
+        if (immutable && !lockedAtStart)
+            QSKIP("chattr is not available");
+        QVERIFY(exported);
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(refused.contains(immutable ? QStringLiteral("Не удалось записать файл настроек")
+                                            : QStringLiteral("Поле «Заголовок»: символ «✓» (U+2713)")),
+                 qPrintable(refused));
+        QVERIFY(openAfterRefusal);
+        QVERIFY(!exportedAfterRefusal);
+        if (immutable) {
+            QCOMPARE(settingsBytes, QByteArray("[Export]\r\nFormat_ItemIndex=0\r\n"));
+        } else {
+            QVERIFY(focusOnHeader);
+            QVERIFY2(!settingsAfterRefusal, qPrintable(file));
+        }
+        QVERIFY(FileLines(x.Path(QStringLiteral("export.sql"))).value(0).startsWith(QStringLiteral("-- отчёт")));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString text = TCp1251::Decode(saved.readAll());
+        // Every key, the last one included: nothing half-written.
+        QVERIFY2(text.contains(QStringLiteral("SQLHeader_Lines_Text")) && text.contains(QStringLiteral("ClipboardExport_Separator")),
+                 qPrintable(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '))));
     }
 
     // The name and the sample of a font open the font dialog as "..." does, on every page with fonts.

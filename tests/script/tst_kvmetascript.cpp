@@ -1,6 +1,7 @@
 // The configured scripts: the store, pre-translation and macros, runs against the window that
 // fired them, the host functions (SQL on SQLite and Firebird included) and the script editor.
 #include "FbTestDatabase.h"
+#include "Cp1251Refusal.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaSource.h"
 #include "data/MetaSourceFixture.h"
@@ -29,6 +30,7 @@
 #include "foundation/controls/KvContainer.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QTableView>
 #include <QComboBox>
 #include <QFile>
@@ -1468,6 +1470,49 @@ private slots:
             const QStringList cut = KvColumnTitlesNotShown(t.Grid());
             QVERIFY2(cut.isEmpty(), qPrintable(QString("%1: %2").arg(withLink).arg(cut.join("; "))));
         }
+    }
+
+    // A name or a text the script file cannot hold is refused in the editor, naming the field,
+    // while the editor stays open with the new page and its text: an SQL page named "Запрос ✓" is
+    // asked for again, a page text with "✓" is refused at OK, and the mended work is kept.
+    void editorRefusesTextsTheFileCannotHold()
+    {
+        TKvMetaScript m;
+        m.AddScript(script("A", "X := 1;"));
+        TRealDialogs real;
+        QString refusedName, refusedText;
+        bool openAfterRefusal = false;
+        real.Then([&](QWidget* d) {
+            auto* ed = static_cast<TfrmMetaScriptEditor*>(d);
+            ed->Tree()->setCurrentItem(ed->Tree()->topLevelItem(0));
+            ed->Action("actAddSQLTab")->trigger();
+            QTextEdit* page = TfrmMetaScriptEditor::PageEditor(ed->Pages()->currentWidget())->RichEdit();
+            QTest::mouseClick(page->viewport(), Qt::LeftButton);
+            KvTypeText(page, QStringLiteral("select '✓'"));
+            QAbstractButton* ok = nullptr;
+            for (QAbstractButton* b : ed->findChild<QDialogButtonBox*>()->buttons())
+                if (ed->findChild<QDialogButtonBox*>()->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                    ok = b;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            openAfterRefusal = ed->isVisible() && KvWaitForFocus(page);
+            QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(page, QStringLiteral("select 1"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        real.Then(KvTypeAndEnter(QStringLiteral("Запрос ✓")));
+        real.Then(KvReadAndPress(refusedName, QStringLiteral("ОК")));
+        real.Then(KvTypeAndEnter(QStringLiteral("Запрос")));
+        real.Then(KvReadAndPress(refusedText, QStringLiteral("ОК")));
+        QVERIFY(m.EditComponent());
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(refusedName.contains(QStringLiteral("Поле «Имя закладки»: символ «✓»")), qPrintable(refusedName));
+        QVERIFY2(refusedText.contains(QStringLiteral("Поле «Запрос»: символ «✓»")), qPrintable(refusedText));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(m.Script(0)->TabCount(), 1);
+        QCOMPARE(m.Script(0)->Tab(0)->Name(), QStringLiteral("Запрос"));
+        QCOMPARE(m.Script(0)->Tab(0)->Text(), QStringLiteral("select 1"));
+        QTemporaryDir dir;
+        m.SaveToFile(dir.filePath("script.ini"), "SCRIPTS");
     }
 
     void editComponentWorksOnACopy()

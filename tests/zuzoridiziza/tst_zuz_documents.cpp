@@ -1,6 +1,9 @@
 // The documentation program's profiles, its system and roles documents (written and read back),
 // a stopped document run and the information window.
 #include "ZuzFixture.h"
+#include "Cp1251Refusal.h"
+#include "foundation/controls/KvCp1251Field.h"
+#include "framework/core/FrameworkMessages.h"
 #include "framework/ui/KvApplication.h"
 
 #include "Common/CommonProcedures.h"
@@ -31,6 +34,7 @@
 #include <QMap>
 #include <QMenu>
 #include <functional>
+#include <optional>
 #include <QContextMenuEvent>
 #include <QMenuBar>
 #include <QStyleHints>
@@ -934,6 +938,90 @@ private slots:
         QCOMPARE(dialogs.SaveFolder, KvDocumentsFolder());
         QCOMPARE(dialogs.SaveName, QStringLiteral("Opisanie"));
         QVERIFY(QFile::exists(chosen + "/Opisanie.rtf"));
+    }
+
+    // A profile name or a file name the profile file cannot hold, or a profile file that cannot be
+    // written, is refused at the editor's OK while the editor stays open with every change: the
+    // user is told the field, mends it and the profile is saved.
+    void profileTheFileCannotHoldKeepsTheEditor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("immutable");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("name") << QStringLiteral("Мой ✓") << QString() << false << QStringLiteral("Поле «Имя профиля»: символ «✓»");
+        QTest::newRow("file") << QStringLiteral("Мой") << QStringLiteral("Müller") << false
+                              << QStringLiteral("Поле «Имя файла документации по системе»: символ «ü»");
+        QTest::newRow("read-only file") << QStringLiteral("Мой") << QString() << true << QString();
+    }
+    void profileTheFileCannotHoldKeepsTheEditor()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QFETCH(bool, immutable);
+        QFETCH(QString, told);
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        const QString profiles = form->ProfileFileName();
+        QFile::remove(profiles);
+        QVERIFY(QDir().mkpath(QFileInfo(profiles).absolutePath()));
+        std::optional<TImmutableFile> locked;
+        if (told.isEmpty())
+            told = QFileInfo(profiles).fileName();
+        if (immutable) {
+            locked.emplace(profiles);
+            if (!locked->Locked)
+                QSKIP("chattr is not available");
+        }
+        const QString kept = w.Folders.Root() + "docs/kept";
+        QString shown;
+        bool openAfterRefusal = false;
+        bool focusOnField = false;
+        QString fileAfterRefusal;
+        TRealDialogs real;
+        real.Then([&](QWidget* d) {
+            auto* editor = static_cast<TfrmProfileListEdit*>(d);
+            KvChild<QAction>(editor, "actAddProfile")->trigger();
+            auto* fileEdit = KvChild<TKvComboEdit>(editor, "edtFileSystem")->Edit();
+            QTest::mouseClick(fileEdit, Qt::LeftButton, {}, fileEdit->rect().center());
+            QTest::keyClick(fileEdit, Qt::Key_A, Qt::ControlModifier);
+            KvTypeText(fileEdit, kept + file);
+            auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(editor, "ComPanel"), "btnOk");
+            if (!file.isEmpty() || immutable) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+                openAfterRefusal = editor->isVisible();
+                focusOnField = KvWaitForFocus(fileEdit);
+                fileAfterRefusal = fileEdit->text();
+                QTest::keyClick(fileEdit, Qt::Key_A, Qt::ControlModifier);
+                KvTypeText(fileEdit, kept);
+                if (locked)
+                    locked->Release();
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        real.Then(KvTypeAndEnter(name));
+        if (!KvCp1251FieldError(QString(), name).isEmpty()) {
+            real.Then(KvReadAndPress(shown, msg::ButtonOk));
+            real.Then(KvTypeAndEnter(QStringLiteral("Мой")));
+        } else {
+            real.Then(KvReadAndPress(shown, immutable ? QStringLiteral("OK") : msg::ButtonOk));
+        }
+        KvChild<QAction>(form, "actDocTune")->trigger();
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(shown.contains(told), qPrintable(shown));
+        if (!file.isEmpty() || immutable) {
+            QVERIFY(openAfterRefusal);
+            QCOMPARE(fileAfterRefusal, kept + file);
+        }
+        if (!file.isEmpty())
+            QVERIFY(focusOnField);
+        TProfileList list;
+        TfrmProfileListEdit editor(form);
+        list.LoadFromFile(profiles, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
+        const TProfile* mine = list.FindByName(QStringLiteral("Мой"));
+        QVERIFY(mine);
+        QCOMPARE(mine->FileSystem, kept);
     }
 
     // Whatever the umask (000 here), what the program makes for the user is the user's: the
