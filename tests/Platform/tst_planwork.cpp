@@ -322,6 +322,32 @@ private slots:
         CloseProgram();
     }
 
+    // The same kind in a cube window: a dimension its data lack is told once as it opens, and the
+    // window opens with its buttons.
+    void cubeThatCannotBeBuiltIsToldOnce()
+    {
+        {
+            TKvIniFile cube(FDemo + QStringLiteral("/config/parameters/sales_cube.ini"));
+            QCOMPARE(cube.ReadString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDNAME_Line_3"), QString()),
+                     QStringLiteral("GROUP_NAME"));
+            cube.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDNAME_Line_3"), QStringLiteral("NO_SUCH"));
+            cube.UpdateFile();
+        }
+        QVERIFY(Start());
+        QStringList shown;
+        FDialogs->Then(Answer(&shown, QStringLiteral("OK")));
+        TKvWindow* cube = KvChooseFromMenu(FForm, QStringLiteral("Анализ"), QStringLiteral("Куб продаж"));
+        QVERIFY(cube);
+        QTRY_VERIFY_WITH_TIMEOUT(FDialogs->Done(), 20000);
+        QTest::qWait(300);
+        QVERIFY2(FDialogs->Done(), qPrintable(FDialogs->Report()));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("Ошибка при инициализации источника данных.")) &&
+                     shown.first().contains(QStringLiteral("NO_SUCH")),
+                 qPrintable(shown.first()));
+        CloseProgram();
+    }
+
     // Typed plan cells are asked about wherever they would be dropped: F5 (the window's reload),
     // the window's close box and the program's close box. "Да" saves and goes on, "Нет" drops
     // and goes on, "Отмена" keeps the window (and the program) with the typed cell.
