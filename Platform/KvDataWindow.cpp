@@ -515,6 +515,7 @@ void TKvDataWindow::WriteAuditAtClose()
 
 void TKvDataWindow::FormClose(TCloseAction& Action)
 {
+    FKeptOpen = false;
     TKvWindow::FormClose(Action);
     if (Action != caFree)
         return;
@@ -525,7 +526,8 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
         const QString text = QStringLiteral("Настройки окна не сохранены:\n") +
                              ExceptionMessage(e) +
                              QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
-        if (Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes)
+        FKeptOpen = Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes;
+        if (FKeptOpen)
             Action = caNone;
         else
             FSettingsGivenUp = true; // the user let them go: not tried and told again as it goes

@@ -267,6 +267,9 @@ public:
     // gives its field and value (the value up to a further "|"); false when there is no marker.
     static bool TakeModalMarker(QString& AParameters, QString& AField, QString& AValue);
 
+    // The last close was refused by the user because the window's settings could not be written.
+    bool KeptOpenByUser() const { return FKeptOpen; }
+
 protected:
     // The reload with the current parameters (the kinds' published "ReloadWindowSafe").
     virtual void ReloadWithCurrentParameters() {}
@@ -345,6 +348,8 @@ private:
     bool FCancel = false;
     // The user closed the window without its settings after their write failed.
     bool FSettingsGivenUp = false;
+    // The user kept the window open when its settings could not be written ("Нет").
+    bool FKeptOpen = false;
     TKvBitmapsBin* FBitmapBin = nullptr;
     TKvMenuLaunchType FLaunchType = ltCommon;
     int FHelpContext = 0;

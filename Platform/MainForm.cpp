@@ -929,7 +929,7 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
     if (window->Cancel()) {
         // Refused link dialog: the window closed. One whose settings could not be written and
         // whose user answered "Нет" to closing without them stays open, as he asked.
-        if (window->Released() || !window->isVisible()) {
+        if (!window->KeptOpenByUser()) {
             window->Free();
             return nullptr;
         }

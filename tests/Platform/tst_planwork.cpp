@@ -21,6 +21,7 @@
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Graphics.h"
 
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -319,6 +320,63 @@ private slots:
         QVERIFY(plan->InitedWindow());
         QCOMPARE(plan->Component->Bill.Count(), 2);
         QCOMPARE(Grid(plan)->columnCount(), 0);
+        CloseProgram();
+    }
+
+    // The same kind in a cube window: a dimension its data lack is told once as it opens, and the
+    // window opens with its buttons.
+    void cubeThatCannotBeBuiltIsToldOnce()
+    {
+        {
+            TKvIniFile cube(FDemo + QStringLiteral("/config/parameters/sales_cube.ini"));
+            QCOMPARE(cube.ReadString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDNAME_Line_3"), QString()),
+                     QStringLiteral("GROUP_NAME"));
+            cube.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDNAME_Line_3"), QStringLiteral("NO_SUCH"));
+            cube.UpdateFile();
+        }
+        QVERIFY(Start());
+        QStringList shown;
+        FDialogs->Then(Answer(&shown, QStringLiteral("OK")));
+        TKvWindow* cube = KvChooseFromMenu(FForm, QStringLiteral("Анализ"), QStringLiteral("Куб продаж"));
+        QVERIFY(cube);
+        QTRY_VERIFY_WITH_TIMEOUT(FDialogs->Done(), 20000);
+        QTest::qWait(300);
+        QVERIFY2(FDialogs->Done(), qPrintable(FDialogs->Report()));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("Ошибка при инициализации источника данных.")) &&
+                     shown.first().contains(QStringLiteral("NO_SUCH")),
+                 qPrintable(shown.first()));
+        CloseProgram();
+    }
+
+    // A value typed into a window's input dialog that the user cancelled is not offered at the
+    // next opening: the dialog shows what was last confirmed.
+    void cancelledInputIsNotOfferedAgain()
+    {
+        QVERIFY(Start());
+        QString first, again;
+        FDialogs->Then([&first](QWidget* d) {
+            auto* counter = d->findChild<QAbstractSpinBox*>();
+            QVERIFY(counter);
+            first = counter->text();
+            QTest::mouseClick(counter, Qt::LeftButton, {}, counter->rect().center());
+            QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(counter, QStringLiteral("77"));
+            QCOMPARE(counter->text(), QStringLiteral("77"));
+            TRealDialogs::Press(QStringLiteral("Отмена"))(d);
+        });
+        KvChooseFromMenu(FForm, QStringLiteral("Документы"), QStringLiteral("Крупные заказы"));
+        QVERIFY2(QTest::qWaitFor([this] { return FDialogs->Done(); }, 20000), qPrintable(FDialogs->Report()));
+        FDialogs->Then([&again](QWidget* d) {
+            auto* counter = d->findChild<QAbstractSpinBox*>();
+            QVERIFY(counter);
+            again = counter->text();
+            TRealDialogs::Press(QStringLiteral("Отмена"))(d);
+        });
+        KvChooseFromMenu(FForm, QStringLiteral("Документы"), QStringLiteral("Крупные заказы"));
+        QVERIFY2(QTest::qWaitFor([this] { return FDialogs->Done(); }, 20000), qPrintable(FDialogs->Report()));
+        QVERIFY(first != QStringLiteral("77"));
+        QCOMPARE(again, first);
         CloseProgram();
     }
 
