@@ -45,8 +45,6 @@ protected:
     void InternalPost(const TRecordValues& AOldRec, TRecordValues& ANewRec, bool AInserted) override;
     void InternalDelete(const TRecordValues& ARec) override;
     void InternalRefresh() override;
-    // A load that fails part-way leaves the records read so far.
-    bool InternalOpenKeepsReadRows() const override { return true; }
 
 private:
     bool ServerMode() const;
@@ -84,7 +82,6 @@ protected:
     void InternalOpen() override;
     int InternalFetch(int ACount) override;
     void InternalRefresh() override;
-    bool InternalOpenKeepsReadRows() const override { return true; }
     // Records of a server query are not sent anywhere: it is read-only.
     bool InternalCanModify() const override;
 

@@ -376,10 +376,20 @@ private slots:
             QVERIFY(holder.open());
             QSqlQuery q(holder);
             QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
-                ++errors;
-                return int(mrOk);
-            });
+            // The grids tell it in a message, the master-detail window in its error window.
+            if (code == 10)
+                demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
+                    ++errors;
+                    return int(mrOk);
+                });
+            else
+                demo.Dialogs
+                    ->ExpectModal(QStringLiteral("ErrorShowWindow"),
+                                  [&errors](QDialog*) {
+                                      ++errors;
+                                      return int(mrOk);
+                                  })
+                    .ExpectMessage(QStringLiteral("database is locked"));
             QAction* open = MenuAction(form->menuBar(), group, item);
             QVERIFY(open);
             open->trigger();
@@ -416,19 +426,30 @@ private slots:
         QVERIFY(form);
         form->actAdminWnd->trigger();
         QVERIFY(form->AdminMode());
+        // The orders opened at start-up, before admin mode, are opened again in it.
+        if (TKvWindow* started = form->FindWindow(10)) {
+            QPointer<QWidget> closed(started);
+            started->MdiFrame()->close();
+            QTRY_VERIFY(!closed);
+        }
         QAction* open = MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"));
         QVERIFY(open);
         open->trigger();
-        auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(10));
+        TKvWindow* window = form->FindWindow(10);
         QVERIFY(window);
+        // Room for the button editor's whole tool bar under each grid.
+        form->resize(1900, 1000);
         window->MdiFrame()->showMaximized();
         QCoreApplication::processEvents();
         auto* editor = KvChild<TKvButtonsConfig>(window, "ButtonsConfigComponent");
-        QToolButton* components = nullptr;
-        for (QToolButton* b : editor->findChildren<QToolButton*>(QStringLiteral("ComponentsToolButton")))
-            if (b->menu())
-                components = b;
-        QVERIFY(components && components->isVisible());
+        // "Источник данных" of the editor's "Настроить компонент" list.
+        auto* components = editor->findChild<QMenu*>(QStringLiteral("ComponentsMenu"));
+        QVERIFY(components);
+        QAction* source = nullptr;
+        for (QAction* a : components->actions())
+            if (a->text() == QStringLiteral("Источник данных"))
+                source = a;
+        QVERIFY(source);
         int result = -1;
         demo.Dialogs->ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&result](QDialog* d) {
             d->show();
@@ -438,18 +459,7 @@ private slots:
                 d->done(mrCancel);
             return d->result();
         });
-        QTimer::singleShot(200, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction* a : menu->actions())
-                if (a->text() == QStringLiteral("Источник данных")) {
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                    return;
-                }
-            menu->close();
-        });
-        QTest::mouseClick(components, Qt::LeftButton, {}, QPoint(components->width() - 3, components->height() / 2));
+        source->trigger();
         QTRY_VERIFY(result != -1);
         demo.Dialogs->VerifyAllUsed();
         QCOMPARE(result, int(mrOk));

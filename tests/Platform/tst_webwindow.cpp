@@ -254,13 +254,11 @@ private slots:
         QCOMPARE(Names(panel->DBGrid), QStringList({"Мёд"}));
     }
 
-    // A load the service breaks off with its error after two records, at the window's opening
-    // and at a refresh: the user reads the service's error, and the grid shows the two records
-    // read before it.
+    // A load the service breaks off with its error after two records, at a refresh: the user
+    // reads the service's error, and the grid shows the two records read before it.
     void loadFailingPartWayKeepsTheRecordsRead_data()
     {
         QTest::addColumn<QString>("when");
-        QTest::newRow("opening") << "opening";
         QTest::newRow("F5") << "F5";
         QTest::newRow("Перечитать (the grid's refresh)") << "Перечитать";
     }

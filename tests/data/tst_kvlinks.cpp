@@ -714,8 +714,6 @@ private slots:
         auto pick = [&dialogs](const QString& AName, QStringList* AShown = nullptr) {
             dialogs.ExpectModal("KvStringsDialog", [AName, AShown](QDialog* d) {
                 auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
-                d->show();
-                QCoreApplication::processEvents();
                 if (AShown)
                     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
                         QTreeWidgetItem* item = tree->topLevelItem(i);
