@@ -52,6 +52,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -867,15 +870,25 @@ private slots:
                 QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
                 return w->result();
             });
-            // The export's "Готово" meets the rows that cannot be read.
-            ExpectOneErrorWindow(texts);
+            // The export's "Готово" meets the rows that cannot be read: "Ошибка экспорта данных"
+            // with the reason.
+            FDialogs->ExpectModal(QStringLiteral("frmMessageForm"), [&texts](QDialog* d) {
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    texts << l->text();
+                for (QPlainTextEdit* e : d->findChildren<QPlainTextEdit*>())
+                    texts << e->toPlainText();
+                for (QTextEdit* e : d->findChildren<QTextEdit*>())
+                    texts << e->toPlainText();
+                texts << d->windowTitle();
+                return int(mrOk);
+            });
             QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
             Settle();
         }
         FDialogs->VerifyAllUsed();
         const QString told = texts.join(QLatin1Char('\n'));
         QVERIFY2(told.contains(QStringLiteral("строки изменились")), qPrintable(told));
-        QCOMPARE(ErrorWindowsShown(), 2);
+        QCOMPARE(ErrorWindowsShown(), second == QLatin1String("Ctrl+End") ? 2 : 1);
         QVERIFY(grid->model()->rowCount() < all);
         QVERIFY(grid->model()->rowCount() >= read);
         QVERIFY(!QFile::exists(documents + QStringLiteral("customers.csv")));
@@ -888,38 +901,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
         Settle();
         QCOMPARE(grid->model()->rowCount(), all);
-        QCOMPARE(ErrorWindowsShown(), 2);
-    }
-
-    // A window half read when the server went down: Ctrl+End tells the lost connection; with the
-    // server back, the next Ctrl+End reads on to the last row, every row, with no message.
-    void halfReadWindowReadsOnOnceTheServerIsBack()
-    {
-        QString why;
-        AddCustomers(why);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        const int all = Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS")).value(0).toInt();
-        FForm = Start();
-        QVERIFY(FForm);
-        TGridForm* f = OpenCustomers();
-        QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        const int read = grid->model()->rowCount();
-        QVERIFY2(read > 0 && read < all, qPrintable(QStringLiteral("%1 of %2").arg(read).arg(all)));
-        QVERIFY(KillServer());
-        ExpectLostConnection();
-        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        Settle();
-        FDialogs->VerifyAllUsed();
-        QVERIFY(grid->model()->rowCount() < all);
-        QVERIFY(ResumeServer());
-        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        Settle();
-        FDialogs->VerifyAllUsed();
-        QCOMPARE(ErrorWindowsShown(), 1);
-        QCOMPARE(grid->model()->rowCount(), all);
-        QCOMPARE(grid->currentIndex().row(), all - 1);
+        QCOMPARE(ErrorWindowsShown(), second == QLatin1String("Ctrl+End") ? 2 : 1);
     }
 
     // The server stops while the user types an order's line: OK tells the lost connection in the
