@@ -885,15 +885,18 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
             // A hidden key filled through a reference field (CUSTOMER_ID through CUSTOMERS.NAME) is
             // named by the field the dialog shows for it, and the user is taken there.
             TKvDBCell* cell = CellByName(mf->FieldNameSolid());
+            QString label = f->DisplayLabel();
             if (!cell)
                 for (TKvDBCell* c : FCells)
                     if (c->MetaField() && c->MetaField()->DotInName()
                         && FMetaSource->MetaTableRelations().FindByTableName(c->MetaField()->ExtractTableName())
                         && KvUpperCase(OwnKeyField(c->MetaField())) == KvUpperCase(mf->FieldNameSolid().trimmed())) {
                         cell = c;
+                        const TField* shown = ed->FindField(c->DataSetName());
+                        label = shown ? shown->DisplayLabel() : c->Caption();
                         break;
                     }
-            Dialogs().ShowMessage(QStringLiteral("Не указано поле: ") + (cell ? cell->Caption() : f->DisplayLabel()));
+            Dialogs().ShowMessage(QStringLiteral("Не указано поле: ") + label);
             if (cell)
                 KvFocusControl(cell->Control());
             return false;
