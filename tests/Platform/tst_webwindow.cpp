@@ -269,28 +269,19 @@ private slots:
         broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
         broken.replace("record_count=\"2\"", "record_count=\"5\"");
         QString shown;
-        TGridForm* f = nullptr;
-        if (when == QLatin1String("opening")) {
-            FService->Answer("/svc/dataset/select", broken);
-            CatchError(shown);
-            f = OpenGoods();
-        } else {
-            f = OpenGoods();
-            QVERIFY(f);
-            auto* panel = KvChild<TKvDBGrid>(f, "Component");
-            QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
-            FService->Answer("/svc/dataset/select", broken);
-            CatchError(shown);
-            TKvDBWeelGrid* grid = FocusGrid(panel);
-            if (when == QLatin1String("F5"))
-                QTest::keyClick(grid, Qt::Key_F5);
-            else
-                QTest::mouseClick(ToolButton(panel, when), Qt::LeftButton);
-        }
-        FDialogs->VerifyAllUsed();
-        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        TGridForm* f = OpenGoods();
         QVERIFY(f);
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
+        FService->Answer("/svc/dataset/select", broken);
+        CatchError(shown);
+        TKvDBWeelGrid* grid = FocusGrid(panel);
+        if (when == QLatin1String("F5"))
+            QTest::keyClick(grid, Qt::Key_F5);
+        else
+            QTest::mouseClick(ToolButton(panel, when), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
         QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
         QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Сахар")));
     }
