@@ -116,11 +116,11 @@ void TKvDataWindow::ReleaseLock()
         TKvUlvoSecurity* security = Security();
         if (FBlocked || !security || !security->Allow_AdminMode())
             return;
-        // Only the holder removes the lock file: one another program holds stays.
+        // The lock is let go and its file stays: a file removed after the unlock could be the one
+        // another program has locked in the meantime, and a third would then lock a new one.
         if (HoldsLock()) {
             FAccessFileHandle->Unlock();
             FAccessFileHandle.reset();
-            QFile::remove(FBlockedFileName);
         }
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Window %d: its parameter file's lock was not released: %s", Tag(), e.what());

@@ -118,20 +118,24 @@ int TKvCDSTable::InternalFetch(int ACount)
         return TClientDataSet::InternalFetch(ACount);
     FNeedLoad = false;
     FLoadFlag = true;
-    QList<TRecordValues> records;
+    TClientDataSet buffer;
     try {
-        TClientDataSet buffer;
         PrepareBuffer(buffer, FieldDefs());
         FDatabase->LoadTableData(&buffer, FTableName);
-        records = ReadRecords(buffer, FieldDefs());
     } catch (...) {
+        // A load that fails part-way (the service's error after some records, a stop) leaves
+        // the records read so far.
+        for (const TRecordValues& r : ReadRecords(buffer, FieldDefs()))
+            AppendRecordValues(r);
         FLoadFlag = false;
         throw;
     }
+    const QList<TRecordValues> records = ReadRecords(buffer, FieldDefs());
     for (const TRecordValues& r : records)
         AppendRecordValues(r);
+    const int count = int(records.size());
     FLoadFlag = false;
-    return records.size();
+    return count;
 }
 
 void TKvCDSTable::InternalPost(const TRecordValues& AOldRec, TRecordValues& ANewRec, bool AInserted)
@@ -272,14 +276,20 @@ int TKvCDSQuery::InternalFetch(int ACount)
     if (!FNeedLoad || !ServerMode())
         return TClientDataSet::InternalFetch(ACount);
     FNeedLoad = false;
-    QList<TRecordValues> records;
     TClientDataSet buffer;
-    PrepareBuffer(buffer, FieldDefs());
-    FDatabase->LoadQueryData(&buffer, FSQL.join(QLatin1String("\r\n")));
-    records = ReadRecords(buffer, FieldDefs());
+    try {
+        PrepareBuffer(buffer, FieldDefs());
+        FDatabase->LoadQueryData(&buffer, FSQL.join(QLatin1String("\r\n")));
+    } catch (...) {
+        // What was read before the failure stays, as for a table.
+        for (const TRecordValues& r : ReadRecords(buffer, FieldDefs()))
+            AppendRecordValues(r);
+        throw;
+    }
+    const QList<TRecordValues> records = ReadRecords(buffer, FieldDefs());
     for (const TRecordValues& r : records)
         AppendRecordValues(r);
-    return records.size();
+    return int(records.size());
 }
 
 void TKvCDSQuery::InternalRefresh()

@@ -1,4 +1,5 @@
 #include "data/KvDBEditDlg.h"
+#include <QApplication>
 #include "Common/KvSpyLogDB.h"
 #include "framework/ui/PlainText.h"
 
@@ -467,8 +468,12 @@ void TKvEditDlgWindow::done(int AResult)
 {
     bool close = false;
     KvGuard([&] { close = FDialog->CloseQuery(AResult); }, this);
-    if (close)
+    if (close) {
+        // A field's script still running ends with the dialog: what it would write after the
+        // dialog's OK or Cancel is never written.
+        FDialog->StopFieldScripts();
         QDialog::done(AResult);
+    }
 }
 
 void TKvEditDlgWindow::keyPressEvent(QKeyEvent* AEvent)
@@ -489,6 +494,10 @@ TKvDBEditDlg::TKvDBEditDlg(QObject* AOwner) : TComponent(AOwner)
     FComPanel = new TKvComPanel(FEditDlg);
     FComPanel->setObjectName(QStringLiteral("ComPanel"));
     FComPanel->SetShowBtnAll(false);
+    // The button panel keeps a font of its own: the edit font of the profile goes to the cells.
+    QFont panelFont = QApplication::font(FComPanel);
+    panelFont.setResolveMask(QFont::AllPropertiesResolved);
+    FComPanel->setFont(panelFont);
     layout->addWidget(FComPanel);
 }
 
@@ -634,7 +643,10 @@ void TKvDBEditDlg::TuneFont()
 {
     for (TKvDBCell* c : FCells)
         c->TuneFont(FEditDlg->font());
-    FPageControl->setFont(FComPanel->font());
+    // The page tabs in the button panel's font; the pages themselves hold the cells.
+    QFont tabs = FComPanel->font();
+    tabs.setResolveMask(QFont::AllPropertiesResolved);
+    FPageControl->tabBar()->setFont(tabs);
     // Each row as high as its tallest cell in the new font.
     for (TKvDBTabSheet* sheet : FPages)
         for (QFrame* row : sheet->Rows()) {
@@ -801,6 +813,7 @@ void TKvDBEditDlg::CellChanged(TKvDBCell* ACell)
             bool& Flag;
             ~TReset() { Flag = false; }
         } reset{FIsOnChangeScriptRunning};
+        const TOwnScriptRuns runs(this);
         try {
             FMetaSource->ExecuteScript(FMetaSource->MetaData()->OnChangeScript);
             FScriptFailure.clear();
@@ -869,9 +882,23 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
             // A new record's AUTOCODE field gets its code on this OK: nothing for the user to fill.
             if (ed->State() == dsInsert && mf->SwitchOn(QStringLiteral("AUTOCODE")))
                 continue;
-            Dialogs().ShowMessage(QStringLiteral("Не указано поле: ") + f->DisplayLabel());
-            if (TKvDBCell* c = CellByName(mf->FieldNameSolid()))
-                KvFocusControl(c->Control());
+            // A hidden key filled through a reference field (CUSTOMER_ID through CUSTOMERS.NAME) is
+            // named by the field the dialog shows for it, and the user is taken there.
+            TKvDBCell* cell = CellByName(mf->FieldNameSolid());
+            QString label = f->DisplayLabel();
+            if (!cell)
+                for (TKvDBCell* c : FCells)
+                    if (c->MetaField() && c->MetaField()->DotInName()
+                        && FMetaSource->MetaTableRelations().FindByTableName(c->MetaField()->ExtractTableName())
+                        && KvUpperCase(OwnKeyField(c->MetaField())) == KvUpperCase(mf->FieldNameSolid().trimmed())) {
+                        cell = c;
+                        const TField* shown = ed->FindField(c->DataSetName());
+                        label = shown ? shown->DisplayLabel() : c->Caption();
+                        break;
+                    }
+            Dialogs().ShowMessage(QStringLiteral("Не указано поле: ") + label);
+            if (cell)
+                KvFocusControl(cell->Control());
             return false;
         }
     }
@@ -1496,6 +1523,7 @@ void TKvDBEditDlg::RunFieldScript(TKvDBCell* ACell)
     TDataSet* ed = FMetaSource->EditDataSet();
     // The window the dialog belongs to binds its source and link, whichever window bound them last.
     FMetaSource->DoBeforeExecuteScript();
+    const TOwnScriptRuns runs(this);
     try {
         FMetaScript->ExecuteScriptFromField(ACell->MetaField()->SwitchValue(QStringLiteral("SCRIPT")),
                                             ed ? ed->FindField(ACell->DataSetName()) : nullptr);
@@ -1504,6 +1532,26 @@ void TKvDBEditDlg::RunFieldScript(TKvDBCell* ACell)
         FScriptFailure = ExceptionMessage(e);
         throw;
     }
+}
+
+TKvDBEditDlg::TOwnScriptRuns::TOwnScriptRuns(TKvDBEditDlg* ADialog) : FDialog(ADialog)
+{
+    // The runs from here on are this dialog's: its closing stops them.
+    FDepth = ADialog->FMetaScript ? ADialog->FMetaScript->RunningScripts() : -1;
+    if (ADialog->FFieldScriptDepth < 0)
+        ADialog->FFieldScriptDepth = FDepth;
+}
+
+TKvDBEditDlg::TOwnScriptRuns::~TOwnScriptRuns()
+{
+    if (FDialog->FFieldScriptDepth == FDepth)
+        FDialog->FFieldScriptDepth = -1;
+}
+
+void TKvDBEditDlg::StopFieldScripts()
+{
+    if (FMetaScript && FFieldScriptDepth >= 0)
+        FMetaScript->StopScriptsFrom(FFieldScriptDepth);
 }
 
 // ---- Field commands ----

@@ -217,6 +217,8 @@ public:
     void CallModalWindow(TKvDBCell* ACell);
     void ResetValue(TKvDBCell* ACell);
     void RunFieldScript(TKvDBCell* ACell);
+    // Stops the field scripts this dialog started that still run (at its close).
+    void StopFieldScripts();
     QString ReplaceScriptText(const QString& AText) const;
     QString ChangedFieldName() const { return FChangedFieldName; }
     QString ChangedFieldValue() const { return FChangedFieldValue; }
@@ -256,6 +258,18 @@ private:
     TKvEditDlgWindow* FEditDlg = nullptr;
     QPointer<TKvMetaSource> FMetaSource;
     IKvScriptHost* FMetaScript = nullptr;
+    // The depth of the script runs when the first script this dialog started began; -1: none runs.
+    int FFieldScriptDepth = -1;
+    // Marks the script runs started within its life as this dialog's.
+    class TOwnScriptRuns {
+    public:
+        explicit TOwnScriptRuns(TKvDBEditDlg* ADialog);
+        ~TOwnScriptRuns();
+
+    private:
+        TKvDBEditDlg* FDialog;
+        int FDepth;
+    };
     TKvComPanel* FComPanel = nullptr;
     std::vector<TKvDBCell*> FCells;
     std::vector<TKvDBTabSheet*> FPages;

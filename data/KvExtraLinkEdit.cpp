@@ -247,6 +247,8 @@ void TfrmExtraLinkEdit::Prepare(TKvExtraLink* ALink)
     for (int i = 0; i < ALink->VariablesList().Count(); ++i)
         from << ALink->VariablesList().Strings(i);
     KvPrepareLinkGrid(FUi.grdParams, 40, from, KvExtraLinkSwitchLines());
+    // The choosers of FROM and SWITCH list each line whole: the word, "=" and its description.
+    FUi.grdParams->SetChoiceWholeLines(true);
     KvPrepareLinkGrid(FUi.grdOut, 40, QStringList(), QStringList());
     FUi.edtCaption->setText(ALink->CaptionTemplate);
     FillGrids();

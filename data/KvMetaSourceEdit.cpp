@@ -592,6 +592,10 @@ void TTfrmMetaSourceColumn::UpdatePageActions()
             on = sql;
         if (pa.second == FUi.actSetup || pa.second == FUi.actTest)
             continue;
+        // The two table-alias actions are for BDE only: greyed for the other technologies.
+        const QString caption = pa.second->text();
+        if (caption == QStringLiteral("Установить алиас таблицам") || caption == QStringLiteral("Очистить алиасы у таблиц"))
+            on = on && FUi.rbBDE && FUi.rbBDE->isChecked();
         pa.second->setEnabled(on);
     }
 }
@@ -1107,10 +1111,7 @@ void TTfrmMetaSourceColumn::UpdateTechnology()
     FUi.cbAlias->clear();
     FUi.cbAlias->addItems(AliasNames());
     FUi.cbAlias->setEditText(text);
-    // The two table-alias actions are for BDE only.
-    for (const QString& caption : {QStringLiteral("Установить алиас таблицам"), QStringLiteral("Очистить алиасы у таблиц")})
-        if (QAction* a = ActionByCaption(caption))
-            a->setVisible(FUi.rbBDE->isChecked());
+    UpdatePageActions();
 }
 
 QStringList TTfrmMetaSourceColumn::AliasNames() const
@@ -1167,9 +1168,9 @@ void TTfrmMetaSourceColumn::Export()
 
 void TTfrmMetaSourceColumn::Import()
 {
-    // A file to read is chosen in an open dialog: a save dialog would ask to overwrite the very
-    // file the administrator means to load.
-    const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
+    // The file is chosen in the dialog "Экспорт" uses, with the name it proposes.
+    const QString name = Dialogs().SaveFileName(kTextFilter, QString(), QStringLiteral("txt"),
+                                                QStringLiteral("MetaSource.txt"));
     if (name.isEmpty())
         return;
     FMetaSource->LoadFromFile(name, kSection);

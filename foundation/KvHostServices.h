@@ -85,6 +85,10 @@ public:
     virtual bool DoGetScriptEvent(QObject* ASender, QString& AScriptName) = 0;
     // Makes AField the scripts' current field and runs the named script (nothing for an empty name).
     virtual void ExecuteScriptFromField(const QString& AScriptName, TField* AField) = 0;
+    // The runs of this host under way (nested ones counted), and a stop for those started after
+    // the first ADepth of them: each ends before its next statement.
+    virtual int RunningScripts() const { return 0; }
+    virtual void StopScriptsFrom(int ADepth) { (void)ADepth; }
 };
 
 // The main window and the services it gives the data windows and their dialogs.

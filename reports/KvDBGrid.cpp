@@ -11,6 +11,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/Published.h"
+#include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/platform/Paths.h"
@@ -1008,13 +1009,19 @@ QString TKvDBGrid::KnowIndexFieldCaptions() const
     if (!ds || !ds->Active())
         return r;
     IKvDBGridSource* meta = MetaSource();
+    // A BDE table sorts by its indexes: the columns that make one of them alone.
+    auto* table = qobject_cast<TTable*>(ds);
+    const QStringList indexed = table ? table->IndexedFields() : QStringList();
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Fields(i);
         // The grid's columns only: a hidden field would sort with no title turning bold, and the
         // face of the sort button, stepping through the list, would land on it unseen.
         if (!f->Visible())
             continue;
-        if (f->FieldKind() == fkData) {
+        if (table) {
+            if (f->FieldKind() == fkData && indexed.contains(f->FieldName(), Qt::CaseInsensitive))
+                r += KvDropDownItem(f->DisplayName()) + QLatin1Char(';');
+        } else if (f->FieldKind() == fkData) {
             r += KvDropDownItem(f->DisplayName()) + QLatin1Char(';');
         } else if ((f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) && meta) {
             QString caption, switches;

@@ -271,11 +271,13 @@ void TKvCoolDBGrid::RunColumnEditor()
     CommitEdit();
     QStringList lines = FPickList.value(col).split(QLatin1Char(';'));
     TKvStringsDialog dlg(this);
+    dlg.SetWholeLines(FChoiceWholeLines);
     int index = -1;
     if (!dlg.ChooseString(index, lines, QStringLiteral("Выберите из списка")) || index < 0 || index >= lines.size())
         return;
-    // After the dialog every line is its name: the text before the first "=", trimmed.
-    const QString value = lines.at(index).trimmed();
+    // The value is the line's name: the text before the first "=", trimmed (after the dialog a
+    // line listed by its name is that name already).
+    const QString value = lines.at(index).section(QLatin1Char('='), 0, 0).trimmed();
     if (FDataSet->State() != dsEdit && FDataSet->State() != dsInsert)
         FDataSet->Edit();
     TField* field = FDataSet->Fields(col);

@@ -31,6 +31,10 @@ public:
     TKvCoolColumnType ColumnType(int index) const;
     QChar AdditionSeparator() const { return FAdditionSeparator; }
     void SetAdditionSeparator(QChar value) { FAdditionSeparator = value; }
+    // The pick-list chooser lists each line whole (word, "=", description) where set; otherwise
+    // the words, with the description of the one under the mouse below them.
+    bool ChoiceWholeLines() const { return FChoiceWholeLines; }
+    void SetChoiceWholeLines(bool value) { FChoiceWholeLines = value; }
     TNotifyEvent OnColumnEditor;
     // A double click on a row: on its cell, or inside the cell's open editor, which takes the
     // click first. When set, it is the grid's double click in place of the editor's own.
@@ -80,4 +84,5 @@ private:
     TDBGridModel* FModel;
     TDBGridLink* FLink = nullptr;
     QChar FAdditionSeparator = QLatin1Char(';');
+    bool FChoiceWholeLines = false;
 };

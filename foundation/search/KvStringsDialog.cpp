@@ -1,4 +1,6 @@
 #include "foundation/search/KvStringsDialog.h"
+#include <QScreen>
+#include <QScrollBar>
 #include "framework/ui/PlainText.h"
 
 #include <algorithm>
@@ -134,6 +136,20 @@ void TKvStringsDialog::FillTree()
         item->setStatusTip(0, description);
     }
     FUi.pnlButtons->SetShowBtnOk(FOptions.testFlag(moChoose) && FUi.TreeView1->topLevelItemCount() > 0);
+    // Whole lines are never cut: the column is as wide as the longest, the window grows towards
+    // it (up to most of the screen) and scrolls for the rest.
+    QHeaderView* header = FUi.TreeView1->header();
+    header->setStretchLastSection(!FWholeLines);
+    header->setSectionResizeMode(0, FWholeLines ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+    if (FWholeLines) {
+        FUi.TreeView1->resizeColumnToContents(0);
+        const int wanted = FUi.TreeView1->columnWidth(0) + FUi.TreeView1->frameWidth() * 2
+                           + FUi.TreeView1->verticalScrollBar()->sizeHint().width() + 8;
+        const QScreen* screen = this->screen();
+        const int most = screen ? screen->availableGeometry().width() * 4 / 5 : wanted;
+        if (wanted > width())
+            resize(std::min(wanted, most), height());
+    }
 }
 
 void TKvStringsDialog::SelectIndex(int index)

@@ -2,6 +2,8 @@
 // subclasses, changes made through a clone, and the controls and data links.
 #include "framework/db/DataSet.h"
 
+#include <exception>
+
 #include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
@@ -115,6 +117,7 @@ void TDataSet::Open()
     if (Active())
         return;
     d->DoEvent(BeforeOpen);
+    std::exception_ptr fetchFailure;
     try {
         InternalOpen();
         if (!d->FStore) {
@@ -132,7 +135,16 @@ void TDataSet::Open()
         d->FView.clear();
         d->FCalcCache.clear();
         d->FState = dsOpening;
-        d->FetchRows(d->FPacketRecords);
+        try {
+            d->FetchRows(d->FPacketRecords);
+        } catch (...) {
+            // A back end that keeps what it read before a failure opens with those rows and
+            // raises the failure once the set is open.
+            if (!InternalOpenKeepsReadRows())
+                throw;
+            fetchFailure = std::current_exception();
+            d->FAllFetched = true;
+        }
         d->FFilterExpr.reset();
         if (d->FFiltered && !d->FFilterText.trimmed().isEmpty())
             d->FFilterExpr = ParseFilter(d->FFilterText);
@@ -169,6 +181,8 @@ void TDataSet::Open()
     DataEvent(deUpdateState);
     d->DoEvent(AfterOpen);
     d->DoAfterScroll();
+    if (fetchFailure)
+        std::rethrow_exception(fetchFailure);
 }
 
 void TDataSet::Close()

@@ -258,6 +258,9 @@ protected:
     virtual bool InternalCanModify() const { return true; }
     virtual QStringList InternalKeyFields() const;
     virtual bool InternalOrderedByIndex() const { return false; }
+    // True when a first fetch that fails part-way leaves the rows it read: the set then opens
+    // with them and Open raises the failure after.
+    virtual bool InternalOpenKeepsReadRows() const { return false; }
     virtual void MasterChanged();
     // The sort keys of the view; the default parses IndexFieldNames (client sets add named
     // indexes). Called at Open and by IndexChanged().

@@ -721,6 +721,11 @@ bool TKvMetaScript::ExecuteScript(const QString& AScriptName)
     QString external;
     try {
         TKvScriptCalc calc;
+        FRunning.push_back(&calc);
+        struct TRunning {
+            std::vector<TKvScriptCalc*>& Runs;
+            ~TRunning() { Runs.pop_back(); }
+        } running{FRunning};
         SetFunctions(&calc);
         calc.ClearVars();
         TKvScriptRunContext ctx;
@@ -774,6 +779,12 @@ bool TKvMetaScript::DoExecuteScriptEvent(QObject*, const QString& AScriptName)
     if (name.isEmpty())
         return false;
     return ExecuteScript(name);
+}
+
+void TKvMetaScript::StopScriptsFrom(int ADepth)
+{
+    for (size_t i = size_t(std::max(ADepth, 0)); i < FRunning.size(); ++i)
+        FRunning[i]->Stop = true;
 }
 
 void TKvMetaScript::ExecuteScriptFromField(const QString& AScriptName, TField* AField)

@@ -173,6 +173,8 @@ public:
     bool DoExecuteScriptEvent(QObject* ASender, const QString& AScriptName) override;
     bool DoGetScriptEvent(QObject* ASender, QString& AScriptName) override;
     void ExecuteScriptFromField(const QString& AScriptName, TField* AField) override;
+    int RunningScripts() const override { return int(FRunning.size()); }
+    void StopScriptsFrom(int ADepth) override;
     static QString PreTranslate(const QString& AText);
     QString ReplaceAll(const QString& AText, TScript* AScript);
     // The same macros in an SQL text run as it stands (an SQL tab run from the editor): each
@@ -191,6 +193,8 @@ public:
 private:
     // Throws when a bound source or link belongs to a window that has been closed.
     void CheckBindings() const;
+    // The interpreters of the runs under way, the outermost first.
+    std::vector<TKvScriptCalc*> FRunning;
     bool EditOrChoose(QString& AScriptName, bool AChoose, bool AFilter);
     void AddBuildInTemplates();
 

@@ -256,7 +256,8 @@ protected:
     void WriteGoodsPricesWindow(TConfigFolderBuilder& cfg)
     {
         TConfigFile& f = cfg.File(QStringLiteral("parameters/goods_prices.ini"));
-        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Фильтр", "Inner.SetUserFilter", "", 1}});
+        WriteButtons(f, QStringLiteral("BUTTONS"),
+                     {{"Фильтр", "Inner.SetUserFilter", "", 1}, {"Сортировка", "Component.RunSort", "", 2}});
         f.Section("DATASOURCE")
             .Key("FIELD_COUNT", "3")
             .Key("FIELDNAME_Line_0", "GOODS_ID")

@@ -63,6 +63,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -362,6 +363,143 @@ private slots:
         QCOMPARE(OrderButtonGrants(demo.Root), before);
         demo.Dialogs->VerifyAllUsed();
         QCOMPARE(chosen, (QStringList{QStringLiteral("Менеджер"), QString()}));
+    }
+
+    // A window opened while another program holds the demo's store (BEGIN EXCLUSIVE in a
+    // connection of its own) tells the user so; once the store is free, the window's "Обновить"
+    // shows its rows, without reopening the window.
+    void windowWhoseOpeningFailedOpensOnRefresh_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::newRow("customers (grid, reload)") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1;
+        QTest::newRow("goods (grid, reload)") << QStringLiteral("Справочники") << QStringLiteral("Товары") << 2;
+        QTest::newRow("orders (master-detail, the grid's refresh)") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10;
+    }
+    void windowWhoseOpeningFailedOpensOnRefresh()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QStringLiteral("manager"));
+        QVERIFY(form);
+        // The orders open at start-up: closed first, to be opened again as the others are.
+        if (QWidget* open = form->FindWindow(code)) {
+            QPointer<QWidget> closed(open);
+            if (auto* w = qobject_cast<TKvWindow*>(open); w && w->MdiFrame())
+                w->MdiFrame()->close();
+            else
+                open->close();
+            QTRY_VERIFY(!closed);
+        }
+        const QString name = QStringLiteral("holder");
+        int errors = 0;
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            // The grids tell it in a message, the master-detail window in its error window.
+            if (code == 10)
+                demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
+                    ++errors;
+                    return int(mrOk);
+                });
+            else
+                demo.Dialogs
+                    ->ExpectModal(QStringLiteral("ErrorShowWindow"),
+                                  [&errors](QDialog*) {
+                                      ++errors;
+                                      return int(mrOk);
+                                  })
+                    .ExpectMessage(QStringLiteral("database is locked"));
+            QAction* open = MenuAction(form->menuBar(), group, item);
+            QVERIFY(open);
+            open->trigger();
+            QCoreApplication::processEvents();
+            demo.Dialogs->VerifyAllUsed();
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(errors, 1);
+        QWidget* window = form->FindWindow(code);
+        QVERIFY2(window, "the window stays open, empty");
+        auto* panel = KvChild<TKvDBGrid>(window, "Component");
+        QToolButton* refresh = nullptr;
+        for (QToolButton* b : panel->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Обновить") && b->isVisible())
+                refresh = b;
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        demo.Dialogs->VerifyAllUsed();
+        QTRY_VERIFY(panel->DBGrid->model()->rowCount() > 0);
+        QVERIFY(panel->DBGrid->model()->data(panel->DBGrid->model()->index(0, 1)).isValid());
+    }
+
+    // The orders window in admin mode: its source editor, opened from the button editor's
+    // "Настроить компонент", closes on OK with nothing said (no two of its fields share a caption),
+    // and the window file keeps the source's fields with their captions.
+    void ordersSourceIsSavedOnOk()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        // The orders opened at start-up, before admin mode, are opened again in it.
+        if (TKvWindow* started = form->FindWindow(10)) {
+            QPointer<QWidget> closed(started);
+            started->MdiFrame()->close();
+            QTRY_VERIFY(!closed);
+        }
+        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"));
+        QVERIFY(open);
+        open->trigger();
+        TKvWindow* window = form->FindWindow(10);
+        QVERIFY(window);
+        // Room for the button editor's whole tool bar under each grid.
+        form->resize(1900, 1000);
+        window->MdiFrame()->showMaximized();
+        QCoreApplication::processEvents();
+        auto* editor = KvChild<TKvButtonsConfig>(window, "ButtonsConfigComponent");
+        // "Источник данных" of the editor's "Настроить компонент" list.
+        auto* components = editor->findChild<QMenu*>(QStringLiteral("ComponentsMenu"));
+        QVERIFY(components);
+        QAction* source = nullptr;
+        for (QAction* a : components->actions())
+            if (a->text() == QStringLiteral("Источник данных"))
+                source = a;
+        QVERIFY(source);
+        int result = -1;
+        demo.Dialogs->ExpectModal(QStringLiteral("TfrmMetaSourceColumn"), [&result](QDialog* d) {
+            d->show();
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            result = d->result();
+            if (result == 0)
+                d->done(mrCancel);
+            return d->result();
+        });
+        source->trigger();
+        QTRY_VERIFY(result != -1);
+        demo.Dialogs->VerifyAllUsed();
+        QCOMPARE(result, int(mrOk));
+        QPointer<QWidget> closed(window);
+        window->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        TKvIniFile file(demo.Root + QStringLiteral("/config/parameters/orders.ini"));
+        QStringList captions;
+        for (int i = 0; i < file.ReadInteger(QStringLiteral("DATASOURCE"), QStringLiteral("FIELD_COUNT"), 0); ++i)
+            captions << file.ReadString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDCAPTION_Line_%1").arg(i), QString());
+        QCOMPARE(captions, QStringList({QStringLiteral("Код"), QStringLiteral("Номер"), QStringLiteral("Дата"),
+                                        QStringLiteral("Код клиента"), QStringLiteral("Клиент"),
+                                        QStringLiteral("Состояние"), QStringLiteral("Примечание")}));
     }
 
     // The cube, chart and plan windows paint their component for a user (the manager, or the

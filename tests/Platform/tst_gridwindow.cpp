@@ -6,8 +6,12 @@
 // timer. (Finding and filtering are in tst_gridwindow_search.)
 #include "GridWindowFixture.h"
 #include "GridReading.h"
+#include "foundation/controls/KvComPanel.h"
 
 #include <QApplication>
+#include <QTabBar>
+#include <QTimer>
+#include <QPushButton>
 #include <QtTest>
 
 class TestGridWindow : public TGridWindowTest {
@@ -312,11 +316,24 @@ private slots:
                     QVERIFY2(cell->geometry().bottom() < cell->parentWidget()->height(), qPrintable(what));
                     ++checked;
                 }
+                // The OK/Cancel panel keeps its own font, and the page tabs take the panel's.
+                auto* panel = d->findChild<TKvComPanel*>();
+                QVERIFY(panel);
+                const QFont own = QApplication::font(panel);
+                for (const char* name : {"btnOk", "btnCancel"}) {
+                    auto* button = KvChild<QPushButton>(panel, name);
+                    QCOMPARE(button->font().family(), own.family());
+                    QCOMPARE(button->font().pointSize(), own.pointSize());
+                }
+                QTabBar* tabs = KvChild<QTabWidget>(d, "PageControl")->tabBar();
+                QCOMPARE(tabs->font().family(), own.family());
+                QCOMPARE(tabs->font().pointSize(), own.pointSize());
+                ++checked;
             }();
             return int(mrCancel);
         });
         Press(f, 2);
-        QCOMPARE(checked, 3);
+        QCOMPARE(checked, 4);
         FDialogs->VerifyAllUsed();
     }
 
@@ -532,6 +549,40 @@ private slots:
         FDialogs->VerifyAllUsed();
         QCOMPARE(chosen, QStringLiteral("O'Brien"));
         QCOMPARE(Column(f->DataSet(), "GOODS_ID"), QStringList({"5"}));
+    }
+
+    // The sort list of a window over a table offers the columns that make one of the table's
+    // indexes alone: the goods' code with an index of its own, not the price, which an index
+    // shares with the code.
+    void sortListOfATableOffersItsIndexedColumns()
+    {
+        FDb->Exec(QStringLiteral("CREATE INDEX PRICE_LOG_GOODS ON PRICE_LOG (GOODS_ID)"));
+        FDb->Exec(QStringLiteral("CREATE INDEX PRICE_LOG_BOTH ON PRICE_LOG (PRICE, GOODS_ID)"));
+        for (const char* row : {"(1, 10)", "(5, 500)", "(3, 300)"})
+            FDb->Exec(QStringLiteral("INSERT INTO PRICE_LOG VALUES %1").arg(QLatin1String(row)));
+        FFx->Form->show();
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Цены товаров"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(9));
+        QVERIFY(f);
+        f->MdiFrame()->showMaximized();
+        QCoreApplication::processEvents();
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QToolButton* sort = ToolButton(panel, QStringLiteral("Сортировка"));
+        QVERIFY(sort && sort->isVisible());
+        QStringList entries;
+        QTimer::singleShot(200, [&entries] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* action : menu->actions())
+                entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->close();
+        });
+        QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+        QTRY_VERIFY(!entries.isEmpty());
+        QCOMPARE(entries, QStringList({QStringLiteral("Без сортировки."), QStringLiteral("-"), QStringLiteral("Код товара")}));
     }
 
     void ctrlEndReachesTheLastRecord_data() { AddBackendRows(); }

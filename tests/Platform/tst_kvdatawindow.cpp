@@ -148,8 +148,20 @@ private slots:
             QVERIFY(!other.HoldsLock());
             QVERIFY(!other.BlockedFileOwner().isEmpty());
         }
-        // The holder removed its lock file; the other one left it alone.
-        QVERIFY(!QFile::exists(lock));
+        // The holder let its lock go and left the file: another program that locks it now holds
+        // the one lock file there is, and the next window sees that holder.
+        QVERIFY(QFile::exists(lock));
+        QVERIFY(!TFileLock::IsLocked(lock));
+        TFileLock another;
+        QVERIFY(another.TryLock(lock, QStringLiteral("[ADMIN__SECTION_ACCESS_NAME]\r\nADMIN__IDENT_ACCESS_NAME=otherhost\r\n")));
+        {
+            TKvDataWindow next(nullptr, Description(file));
+            next.InitWindow();
+            QVERIFY(!next.HoldsLock());
+            QCOMPARE(next.BlockedFileOwner(), QStringLiteral("otherhost"));
+        }
+        QVERIFY(QFile::exists(lock));
+        QVERIFY(TFileLock::IsLocked(lock));
     }
 
     void blockedWindowKeepsItsLock()

@@ -52,6 +52,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -814,6 +817,93 @@ private slots:
         const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
         QVERIFY2(lines.size() == all || lines.size() == all + 1, qPrintable(QString::number(lines.size()))); // the captions maybe
         QVERIFY(text.contains(QStringLiteral("Клиент 100")));
+    }
+
+    // A window half read while the server restarted and a row it had read changed meanwhile: the
+    // first read says the rows changed, and so does every later one, Ctrl+End and Ctrl+E alike,
+    // until the user refreshes: never an end of rows at the rows read so far, never a short file.
+    void halfReadWindowWithChangedRowsSaysSoAtEveryRead_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("Ctrl+End twice") << "Ctrl+End";
+        QTest::newRow("Ctrl+End, then Ctrl+E") << "Ctrl+E";
+    }
+    void halfReadWindowWithChangedRowsSaysSoAtEveryRead()
+    {
+        QFETCH(QString, second);
+        const QString documents = FFolders->Root() + QStringLiteral("documents/");
+        QVERIFY(QDir().mkpath(documents));
+        FFolders->SetEnv("KV_DOCUMENTS", documents);
+        FFolders->SetEnv("XDG_CONFIG_HOME", FFolders->Root() + QStringLiteral("xdg-config"));
+        int all = 0;
+        TGridForm* f = HalfReadCustomersAfterARestart(all);
+        QVERIFY(f);
+        QString why;
+        Exec(QStringLiteral("UPDATE CUSTOMERS SET CITY = 'Омск' WHERE NAME = (SELECT MIN(NAME) FROM CUSTOMERS)"), why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        const int read = grid->model()->rowCount();
+        QStringList texts;
+        ExpectOneErrorWindow(texts);
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(texts.join(QLatin1Char('\n')).contains(QStringLiteral("строки изменились")), qPrintable(texts.join(QLatin1Char('\n'))));
+        texts.clear();
+        if (second == QLatin1String("Ctrl+End")) {
+            ExpectOneErrorWindow(texts);
+            grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            Settle();
+        } else {
+            FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+                auto* w = static_cast<TfrmKvDataExport*>(d);
+                d->show();
+                auto* formats = KvChild<QTreeWidget>(w, "lvwFormat");
+                const QList<QTreeWidgetItem*> ascii = formats->findItems(QStringLiteral("ASCII"), Qt::MatchExactly);
+                if (ascii.size() != 1)
+                    return int(mrAbort);
+                QTest::mouseClick(formats->viewport(), Qt::LeftButton, {}, formats->visualItemRect(ascii.first()).center());
+                if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
+                    QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
+                for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)
+                    QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+                KvChild<QLineEdit>(w, "edtFileName")->setText(documents + QStringLiteral("customers.csv"));
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
+                return w->result();
+            });
+            // The export's "Готово" meets the rows that cannot be read: "Ошибка экспорта данных"
+            // with the reason.
+            FDialogs->ExpectModal(QStringLiteral("frmMessageForm"), [&texts](QDialog* d) {
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    texts << l->text();
+                for (QPlainTextEdit* e : d->findChildren<QPlainTextEdit*>())
+                    texts << e->toPlainText();
+                for (QTextEdit* e : d->findChildren<QTextEdit*>())
+                    texts << e->toPlainText();
+                texts << d->windowTitle();
+                return int(mrOk);
+            });
+            QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
+            Settle();
+        }
+        FDialogs->VerifyAllUsed();
+        const QString told = texts.join(QLatin1Char('\n'));
+        QVERIFY2(told.contains(QStringLiteral("строки изменились")), qPrintable(told));
+        QCOMPARE(ErrorWindowsShown(), second == QLatin1String("Ctrl+End") ? 2 : 1);
+        QVERIFY(grid->model()->rowCount() < all);
+        QVERIFY(grid->model()->rowCount() >= read);
+        QVERIFY(!QFile::exists(documents + QStringLiteral("customers.csv")));
+        // The user's refresh reads them anew, every row.
+        QToolButton* refresh = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        Settle();
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(grid->model()->rowCount(), all);
+        QCOMPARE(ErrorWindowsShown(), second == QLatin1String("Ctrl+End") ? 2 : 1);
     }
 
     // The server stops while the user types an order's line: OK tells the lost connection in the

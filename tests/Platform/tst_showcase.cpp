@@ -3592,6 +3592,67 @@ private slots:
         QCOMPARE(shown, remark);
         QCOMPARE(Rows(QStringLiteral("SELECT REMARK FROM ORDERS WHERE NUM = '%1'").arg(order)), QStringList{remark});
     }
+
+    // The note's script made long (it marks the note, works for half a minute, then writes the
+    // order's number and note): Esc pressed in the card while it runs closes the card as
+    // cancelled and ends the script there; nothing it would write after the Esc is written.
+    void cancelledCardEndsItsScript()
+    {
+        {
+            TKvIniFile scripts(FCopy + QStringLiteral("/config/metascript.ini"));
+            QCOMPARE(scripts.ReadString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT0_NAME"), QString()),
+                     QStringLiteral("ORDER_TOTAL"));
+            scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT0_TEXT"),
+                                QStringLiteral("FIELD.REMARK := 'Считается';<RETURN_0013>T := Now;<RETURN_0013>I := 0;<RETURN_0013>"
+                                               "WHILE Now - T < 0.0003 DO<RETURN_0013>  I := I + 1;<RETURN_0013>"
+                                               "FIELD.NUM := 'З-9999';<RETURN_0013>FIELD.REMARK := 'Записано скриптом'"));
+            scripts.UpdateFile();
+        }
+        const QStringList before = Rows(QStringLiteral("SELECT NUM || '|' || IFNULL(REMARK, '') FROM ORDERS ORDER BY ID"));
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = OnRow(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Номер"), QStringLiteral("З-0003"));
+        QVERIFY(master);
+        QString seen;
+        bool escaped = false, hidden = false;
+        int result = -1;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            TKvDBComboEdit* note = Chooser(d, "REMARK");
+            if (!note || !note->Button() || !note->Button()->isVisible())
+                return int(mrAbort);
+            // Esc as soon as the running script has marked the note.
+            QTimer watch;
+            watch.setInterval(5);
+            connect(&watch, &QTimer::timeout, d, [&] {
+                QLineEdit* edit = FieldEdit(d, "REMARK");
+                if (escaped || !edit || edit->text() != QStringLiteral("Считается"))
+                    return;
+                seen = edit->text();
+                escaped = true;
+                watch.stop();
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && d->isAncestorOf(focus) ? focus : static_cast<QWidget*>(d), Qt::Key_Escape);
+            });
+            watch.start();
+            QTest::mouseClick(note->Button(), Qt::LeftButton);
+            watch.stop();
+            hidden = !d->isVisible();
+            result = d->result();
+            return d->result() ? d->result() : int(mrCancel);
+        });
+        QTest::keyClick(master, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(seen, QStringLiteral("Считается"));
+        QVERIFY(escaped);
+        QVERIFY(hidden);
+        QCOMPARE(result, int(mrCancel));
+        QCOMPARE(Rows(QStringLiteral("SELECT NUM || '|' || IFNULL(REMARK, '') FROM ORDERS ORDER BY ID")), before);
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Номер"), QStringLiteral("З-0003")));
+    }
 };
 
 QTEST_MAIN(TestShowcase)

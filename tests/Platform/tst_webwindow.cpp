@@ -254,6 +254,38 @@ private slots:
         QCOMPARE(Names(panel->DBGrid), QStringList({"Мёд"}));
     }
 
+    // A load the service breaks off with its error after two records, at a refresh: the user
+    // reads the service's error, and the grid shows the two records read before it.
+    void loadFailingPartWayKeepsTheRecordsRead_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("F5") << "F5";
+        QTest::newRow("Перечитать (the grid's refresh)") << "Перечитать";
+    }
+    void loadFailingPartWayKeepsTheRecordsRead()
+    {
+        QFETCH(QString, when);
+        QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
+        broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
+        broken.replace("record_count=\"2\"", "record_count=\"5\"");
+        QString shown;
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
+        FService->Answer("/svc/dataset/select", broken);
+        CatchError(shown);
+        TKvDBWeelGrid* grid = FocusGrid(panel);
+        if (when == QLatin1String("F5"))
+            QTest::keyClick(grid, Qt::Key_F5);
+        else
+            QTest::mouseClick(ToolButton(panel, when), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
+        QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Сахар")));
+    }
+
     // The stop button of the main window's status bar while the service holds the table's load:
     // the load ends, the user reads which table's load was cancelled, and the window's next
     // refresh loads it.

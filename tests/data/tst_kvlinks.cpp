@@ -709,13 +709,20 @@ private slots:
                 editor = editor->parentWidget();
             return editor;
         };
+        // The window link's lists show each line whole (word, "=", description), the meta link's
+        // the words; a line cut short by the list's edge counts as not shown.
         auto pick = [&dialogs](const QString& AName, QStringList* AShown = nullptr) {
             dialogs.ExpectModal("KvStringsDialog", [AName, AShown](QDialog* d) {
                 auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
                 if (AShown)
-                    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                        *AShown << tree->topLevelItem(i)->text(0);
-                const auto found = tree->findItems(AName, Qt::MatchExactly);
+                    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                        QTreeWidgetItem* item = tree->topLevelItem(i);
+                        const int text = tree->fontMetrics().horizontalAdvance(item->text(0));
+                        *AShown << (tree->columnWidth(0) >= text ? item->text(0) : QStringLiteral("cut: ") + item->text(0));
+                    }
+                auto found = tree->findItems(AName, Qt::MatchExactly);
+                if (found.isEmpty())
+                    found = tree->findItems(AName + QLatin1Char('='), Qt::MatchStartsWith);
                 if (found.isEmpty() || d->windowTitle() != "Выберите из списка")
                     return int(mrCancel);
                 tree->setCurrentItem(found.first());
@@ -765,18 +772,19 @@ private slots:
             link.VariablesList().Add("РЕГИОН=Север");
             link.ExtraParameters().AddMetaParameter("A", ptInfo, "", "", "1", "", snEqual);
             bool fromButton = false, switchButton = false;
+            QStringList fromShown, switchShown;
             dialogs.ExpectModal("frmExtraLinkEdit", [&](QDialog* d) {
                 d->show();
                 d->activateWindow();
                 if (!QTest::qWaitForWindowActive(d))
                     return int(mrCancel);
                 auto* grid = KvChild<TKvCoolDBGrid>(d, "grdParams");
-                pick("РЕГИОН");
+                pick("РЕГИОН", &fromShown);
                 fromButton = clickEllipsis(openCell(grid, "FROM"));
                 // A switch typed by hand, then one chosen: the choice replaces the cell's text.
                 QWidget* editor = openCell(grid, "SWITCH");
                 QTest::keyClicks(QApplication::focusWidget(), "NOTNULL");
-                pick("APP_VARIABLE");
+                pick("APP_VARIABLE", &switchShown);
                 switchButton = clickEllipsis(editor);
                 openCell(grid, "SWITCH");
                 pick("IFEMPTY");
@@ -789,6 +797,8 @@ private slots:
             dialogs.VerifyAllUsed();
             QVERIFY(fromButton);
             QVERIFY(switchButton);
+            QCOMPARE(fromShown, QStringList{"РЕГИОН=Север"});
+            QCOMPARE(switchShown, KvExtraLinkSwitchLines());
             QCOMPARE(Describe(link.ExtraParameters()), QString("A|INFO|РЕГИОН||=|1|IFEMPTY"));
         }
     }

@@ -4,6 +4,7 @@
 // search), the named filters and trying the definition out on the result page.
 #include "MetaSourceFixture.h"
 #include "Cp1251Refusal.h"
+#include "RealDialogs.h"
 #include "data/KvMetaNamedFilterEditor.h"
 #include "data/KvMetaSourceEdit.h"
 #include "data/KvMetaSourceSQL.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -144,6 +146,7 @@ private slots:
     void gridColumnsInPixels();
     void exportAndImport();
     void greyedByTypeAndTechnology();
+    void importAndTheAliasActionsAsTheUserMeetsThem();
     void sharedKeysRunTheFirstEnabledAction();
     void collectSqlText();
     void findInSql();
@@ -568,6 +571,71 @@ void TMetaSourceEditTest::exportAndImport()
     form.Import();
     QCOMPARE(edtCaption->text(), QStringLiteral("Экспорт"));
     dialogs.VerifyAllUsed();
+}
+
+// In the shown editor: "Импорт" opens the save dialog of "Экспорт" proposing "MetaSource.txt", and
+// the file typed there (confirmed where the dialog asks) fills the form again. With a technology
+// other than BDE the two table-alias commands stay on the tables page's tool bar, greyed.
+void TMetaSourceEditTest::importAndTheAliasActionsAsTheUserMeetsThem()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("saved.txt"));
+    TKvMetaSource ms;
+    DefineFull(ms);
+    ms.SaveToFile(file, QStringLiteral("METASOURCE"));
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* pcMain = KvChild<QTabWidget>(&form, "pcMain");
+    auto* edtCaption = KvChild<QLineEdit>(&form, "edtCaption");
+    auto toolButton = [&](const char* APage, const QString& ACaption) -> QToolButton* {
+        for (QToolButton* b : KvChild<QWidget>(&form, APage)->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->text() == ACaption)
+                return b;
+        return nullptr;
+    };
+
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsDataBases"));
+    edtCaption->setText(QStringLiteral("Изменено"));
+    QToolButton* import = toolButton("tsDataBases", QStringLiteral("Импорт"));
+    QVERIFY(import && import->isVisible());
+    int acceptMode = -1;
+    QString proposed;
+    TRealDialogs dialogs;
+    dialogs.Then([&](QWidget* d) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(d);
+        if (!fileDialog)
+            return;
+        acceptMode = int(fileDialog->acceptMode());
+        auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = name ? name->text() : QString();
+        TRealDialogs::TypeInto([](QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); },
+                               file)(d);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    // The file is there: the dialog asks before taking it, as it does for "Экспорт".
+    dialogs.Then(TRealDialogs::PressRole(QDialogButtonBox::YesRole));
+    QTest::mouseClick(import, Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(dialogs.Done(), qPrintable(dialogs.Report()), 20000);
+    QCOMPARE(acceptMode, int(QFileDialog::AcceptSave));
+    QCOMPARE(proposed, QStringLiteral("MetaSource.txt"));
+    QCOMPARE(edtCaption->text(), QStringLiteral("Заказы"));
+
+    for (const char* technology : {"rbIBX", "rbADO", "rbBDE"}) {
+        pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsDataBases"));
+        auto* rb = KvChild<QRadioButton>(&form, technology);
+        QTest::mouseClick(rb, Qt::LeftButton, {}, QPoint(8, rb->height() / 2));
+        QVERIFY(rb->isChecked());
+        pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
+        const bool bde = QByteArray(technology) == "rbBDE";
+        for (const QString& caption : {QStringLiteral("Установить алиас таблицам"), QStringLiteral("Очистить алиасы у таблиц")}) {
+            QToolButton* b = toolButton("tsTables", caption);
+            QVERIFY2(b && b->defaultAction()->isVisible(), qPrintable(caption));
+            QCOMPARE(b->isEnabled(), bde);
+        }
+    }
 }
 
 void TMetaSourceEditTest::greyedByTypeAndTechnology()

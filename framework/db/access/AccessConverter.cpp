@@ -451,8 +451,10 @@ void BindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, TColumnPlan& plan, c
 // A memo text or an OLE object that does not fit in its row lies on long-value pages: a row of a
 // data page marked "LVAL" when it fits on one, a chain of such rows (each naming the next) when
 // not. libmdb reads whatever page and row the value names, so a page zeroed or overwritten by
-// another kind would come out as its bytes: every page of the value is checked first. Empty when
-// the value is whole; else why it is not.
+// another kind would come out as its bytes: every page of the value is checked first, and the
+// length its head gives against what its rows hold (a page overwritten by another long-value page
+// or a damaged row table gives rows of other lengths). Empty when the value is whole; else why it
+// is not, naming the page.
 QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages)
 {
     if (field.is_null || !field.value || field.siz < 12)
@@ -462,6 +464,8 @@ QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages)
     if (head & 0x80000000u)
         return QString(); // kept in the row itself
     const bool onePage = (head & 0x40000000u) != 0;
+    const qint64 length = head & 0x3FFFFFFFu;
+    qint64 held = 0;
     quint32 place = qFromLittleEndian<quint32>(raw + 4);
     const qint64 pageSize = mdb->fmt->pg_size;
     const int rco = mdb->fmt->row_count_offset;
@@ -485,13 +489,32 @@ QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages)
         const int end = row == 0 ? int(pageSize) : mdb_get_int16(b, rco + int(row) * 2) & 0x1FFF;
         if (start < rco + 2 + count * 2 || start > end || end > pageSize)
             return QStringLiteral("строка %1 выходит за пределы страницы %2").arg(row).arg(pg);
-        if (onePage)
+        if (onePage) {
+            if (end - start != length)
+                return QStringLiteral("длина значения %1 байт, а строка %2 страницы %3 держит %4")
+                    .arg(length)
+                    .arg(row)
+                    .arg(pg)
+                    .arg(end - start);
             return QString();
+        }
         if (end - start < 4)
             return QStringLiteral("строка %1 страницы %2 неполна").arg(row).arg(pg);
+        held += end - start - 4;
+        if (held > length)
+            return QStringLiteral("длина значения %1 байт, а его страницы до страницы %2 держат %3")
+                .arg(length)
+                .arg(pg)
+                .arg(held);
         place = mdb_get_int32(b, start);
-        if (place == 0)
+        if (place == 0) {
+            if (held != length)
+                return QStringLiteral("длина значения %1 байт, а его страницы до страницы %2 держат %3")
+                    .arg(length)
+                    .arg(pg)
+                    .arg(held);
             return QString();
+        }
     }
 }
 

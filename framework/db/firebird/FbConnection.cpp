@@ -605,6 +605,19 @@ QStringList TFbConnection::PrimaryKey(const QString& table)
         "ORDER BY s.RDB$FIELD_POSITION"), table);
 }
 
+QStringList TFbConnection::IndexedFields(const QString& table)
+{
+    QStringList fields;
+    for (const QString& name : QueryNames(QStringLiteral(
+             "SELECT s.RDB$FIELD_NAME FROM RDB$INDICES i "
+             "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+             "WHERE i.RDB$RELATION_NAME = ? AND i.RDB$SEGMENT_COUNT = 1 "
+             "ORDER BY i.RDB$INDEX_ID"), table))
+        if (!fields.contains(name.trimmed()))
+            fields << name.trimmed();
+    return fields;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TFbTransaction::TFbTransaction(TFbConnection* connection, const QStringList& params)

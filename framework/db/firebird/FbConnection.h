@@ -53,6 +53,7 @@ public:
     QStringList GetProcedureNames() override;
     TSqlColumns TableColumns(const QString& table) override;
     QStringList PrimaryKey(const QString& table) override;
+    QStringList IndexedFields(const QString& table) override;
 
     // The transaction parameter words turned into a TPB (EDatabaseError on an unknown word).
     static QByteArray BuildTpb(const QStringList& params);

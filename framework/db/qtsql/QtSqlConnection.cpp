@@ -989,6 +989,31 @@ QStringList TQtSqlConnection::PrimaryKey(const QString& table)
     return keys;
 }
 
+QStringList TQtSqlConnection::IndexedFields(const QString& table)
+{
+    QStringList fields = ISqlConnection::IndexedFields(table);
+    if (FKind != skSQLite)
+        return fields;
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    QSqlQuery list(FDb);
+    QStringList indexes;
+    if (list.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(quoted)))
+        while (list.next())
+            indexes << list.value(1).toString();
+    for (QString index : std::as_const(indexes)) {
+        index.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        QSqlQuery info(FDb);
+        QStringList columns;
+        if (info.exec(QStringLiteral("PRAGMA index_info(\"%1\")").arg(index)))
+            while (info.next())
+                columns << info.value(2).toString();
+        if (columns.size() == 1 && !columns.first().isEmpty() && !fields.contains(columns.first(), Qt::CaseInsensitive))
+            fields << columns.first();
+    }
+    return fields;
+}
+
 TSqlColumn TQtSqlConnection::MapDeclaredType(const QString& declared)
 {
     // Declared types repeat from statement to statement: each is read once per thread.

@@ -42,6 +42,7 @@ public:
     QStringList GetProcedureNames() override;
     TSqlColumns TableColumns(const QString& table) override;
     QStringList PrimaryKey(const QString& table) override;
+    QStringList IndexedFields(const QString& table) override;
 
     // The Qt connection (open only between Open and Close).
     QSqlDatabase& Db() { return FDb; }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/core/FrameworkMessages.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/LostConnection.h"
@@ -394,6 +395,11 @@ int TCustomSQLDataSet::InternalFetch(int count)
     if (!Store())
         return 0;
     int fetched = 0;
+    // A loss not made good yet is never an end of rows: every read says so, or reads on.
+    if (FRowsChanged)
+        std::rethrow_exception(FRowsChanged);
+    if (FReadLost)
+        ReadOnAfterLossOrTell();
     try {
         ReadRows(count, fetched);
     } catch (const std::exception& e) {
@@ -402,10 +408,25 @@ int TCustomSQLDataSet::InternalFetch(int count)
         // connection is back, or the reader is told it cannot; never an end of rows.
         if (State() == dsOpening || FCursorRows.empty() || !KvIsLostConnection(e))
             throw;
-        ReadOnAfterLoss();
+        FReadLost = true;
+        ReadOnAfterLossOrTell();
         ReadRows(count, fetched);
     }
     return fetched;
+}
+
+void TCustomSQLDataSet::ReadOnAfterLossOrTell()
+{
+    try {
+        ReadOnAfterLoss();
+    } catch (const std::exception& e) {
+        // A server still away is asked again at the next read; rows found changed stay changed
+        // until the user reads them anew.
+        if (!KvIsLostConnection(e))
+            FRowsChanged = std::current_exception();
+        throw;
+    }
+    FReadLost = false;
 }
 
 void TCustomSQLDataSet::ReadRows(int count, int& fetched)
@@ -493,6 +514,8 @@ void TCustomSQLDataSet::InternalClose()
     FCursor.reset();
     FCursorRows.clear();
     FAheadError = nullptr;
+    FReadLost = false;
+    FRowsChanged = nullptr;
 }
 
 void TCustomSQLDataSet::InternalRefresh()
@@ -500,10 +523,21 @@ void TCustomSQLDataSet::InternalRefresh()
     FCursor.reset();
     // The rows read so far go only once the new ones can be read: a refresh that fails (a lost
     // server) leaves the grid as it was, never a grid of rows that are gone.
-    ISqlStatement* st = PreparedStatement();
-    std::unique_ptr<ISqlCursor> cursor = st->Open(BindValuesFor(FParsed));
+    std::unique_ptr<ISqlCursor> cursor;
+    try {
+        ISqlStatement* st = PreparedStatement();
+        cursor = st->Open(BindValuesFor(FParsed));
+    } catch (const std::exception& e) {
+        // The rows shown stay, and the reading after them is what a lost connection leaves: the
+        // next read goes on after them or says why it cannot, never an end of rows.
+        if (KvIsLostConnection(e) && !FCursorRows.empty())
+            FReadLost = true;
+        throw;
+    }
     ClearRecords();
     FAheadError = nullptr;
+    FReadLost = false;
+    FRowsChanged = nullptr;
     FCursor = std::move(cursor);
     FCursorRows.clear();
     FColumns = FCursor->Columns();
@@ -663,6 +697,20 @@ void TCustomSQLTable::InternalOpen()
     for (int i = 0; i < FieldDefs().Count(); ++i)
         if (FKeyFields.contains(FieldDefs()[i].Name(), Qt::CaseInsensitive))
             FieldDefs()[i].SetInPrimaryKey(true);
+}
+
+QStringList TCustomSQLTable::IndexedFields()
+{
+    try {
+        ISqlConnection* connection = SqlConnection();
+        if (!connection || !connection->IsOpen())
+            return {};
+        return connection->IndexedFields(FTableName.startsWith(QLatin1Char('"')) ? FTableName.mid(1, FTableName.size() - 2)
+                                                                                : FTableName);
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "The indexes of" << FTableName << "were not read:" << e.what();
+        return {};
+    }
 }
 
 void TCustomSQLTable::InternalRefresh()

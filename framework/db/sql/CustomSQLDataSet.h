@@ -100,6 +100,8 @@ private:
     // After a lost connection: runs the statement again and stands after the rows read so far;
     // throws when the server is still away or those rows are no longer the same.
     void ReadOnAfterLoss();
+    // ReadOnAfterLoss, keeping what a failure means for the next read.
+    void ReadOnAfterLossOrTell();
 
     TStringList FSQL;
     TParams FParams;
@@ -110,6 +112,11 @@ private:
     std::unique_ptr<ISqlStatement> FStatement;
     std::unique_ptr<ISqlCursor> FCursor;
     std::exception_ptr FAheadError; // a row read ahead failed; thrown when the reader reaches it
+    // The reading lost its connection and has not gone on since: each read tries again (a
+    // server still away is told again) and, once the rows read before are found changed, tells
+    // that until a refresh or a close.
+    bool FReadLost = false;
+    std::exception_ptr FRowsChanged;
     std::vector<TRecordId> FCursorRows; // the rows the cursor gave, in its order
     QHash<QString, std::shared_ptr<ISqlStatement>> FCache;
     TSqlColumns FColumns;
@@ -134,6 +141,9 @@ public:
     // it: by the key, or by every comparable column of a table without one), however many there
     // are, none included; the open view keeps its records. Returns the number of rows deleted.
     qint64 DeleteCurrentRows();
+    // The columns that make one of the table's indexes alone (empty when the table cannot be
+    // asked: no connection, or the back end's catalogue fails).
+    QStringList IndexedFields();
 
 protected:
     QString SelectText() override;

@@ -124,6 +124,13 @@ public:
     virtual QStringList GetTableNames(bool systemTables = false) = 0;
     virtual TSqlColumns TableColumns(const QString& table) = 0;
     virtual QStringList PrimaryKey(const QString& table) = 0;
+    // The columns that make an index of the table alone (a key of one column among them); the
+    // base knows only the primary key.
+    virtual QStringList IndexedFields(const QString& table)
+    {
+        const QStringList key = PrimaryKey(table);
+        return key.size() == 1 ? key : QStringList();
+    }
     // The stored procedures the database keeps, as a call names them; none where the back end
     // keeps none.
     virtual QStringList GetProcedureNames() { return {}; }

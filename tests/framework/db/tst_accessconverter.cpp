@@ -830,6 +830,16 @@ void TAccessConverterTest::longValuesOffTheirPagesAreRefused_data()
     QTest::newRow("a memo's page zeroed") << "nwind.mdb" << 31 << "zeroed"
                                           << "в таблице 'Categories' значение столбца 'Description' в строке 1: страница 31 не страница длинных значений";
     QTest::newRow("a memo's row outside its page") << "nwind.mdb" << 31 << "no rows" << "строки 0 нет на странице 31";
+    // Long-value pages that still read as such but give the value another length than its head
+    // says: the second page of the first category's picture overwritten by a page of the first
+    // employee's photo (the chain goes on through the photo), the memo page's row table damaged
+    // (the first description's row made shorter). Refused naming table, column, row and page.
+    QTest::newRow("a picture's page overwritten by another long-value page")
+        << "nwind.mdb" << 26 << "copy of 101"
+        << "в таблице 'Categories' значение столбца 'Picture' в строке 1: длина значения";
+    QTest::newRow("a memo's row table damaged") << "nwind.mdb" << 31 << "row 0 shorter"
+                                                << "в таблице 'Categories' значение столбца 'Description' в строке 1: "
+                                                   "длина значения";
 }
 
 void TAccessConverterTest::longValuesOffTheirPagesAreRefused()
@@ -853,6 +863,18 @@ void TAccessConverterTest::longValuesOffTheirPagesAreRefused()
         f.seek(qint64(page) * pageSize);
         if (how == QLatin1String("zeroed")) {
             f.write(QByteArray(pageSize, '\0'));
+        } else if (how.startsWith(QLatin1String("copy of "))) {
+            QVERIFY(f.seek(how.mid(8).toLongLong() * pageSize));
+            const QByteArray other = f.read(pageSize);
+            QCOMPARE(other.mid(4, 4), QByteArray("LVAL"));
+            f.seek(qint64(page) * pageSize);
+            f.write(other);
+        } else if (how == QLatin1String("row 0 shorter")) {
+            const int at = jet3 ? 10 : 14; // the first row's offset, after the count of rows
+            const quint16 offset = qFromLittleEndian<quint16>(before.constData() + at);
+            f.seek(qint64(page) * pageSize + at);
+            const quint16 shorter = qToLittleEndian<quint16>(quint16(offset + 5));
+            f.write(reinterpret_cast<const char*>(&shorter), 2);
         } else if (how == QLatin1String("overwritten")) {
             QVERIFY(f.seek(399 * pageSize)); // a data page of the orders
             const QByteArray other = f.read(pageSize);
