@@ -5,6 +5,7 @@
 // variables and follows the windows with its tabs, and the login shows the configuration's title
 // and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
 #include "DemoCopy.h"
+#include "ErrorWindowText.h"
 #include "Platform/ButtonTableFixture.h"
 #include "foundation/KvUtils.h"
 #include "Platform/KvMenuConfig.h"
@@ -370,35 +371,33 @@ private slots:
         }
         const QString name = QStringLiteral("holder");
         int errors = 0;
+        QString told;
         {
             QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
             QVERIFY(holder.open());
             QSqlQuery q(holder);
             QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            // The grids tell it in a message, the master-detail window in its error window.
-            if (code == 10)
-                demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
-                    ++errors;
-                    return int(mrOk);
-                });
-            else
-                demo.Dialogs
-                    ->ExpectModal(QStringLiteral("ErrorShowWindow"),
-                                  [&errors](QDialog*) {
-                                      ++errors;
-                                      return int(mrOk);
-                                  })
-                    .ExpectMessage(QStringLiteral("database is locked"));
+            // Told once: one error window naming the cause, no message after it.
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors, &told](QDialog* d) {
+                ++errors;
+                told = KvErrorWindowText(d);
+                return int(mrOk);
+            });
             QAction* open = MenuAction(form->menuBar(), group, item);
             QVERIFY(open);
             open->trigger();
             QCoreApplication::processEvents();
             demo.Dialogs->VerifyAllUsed();
+            QTest::qWait(100);
+            QCOMPARE(demo.Dialogs->Pending(), 0);
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
         }
         QSqlDatabase::removeDatabase(name);
         QCOMPARE(errors, 1);
+        // "... источника данных." or, in a master-detail window, "... детализирующего источника данных."
+        QVERIFY2(told.startsWith(QStringLiteral("Ошибка при инициализации ")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("database is locked")), qPrintable(told));
         QWidget* window = form->FindWindow(code);
         QVERIFY2(window, "the window stays open, empty");
         auto* panel = KvChild<TKvDBGrid>(window, "Component");
