@@ -5,7 +5,11 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
+#include "framework/core/Application.h"
+#include "framework/db/DataSource.h"
 #include "framework/ui/PlainText.h"
+
+#include <QCoreApplication>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -365,10 +369,52 @@ void ShowError(const QString& AError, const QString& AAdvancedError)
     }
 }
 
+namespace {
+// The cause an error window told in the user's current action. A grid of another window that
+// meets the same cause while reading its further rows (the store held by another program) does
+// not tell it again in a message of its own; the user's next key or click ends the action.
+QString gToldCause;
+
+class TToldCauseReset : public QObject {
+public:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        switch (AEvent->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            gToldCause.clear();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+};
+
+void RememberToldCause(const std::exception& E)
+{
+    static TToldCauseReset* reset = nullptr;
+    if (!reset && QCoreApplication::instance()) {
+        reset = new TToldCauseReset;
+        reset->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(reset);
+        SetDataLinkErrorHandler([](const std::exception& e) {
+            if (!gToldCause.isEmpty() && QString::fromUtf8(e.what()) == gToldCause) {
+                qCWarning(lcKvFoundation).noquote() << "Told already in this action:" << MaskSecrets(gToldCause);
+                return;
+            }
+            Application()->HandleException(e);
+        });
+    }
+    gToldCause = QString::fromUtf8(E.what());
+}
+} // namespace
+
 void ShowException(const QString& AError, const std::exception& E)
 {
     if (dynamic_cast<const EAlreadyShown*>(&E))
         return;
+    RememberToldCause(E);
     try {
         TErrorShowWindow window;
         window.ShowException(AError, E);

@@ -5,6 +5,9 @@
 // variables and follows the windows with its tabs, and the login shows the configuration's title
 // and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
 #include "DemoCopy.h"
+#include "ErrorWindowText.h"
+#include "Platform/KvWindowMetaSource.h"
+#include "framework/db/DataSet.h"
 #include "Platform/ButtonTableFixture.h"
 #include "foundation/KvUtils.h"
 #include "Platform/KvMenuConfig.h"
@@ -397,35 +400,33 @@ private slots:
         }
         const QString name = QStringLiteral("holder");
         int errors = 0;
+        QString told;
         {
             QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
             QVERIFY(holder.open());
             QSqlQuery q(holder);
             QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            // The grids tell it in a message, the master-detail window in its error window.
-            if (code == 10)
-                demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
-                    ++errors;
-                    return int(mrOk);
-                });
-            else
-                demo.Dialogs
-                    ->ExpectModal(QStringLiteral("ErrorShowWindow"),
-                                  [&errors](QDialog*) {
-                                      ++errors;
-                                      return int(mrOk);
-                                  })
-                    .ExpectMessage(QStringLiteral("database is locked"));
+            // Told once: one error window naming the cause, no message after it.
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors, &told](QDialog* d) {
+                ++errors;
+                told = KvErrorWindowText(d);
+                return int(mrOk);
+            });
             QAction* open = MenuAction(form->menuBar(), group, item);
             QVERIFY(open);
             open->trigger();
             QCoreApplication::processEvents();
             demo.Dialogs->VerifyAllUsed();
+            QTest::qWait(100);
+            QCOMPARE(demo.Dialogs->Pending(), 0);
             QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
         }
         QSqlDatabase::removeDatabase(name);
         QCOMPARE(errors, 1);
+        // "... источника данных." or, in a master-detail window, "... детализирующего источника данных."
+        QVERIFY2(told.startsWith(QStringLiteral("Ошибка при инициализации ")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("database is locked")), qPrintable(told));
         QWidget* window = form->FindWindow(code);
         QVERIFY2(window, "the window stays open, empty");
         auto* panel = KvChild<TKvDBGrid>(window, "Component");
@@ -500,6 +501,60 @@ private slots:
         QCOMPARE(captions, QStringList({QStringLiteral("Код"), QStringLiteral("Номер"), QStringLiteral("Дата"),
                                         QStringLiteral("Код клиента"), QStringLiteral("Клиент"),
                                         QStringLiteral("Состояние"), QStringLiteral("Примечание")}));
+    }
+
+    // The cube and chart windows opened while another program holds the store tell it once and,
+    // once the store is free, show their data after their "Обновить".
+    void analysisWindowWhoseOpeningFailedOpensOnRefresh_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::newRow("cube") << QStringLiteral("Куб продаж") << 21;
+        QTest::newRow("chart") << QStringLiteral("Продажи по датам") << 20;
+    }
+    void analysisWindowWhoseOpeningFailedOpensOnRefresh()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        const QString name = QStringLiteral("holder");
+        int errors = 0;
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
+                ++errors;
+                return int(mrOk);
+            });
+            QAction* open = MenuAction(form->menuBar(), QStringLiteral("Анализ"), item);
+            QVERIFY(open);
+            open->trigger();
+            QCoreApplication::processEvents();
+            demo.Dialogs->VerifyAllUsed();
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(errors, 1);
+        auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
+        QVERIFY2(window, "the window stays open, empty");
+        QToolButton* refresh = nullptr;
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Обновить") && b->isVisible())
+                refresh = b;
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        demo.Dialogs->VerifyAllUsed();
+        TDataSet* ds = window->DataSource->DataSet();
+        QVERIFY(ds);
+        QTRY_VERIFY(ds->Active() && ds->RecordCount() > 0);
     }
 
     // The cube, chart and plan windows paint their component for a user (the manager, or the
