@@ -277,6 +277,18 @@ void TKvButtonsConfig::FillData()
         PrepareEditComponentList();
 }
 
+// A buttons timer of the catalogue is offered only where the window has it: the detail grid's
+// timer belongs to the master-detail window alone.
+bool TKvButtonsConfig::WindowHasTimer(const QString& ANickName) const
+{
+    if (!ANickName.startsWith(QLatin1String("ButtonsTimer")) || !FKvComponent)
+        return true;
+    for (QObject* o = FKvComponent->parent(); o; o = o->parent())
+        if (o->findChild<QObject*>(ANickName, Qt::FindDirectChildrenOnly))
+            return true;
+    return false;
+}
+
 void TKvButtonsConfig::PrepareEditComponentList()
 {
     QMenu* sub = FComponentsItem ? FComponentsItem->menu() : nullptr;
@@ -289,7 +301,7 @@ void TKvButtonsConfig::PrepareEditComponentList()
         const QString cls = ComponentClass();
         for (int i = 0; i < FComponents->Count(); ++i) {
             const TKvButtonConfigItem* entry = FComponents->Item(i);
-            if (!entry->AppliesTo(cls))
+            if (!entry->AppliesTo(cls) || !WindowHasTimer(entry->NickName()))
                 continue;
             const int tag = entry->Tag();
             for (QMenu* menu : {sub, FComponentsMenu}) {

@@ -41,6 +41,7 @@ public:
     ~TKvButtonsConfig() override;
 
     TKvContainer* KvComponent() const { return FKvComponent; }
+    bool WindowHasTimer(const QString& ANickName) const;
     void SetKvComponent(TKvContainer* AValue) { FKvComponent = AValue; }
     QString ComponentClass() const;
     QWidget* ParentForm = nullptr;

@@ -45,6 +45,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QLabel>
 #include <QListWidget>
@@ -1517,8 +1518,12 @@ private slots:
         auto panel = [&demo, &section] {
             const TKvIniFile ini(demo.Workstation());
             QStringList keys;
+            // The panel's own keys: the user's profile shares the administrator's section.
+            static const QRegularExpression own(
+                QStringLiteral("^(APP_QUICK_PANEL_LAYOUT|COUNT|ITEM_CODE_\\d+|PIC_NAME_\\d+|DOCKABLE)$"));
             for (const QString& key : ini.ReadSection(section))
-                keys << key + QLatin1Char('=') + ini.ReadString(section, key, QString());
+                if (own.match(key).hasMatch())
+                    keys << key + QLatin1Char('=') + ini.ReadString(section, key, QString());
             return keys;
         };
         const QStringList before = panel();

@@ -37,6 +37,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -531,20 +532,30 @@ private slots:
             QCOMPARE(ini.ReadStrings("BUTTON_ID1", "TAG").value(0),
                      immutable ? QStringLiteral("MainQuery|ID|[MainQuery.ID]||") : QStringLiteral("MainQuery|ID|[MainQuery.ID]!||"));
         }
-        // The next set-up: the editor again, nothing else.
-        TRealDialogs again;
-        again.Then([](QWidget* d) {
-            QTest::mouseClick(d->findChild<TKvComPanel*>()->findChild<QPushButton*>(QStringLiteral("btnCancel")),
-                              Qt::LeftButton);
-        });
-        button = editor->MainTree()->findItems(QStringLiteral("Прайс"), Qt::MatchExactly).value(0);
-        QVERIFY(button);
-        QTest::mouseClick(editor->MainTree()->viewport(), Qt::LeftButton, {},
-                          editor->MainTree()->visualItemRect(button).center());
-        QVERIFY(configure->isEnabled());
-        configure->trigger();
-        QVERIFY2(again.Done(), qPrintable(again.Report()));
-        QCOMPARE(again.Titles.size(), 1);
+        {
+            // The next set-up: the editor again, nothing else.
+            TRealDialogs again;
+            again.Then([](QWidget* d) {
+                QTest::mouseClick(d->findChild<TKvComPanel*>()->findChild<QPushButton*>(QStringLiteral("btnCancel")),
+                                  Qt::LeftButton);
+            });
+            button = editor->MainTree()->findItems(QStringLiteral("Прайс"), Qt::MatchExactly).value(0);
+            QVERIFY(button);
+            QTest::mouseClick(editor->MainTree()->viewport(), Qt::LeftButton, {},
+                              editor->MainTree()->visualItemRect(button).center());
+            QVERIFY(configure->isEnabled());
+            configure->trigger();
+            QVERIFY2(again.Done(), qPrintable(again.Report()));
+            QCOMPARE(again.Titles.size(), 1);
+        }
+        // The button editor's set-up is still not applied: the program's end asks about it.
+        FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrNo);
+        FFx->Form->close();
+        QTRY_VERIFY(!FFx->Form->isVisible());
+        delete FFx->Form;
+        FFx->Form = nullptr;
+        FDialogs->VerifyAllUsed();
     }
 
     // The report's own sources take their aliases from the configuration's connections, as the

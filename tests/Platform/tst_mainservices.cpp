@@ -452,12 +452,11 @@ private slots:
                  answer != mrOk);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
-        // The exit stores the profile the user accepted, and none after Cancel.
+        // Every exit stores the profile: the one the user accepted, or after Cancel the one it had.
         const TKvIniFile ini(fx.Workstation);
         const QString section = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG");
-        QCOMPARE(ini.ValueExists(section, QStringLiteral("QUICKPANELMODE")), answer == mrOk);
-        if (answer == mrOk)
-            QVERIFY(!ini.ReadBool(section, QStringLiteral("QUICKPANELMODE"), true));
+        QVERIFY(ini.ValueExists(section, QStringLiteral("QUICKPANELMODE")));
+        QCOMPARE(ini.ReadBool(section, QStringLiteral("QUICKPANELMODE"), answer != mrOk), answer != mrOk);
     }
 };
 

@@ -35,6 +35,7 @@
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include <QRegularExpression>
 #include "reports/KvDBGrid.h"
 #include "reports/export/KvExportWizard.h"
 
@@ -1243,8 +1244,15 @@ private slots:
         QVERIFY(KillServer());
         const QString unreachable = QStringLiteral("Внутренние сообщения недоступны");
         QTRY_VERIFY_WITH_TIMEOUT(FForm->statusBar()->currentMessage().startsWith(unreachable), 120000);
-        QCOMPARE(FForm->statusBar()->currentMessage(),
-                 QStringLiteral("Внутренние сообщения недоступны: Соединение с базой данных потеряно"));
+        // The poll reads on a connection of its own: the first poll after the stop finds it lost,
+        // later ones cannot connect again; either is told in words.
+        const QString told = FForm->statusBar()->currentMessage();
+        QVERIFY2(told == QStringLiteral("Внутренние сообщения недоступны: Соединение с базой данных потеряно") ||
+                     QRegularExpression(QStringLiteral("^Внутренние сообщения недоступны: Не удалось подключиться к "
+                                                       "базе данных '[^'~]*'(: [^~A-Za-z]+)?$"))
+                         .match(told)
+                         .hasMatch(),
+                 qPrintable(told));
         QVERIFY(ResumeServer());
         QTRY_VERIFY_WITH_TIMEOUT(!FForm->statusBar()->currentMessage().startsWith(unreachable), 120000);
         FDialogs->VerifyAllUsed();

@@ -3081,15 +3081,15 @@ private slots:
         for (int c = 1; c < grid->ColCount(); ++c)
             QCOMPARE(dayType(c, 2), QStringLiteral("REPAIR"));
         QCOMPARE(dayType(1, 3), QString());
-        // The weekends of every row, by their button: the days past the working days of the week
-        // counted from Sunday (with the plan's five, Fridays and Saturdays), every item.
+        // The weekends of every row, by their button: the days past the working days of a week
+        // that starts on Monday (with the plan's five, Saturdays and Sundays), every item.
         press(QStringLiteral("Проставить все выходные"));
         const int working = plan->Component->BrainTree()->DaysPerWeek;
         QCOMPARE(working, 5);
         for (int r = 3; r < grid->RowCount(); ++r) {
             const QDate date = QDate::fromString(grid->Cells(0, r), QStringLiteral("dd.MM.yyyy"));
             QVERIFY2(date.isValid(), qPrintable(grid->Cells(0, r)));
-            const QString expected = date.dayOfWeek() % 7 + 1 > working ? QStringLiteral("WEEKEND") : QString();
+            const QString expected = date.dayOfWeek() > working ? QStringLiteral("WEEKEND") : QString();
             for (int c = 1; c < grid->ColCount(); ++c)
                 QVERIFY2(dayType(c, r) == expected, qPrintable(grid->Cells(0, r) + QStringLiteral(": ") + dayType(c, r)));
         }

@@ -26,6 +26,8 @@ CREATE TABLE UNITS (
   NAME VARCHAR(50) NOT NULL,
   FACTOR INTEGER
 );
+CREATE INDEX UNITS_NAME ON UNITS (NAME);
+CREATE INDEX UNITS_FACTOR ON UNITS (FACTOR);
 
 INSERT INTO SUPPLIERS VALUES (1, 'ООО «Бумажный двор»', 'Производитель', 'Архангельск', '+7 8182 40-00-01',
   'sales@bumdvor.ru', 'https://bumdvor.ru', 1, 1, '2025-01-15', '2025-03-02 10:30:00', 5.00, 4, 'Да',
