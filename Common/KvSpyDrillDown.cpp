@@ -47,6 +47,9 @@ QTableView* MakeGrid(QWidget* AParent, const QString& AName)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    // Titles stand at the left of their columns, as the values under them: the list's columns are
+    // together wider than the window, and a centred "Действие" would fall past its right edge.
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette p = grid->palette();
     p.setColor(QPalette::Highlight, QColor(0xC0, 0xC0, 0xC0));
     p.setColor(QPalette::HighlightedText, Qt::black);

@@ -375,6 +375,17 @@ namespace {
 // not tell it again in a message of its own; the user's next key or click ends the action.
 QString gToldCause;
 
+// The same cause, told by the driver with or without its own closing words: the opening's failed
+// query says "database is locked Unable to fetch row", a grid's further rows "database is locked".
+bool SameCause(const QString& ATold, const QString& ANow)
+{
+    const QString told = ATold.trimmed();
+    const QString now = ANow.trimmed();
+    if (told.isEmpty() || now.isEmpty())
+        return false;
+    return told == now || told.startsWith(now + QLatin1Char(' ')) || now.startsWith(told + QLatin1Char(' '));
+}
+
 class TToldCauseReset : public QObject {
 public:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
@@ -399,7 +410,7 @@ void RememberToldCause(const std::exception& E)
         reset->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(reset);
         SetDataLinkErrorHandler([](const std::exception& e) {
-            if (!gToldCause.isEmpty() && QString::fromUtf8(e.what()) == gToldCause) {
+            if (SameCause(gToldCause, QString::fromUtf8(e.what()))) {
                 qCWarning(lcKvFoundation).noquote() << "Told already in this action:" << MaskSecrets(gToldCause);
                 return;
             }

@@ -15,6 +15,7 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/DBGridModel.h"
+#include "framework/ui/KvApplication.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QWidget>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
 #include "framework/ui/DBGridColumns.h"
 #include <QRegularExpression>
 #include <QtTest>
@@ -97,6 +99,9 @@ class TestKvSpyDrillDown : public QObject {
     }
 
 private slots:
+    // The commands' pictures as the program has them (a tool bar of pictures only, as wide as the
+    // window's 725 pixels).
+    void initTestCase() { InstallIconTheme(); }
     void init()
     {
         FDir = new QTemporaryDir();
@@ -220,6 +225,53 @@ private slots:
         for (int c : {0, 1, 3, 4})
             QCOMPARE(bigger.at(c), biggerExpected.at(c));
         QVERIFY(bigger.at(2) > dragged.at(2));
+    }
+
+    // Every title of the list stands whole within the window as it opens (725 pixels wide, the
+    // columns 10, 10, 25, 25 and 30 characters): the place its text is drawn in its section, by
+    // the header's own alignment, ends inside the header's visible part and is as wide as the
+    // text needs in the header's (bold) font.
+    void listTitlesShowWhole()
+    {
+        TTestDialogService dialogs;
+        QStringList cut;
+        int viewWidth = 0;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                cut << QStringLiteral("<not shown>");
+            QCoreApplication::processEvents();
+            auto* grid = KvChild<QTableView>(d, "grdMaster");
+            QHeaderView* header = grid->horizontalHeader();
+            viewWidth = header->viewport()->width();
+            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                if (header->isSectionHidden(c))
+                    continue;
+                const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+                const QVariant own = grid->model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole);
+                const Qt::Alignment align = own.isValid() ? Qt::Alignment(own.toInt()) : header->defaultAlignment();
+                const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+                const int needs = HeaderTitlePixels(header, title) - 2 * margin - 1;
+                const QRect text = QStyle::alignedRect(header->layoutDirection(), align, QSize(needs, header->height()),
+                                                       section.adjusted(margin, 0, -margin, 0));
+                if (text.left() < section.left() || text.right() >= viewWidth || section.width() < needs + 2 * margin)
+                    cut << QStringLiteral("%1: text %2..%3 in section %4..%5, view %6")
+                               .arg(title)
+                               .arg(text.left())
+                               .arg(text.right())
+                               .arg(section.left())
+                               .arg(section.right())
+                               .arg(viewWidth);
+            }
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        dialogs.VerifyAllUsed();
+        QVERIFY(viewWidth > 0);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     // The list's buttons: the picture, find, find again, the sort drop-down over the shown

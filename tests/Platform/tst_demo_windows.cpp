@@ -512,6 +512,7 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::newRow("cube") << QStringLiteral("Куб продаж") << 21;
         QTest::newRow("chart") << QStringLiteral("Продажи по датам") << 20;
+        QTest::newRow("plan") << QStringLiteral("План закупок") << 22;
     }
     void analysisWindowWhoseOpeningFailedOpensOnRefresh()
     {
