@@ -692,6 +692,32 @@ private slots:
         QCOMPARE(notices, 0);
     }
 
+    // A store file made by the demo's own script.
+    static bool MakeDemoStore(const QString& AFile)
+    {
+        QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
+        if (!script.open(QIODevice::ReadOnly))
+            return false;
+        TQtSqlConnection db(TQtSqlConnection::skSQLite, AFile, true);
+        db.Open();
+        QString text = QString::fromUtf8(script.readAll());
+        text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+        for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!sql.trimmed().isEmpty())
+                db.ExecDirect(sql.trimmed());
+        db.Close();
+        return true;
+    }
+
+    static void SendToAnna(TKvMessageAdapter& AAdapter, const QString& AText)
+    {
+        TKvMessage* m = AAdapter.CreateMessage();
+        m->Text = AText;
+        m->Code_Importance = 3;
+        m->Code_MessageType = 1;
+        AAdapter.SendMessageToUser(m, QStringLiteral("anna"));
+    }
+
     // The reader as the program runs it, on the facade of a message store: the check runs on the
     // interface thread, where a notice's handler reads the facade; an interface thread kept busy
     // over several periods gets one check afterwards, not one for every period it missed; a
@@ -701,18 +727,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
-        {
-            QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
-            QVERIFY(script.open(QIODevice::ReadOnly));
-            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
-            db.Open();
-            QString text = QString::fromUtf8(script.readAll());
-            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-            for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                if (!sql.trimmed().isEmpty())
-                    db.ExecDirect(sql.trimmed());
-            db.Close();
-        }
+        QVERIFY(MakeDemoStore(file));
         TADOConnection connection;
         connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
         connection.Open();
@@ -721,11 +736,7 @@ private slots:
         a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
         a.SetUser(QStringLiteral("anna"));
         a.Prepare();
-        TKvMessage* m = a.CreateMessage();
-        m->Text = QStringLiteral("Склад закрыт");
-        m->Code_Importance = 3;
-        m->Code_MessageType = 1;
-        a.SendMessageToUser(m, QStringLiteral("anna"));
+        SendToAnna(a, QStringLiteral("Склад закрыт"));
 
         auto* reader = new TKvMessageReader();
         reader->SetAdapter(&a);
@@ -760,11 +771,7 @@ private slots:
         QCOMPARE(notices, afterRead);
 
         // A new message; the check comes and waits for this thread, which is not listening.
-        m = a.CreateMessage();
-        m->Text = QStringLiteral("Склад открыт");
-        m->Code_Importance = 3;
-        m->Code_MessageType = 1;
-        a.SendMessageToUser(m, QStringLiteral("anna"));
+        SendToAnna(a, QStringLiteral("Склад открыт"));
         const int waiting = reader->PollCount();
         for (int i = 0; i < 600 && reader->PollCount() <= waiting; ++i)
             QThread::msleep(50);
@@ -784,18 +791,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
-        {
-            QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
-            QVERIFY(script.open(QIODevice::ReadOnly));
-            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
-            db.Open();
-            QString text = QString::fromUtf8(script.readAll());
-            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-            for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                if (!sql.trimmed().isEmpty())
-                    db.ExecDirect(sql.trimmed());
-            db.Close();
-        }
+        QVERIFY(MakeDemoStore(file));
         TADOConnection connection;
         connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
         connection.Open();
@@ -804,11 +800,7 @@ private slots:
         a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
         a.SetUser(QStringLiteral("anna"));
         a.Prepare();
-        TKvMessage* m = a.CreateMessage();
-        m->Text = QStringLiteral("Склад закрыт");
-        m->Code_Importance = 3;
-        m->Code_MessageType = 1;
-        a.SendMessageToUser(m, QStringLiteral("anna"));
+        SendToAnna(a, QStringLiteral("Склад закрыт"));
 
         TQtSqlConnection other(TQtSqlConnection::skSQLite, file, false);
         other.Open();
