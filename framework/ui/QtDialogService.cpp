@@ -32,6 +32,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -218,17 +220,88 @@ public:
     }
 };
 
+// The columns of the dialog's detail view read whole: the size, type and date columns are as wide
+// as their longest text (a type "Документ Microsoft Word", a whole date), whatever width the
+// dialog's saved state gives them, and the name column takes the rest of the view, so that the
+// date never lies beyond the dialog's edge, maximised or not. The dialog opens wide enough for a
+// name column of Qt's own opening width beside the others (within the screen), and widens so when
+// a folder's entries, read in the background, need more, until the user sizes it himself.
+class TWholeColumns : public QObject {
+public:
+    TWholeColumns(QFileDialog* ADialog, QTreeView* AView) : QObject(ADialog), FDialog(ADialog), FView(AView)
+    {
+        QHeaderView* header = AView->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column : {1, 2, 3})
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        ADialog->installEventFilter(this);
+        if (auto* files = ADialog->findChild<QFileSystemModel*>())
+            connect(files, &QFileSystemModel::directoryLoaded, this, [this] { FitLater(); });
+    }
+
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FDialog && AEvent->type() == QEvent::Show)
+            FitLater();
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    void FitLater()
+    {
+        QTimer::singleShot(0, this, [this] { Fit(); });
+    }
+
+    // The width the view needs to show every column whole with a name column of Qt's own opening
+    // width.
+    int NeededWidth() const
+    {
+        int need = QFontMetrics(FView->font()).horizontalAdvance(QString(26, QLatin1Char('w')));
+        for (int column : {1, 2, 3})
+            need += qMax(FView->header()->sectionSizeHint(column), static_cast<const QAbstractItemView*>(FView)->sizeHintForColumn(column));
+        return need;
+    }
+
+    void Fit()
+    {
+        if (!FDialog->isVisible() || !FView->isVisible() || (FDialog->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        // A dialog the user has sized stays as he left it.
+        if (FFitWidth >= 0 && FDialog->width() != FFitWidth)
+            return;
+        const int more = NeededWidth() - FView->viewport()->width();
+        FFitWidth = FDialog->width();
+        if (more <= 0)
+            return;
+        QScreen* screen = FDialog->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        const int frame = FDialog->frameGeometry().width() - FDialog->width();
+        int width = FDialog->width() + more;
+        if (room.isValid())
+            width = qMin(width, room.width() - frame);
+        if (width <= FDialog->width())
+            return;
+        FDialog->resize(width, FDialog->height());
+        FFitWidth = FDialog->width();
+        // Still whole on the screen: moved left as far as its new width asks.
+        if (room.isValid() && FDialog->frameGeometry().right() > room.right())
+            FDialog->move(qMax(room.left(), FDialog->x() - (FDialog->frameGeometry().right() - room.right())), FDialog->y());
+    }
+
+    QFileDialog* FDialog;
+    QTreeView* FView;
+    int FFitWidth = -1;
+};
+
 } // namespace
 
-// The size, type and date columns of the dialog's detail view as wide as their longest text (a
-// type "Документ Microsoft Word", a whole date), whatever width the dialog's saved state gives
-// them; sizes and dates in Russian.
+// The file and folder dialogs' detail view: sizes and dates in Russian, every column whole.
 static void ShowTypesWhole(QFileDialog& ADialog)
 {
     ADialog.setProxyModel(new TRussianFileColumns(&ADialog));
     if (auto* view = ADialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-        for (int column : {1, 2, 3})
-            view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        new TWholeColumns(&ADialog, view);
 }
 
 static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& folder,

@@ -19,6 +19,9 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -372,6 +375,118 @@ private slots:
             QFileInfo(documents + QStringLiteral("/отчёт.docx")).lastModified().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
         QVERIFY2(seen.at(0).endsWith(QStringLiteral(" | 561 байт, ") + written), qPrintable(seen.at(0)));
         QCOMPARE(seen.at(1), documents + QStringLiteral(" | Папка"));
+    }
+
+
+    // What the detail view of an open file dialog shows cut: each row's name, size, type and date
+    // and each column's title, read against its column in the view's font, and each column against
+    // the view's width (a column reached only by the scroll bar is not seen). Empty when all is
+    // whole.
+    static QStringList CutColumns(QFileDialog* ADialog)
+    {
+        QStringList cut;
+        auto* view = ADialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view || !view->isVisible())
+            return {QStringLiteral("no detail view")};
+        QHeaderView* header = view->header();
+        const int width = view->viewport()->width();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < 4; ++c) {
+            const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+            const int pos = header->sectionViewportPosition(c);
+            const int size = header->sectionSize(c);
+            if (pos < 0 || pos + size > width)
+                cut << QStringLiteral("'%1' at %2..%3 of %4 px").arg(title).arg(pos).arg(pos + size).arg(width);
+            if (header->fontMetrics().horizontalAdvance(title) + 2 * margin > size)
+                cut << QStringLiteral("title '%1' in %2 px").arg(title).arg(size);
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                const QModelIndex index = view->model()->index(r, c, root);
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                option.font = view->font();
+                option.rect = view->visualRect(index);
+                option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+                const int need = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                if (need > view->columnWidth(c))
+                    cut << QStringLiteral("'%1' in %2 of %3 px").arg(index.data().toString()).arg(view->columnWidth(c)).arg(need);
+            }
+        }
+        return cut;
+    }
+
+    // The file and folder dialogs show each entry's name, size, type and date whole, within the
+    // dialog, as they open (on this 800-pixel screen) and maximised.
+    void fileDialogColumnsWhole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("open") << "open" << 5;
+        QTest::newRow("save") << "save" << 5;
+        QTest::newRow("folder") << "folder" << 2;
+    }
+    void fileDialogColumnsWhole()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, entries);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path();
+        for (const QString& sub : {QStringLiteral("Архив"), QStringLiteral("Сканы")})
+            QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + sub));
+        for (const auto& [name, size] : {std::pair{QStringLiteral("отчёт.docx"), 561},
+                                         std::pair{QStringLiteral("Ведомость за декабрь.xlsx"), 3561},
+                                         std::pair{QStringLiteral("письмо.odt"), 18530}}) {
+            QFile f(folder + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(size, 'x'));
+        }
+        TQtDialogService real;
+        TDialogService* previous = InstalledDialogs();
+        SetDialogs(&real);
+        QStringList opening, maximised;
+        QString frame;
+        QTimer answer;
+        int ticks = 0;
+        bool asked = false;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            auto* view = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+            // The folder's entries are read in the background; then the dialog takes its width.
+            if ((!view || view->model()->rowCount(view->rootIndex()) < entries || ++ticks < 6) && ticks < 200)
+                return;
+            if (!asked) {
+                asked = true;
+                opening = CutColumns(files);
+                const QRect room = files->screen()->availableGeometry();
+                if (!room.contains(files->frameGeometry()))
+                    frame = QStringLiteral("%1 px wide at %2 on a screen of %3 px").arg(files->frameGeometry().width())
+                                .arg(files->frameGeometry().x()).arg(room.width());
+                files->showMaximized();
+                ticks = 0;
+                return;
+            }
+            const bool whole = files->windowState() & Qt::WindowMaximized;
+            if ((!whole || ++ticks < 4) && ++ticks < 100)
+                return;
+            maximised = whole ? CutColumns(files) : QStringList{QStringLiteral("the dialog was not maximised")};
+            files->reject();
+        });
+        answer.start(50);
+        if (kind == QLatin1String("open"))
+            Dialogs().OpenFileName(QStringLiteral("Все файлы|*.*"), folder, QString(), QString());
+        else if (kind == QLatin1String("save"))
+            Dialogs().SaveFileName(QStringLiteral("Все файлы|*.*"), folder, QString(), QStringLiteral("итоги.docx"), QString());
+        else
+            Dialogs().SelectFolder(QString(), folder);
+        answer.stop();
+        SetDialogs(previous);
+        QVERIFY(asked);
+        QVERIFY2(opening.isEmpty(), qPrintable(QStringLiteral("as it opens: ") + opening.join(QStringLiteral("; "))));
+        QVERIFY2(frame.isEmpty(), qPrintable(frame));
+        QVERIFY2(maximised.isEmpty(), qPrintable(QStringLiteral("maximised: ") + maximised.join(QStringLiteral("; "))));
     }
 
     // Only the Qt dialog service may open Qt's standard dialogs directly.
