@@ -12,6 +12,7 @@
 #include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
+#include "framework/ui/QtDialogService.h"
 #include "Common/UlvoLogin.h"
 #include "foundation/controls/KvComPanel.h"
 
@@ -20,6 +21,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFile>
 #include <QHash>
 #include <QLabel>
@@ -31,6 +36,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 class TShotDialogs : public TDialogService {
 public:
@@ -84,6 +90,12 @@ public:
     QHash<QString, std::function<int(QDialog*)>> Handlers;
     // Answers of messages whose text contains the key.
     QHash<QString, TModalResult> Answers;
+    // With it, the first open-file, save-file and folder dialog a command asks for is the program's
+    // real one, photographed and checked as it opens ("OpenFile", "SaveFile", "SelectFolder"), then
+    // cancelled; the others are answered as cancelled at once.
+    bool RealFileDialogs = false;
+    // The kinds of the real file dialogs photographed.
+    QSet<QString> FileDialogsShown;
 
     // A picture name from parts: letters, digits and "-" only.
     static QString FileName(const QString& AText)
@@ -200,12 +212,32 @@ public:
         ReadMessage(caption + QStringLiteral(": ") + prompt);
         return false;
     }
-    QString OpenFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&, const QString&, const QString&) override
+    QString OpenFileName(const QString& filter, const QString& folder, const QString& ext, const QString& caption) override
     {
-        return {};
+        if (!TakeRealFileDialog(QStringLiteral("OpenFile")))
+            return {};
+        return FReal.OpenFileName(filter, folder, ext, caption);
     }
-    QString SelectFolder(const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString& filter, const QString& folder, const QString& ext, const QString& name,
+                         const QString& caption) override
+    {
+        if (!TakeRealFileDialog(QStringLiteral("SaveFile")))
+            return {};
+        return FReal.SaveFileName(filter, folder, ext, name, caption);
+    }
+    QString SaveFileNameAskedByCaller(const QString& filter, const QString& folder, const QString& ext, const QString& name,
+                                      const QString& caption) override
+    {
+        if (!TakeRealFileDialog(QStringLiteral("SaveFile")))
+            return {};
+        return FReal.SaveFileNameAskedByCaller(filter, folder, ext, name, caption);
+    }
+    QString SelectFolder(const QString& caption, const QString& folder) override
+    {
+        if (!TakeRealFileDialog(QStringLiteral("SelectFolder")))
+            return {};
+        return FReal.SelectFolder(caption, folder);
+    }
     bool ChooseColor(TColor&) override { return false; }
     bool ChooseFont(TFont&) override { return false; }
     int ExecModal(QDialog* dialog) override
@@ -234,6 +266,61 @@ public:
     }
 
 private:
+    // Whether the file dialog of this kind is to be the real one: then, once it has opened and read
+    // its folder, it is photographed and cancelled.
+    bool TakeRealFileDialog(const QString& AKind)
+    {
+        if (!RealFileDialogs || FileDialogsShown.contains(AKind))
+            return false;
+        FileDialogsShown.insert(AKind);
+        auto* watch = new QTimer;
+        watch->setInterval(50);
+        auto ticks = std::make_shared<int>(0);
+        auto rows = std::make_shared<int>(-1);
+        QObject::connect(watch, &QTimer::timeout, watch, [this, watch, AKind, ticks, rows] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (++*ticks > 200) {
+                    Faults << QStringLiteral("%1-%2: the real %3 dialog did not open").arg(Prefix, Context, AKind);
+                    watch->deleteLater();
+                }
+                return;
+            }
+            FOpen.insert(dialog);
+            // The folder's entries are read in the background: the picture waits until they stop
+            // coming (and the dialog has taken its width for them).
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const int now = view && view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
+            if ((now != *rows || now == 0 || *ticks < 10) && ++*ticks < 100) {
+                *rows = now;
+                return;
+            }
+            watch->stop();
+            Shoot(dialog, AKind);
+            const QString part = Pictures.last();
+            // The detail view's columns lie within the dialog, none reached only by the scroll bar.
+            if (view && view->isVisible()) {
+                QHeaderView* header = view->header();
+                for (int c = 0; c < header->count(); ++c) {
+                    const int pos = header->sectionViewportPosition(c);
+                    if (header->isSectionHidden(c) || (pos >= 0 && pos + header->sectionSize(c) <= view->viewport()->width()))
+                        continue;
+                    Faults << QStringLiteral("%1: cut text: column '%2' at %3..%4 px of a view %5 px wide")
+                                  .arg(part, view->model()->headerData(c, Qt::Horizontal).toString())
+                                  .arg(pos)
+                                  .arg(pos + header->sectionSize(c))
+                                  .arg(view->viewport()->width());
+                }
+            }
+            FOpen.remove(dialog);
+            dialog->reject();
+            watch->deleteLater();
+        });
+        watch->start();
+        return true;
+    }
+
+    TQtDialogService FReal;
     KvShots::TWordCheck FWords;
     KvShots::TExemptions FExemptions;
     TDialogService* FPrevious;

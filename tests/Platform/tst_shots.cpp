@@ -355,6 +355,17 @@ private slots:
                          QStringLiteral("ID|Код=9$FD$NAME|Клиент=ООО «Однодневка»$FD$CITY|Город=Торжок"), {});
             log.SaveEventList();
         }
+        // What the real file dialogs list in the user's documents, where they start: a folder, and
+        // files of the kinds a user keeps there.
+        const QString documents = FFolders->Root() + QStringLiteral("documents/");
+        QVERIFY(QDir().mkpath(documents + QStringLiteral("Архив")));
+        for (const auto& [name, size] : {std::pair{QStringLiteral("Договор поставки №17.docx"), 18530},
+                                         std::pair{QStringLiteral("Прайс-лист на декабрь.xlsx"), 7342},
+                                         std::pair{QStringLiteral("Заметки к выгрузке.txt"), 561}}) {
+            QFile file(documents + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+        }
         KvPlatformLogin() = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
     }
 
@@ -384,6 +395,34 @@ private slots:
         TShotDialogs dialogs;
         dialogs.Prefix = showcase ? QStringLiteral("showcase") : user;
         dialogs.AnswerLogin(user, password);
+        // The program's own file and folder dialogs, the first of each kind the gestures below meet.
+        dialogs.RealFileDialogs = true;
+        // The administrator sets the configuration's path from the login window first: "Добавить" in
+        // the paths' window asks for the folder in the folder dialog; both are cancelled.
+        if (user == QLatin1String("administrator") && !showcase) {
+            const auto login = dialogs.Handlers.value(QStringLiteral("frmUlvoLogin"));
+            dialogs.Handlers.insert(QStringLiteral("frmUlvoLogin"), [login, &dialogs](QDialog* d) {
+                auto* remote = d->findChild<QToolButton*>(QStringLiteral("btnRemote"));
+                if (remote && remote->isVisible() && remote->isEnabled())
+                    QTest::mouseClick(remote, Qt::LeftButton);
+                else
+                    dialogs.Faults << QStringLiteral("administrator: no button to set the configuration's path in the login window");
+                return login(d);
+            });
+            dialogs.Handlers.insert(QStringLiteral("frmRemoteSet"), [&dialogs](QDialog* d) {
+                d->show();
+                QCoreApplication::processEvents();
+                QToolButton* add = nullptr;
+                for (auto* b : d->findChildren<QToolButton*>())
+                    if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("actAdd"))
+                        add = b;
+                if (add && add->isVisible() && add->isEnabled())
+                    QTest::mouseClick(add, Qt::LeftButton);
+                if (!dialogs.FileDialogsShown.contains(QStringLiteral("SelectFolder")))
+                    dialogs.Faults << QStringLiteral("administrator: \"Добавить\" of the paths showed no folder dialog");
+                return int(mrCancel);
+            });
+        }
         // A window's parameters asked at its opening: the proposed values are taken.
         dialogs.Handlers.insert(QStringLiteral("DataInputWindow"), [](QDialog* d) {
             auto* panel = d->findChild<TKvComPanel*>();
@@ -396,13 +435,28 @@ private slots:
         dialogs.Handlers.insert(QStringLiteral("TfrmMetaSourceColumn"), [&dialogs](QDialog* d) {
             d->show();
             QCoreApplication::processEvents();
-            if (auto* pages = d->findChild<QTabWidget*>(QStringLiteral("pcMain")))
+            auto* pages = d->findChild<QTabWidget*>(QStringLiteral("pcMain"));
+            if (pages)
                 for (int i = 0; i < pages->count(); ++i)
                     if (pages->tabText(i) == QStringLiteral("Скрипты")) {
                         pages->setCurrentIndex(i);
                         QCoreApplication::processEvents();
                         dialogs.Shoot(d, QStringLiteral("TfrmMetaSourceColumn-") + pages->tabText(i));
                     }
+            // Once, "Импорт" of its first page, whose file is chosen in the save dialog.
+            if (!dialogs.FileDialogsShown.contains(QStringLiteral("SaveFile")))
+                for (auto* b : d->findChildren<QToolButton*>()) {
+                    if (!b->defaultAction() || b->defaultAction()->text() != QStringLiteral("Импорт"))
+                        continue;
+                    for (int i = 0; pages && i < pages->count(); ++i)
+                        if (pages->widget(i)->isAncestorOf(b))
+                            pages->setCurrentIndex(i);
+                    QCoreApplication::processEvents();
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    if (!dialogs.FileDialogsShown.contains(QStringLiteral("SaveFile")))
+                        dialogs.Faults << dialogs.Prefix + QStringLiteral(": \"Импорт\" of the data source showed no file dialog");
+                    break;
+                }
             return int(mrCancel);
         });
         // The showcase's record edit dialogs: every page, and what each chooser of a field opens (the
