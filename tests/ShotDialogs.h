@@ -91,8 +91,8 @@ public:
     // Answers of messages whose text contains the key.
     QHash<QString, TModalResult> Answers;
     // With it, the first open-file, save-file and folder dialog a command asks for is the program's
-    // real one, photographed and checked as it opens ("OpenFile", "SaveFile", "SelectFolder"), then
-    // cancelled; the others are answered as cancelled at once.
+    // real one, photographed and checked as it opens ("OpenFile", "SaveFile", "SelectFolder"), its
+    // columns checked again maximised, then cancelled; the others are answered as cancelled at once.
     bool RealFileDialogs = false;
     // The kinds of the real file dialogs photographed.
     QSet<QString> FileDialogsShown;
@@ -277,7 +277,9 @@ private:
         watch->setInterval(50);
         auto ticks = std::make_shared<int>(0);
         auto rows = std::make_shared<int>(-1);
-        QObject::connect(watch, &QTimer::timeout, watch, [this, watch, AKind, ticks, rows] {
+        auto opening = std::make_shared<int>(0);
+        auto part = std::make_shared<QString>();
+        QObject::connect(watch, &QTimer::timeout, watch, [this, watch, AKind, ticks, rows, opening, part] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) {
                 if (++*ticks > 200) {
@@ -287,31 +289,53 @@ private:
                 return;
             }
             FOpen.insert(dialog);
-            // The folder's entries are read in the background: the picture waits until they stop
-            // coming (and the dialog has taken its width for them).
             auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-            const int now = view && view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
-            if ((now != *rows || now == 0 || *ticks < 10) && ++*ticks < 100) {
-                *rows = now;
-                return;
-            }
-            watch->stop();
-            Shoot(dialog, AKind);
-            const QString part = Pictures.last();
             // The detail view's columns lie within the dialog, none reached only by the scroll bar.
-            if (view && view->isVisible()) {
+            auto columns = [this, view, part](const QString& AWhen) {
+                if (!view || !view->isVisible())
+                    return;
                 QHeaderView* header = view->header();
                 for (int c = 0; c < header->count(); ++c) {
                     const int pos = header->sectionViewportPosition(c);
                     if (header->isSectionHidden(c) || (pos >= 0 && pos + header->sectionSize(c) <= view->viewport()->width()))
                         continue;
-                    Faults << QStringLiteral("%1: cut text: column '%2' at %3..%4 px of a view %5 px wide")
-                                  .arg(part, view->model()->headerData(c, Qt::Horizontal).toString())
+                    Faults << QStringLiteral("%1: cut text: column '%2' at %3..%4 px of a view %5 px wide %6")
+                                  .arg(*part, view->model()->headerData(c, Qt::Horizontal).toString())
                                   .arg(pos)
                                   .arg(pos + header->sectionSize(c))
-                                  .arg(view->viewport()->width());
+                                  .arg(view->viewport()->width())
+                                  .arg(AWhen);
                 }
+            };
+            if (part->isEmpty()) {
+                // The folder's entries are read in the background: the picture waits until they
+                // stop coming (and the dialog has taken its width for them).
+                const int now = view && view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
+                if ((now != *rows || now == 0 || *ticks < 10) && ++*ticks < 100) {
+                    *rows = now;
+                    return;
+                }
+                Shoot(dialog, AKind);
+                *part = Pictures.last();
+                columns(QStringLiteral("as it opens"));
+                // Then maximised by the user.
+                *opening = view ? view->viewport()->width() : 0;
+                *ticks = 0;
+                *rows = 0;
+                dialog->showMaximized();
+                return;
             }
+            const bool maximised = (dialog->windowState() & Qt::WindowMaximized) && view && view->viewport()->width() > *opening;
+            if (!maximised && ++*ticks < 100)
+                return;
+            // (the header lays its sections out after the view's new width)
+            if (maximised && ++*rows < 3)
+                return;
+            if (maximised)
+                columns(QStringLiteral("maximised"));
+            else
+                Faults << *part + QStringLiteral(": the dialog did not maximise");
+            watch->stop();
             FOpen.remove(dialog);
             dialog->reject();
             watch->deleteLater();
