@@ -316,6 +316,8 @@ private slots:
     {
         // Left by sessions of a program that was killed (process 999999, above Linux's usual
         // pid_max, is none that lives).
+        if (qEnvironmentVariableIsSet("KV_TEST_NO_OFFICE_CHILD"))
+            return; // the child of missingProgramInAFreshProcess: no office at all
         ::umask(0); // the session's files stay private whatever the program's umask
         FStalePipe = QStringLiteral("/tmp/OSL_PIPE_%1_ulvo-%2-stale").arg(getuid()).arg(999999);
         QVERIFY(QDir().mkpath(FStalePipe));
@@ -327,7 +329,40 @@ private slots:
     }
     void cleanupTestCase()
     {
-        TOfficeSession::EndAndCheck();
+        if (!qEnvironmentVariableIsSet("KV_TEST_NO_OFFICE_CHILD"))
+            TOfficeSession::EndAndCheck();
+    }
+
+    // A program whose office folder leads nowhere, at its first use of the office (UNO's own
+    // bootstrap not yet read): the reason names the missing LibreOffice and how to install it,
+    // not UNO's bootstrap text. Run in a child of this test, which has never started an office.
+    void missingProgramInAFreshProcess()
+    {
+        if (qEnvironmentVariableIsSet("KV_TEST_NO_OFFICE_CHILD")) {
+            try {
+                KvOffice::Engine()->NewSheet();
+                QFAIL("the office started from a folder without it");
+            } catch (const EKvOfficeNotInstalled& e) {
+                const QString told = QString::fromUtf8(e.what());
+                QVERIFY2(told.startsWith(QStringLiteral("LibreOffice не найден (")), qPrintable(told));
+                QVERIFY2(told.contains(QStringLiteral("Установите LibreOffice")), qPrintable(told));
+                QVERIFY2(!told.contains(QStringLiteral("UNO")), qPrintable(told));
+            }
+            return;
+        }
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KV_TEST_NO_OFFICE_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KV_OFFICE_PROGRAM"), home.filePath(QStringLiteral("no-office")));
+        env.insert(QStringLiteral("KV_USER_APPDATA"), home.path() + QStringLiteral("/appdata/"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("missingProgramInAFreshProcess")});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray out = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+        QVERIFY2(out.contains("PASS   : TOfficeEngineTest::missingProgramInAFreshProcess()"), out.constData());
     }
 
     // A number written with a format in the common notation shows this system's separators: a

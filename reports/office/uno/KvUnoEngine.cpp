@@ -517,11 +517,17 @@ private:
         return local;
     }
 
-    void StartProcess()
+    static QString RequireProgram()
     {
         const QString binary = ProgramFolder() + QStringLiteral("/soffice.bin");
         if (!QFileInfo(binary).isExecutable())
             throw EKvOfficeNotInstalled(QStringLiteral("LibreOffice не найден (%1). %2").arg(binary, InstallHint()));
+        return binary;
+    }
+
+    void StartProcess()
+    {
+        const QString binary = RequireProgram();
         // A session that shows its documents on a desktop needs a LibreOffice with windows: the
         // headless packages have none, and such a session would end at once.
         if (FVisible && DesktopShown() && !OfficeHasWindows())
@@ -571,6 +577,9 @@ private:
             return;
         MarkDead();
         FProcess.reset();
+        // A missing program is named as such before UNO's own bootstrap reads the program folder
+        // and fails with a text of its own.
+        RequireProgram();
         Reference<css::bridge::XUnoUrlResolver> resolver;
         try {
             resolver = css::bridge::UnoUrlResolver::create(Local());
