@@ -143,6 +143,7 @@ QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, Q
     // A list box of lines: a line longer than the list is cut at its edge (a message is read whole
     // in the hint area by a click), and no horizontal scroll bar takes a line's room.
     AList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AList->setTextElideMode(Qt::ElideNone);
     layout->addWidget(AList, 1);
     AColumn = new QWidget(panel);
     AColumn->setFixedWidth(TKvEnvironmentPanel::ButtonColumnWidth);

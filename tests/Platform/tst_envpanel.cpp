@@ -1169,6 +1169,21 @@ private slots:
         QVERIFY2(second.bottom() < list->viewport()->height() && list->viewport()->height() >= 3 * second.height(),
                  qPrintable(QStringLiteral("line %1..%2 in a list %3 high").arg(second.top()).arg(second.bottom())
                                 .arg(list->viewport()->height())));
+        // The long line is cut at the list's edge as a list box cuts it, nothing drawn in its
+        // place: what the list shows is the start of what a list wide enough for it shows.
+        const auto drawnLine = [list](int AWidth) {
+            list->setFixedWidth(AWidth);
+            QApplication::processEvents();
+            const QRect line = list->visualItemRect(list->item(1));
+            return list->viewport()->grab(QRect(0, line.top(), AWidth, line.height())).toImage();
+        };
+        const int shownWidth = list->width();
+        const QImage cut = drawnLine(shownWidth);
+        const QImage whole = drawnLine(shownWidth + 600);
+        list->setMinimumWidth(40);
+        list->setMaximumWidth(QWIDGETSIZE_MAX);
+        QVERIFY2(cut == whole.copy(0, 0, cut.width(), cut.height()),
+                 qPrintable(QStringLiteral("the %1-pixel line differs from the start of the whole one").arg(shownWidth)));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, second.center().y()));
         QCOMPARE(KvChild<QPlainTextEdit>(panel, "HintIfo")->toPlainText(), longText);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);

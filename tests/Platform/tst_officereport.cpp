@@ -498,6 +498,51 @@ private slots:
         QCOMPARE(FShell->Calls, QStringList());
     }
 
+    // "Бланк" from a template the office reads as no spreadsheet (a text under a spreadsheet's
+    // name, a text document): the window names the template and what it is not, never a scratch
+    // file of the copy or a format "not supported"; no copy is left.
+    void blankFromATemplateThatIsNoSpreadsheet_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain text named .ods") << "blank.ods";
+        QTest::newRow("text document") << "blank.odt";
+    }
+    void blankFromATemplateThatIsNoSpreadsheet()
+    {
+        QFETCH(QString, name);
+        const QString tpl = Config(name);
+        if (name.endsWith(QLatin1String(".odt"))) {
+            std::unique_ptr<ITextDocument> d = Engine()->NewText();
+            d->Store(tpl);
+            d->Close();
+        } else {
+            QFile file(tpl);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Бланк заказа\n");
+        }
+        TKvBaseExport r;
+        r.SetFileName(tpl);
+        r.SetOutPath(Config("out/"));
+        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QString told;
+        {
+            TRealDialogs dialogs;
+            dialogs.Then(Read(told, TRealDialogs::Key(Qt::Key_Escape)));
+            Click(f, QStringLiteral("Бланк"));
+            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 60000);
+            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+            QCOMPARE(dialogs.Titles.size(), 1);
+        }
+        QVERIFY2(told.startsWith(QStringLiteral("Ошибка замены полей в документе.")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Файл %1 не является электронной таблицей").arg(tpl)), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("kvtmp")) && !told.contains(QStringLiteral("не поддерживается")),
+                 qPrintable(told));
+        QCOMPARE(QDir(Config("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(FShell->Calls, QStringList());
+    }
+
     // The card ("Акт", the document filler) from a Word template whose word/document.xml is not
     // well-formed XML: refused and told, naming the template; no copy is left, nothing is opened.
     void cardFromMalformedTemplateIsRefused()

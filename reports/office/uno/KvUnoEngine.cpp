@@ -1776,6 +1776,16 @@ public:
         Reference<css::lang::XComponent> c =
             Load(ASource, false, &temp, true, ImportFilterFor(ASource, TargetKind(ATarget)));
         const bool sheet = Reference<css::sheet::XSpreadsheetDocument>(c, UNO_QUERY).is();
+        // A source the office reads as the other kind (a text under a spreadsheet's name) is told
+        // as what it is not, naming it; not as a format its scratch copy cannot be stored in.
+        try {
+            FilterFor(ATarget, sheet ? dkSheet : dkText);
+        } catch (const EKvOfficeError&) {
+            CloseComponent(c, temp);
+            throw EKvOfficeError((TargetKind(ATarget) == dkSheet ? QStringLiteral("Файл %1 не является электронной таблицей")
+                                                                 : QStringLiteral("Файл %1 не является текстовым документом"))
+                                     .arg(ASource));
+        }
         TUnoDocument doc(&FSession, c, temp, sheet ? dkSheet : dkText);
         doc.SetBaseUrl(BaseUrl(ASource));
         doc.StoreDoc(ATarget);
