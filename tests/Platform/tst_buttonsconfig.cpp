@@ -171,6 +171,24 @@ struct TEditorFixture {
         return editor;
     }
 
+    // The window shown on the screen; false when it is not.
+    bool Show()
+    {
+        Window.show();
+        return QTest::qWaitForWindowExposed(&Window);
+    }
+
+    // The standard sets' form over the grid, with the fixture's pictures, switches and procedures
+    // and the standard buttons AStandard.
+    void Equip(TStandardButtonsConfigForm& AForm, const QStringList& AStandard)
+    {
+        AForm.SetKvComponent(Grid);
+        AForm.SetBitmapsBin(&Pictures);
+        AForm.SetKvButtonsConfigSwitchesList(&Switches);
+        AForm.SetKvButtonsConfigProceduresList(&Procedures);
+        AForm.SetStandardList(AStandard);
+    }
+
     QWidget Window;
     TKvDBGrid* Grid = nullptr;
     TKvButtonsConfigItems Switches;
@@ -491,8 +509,7 @@ private slots:
         TEditorFixture fx;
         auto editor = fx.Editor();
         editor->setGeometry(fx.Window.rect());
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         DragNode(editor->MainTree(), Node(editor.get(), 0), Node(editor.get(), 1));
         QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Изменить", "Добавить", "-", "Скрытая"}));
         DragNode(editor->MainTree(), Node(editor.get(), 3), Node(editor.get(), 0));
@@ -684,8 +701,7 @@ private slots:
         TEditorFixture fx;
         fx.Procedures.Item(3)->SetDescription(description); // "Изменить", the second button's
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         editor->MainTree()->setCurrentItem(Node(editor.get(), 1));
         QCOMPARE(KvToolTipShown(editor->FOptionProcedure),
                  QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку\n") + description);
@@ -779,8 +795,7 @@ private slots:
     {
         TEditorFixture fx;
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         QTreeWidget* tree = editor->MainTree();
         tree->setCurrentItem(Node(editor.get(), 1));
         tree->setFocus();
@@ -805,8 +820,7 @@ private slots:
     {
         TEditorFixture fx;
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         QTreeWidget* tree = editor->MainTree();
         tree->setCurrentItem(Node(editor.get(), 1));
         tree->setFocus();
@@ -919,8 +933,7 @@ private slots:
     {
         TEditorFixture fx;
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         QPlainTextEdit* memo = editor->MainDescriptionField();
         QVERIFY(memo->isVisible() && memo->viewport()->width() > 10);
         const QImage shot = memo->viewport()->grab().toImage();
@@ -1034,11 +1047,7 @@ private slots:
         auto form = std::make_unique<TStandardButtonsConfigForm>();
         KV_EXPECT_THROW(form->Run(file, "S", *std::make_unique<bool>(), *std::make_unique<QStringList>()), EKvException,
                         QStringLiteral("TStandardButtonsConfigForm: не задан компонент для настройки"));
-        form->SetKvComponent(fx.Grid);
-        form->SetBitmapsBin(&fx.Pictures);
-        form->SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form->SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form->SetStandardList(fx.Standard);
+        fx.Equip(*form, fx.Standard);
         bool changed = true;
         QStringList buttons;
         QStringList shown;
@@ -1121,11 +1130,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList({QStringLiteral("Группа= | Первая | | | | "), QStringLiteral("Группа= | - | | | | ")});
+        fx.Equip(form, {QStringLiteral("Группа= | Первая | | | | "), QStringLiteral("Группа= | - | | | | ")});
         QList<QKeySequence> keys;
         QStringList shown;
         QWidget* focused = nullptr;
@@ -1182,11 +1187,7 @@ private slots:
         if (!locked.Locked)
             QSKIP("chattr is not available");
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList({QStringLiteral("Группа= | Первая | | | | ")});
+        fx.Equip(form, {QStringLiteral("Группа= | Первая | | | | ")});
         QString refusedName, refusedFile;
         bool openAfterRefusal = false;
         QStringList shownAfterRefusal;
@@ -1276,11 +1277,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
         TTestDialogService dialogs;
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList(fx.Standard);
+        fx.Equip(form, fx.Standard);
         dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
             d->show();
             if (!QTest::qWaitForWindowExposed(d))
@@ -1312,11 +1309,7 @@ private slots:
         TDialogService* previous = InstalledDialogs();
         SetDialogs(&real);
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList(fx.Standard);
+        fx.Equip(form, fx.Standard);
         QStringList asked;
         bool pressing = false;
         QTimer answer;
@@ -1360,11 +1353,7 @@ private slots:
         TEditorFixture fx;
         TTestDialogService dialogs;
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList({QStringLiteral("Группа= | Скрытая | | HIDE | | "), QStringLiteral("Группа= | Видимая | | | | ")});
+        fx.Equip(form, {QStringLiteral("Группа= | Скрытая | | HIDE | | "), QStringLiteral("Группа= | Видимая | | | | ")});
         const auto count = [](const QImage& AImage, const QRect& ARow, QRgb AColor) {
             int n = 0;
             for (int y = ARow.top(); y <= ARow.bottom(); ++y)
