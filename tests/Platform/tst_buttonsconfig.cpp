@@ -216,6 +216,22 @@ QTreeWidgetItem* Node(TKvToolsConfig* AEditor, int AIndex)
     return AEditor->MainTree()->topLevelItem(AIndex);
 }
 
+// The editor's tree with the button AIndex current and the keyboard.
+QTreeWidget* FocusNode(TKvToolsConfig* AEditor, int AIndex)
+{
+    QTreeWidget* tree = AEditor->MainTree();
+    tree->setCurrentItem(Node(AEditor, AIndex));
+    tree->setFocus();
+    return tree;
+}
+
+// F2 on the tree: the caption's editor in place (null when none opened).
+QLineEdit* EditInPlace(QTreeWidget* ATree)
+{
+    QTest::keyClick(ATree, Qt::Key_F2);
+    return ATree->viewport()->findChild<QLineEdit*>();
+}
+
 QList<int> Codes(TKvButtonsConfig* AEditor)
 {
     QList<int> r;
@@ -796,11 +812,8 @@ private slots:
         TEditorFixture fx;
         auto editor = fx.Editor();
         QVERIFY(fx.Show());
-        QTreeWidget* tree = editor->MainTree();
-        tree->setCurrentItem(Node(editor.get(), 1));
-        tree->setFocus();
-        QTest::keyClick(tree, Qt::Key_F2);
-        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QTreeWidget* tree = FocusNode(editor.get(), 1);
+        auto* inPlace = EditInPlace(tree);
         QVERIFY(inPlace);
         QTRY_VERIFY(QApplication::focusWidget() == inPlace);
         inPlace->selectAll();
@@ -821,14 +834,11 @@ private slots:
         TEditorFixture fx;
         auto editor = fx.Editor();
         QVERIFY(fx.Show());
-        QTreeWidget* tree = editor->MainTree();
-        tree->setCurrentItem(Node(editor.get(), 1));
-        tree->setFocus();
+        QTreeWidget* tree = FocusNode(editor.get(), 1);
         QString refused;
         TRealDialogs real;
         real.Then(KvReadAndPress(refused, QStringLiteral("ОК")));
-        QTest::keyClick(tree, Qt::Key_F2);
-        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        auto* inPlace = EditInPlace(tree);
         QVERIFY(inPlace);
         QTRY_VERIFY(QApplication::focusWidget() == inPlace);
         inPlace->selectAll();
