@@ -134,6 +134,20 @@ inline void WriteButtons(TConfigFile& AFile, const QString& ASection, const QLis
     }
 }
 
+// The text of script number AIndex in the script store AFile (a configuration's metascript.ini)
+// replaced by AText when that script is named AName; the name found there.
+inline QString ReplaceScriptText(const QString& AFile, int AIndex, const QString& AName, const QString& AText)
+{
+    TKvIniFile scripts(AFile);
+    const QString key = QStringLiteral("SCRIPT%1_").arg(AIndex);
+    const QString name = scripts.ReadString(QStringLiteral("METASCRIPT"), key + QStringLiteral("NAME"), QString());
+    if (name == AName) {
+        scripts.WriteString(QStringLiteral("METASCRIPT"), key + QStringLiteral("TEXT"), AText);
+        scripts.UpdateFile();
+    }
+    return name;
+}
+
 // The customers' source in the section being written: the key ID ("Код") and NAME ("Клиент"),
 // read by ASql from the fixture's database ORDERS; the section is returned for more keys.
 inline TConfigFile& WriteCustomersSource(TConfigFile& ASection, const QString& ASql)
