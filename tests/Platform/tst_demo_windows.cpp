@@ -351,6 +351,16 @@ struct TStoreHolder {
     }
 };
 
+// The quantities the plan's grid shows, column by column, its captions left out.
+QStringList PlanCells(TKvBrainStringGrid* AGrid)
+{
+    QStringList cells;
+    for (int c = 1; c < AGrid->ColCount(); ++c)
+        for (int r = 1; r < AGrid->RowCount(); ++r)
+            cells << AGrid->Cells(c, r);
+    return cells;
+}
+
 double PlanTotal(const QStringList& ARows)
 {
     double total = 0;
@@ -781,13 +791,7 @@ private slots:
                               grid->visualRect(grid->model()->index(ARow - 1, ACol - 1)).center());
             QTRY_VERIFY(QApplication::focusWidget() == grid);
         };
-        auto shown = [&] {
-            QStringList cells;
-            for (int c = 1; c < grid->ColCount(); ++c)
-                for (int r = 1; r < grid->RowCount(); ++r)
-                    cells << grid->Cells(c, r);
-            return cells;
-        };
+        auto shown = [&] { return PlanCells(grid); };
         const QString a = grid->Cells(1, 1), b = grid->Cells(1, 2), c = grid->Cells(1, 3), d = grid->Cells(2, 3);
         QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
         clickCell(1, 1);
@@ -866,13 +870,7 @@ private slots:
         TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        auto shown = [&] {
-            QStringList cells;
-            for (int c = 1; c < grid->ColCount(); ++c)
-                for (int r = 1; r < grid->RowCount(); ++r)
-                    cells << grid->Cells(c, r);
-            return cells;
-        };
+        auto shown = [&] { return PlanCells(grid); };
         int column = 0;
         for (int c = 1; c < grid->ColCount(); ++c)
             if (grid->Cells(c, 0) == item)
