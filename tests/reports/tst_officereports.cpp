@@ -116,6 +116,24 @@ TfrmBaseExport* ShowEditor(QDialog* ADialog)
     return f;
 }
 
+// Ctrl+N on the editor's page of fields, the tag row current: the template opens.
+void OpenTemplateFromTheFields(TfrmBaseExport* AForm)
+{
+    KvChild<QTabWidget>(AForm, "PageControl")->setCurrentIndex(1);
+    KvChild<QTableWidget>(AForm, "grdFields")->setCurrentCell(0, 1);
+    QTest::keyClick(AForm, Qt::Key_N, Qt::ControlModifier);
+}
+
+// The editor run with the user's own text on the clipboard, the expected dialogs checked; what the
+// clipboard holds afterwards.
+QString EditOverTheClipboard(TReportFixture& AFx, TKvBaseExport& AReport)
+{
+    QApplication::clipboard()->setText(QStringLiteral("своё"));
+    AReport.EditComponent();
+    AFx.Dialogs.VerifyAllUsed();
+    return QApplication::clipboard()->text();
+}
+
 // The editor left by its "Отмена"; its result.
 int CancelEditor(TfrmBaseExport* AForm)
 {
@@ -928,9 +946,7 @@ private slots:
         SetupEditor(r, trWord, tpl);
         fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
             TfrmBaseExport* f = ShowEditor(d);
-            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
-            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 1);
-            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            OpenTemplateFromTheFields(f);
             [&] {
                 QCOMPARE(office.Visible.OpenedTexts.size(), 1);
                 QVERIFY(!office.Visible.OpenedTexts.first()->AsTemplate); // the file itself
@@ -948,10 +964,7 @@ private slots:
             QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
             return CancelEditor(f);
         });
-        QApplication::clipboard()->setText(QStringLiteral("своё"));
-        r.EditComponent();
-        fx.Dialogs.VerifyAllUsed();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("своё"));
+        QCOMPARE(EditOverTheClipboard(fx, r), QStringLiteral("своё"));
     }
 
     // A spreadsheet report whose template was opened (Ctrl+N) and whose session has ended since:
@@ -973,18 +986,13 @@ private slots:
         SetupEditor(r, TTypeReport(type), tpl);
         fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
             TfrmBaseExport* f = ShowEditor(d);
-            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
-            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 1);
-            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            OpenTemplateFromTheFields(f);
             office.Visible.Running = false;
             QTest::keyClick(f, Qt::Key_F2);
             QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
             return CancelEditor(f);
         });
-        QApplication::clipboard()->setText(QStringLiteral("своё"));
-        r.EditComponent();
-        fx.Dialogs.VerifyAllUsed();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("своё"));
+        QCOMPARE(EditOverTheClipboard(fx, r), QStringLiteral("своё"));
         QCOMPARE(office.Visible.OpenedSheets.size(), 1);
         QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("|100"));
     }
