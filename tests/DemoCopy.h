@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Runs demo/build-demo.sh of ASourceDir to make the demo in ATarget; with AFirebirdDatabase
 // ("host/port:path", filled from KvDemoSqlStatements) the copy's orders are read from there.
 // False with the script's error output in AError.
@@ -43,6 +45,15 @@ inline QString KvBuildDemoCopy(TTestFolders& AFolders, const QString& ASourceDir
     AFolders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
     AFolders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
     return demo;
+}
+
+// A fresh set of test folders in AFolders with the demo built in them (KvBuildDemoCopy): the
+// copy's folder, or an empty string with the error in AError.
+inline QString KvFreshDemoCopy(std::unique_ptr<TTestFolders>& AFolders, const QString& ASourceDir, QString* AError = nullptr,
+                               const QString& AFirebirdDatabase = QString())
+{
+    AFolders = std::make_unique<TTestFolders>();
+    return KvBuildDemoCopy(*AFolders, ASourceDir, AError, AFirebirdDatabase);
 }
 
 // The statements of the demo's SQL script demo/sql/orders.sql (comments dropped, split at the ";"

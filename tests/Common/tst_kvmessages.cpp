@@ -113,6 +113,50 @@ public:
     }
 };
 
+// A store file made by the demo's own script.
+bool MakeDemoStore(const QString& AFile)
+{
+    QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
+    if (!script.open(QIODevice::ReadOnly))
+        return false;
+    TQtSqlConnection db(TQtSqlConnection::skSQLite, AFile, true);
+    db.Open();
+    QString text = QString::fromUtf8(script.readAll());
+    text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+    for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!sql.trimmed().isEmpty())
+            db.ExecDirect(sql.trimmed());
+    db.Close();
+    return true;
+}
+
+// A message store in an SQLite file reached as the ADO (Jet) store, and its facade for "anna".
+struct TAdoStore {
+    QTemporaryDir Dir;
+    QString File;
+    TADOConnection Connection;
+    TKvMessageAdapter Adapter;
+
+    explicit TAdoStore(const QString& AFileName) : File(Dir.filePath(AFileName)) {}
+    void Open(const QString& ADialect)
+    {
+        Connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + File);
+        Connection.Open();
+        Adapter.SetConnection(&Connection);
+        Adapter.SetSqlDialect(ADialect);
+        Adapter.SetUser(QStringLiteral("anna"));
+        Adapter.Prepare();
+    }
+    // The demo's store (its own script), opened in its dialect.
+    bool OpenDemoStore()
+    {
+        if (!MakeDemoStore(File))
+            return false;
+        Open(QStringLiteral("ANSI SQL-92"));
+        return true;
+    }
+};
+
 void Spin(int AMs)
 {
     QElapsedTimer t;
@@ -357,10 +401,9 @@ private slots:
     // The ADO store over a Jet file (an SQLite database here), statements committed one by one.
     void adoStore()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("messages.mdb"));
+        TAdoStore store(QStringLiteral("messages.mdb"));
         {
-            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, store.File, true);
             db.Open();
             for (const char* sql :
                  {"CREATE TABLE ULVO_IMPORTANCE (CODE_IMPORTANCE INTEGER PRIMARY KEY, NAME VARCHAR(50))",
@@ -375,14 +418,8 @@ private slots:
                 db.ExecDirect(QString::fromUtf8(sql));
             db.Close();
         }
-        TADOConnection connection;
-        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-        connection.Open();
-        TKvMessageAdapter a;
-        a.SetConnection(&connection);
-        a.SetSqlDialect(QStringLiteral("ANSI SQL-89"));
-        a.SetUser(QStringLiteral("anna"));
-        a.Prepare();
+        store.Open(QStringLiteral("ANSI SQL-89"));
+        TKvMessageAdapter& a = store.Adapter;
         QVERIFY(qobject_cast<TKvADOMessageAdapter*>(a.AdapterImp()));
         TKvMessage* m = a.CreateMessage();
         m->Text = QStringLiteral("Привет");
@@ -400,7 +437,7 @@ private slots:
         a.DeleteAllMessages();
         std::unique_ptr<TDataSet> all(a.GetAllMessages());
         QVERIFY(all->IsEmpty());
-        connection.Close();
+        store.Connection.Close();
     }
 
     // The demo's message store (demo/sql/messages.sql on SQLite): a link and a file name as long as
@@ -418,28 +455,9 @@ private slots:
                 qputenv("TZ", oldTz);
             tzset();
         });
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
-        {
-            QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
-            QVERIFY(script.open(QIODevice::ReadOnly));
-            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
-            db.Open();
-            QString text = QString::fromUtf8(script.readAll());
-            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-            for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                if (!sql.trimmed().isEmpty())
-                    db.ExecDirect(sql.trimmed());
-            db.Close();
-        }
-        TADOConnection connection;
-        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-        connection.Open();
-        TKvMessageAdapter a;
-        a.SetConnection(&connection);
-        a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
-        a.SetUser(QStringLiteral("anna"));
-        a.Prepare();
+        TAdoStore store(QStringLiteral("messages.sqlite"));
+        QVERIFY(store.OpenDemoStore());
+        TKvMessageAdapter& a = store.Adapter;
         TKvMessage* m = a.CreateMessage();
         m->Text = QStringLiteral("Отчёт готов");
         m->Code_Importance = 3;
@@ -463,7 +481,7 @@ private slots:
         // A message stored with an empty sender (another program's) is read with the others, not
         // refused with every later one.
         {
-            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, false);
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, store.File, false);
             db.Open();
             db.ExecDirect(QStringLiteral("INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, "
                                          "ATEXT, SENDERNAME, AIM) VALUES (3, 1, 1, 'Без отправителя', '', 'anna')"));
@@ -476,7 +494,7 @@ private slots:
             texts << unread->FieldByName(QStringLiteral("Text"))->AsString() + QLatin1Char('|')
                          + unread->FieldByName(QStringLiteral("Sender"))->AsString();
         QCOMPARE(texts, (QStringList{QStringLiteral("Отчёт готов|anna"), QStringLiteral("Без отправителя|")}));
-        connection.Close();
+        store.Connection.Close();
     }
 
     void facadeErrors()
@@ -692,23 +710,6 @@ private slots:
         QCOMPARE(notices, 0);
     }
 
-    // A store file made by the demo's own script.
-    static bool MakeDemoStore(const QString& AFile)
-    {
-        QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/../../demo/sql/messages.sql"));
-        if (!script.open(QIODevice::ReadOnly))
-            return false;
-        TQtSqlConnection db(TQtSqlConnection::skSQLite, AFile, true);
-        db.Open();
-        QString text = QString::fromUtf8(script.readAll());
-        text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
-        for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (!sql.trimmed().isEmpty())
-                db.ExecDirect(sql.trimmed());
-        db.Close();
-        return true;
-    }
-
     static void SendToAnna(TKvMessageAdapter& AAdapter, const QString& AText)
     {
         TKvMessage* m = AAdapter.CreateMessage();
@@ -725,17 +726,9 @@ private slots:
     // thread ends without it.
     void readerOnTheFacade()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
-        QVERIFY(MakeDemoStore(file));
-        TADOConnection connection;
-        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-        connection.Open();
-        TKvMessageAdapter a;
-        a.SetConnection(&connection);
-        a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
-        a.SetUser(QStringLiteral("anna"));
-        a.Prepare();
+        TAdoStore store(QStringLiteral("messages.sqlite"));
+        QVERIFY(store.OpenDemoStore());
+        TKvMessageAdapter& a = store.Adapter;
         SendToAnna(a, QStringLiteral("Склад закрыт"));
 
         auto* reader = new TKvMessageReader();
@@ -779,7 +772,7 @@ private slots:
         delete reader;
         QCoreApplication::processEvents();
         QCOMPARE(notices, afterRead);
-        connection.Close();
+        store.Connection.Close();
     }
 
     // The message store locked by another program (a second connection holding BEGIN EXCLUSIVE on
@@ -789,20 +782,12 @@ private slots:
     // message, one notice at a time.
     void pollWaitsOnItsOwnThread()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("messages.sqlite"));
-        QVERIFY(MakeDemoStore(file));
-        TADOConnection connection;
-        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-        connection.Open();
-        TKvMessageAdapter a;
-        a.SetConnection(&connection);
-        a.SetSqlDialect(QStringLiteral("ANSI SQL-92"));
-        a.SetUser(QStringLiteral("anna"));
-        a.Prepare();
+        TAdoStore store(QStringLiteral("messages.sqlite"));
+        QVERIFY(store.OpenDemoStore());
+        TKvMessageAdapter& a = store.Adapter;
         SendToAnna(a, QStringLiteral("Склад закрыт"));
 
-        TQtSqlConnection other(TQtSqlConnection::skSQLite, file, false);
+        TQtSqlConnection other(TQtSqlConnection::skSQLite, store.File, false);
         other.Open();
         other.ExecDirect(QStringLiteral("BEGIN EXCLUSIVE"));
         auto* reader = new TKvMessageReader();
@@ -836,7 +821,7 @@ private slots:
         QCOMPARE(read.first(), QStringLiteral("Склад закрыт"));
         delete reader;
         other.Close();
-        connection.Close();
+        store.Connection.Close();
     }
 
     // ---- dialogs ----

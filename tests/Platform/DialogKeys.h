@@ -1,9 +1,13 @@
 #pragma once
 // Keys and clicks on the runtime's dialogs, as a user gives them: typing Russian text key by key,
-// typing over a field of the record edit dialog, clicking its OK.
+// typing over a field of the record edit dialog, clicking its OK, a value in the user filter, an
+// entry of a list of strings.
 #include "Common/KvMessageDialogs.h"
 #include "Common/UlvoLogin.h"
+#include "data/KvMetaFilter.h"
+#include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -15,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 // Lets posted events and what they start run.
 inline void Settle()
@@ -65,6 +70,35 @@ inline int ClickOk(QDialog* ADialog)
         return mrAbort;
     QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
     return ADialog->result();
+}
+
+// The user filter's dialog (frmKvMetaFilter) shown, AText typed into its cell ACaption and OK
+// clicked; mrAbort when the dialog has no such cell.
+inline int FilterBy(QDialog* ADialog, const QString& ACaption, const QString& AText)
+{
+    ADialog->show();
+    bool typed = false;
+    for (TKvFilterCell* c : ADialog->findChildren<TKvFilterCell*>())
+        if (c->Caption() == ACaption) {
+            QLineEdit* e = c->ComboEdit()->DBEdit();
+            e->setFocus();
+            TypeText(e, AText);
+            typed = true;
+        }
+    return typed ? ClickOk(ADialog) : int(mrAbort);
+}
+
+// A list of strings to choose from (KvStringsDialog) shown, its entry AItem clicked and OK
+// clicked; mrAbort when it lists no such entry.
+inline int ChooseString(QDialog* ADialog, const QString& AItem)
+{
+    ADialog->show();
+    auto* tree = ADialog->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    const auto found = tree ? tree->findItems(AItem, Qt::MatchExactly) : QList<QTreeWidgetItem*>();
+    if (found.isEmpty())
+        return int(mrAbort);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    return ClickOk(ADialog);
 }
 
 // Answers the next message dialog as a user writing to AAim: the addressee chosen with the arrow

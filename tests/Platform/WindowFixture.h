@@ -30,6 +30,16 @@ inline QAction* MenuAction(QMenuBar* ABar, const QString& AGroup, const QString&
     return nullptr;
 }
 
+// Chooses the item AItem of the main menu's group AGroup; false when there is none.
+inline bool TriggerMenu(QMenuBar* ABar, const QString& AGroup, const QString& AItem)
+{
+    QAction* action = MenuAction(ABar, AGroup, AItem);
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
 // The master grid's "Обновить" button of the window file AFile given the procedure AProcedure
 // (a reload of the window, Inner.ReloadWindow, or the grid's refresh, Component.RunRefresh);
 // false when the file has no such button.
@@ -122,6 +132,38 @@ inline void WriteButtons(TConfigFile& AFile, const QString& ASection, const QLis
         if (AWithParameters)
             row.Key("Parameters", "");
     }
+}
+
+// The text of script number AIndex in the script store AFile (a configuration's metascript.ini)
+// replaced by AText when that script is named AName; the name found there.
+inline QString ReplaceScriptText(const QString& AFile, int AIndex, const QString& AName, const QString& AText)
+{
+    TKvIniFile scripts(AFile);
+    const QString key = QStringLiteral("SCRIPT%1_").arg(AIndex);
+    const QString name = scripts.ReadString(QStringLiteral("METASCRIPT"), key + QStringLiteral("NAME"), QString());
+    if (name == AName) {
+        scripts.WriteString(QStringLiteral("METASCRIPT"), key + QStringLiteral("TEXT"), AText);
+        scripts.UpdateFile();
+    }
+    return name;
+}
+
+// The customers' source in the section being written: the key ID ("Код") and NAME ("Клиент"),
+// read by ASql from the fixture's database ORDERS; the section is returned for more keys.
+inline TConfigFile& WriteCustomersSource(TConfigFile& ASection, const QString& ASql)
+{
+    return ASection.Key("FIELD_COUNT", "2")
+        .Key("FIELDNAME_Line_0", "ID")
+        .Key("FIELDCAPTION_Line_0", "Код")
+        .Key("FIELDSWITCH_Line_0", "KEY;")
+        .Key("FIELDNAME_Line_1", "NAME")
+        .Key("FIELDCAPTION_Line_1", "Клиент")
+        .Key("SQL_Lines", "1")
+        .Key("SQL_Line_0", ASql)
+        .Key("DATABASENAME", "ORDERS")
+        .Key("DATATECHNOLOGY", "BDE_TYPE")
+        .Key("DATATYPE", "QUERY")
+        .Key("ENABLED", "1");
 }
 
 // A link of one parameter (sign "=", no value) in the section being written, which is returned

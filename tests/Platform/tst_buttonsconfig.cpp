@@ -171,6 +171,24 @@ struct TEditorFixture {
         return editor;
     }
 
+    // The window shown on the screen; false when it is not.
+    bool Show()
+    {
+        Window.show();
+        return QTest::qWaitForWindowExposed(&Window);
+    }
+
+    // The standard sets' form over the grid, with the fixture's pictures, switches and procedures
+    // and the standard buttons AStandard.
+    void Equip(TStandardButtonsConfigForm& AForm, const QStringList& AStandard)
+    {
+        AForm.SetKvComponent(Grid);
+        AForm.SetBitmapsBin(&Pictures);
+        AForm.SetKvButtonsConfigSwitchesList(&Switches);
+        AForm.SetKvButtonsConfigProceduresList(&Procedures);
+        AForm.SetStandardList(AStandard);
+    }
+
     QWidget Window;
     TKvDBGrid* Grid = nullptr;
     TKvButtonsConfigItems Switches;
@@ -196,6 +214,22 @@ void DragNode(QTreeWidget* ATree, QTreeWidgetItem* ANode, QTreeWidgetItem* ATarg
 QTreeWidgetItem* Node(TKvToolsConfig* AEditor, int AIndex)
 {
     return AEditor->MainTree()->topLevelItem(AIndex);
+}
+
+// The editor's tree with the button AIndex current and the keyboard.
+QTreeWidget* FocusNode(TKvToolsConfig* AEditor, int AIndex)
+{
+    QTreeWidget* tree = AEditor->MainTree();
+    tree->setCurrentItem(Node(AEditor, AIndex));
+    tree->setFocus();
+    return tree;
+}
+
+// F2 on the tree: the caption's editor in place (null when none opened).
+QLineEdit* EditInPlace(QTreeWidget* ATree)
+{
+    QTest::keyClick(ATree, Qt::Key_F2);
+    return ATree->viewport()->findChild<QLineEdit*>();
 }
 
 QList<int> Codes(TKvButtonsConfig* AEditor)
@@ -491,8 +525,7 @@ private slots:
         TEditorFixture fx;
         auto editor = fx.Editor();
         editor->setGeometry(fx.Window.rect());
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         DragNode(editor->MainTree(), Node(editor.get(), 0), Node(editor.get(), 1));
         QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Изменить", "Добавить", "-", "Скрытая"}));
         DragNode(editor->MainTree(), Node(editor.get(), 3), Node(editor.get(), 0));
@@ -684,8 +717,7 @@ private slots:
         TEditorFixture fx;
         fx.Procedures.Item(3)->SetDescription(description); // "Изменить", the second button's
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         editor->MainTree()->setCurrentItem(Node(editor.get(), 1));
         QCOMPARE(KvToolTipShown(editor->FOptionProcedure),
                  QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку\n") + description);
@@ -779,13 +811,9 @@ private slots:
     {
         TEditorFixture fx;
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
-        QTreeWidget* tree = editor->MainTree();
-        tree->setCurrentItem(Node(editor.get(), 1));
-        tree->setFocus();
-        QTest::keyClick(tree, Qt::Key_F2);
-        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        QVERIFY(fx.Show());
+        QTreeWidget* tree = FocusNode(editor.get(), 1);
+        auto* inPlace = EditInPlace(tree);
         QVERIFY(inPlace);
         QTRY_VERIFY(QApplication::focusWidget() == inPlace);
         inPlace->selectAll();
@@ -805,16 +833,12 @@ private slots:
     {
         TEditorFixture fx;
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
-        QTreeWidget* tree = editor->MainTree();
-        tree->setCurrentItem(Node(editor.get(), 1));
-        tree->setFocus();
+        QVERIFY(fx.Show());
+        QTreeWidget* tree = FocusNode(editor.get(), 1);
         QString refused;
         TRealDialogs real;
         real.Then(KvReadAndPress(refused, QStringLiteral("ОК")));
-        QTest::keyClick(tree, Qt::Key_F2);
-        auto* inPlace = tree->viewport()->findChild<QLineEdit*>();
+        auto* inPlace = EditInPlace(tree);
         QVERIFY(inPlace);
         QTRY_VERIFY(QApplication::focusWidget() == inPlace);
         inPlace->selectAll();
@@ -919,8 +943,7 @@ private slots:
     {
         TEditorFixture fx;
         auto editor = fx.Editor();
-        fx.Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&fx.Window));
+        QVERIFY(fx.Show());
         QPlainTextEdit* memo = editor->MainDescriptionField();
         QVERIFY(memo->isVisible() && memo->viewport()->width() > 10);
         const QImage shot = memo->viewport()->grab().toImage();
@@ -1034,11 +1057,7 @@ private slots:
         auto form = std::make_unique<TStandardButtonsConfigForm>();
         KV_EXPECT_THROW(form->Run(file, "S", *std::make_unique<bool>(), *std::make_unique<QStringList>()), EKvException,
                         QStringLiteral("TStandardButtonsConfigForm: не задан компонент для настройки"));
-        form->SetKvComponent(fx.Grid);
-        form->SetBitmapsBin(&fx.Pictures);
-        form->SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form->SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form->SetStandardList(fx.Standard);
+        fx.Equip(*form, fx.Standard);
         bool changed = true;
         QStringList buttons;
         QStringList shown;
@@ -1121,11 +1140,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList({QStringLiteral("Группа= | Первая | | | | "), QStringLiteral("Группа= | - | | | | ")});
+        fx.Equip(form, {QStringLiteral("Группа= | Первая | | | | "), QStringLiteral("Группа= | - | | | | ")});
         QList<QKeySequence> keys;
         QStringList shown;
         QWidget* focused = nullptr;
@@ -1182,11 +1197,7 @@ private slots:
         if (!locked.Locked)
             QSKIP("chattr is not available");
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList({QStringLiteral("Группа= | Первая | | | | ")});
+        fx.Equip(form, {QStringLiteral("Группа= | Первая | | | | ")});
         QString refusedName, refusedFile;
         bool openAfterRefusal = false;
         QStringList shownAfterRefusal;
@@ -1276,11 +1287,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
         TTestDialogService dialogs;
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList(fx.Standard);
+        fx.Equip(form, fx.Standard);
         dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
             d->show();
             if (!QTest::qWaitForWindowExposed(d))
@@ -1312,11 +1319,7 @@ private slots:
         TDialogService* previous = InstalledDialogs();
         SetDialogs(&real);
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList(fx.Standard);
+        fx.Equip(form, fx.Standard);
         QStringList asked;
         bool pressing = false;
         QTimer answer;
@@ -1360,11 +1363,7 @@ private slots:
         TEditorFixture fx;
         TTestDialogService dialogs;
         TStandardButtonsConfigForm form;
-        form.SetKvComponent(fx.Grid);
-        form.SetBitmapsBin(&fx.Pictures);
-        form.SetKvButtonsConfigSwitchesList(&fx.Switches);
-        form.SetKvButtonsConfigProceduresList(&fx.Procedures);
-        form.SetStandardList({QStringLiteral("Группа= | Скрытая | | HIDE | | "), QStringLiteral("Группа= | Видимая | | | | ")});
+        fx.Equip(form, {QStringLiteral("Группа= | Скрытая | | HIDE | | "), QStringLiteral("Группа= | Видимая | | | | ")});
         const auto count = [](const QImage& AImage, const QRect& ARow, QRgb AColor) {
             int n = 0;
             for (int y = ARow.top(); y <= ARow.bottom(); ++y)

@@ -125,6 +125,18 @@ struct TCubeWindowFixture {
         ini.WriteString("COMPONENT", "REGION", ARegion);
         ini.WriteString("COMPONENT", "PRODUCT", AProduct);
     }
+    // The user's two named layouts: "По товарам" (the goods on the columns) and "Крест" (the
+    // regions on the columns, the goods on the rows).
+    void WriteNamedLayouts()
+    {
+        TKvIniFile ini(Dir.filePath("user1/parameters/sales_cube.ini"));
+        ini.WriteInteger("COMPONENT", "COMPONENTPREFERCOUNT", 2);
+        ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_0", "По товарам");
+        ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_0", QStringList{"PRODUCT"});
+        ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_1", "Крест");
+        ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_1", QStringList{"REGION"});
+        ini.WriteStrings("COMPONENT", "COMPONENTVERTICAL_1", QStringList{"PRODUCT"});
+    }
     // The window opened for the user and shown on the screen.
     std::unique_ptr<TCubeForm, TFreeWindow> Show()
     {
@@ -221,6 +233,15 @@ void DragAlong(QWidget* ABar, QPoint AFrom, QPoint ATo)
         released = true;
     }
     QTest::qWait(20);
+}
+
+// The user drags the border at AEdge of a header ADelta pixels to the right, in steps of three.
+void DragBorder(QWidget* AHeader, const QPoint& AEdge, int ADelta)
+{
+    QTest::mousePress(AHeader, Qt::LeftButton, {}, AEdge);
+    for (int dx = 3; dx <= ADelta; dx += 3)
+        QTest::mouseMove(AHeader, AEdge + QPoint(dx, 0));
+    QTest::mouseRelease(AHeader, Qt::LeftButton, {}, AEdge + QPoint(ADelta, 0));
 }
 
 } // namespace
@@ -528,17 +549,8 @@ private slots:
     {
         TCubeWindowFixture fx;
         QVERIFY(QDir().mkpath(fx.Dir.filePath("user1/parameters")));
-        {
-            TKvIniFile ini(fx.Dir.filePath("user1/parameters/sales_cube.ini"));
-            ini.WriteString("COMPONENT", "REGION", "CUBE_HOR");
-            ini.WriteString("COMPONENT", "PRODUCT", "CUBE_NONE");
-            ini.WriteInteger("COMPONENT", "COMPONENTPREFERCOUNT", 2);
-            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_0", "По товарам");
-            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_0", QStringList{"PRODUCT"});
-            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_1", "Крест");
-            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_1", QStringList{"REGION"});
-            ini.WriteStrings("COMPONENT", "COMPONENTVERTICAL_1", QStringList{"PRODUCT"});
-        }
+        fx.WriteUserLayout("CUBE_HOR", "CUBE_NONE");
+        fx.WriteNamedLayouts();
         auto form = fx.Open(false);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -592,17 +604,8 @@ private slots:
                                    {caption, "GRID_REFRESH", "", "Component." + method, "", "5"}});
         }
         QVERIFY(QDir().mkpath(fx.Dir.filePath("user1/parameters")));
-        {
-            TKvIniFile ini(fx.Dir.filePath("user1/parameters/sales_cube.ini"));
-            ini.WriteString("COMPONENT", "REGION", "CUBE_VER");
-            ini.WriteString("COMPONENT", "PRODUCT", "CUBE_HOR");
-            ini.WriteInteger("COMPONENT", "COMPONENTPREFERCOUNT", 2);
-            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_0", "По товарам");
-            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_0", QStringList{"PRODUCT"});
-            ini.WriteString("COMPONENT", "COMPONENTPREFERNAME_1", "Крест");
-            ini.WriteStrings("COMPONENT", "COMPONENTHORIZONTAL_1", QStringList{"REGION"});
-            ini.WriteStrings("COMPONENT", "COMPONENTVERTICAL_1", QStringList{"PRODUCT"});
-        }
+        fx.WriteUserLayout("CUBE_VER", "CUBE_HOR");
+        fx.WriteNamedLayouts();
         TTestDialogService dialogs; // an error box would fail the test
         auto form = fx.Show();
         TKvDBCube* cube = form->Component;
@@ -841,10 +844,7 @@ private slots:
         QVERIFY(view->cursor().shape() != Qt::SplitHCursor);
         QTest::mouseMove(view, border);
         QCOMPARE(view->cursor().shape(), Qt::SplitHCursor);
-        QTest::mousePress(view, Qt::LeftButton, {}, border);
-        for (int dx = 3; dx <= 30; dx += 3)
-            QTest::mouseMove(view, border + QPoint(dx, 0));
-        QTest::mouseRelease(view, Qt::LeftButton, {}, border + QPoint(30, 0));
+        DragBorder(view, border, 30);
         QCOMPARE(cases->columnWidth(0), before + 30);
         QCOMPARE(grid->ColHeaders()->columnWidth(0), before + 30);
         // Narrowed the same way.
@@ -913,16 +913,10 @@ private slots:
         // The user widens the row section and the first value column by their borders.
         const THeaderSection section = rows->Sections().at(0);
         const QPoint edge(section.Right() - 2, rows->height() / 2);
-        QTest::mousePress(rows, Qt::LeftButton, {}, edge);
-        for (int dx = 3; dx <= 24; dx += 3)
-            QTest::mouseMove(rows, edge + QPoint(dx, 0));
-        QTest::mouseRelease(rows, Qt::LeftButton, {}, edge + QPoint(24, 0));
+        DragBorder(rows, edge, 24);
         TCubeGridHeader* heads = grid->ColHeaders();
         const QPoint border(heads->columnViewportPosition(0) + heads->columnWidth(0) - 1, heads->viewport()->height() - 3);
-        QTest::mousePress(heads->viewport(), Qt::LeftButton, {}, border);
-        for (int dx = 3; dx <= 30; dx += 3)
-            QTest::mouseMove(heads->viewport(), border + QPoint(dx, 0));
-        QTest::mouseRelease(heads->viewport(), Qt::LeftButton, {}, border + QPoint(30, 0));
+        DragBorder(heads->viewport(), border, 30);
         const auto seen = [&] {
             QStringList out;
             for (TCubeDimensionBar* bar : {grid->AvailableDimensions(), rows, grid->ColDimensions()})
@@ -967,10 +961,7 @@ private slots:
         QCOMPARE(TCubeWindowFixture::Texts(rows), QStringList({"Регион", "Товар"}));
         const THeaderSection section = rows->Sections().at(0);
         const QPoint edge(section.Right() - 2, rows->height() / 2);
-        QTest::mousePress(rows, Qt::LeftButton, {}, edge);
-        for (int dx = 3; dx <= 24; dx += 3)
-            QTest::mouseMove(rows, edge + QPoint(dx, 0));
-        QTest::mouseRelease(rows, Qt::LeftButton, {}, edge + QPoint(24, 0));
+        DragBorder(rows, edge, 24);
         QCOMPARE(rows->Sections().at(0).Width, section.Width + 24);
         form->Component->CubeGrid()->setFocus();
         QTRY_VERIFY(QApplication::focusWidget());
@@ -1000,10 +991,7 @@ private slots:
         QTest::mouseMove(view, border);
         QVERIFY2(view->cursor().shape() == Qt::SplitHCursor,
                  qPrintable(QStringLiteral("border %1 of %2, sizing %3").arg(border.x()).arg(view->width()).arg(headers->SizingColumnAt(border.x()))));
-        QTest::mousePress(view, Qt::LeftButton, {}, border);
-        for (int dx = 3; dx <= 30; dx += 3)
-            QTest::mouseMove(view, border + QPoint(dx, 0));
-        QTest::mouseRelease(view, Qt::LeftButton, {}, border + QPoint(30, 0));
+        DragBorder(view, border, 30);
         QCOMPARE(headers->columnWidth(0), before + 30);
         QCOMPARE(grid->RowDimensions()->Sections().at(0).Width, before + 30);
         QTRY_COMPARE(grid->Cases()->x(), valuesAt + 30);

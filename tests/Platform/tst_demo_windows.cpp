@@ -118,6 +118,16 @@ QAction* MenuAction(QMenuBar* ABar, const QString& AGroup, const QString& AItem)
     return nullptr;
 }
 
+// Chooses a menu item; false when the menu has no such item.
+bool TriggerMenu(QMenuBar* ABar, const QString& AGroup, const QString& AItem)
+{
+    QAction* action = MenuAction(ABar, AGroup, AItem);
+    if (!action)
+        return false;
+    action->trigger();
+    return true;
+}
+
 QMenu* MenuGroup(QMenuBar* ABar, const QString& AGroup)
 {
     for (QAction* top : ABar->actions())
@@ -302,6 +312,55 @@ void DragBorder(QTableView* AGrid, int AColumn, int ADelta)
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, from + QPoint(ADelta, 0));
 }
 
+// The purchase plan opened from its menu item; null when no plan window opened.
+TPlanForm* OpenPurchasePlan(TMainForm* AForm)
+{
+    MenuAction(AForm->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
+    return qobject_cast<TPlanForm*>(AForm->FindWindow(22));
+}
+
+// A window's visible "Обновить" button; null when it shows none.
+QToolButton* RefreshButton(QWidget* AWindow)
+{
+    QToolButton* refresh = nullptr;
+    for (QToolButton* b : AWindow->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Обновить") && b->isVisible())
+            refresh = b;
+    return refresh;
+}
+
+// Another program holding the demo's order store: a connection of its own, in which the test
+// begins an exclusive transaction and rolls it back.
+struct TStoreHolder {
+    QSqlDatabase Db;
+
+    explicit TStoreHolder(const QString& ARoot) : Db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder")))
+    {
+        Db.setDatabaseName(ARoot + QStringLiteral("/data/orders.sqlite"));
+    }
+    ~TStoreHolder()
+    {
+        Db.close();
+        Db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+    bool Exec(const QString& ASql)
+    {
+        QSqlQuery q(Db);
+        return q.exec(ASql);
+    }
+};
+
+// The quantities the plan's grid shows, column by column, its captions left out.
+QStringList PlanCells(TKvBrainStringGrid* AGrid)
+{
+    QStringList cells;
+    for (int c = 1; c < AGrid->ColCount(); ++c)
+        for (int r = 1; r < AGrid->RowCount(); ++r)
+            cells << AGrid->Cells(c, r);
+    return cells;
+}
+
 double PlanTotal(const QStringList& ARows)
 {
     double total = 0;
@@ -330,9 +389,7 @@ private slots:
         QVERIFY(form);
         form->actAdminWnd->trigger();
         QVERIFY(form->AdminMode());
-        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"));
-        QVERIFY(open);
-        open->trigger();
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы")));
         QWidget* window = form->FindWindow(10);
         QVERIFY(window);
         auto* editor = KvChild<TKvButtonsConfig>(window, "ButtonsConfigDetailData");
@@ -399,31 +456,25 @@ private slots:
                 open->close();
             QTRY_VERIFY(!closed);
         }
-        const QString name = QStringLiteral("holder");
         int errors = 0;
         QString told;
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
-            QVERIFY(holder.open());
-            QSqlQuery q(holder);
-            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Db.open());
+            QVERIFY(holder.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
             // Told once: one error window naming the cause, no message after it.
             demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors, &told](QDialog* d) {
                 ++errors;
                 told = KvErrorWindowText(d);
                 return int(mrOk);
             });
-            QAction* open = MenuAction(form->menuBar(), group, item);
-            QVERIFY(open);
-            open->trigger();
+            QVERIFY(TriggerMenu(form->menuBar(), group, item));
             QCoreApplication::processEvents();
             demo.Dialogs->VerifyAllUsed();
             QTest::qWait(100);
             QCOMPARE(demo.Dialogs->Pending(), 0);
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(holder.Exec(QStringLiteral("ROLLBACK")));
         }
-        QSqlDatabase::removeDatabase(name);
         QCOMPARE(errors, 1);
         // "... источника данных." or, in a master-detail window, "... детализирующего источника данных."
         QVERIFY2(told.startsWith(QStringLiteral("Ошибка при инициализации ")), qPrintable(told));
@@ -431,10 +482,7 @@ private slots:
         QWidget* window = form->FindWindow(code);
         QVERIFY2(window, "the window stays open, empty");
         auto* panel = KvChild<TKvDBGrid>(window, "Component");
-        QToolButton* refresh = nullptr;
-        for (QToolButton* b : panel->findChildren<QToolButton*>())
-            if (b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Обновить") && b->isVisible())
-                refresh = b;
+        QToolButton* refresh = RefreshButton(panel);
         QVERIFY(refresh);
         QTest::mouseClick(refresh, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -461,9 +509,7 @@ private slots:
             started->MdiFrame()->close();
             QTRY_VERIFY(!closed);
         }
-        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"));
-        QVERIFY(open);
-        open->trigger();
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы")));
         TKvWindow* window = form->FindWindow(10);
         QVERIFY(window);
         // Room for the button editor's whole tool bar under each grid.
@@ -522,33 +568,24 @@ private slots:
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start();
         QVERIFY(form);
-        const QString name = QStringLiteral("holder");
         int errors = 0;
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
-            QVERIFY(holder.open());
-            QSqlQuery q(holder);
-            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Db.open());
+            QVERIFY(holder.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
             demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
                 ++errors;
                 return int(mrOk);
             });
-            QAction* open = MenuAction(form->menuBar(), QStringLiteral("Анализ"), item);
-            QVERIFY(open);
-            open->trigger();
+            QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Анализ"), item));
             QCoreApplication::processEvents();
             demo.Dialogs->VerifyAllUsed();
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(holder.Exec(QStringLiteral("ROLLBACK")));
         }
-        QSqlDatabase::removeDatabase(name);
         QCOMPARE(errors, 1);
         auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
         QVERIFY2(window, "the window stays open, empty");
-        QToolButton* refresh = nullptr;
-        for (QToolButton* b : window->findChildren<QToolButton*>())
-            if (b->defaultAction() && b->defaultAction()->text() == QStringLiteral("Обновить") && b->isVisible())
-                refresh = b;
+        QToolButton* refresh = RefreshButton(window);
         QVERIFY(refresh);
         QTest::mouseClick(refresh, Qt::LeftButton);
         QCoreApplication::processEvents();
@@ -592,9 +629,7 @@ private slots:
             form->actAdminWnd->trigger();
             QVERIFY(form->AdminMode());
         }
-        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Анализ"), item);
-        QVERIFY(open);
-        open->trigger();
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Анализ"), item));
         auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
         QVERIFY(window);
         window->BringToFront();
@@ -633,9 +668,7 @@ private slots:
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start(QString());
         QVERIFY(form);
-        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"));
-        QVERIFY(open);
-        open->trigger();
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок")));
         auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
         QVERIFY(plan);
         TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
@@ -677,8 +710,7 @@ private slots:
         };
         const QStringList before = rows();
         QCOMPARE(before.size(), 60);
-        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
-        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        auto* plan = OpenPurchasePlan(form);
         QVERIFY(plan);
         TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
         // The first item's cell of 12.03.2025, empty so far.
@@ -715,8 +747,7 @@ private slots:
         QPointer<TPlanForm> closed(plan);
         plan->MdiFrame()->close();
         QTRY_VERIFY(!closed);
-        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
-        plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        plan = OpenPurchasePlan(form);
         QVERIFY(plan);
         grid = plan->Component->BrainGrid()->Grid();
         QCOMPARE(grid->Cells(0, 10), QStringLiteral("12.03.2025"));
@@ -747,8 +778,7 @@ private slots:
         QVERIFY(form);
         const QStringList before = PlanRows(demo.Root);
         QCOMPARE(before.size(), 60);
-        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
-        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        auto* plan = OpenPurchasePlan(form);
         QVERIFY(plan);
         TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
         form->activateWindow();
@@ -761,13 +791,7 @@ private slots:
                               grid->visualRect(grid->model()->index(ARow - 1, ACol - 1)).center());
             QTRY_VERIFY(QApplication::focusWidget() == grid);
         };
-        auto shown = [&] {
-            QStringList cells;
-            for (int c = 1; c < grid->ColCount(); ++c)
-                for (int r = 1; r < grid->RowCount(); ++r)
-                    cells << grid->Cells(c, r);
-            return cells;
-        };
+        auto shown = [&] { return PlanCells(grid); };
         const QString a = grid->Cells(1, 1), b = grid->Cells(1, 2), c = grid->Cells(1, 3), d = grid->Cells(2, 3);
         QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
         clickCell(1, 1);
@@ -841,19 +865,12 @@ private slots:
         QVERIFY(form);
         const QStringList before = PlanRows(demo.Root);
         QCOMPARE(before.size(), 62);
-        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
-        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        auto* plan = OpenPurchasePlan(form);
         QVERIFY(plan);
         TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        auto shown = [&] {
-            QStringList cells;
-            for (int c = 1; c < grid->ColCount(); ++c)
-                for (int r = 1; r < grid->RowCount(); ++r)
-                    cells << grid->Cells(c, r);
-            return cells;
-        };
+        auto shown = [&] { return PlanCells(grid); };
         int column = 0;
         for (int c = 1; c < grid->ColCount(); ++c)
             if (grid->Cells(c, 0) == item)
@@ -886,8 +903,7 @@ private slots:
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start(QString());
         QVERIFY(form);
-        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
-        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        auto* plan = OpenPurchasePlan(form);
         QVERIFY(plan);
         TKvBrainStringGrid* grid = plan->Component->BrainGrid()->Grid();
         form->activateWindow();
@@ -913,8 +929,7 @@ private slots:
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start(QString());
         QVERIFY(form);
-        MenuAction(form->menuBar(), QStringLiteral("Анализ"), QStringLiteral("План закупок"))->trigger();
-        auto* plan = qobject_cast<TPlanForm*>(form->FindWindow(22));
+        auto* plan = OpenPurchasePlan(form);
         QVERIFY(plan);
         TKvBrainGrid* brain = plan->Component->BrainGrid();
         TKvBrainStringGrid* grid = brain->Grid();

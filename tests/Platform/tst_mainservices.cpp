@@ -311,9 +311,7 @@ private slots:
         TTestDialogService dialogs;
         TMainForm* form = fx.Start();
         QVERIFY(form);
-        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
-        QVERIFY(item);
-        item->trigger();
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
         auto* window = qobject_cast<TGridForm*>(form->FindWindow(1));
         QVERIFY(window && window->DataSet() && window->DataSet()->Active());
         auto since = [window]() -> QString {
@@ -373,28 +371,16 @@ private slots:
                 .Key("FACTFIELDNAME", "FACT")
                 .Key("DAYTYPEFIELDNAME", "DAYTYPE");
         for (const char* section : {"DATASOURCE", "DELTASOURCE"})
-            f.Section(section)
-                .Key("FIELD_COUNT", "2")
-                .Key("FIELDNAME_Line_0", "ID")
-                .Key("FIELDCAPTION_Line_0", "Код")
-                .Key("FIELDSWITCH_Line_0", "KEY;")
-                .Key("FIELDNAME_Line_1", "NAME")
-                .Key("FIELDCAPTION_Line_1", "Клиент")
-                .Key("SQL_Lines", "1")
-                .Key("SQL_Line_0", kind == QLatin1String("PlanWindow") ? plan : "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
-                .Key("DATABASENAME", "ORDERS")
-                .Key("DATATECHNOLOGY", "BDE_TYPE")
-                .Key("DATATYPE", "QUERY")
-                .Key("ENABLED", "1");
+            WriteCustomersSource(f.Section(section), QString::fromUtf8(kind == QLatin1String("PlanWindow")
+                                                                           ? plan
+                                                                           : "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID"));
         WriteLinkParam(f.Section("EXTRA_LINK"), "SINCE", "INFO", "DATEBEGIN", "", "APP_VARIABLE;")
             .Key("CAPTION_TEMPLATE", "с [SINCE]");
         cfg.Write();
         TTestDialogService dialogs;
         TMainForm* form = fx.Start();
         QVERIFY(form);
-        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
-        QVERIFY(item);
-        item->trigger();
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
         TKvWindow* window = form->FindWindow(1);
         QVERIFY(window);
         QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);

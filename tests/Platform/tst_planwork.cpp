@@ -158,9 +158,8 @@ class TestPlanWork : public QObject {
 private slots:
     void init()
     {
-        FFolders = std::make_unique<TTestFolders>();
         QString error;
-        FDemo = KvBuildDemoCopy(*FFolders, kSource, &error);
+        FDemo = KvFreshDemoCopy(FFolders, kSource, &error);
         QVERIFY2(!FDemo.isEmpty(), qPrintable(error));
         FDialogs = std::make_unique<TRealDialogs>();
     }

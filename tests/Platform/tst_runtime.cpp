@@ -3,6 +3,7 @@
 // windows opened from menu rows and reused, placement saved and restored, and the close with its
 // question and the workstation keys, profile and environment it writes.
 #include "PlatformFixture.h"
+#include "WindowFixture.h"
 #include "Platform/KvEnvironmentPanel.h"
 
 #include "Common/KvEnvironment.h"
@@ -42,29 +43,16 @@
 #include <QtTest>
 
 namespace {
-QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
+// The configuration's script store holding the one script AName.
+void WriteOneScript(TConfigFolderBuilder& ACfg, const char* AName, const char* AText)
 {
-    for (QAction* top : bar->actions())
-        if (top->text() == group && top->menu())
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == item)
-                    return a;
-    return nullptr;
-}
-
-QStringList SqliteRows(const QString& file, const QString& sql)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(sql, db);
-        while (q.next())
-            rows.append(q.value(0).toString());
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return rows;
+    ACfg.File(QStringLiteral("metascript.ini"))
+        .Section("METASCRIPT")
+        .Key("SCRIPT_COUNT", "1")
+        .Key("SCRIPT0_NAME", AName)
+        .Key("SCRIPT0_TEXT", QString::fromUtf8(AText))
+        .Key("SCRIPT0_DESCR", "")
+        .Key("SCRIPT0_TABCOUNT", "0");
 }
 
 QStringList FbRows(const TFbTestDatabase& fb, const QString& sql)
@@ -468,38 +456,11 @@ private slots:
                          QStringLiteral("second.ini"), 2, QString(), QString()}});
         for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
             TConfigFile& f = cfg.File(QStringLiteral("parameters/") + name + QStringLiteral(".ini"));
-            f.Section("DATASOURCE")
-                .Key("FIELD_COUNT", "2")
-                .Key("FIELDNAME_Line_0", "ID")
-                .Key("FIELDCAPTION_Line_0", "Код")
-                .Key("FIELDSWITCH_Line_0", "KEY;")
-                .Key("FIELDNAME_Line_1", "NAME")
-                .Key("FIELDCAPTION_Line_1", "Клиент")
-                .Key("SQL_Lines", "1")
-                .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS")
-                .Key("DATABASENAME", "ORDERS")
-                .Key("DATATECHNOLOGY", "BDE_TYPE")
-                .Key("DATATYPE", "QUERY")
-                .Key("ENABLED", "1")
+            WriteCustomersSource(f.Section("DATASOURCE"), QStringLiteral("SELECT ID, NAME FROM CUSTOMERS"))
                 .Key("AFTEROPEN_SCRIPT", name == QLatin1String("second") ? "HIDE_BAR" : "");
-            f.Section("BUTTONS").Key("RecordCount", "1");
-            f.Section("BUTTONS_0")
-                .Key("Caption", "Обновить")
-                .Key("PicName", "")
-                .Key("HotKey", "")
-                .Key("ProcName", "Inner.ReloadWindow")
-                .Key("Type", "")
-                .Key("Code", "1")
-                .Key("Description_Lines", "0")
-                .Key("Parameters", "");
+            WriteButtons(f, QStringLiteral("BUTTONS"), {{QStringLiteral("Обновить"), QStringLiteral("Inner.ReloadWindow"), QString(), 1}});
         }
-        cfg.File(QStringLiteral("metascript.ini"))
-            .Section("METASCRIPT")
-            .Key("SCRIPT_COUNT", "1")
-            .Key("SCRIPT0_NAME", "HIDE_BAR")
-            .Key("SCRIPT0_TEXT", "SetControlVisibility('GridForm', 'ToolBar', 0);")
-            .Key("SCRIPT0_DESCR", "")
-            .Key("SCRIPT0_TABCOUNT", "0");
+        WriteOneScript(cfg, "HIDE_BAR", "SetControlVisibility('GridForm', 'ToolBar', 0);");
         cfg.Write();
         TTestDialogService dialogs;
         TMainForm* form = fx.Start(QStringLiteral("manager"));
@@ -546,28 +507,11 @@ private slots:
         TConfigFolderBuilder cfg(fx.Config);
         WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
                          QStringLiteral("tildes.ini"), 1, QString(), QString()}});
-        cfg.File(QStringLiteral("parameters/tildes.ini"))
-            .Section("DATASOURCE")
-            .Key("FIELD_COUNT", "2")
-            .Key("FIELDNAME_Line_0", "ID")
-            .Key("FIELDCAPTION_Line_0", "Код")
-            .Key("FIELDSWITCH_Line_0", "KEY;")
-            .Key("FIELDNAME_Line_1", "NAME")
-            .Key("FIELDCAPTION_Line_1", "Клиент")
-            .Key("SQL_Lines", "1")
-            .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS")
-            .Key("DATABASENAME", "ORDERS")
-            .Key("DATATECHNOLOGY", "BDE_TYPE")
-            .Key("DATATYPE", "QUERY")
-            .Key("ENABLED", "1")
+        WriteCustomersSource(cfg.File(QStringLiteral("parameters/tildes.ini")).Section("DATASOURCE"),
+                             QStringLiteral("SELECT ID, NAME FROM CUSTOMERS"))
             .Key("AFTEROPEN_SCRIPT", "TILDES");
-        cfg.File(QStringLiteral("metascript.ini"))
-            .Section("METASCRIPT")
-            .Key("SCRIPT_COUNT", "1")
-            .Key("SCRIPT0_NAME", "TILDES")
-            .Key("SCRIPT0_TEXT", "ShowMessage('Итог: ~a~ и ~b~'); IF YesNo('Дальше ~c~?') THEN RaiseException('Стоп: ~x~ здесь');")
-            .Key("SCRIPT0_DESCR", "")
-            .Key("SCRIPT0_TABCOUNT", "0");
+        WriteOneScript(cfg, "TILDES",
+                       "ShowMessage('Итог: ~a~ и ~b~'); IF YesNo('Дальше ~c~?') THEN RaiseException('Стоп: ~x~ здесь');");
         cfg.Write();
         TTestDialogService closing;
         TMainForm* form = fx.Start(QStringLiteral("manager"));

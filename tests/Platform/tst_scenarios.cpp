@@ -772,16 +772,7 @@ private slots:
         QVERIFY(f);
         const int all = KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount();
         FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
-            d->show();
-            bool typed = false;
-            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
-                if (c->Caption() == QStringLiteral("Город")) {
-                    QLineEdit* e = c->ComboEdit()->DBEdit();
-                    e->setFocus();
-                    TypeText(e, QStringLiteral("Казань"));
-                    typed = true;
-                }
-            return typed ? ClickOk(d) : int(mrAbort);
+            return FilterBy(d, QStringLiteral("Город"), QStringLiteral("Казань"));
         });
         QToolButton* filter = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Фильтр"));
         QVERIFY(filter);
@@ -807,16 +798,7 @@ private slots:
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QCOMPARE(grid->model()->rowCount(), 3);
         FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
-            d->show();
-            bool typed = false;
-            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
-                if (c->Caption() == QStringLiteral("Дата")) {
-                    QLineEdit* e = c->ComboEdit()->DBEdit();
-                    e->setFocus();
-                    TypeText(e, QStringLiteral("11.02.2025"));
-                    typed = true;
-                }
-            return typed ? ClickOk(d) : int(mrAbort);
+            return FilterBy(d, QStringLiteral("Дата"), QStringLiteral("11.02.2025"));
         });
         QTest::keyClick(grid, Qt::Key_L, Qt::ControlModifier);
         Settle();
@@ -1034,16 +1016,11 @@ private slots:
     // statement, the price, never runs.
     void longScriptLeavesTheProgramAlive()
     {
-        {
-            TKvIniFile scripts(FDemo + QStringLiteral("/config/metascript.ini"));
-            QCOMPARE(scripts.ReadString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT3_NAME"), QString()),
-                     QStringLiteral("LINE_PRICE"));
-            scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT3_TEXT"),
-                                QStringLiteral("IF Pos('-', '[PRICE]') = 1 THEN<RETURN_0013>BEGIN<RETURN_0013>"
-                                               "  T := Now;<RETURN_0013>  I := 0;<RETURN_0013>  WHILE Now - T < 0.0003 DO<RETURN_0013>"
-                                               "    I := I + 1;<RETURN_0013>  FIELD.PRICE := '4321'<RETURN_0013>END;"));
-            scripts.UpdateFile();
-        }
+        QCOMPARE(ReplaceScriptText(FDemo + QStringLiteral("/config/metascript.ini"), 3, QStringLiteral("LINE_PRICE"),
+                                   QStringLiteral("IF Pos('-', '[PRICE]') = 1 THEN<RETURN_0013>BEGIN<RETURN_0013>"
+                                                  "  T := Now;<RETURN_0013>  I := 0;<RETURN_0013>  WHILE Now - T < 0.0003 DO<RETURN_0013>"
+                                                  "    I := I + 1;<RETURN_0013>  FIELD.PRICE := '4321'<RETURN_0013>END;")),
+                 QStringLiteral("LINE_PRICE"));
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
@@ -1457,13 +1434,7 @@ private slots:
         TKvEnvironmentPanel* panel = FForm->EnvPanel();
         QVERIFY(panel && KvChild<QToolButton>(panel, "btnSend"));
         FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
-            d->show();
-            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-            const auto found = tree ? tree->findItems(QStringLiteral("Урал"), Qt::MatchExactly) : QList<QTreeWidgetItem*>();
-            if (found.isEmpty())
-                return int(mrAbort);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-            return ClickOk(d);
+            return ChooseString(d, QStringLiteral("Урал"));
         });
         ChooseFromMenu(QStringLiteral("Сервис"), QStringLiteral("Регион работы"));
         Settle();
@@ -2441,16 +2412,7 @@ private slots:
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
         FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
-            d->show();
-            bool typed = false;
-            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
-                if (c->Caption() == QStringLiteral("Город")) {
-                    QLineEdit* e = c->ComboEdit()->DBEdit();
-                    e->setFocus();
-                    TypeText(e, QStringLiteral("Нигдейск"));
-                    typed = true;
-                }
-            return typed ? ClickOk(d) : int(mrAbort);
+            return FilterBy(d, QStringLiteral("Город"), QStringLiteral("Нигдейск"));
         });
         QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Фильтр")), Qt::LeftButton);
         Settle();

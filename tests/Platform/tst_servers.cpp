@@ -307,6 +307,55 @@ class TestServers : public QObject {
         return qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
     }
 
+    // The large orders, through the dialog of their period (taken as it stands).
+    TGridForm* OpenLargeOrders()
+    {
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        return qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+    }
+
+    // The user's documents folder, made and named to the program (with a configuration home of
+    // the test's own); empty when it cannot be made.
+    QString UseDocumentsFolder()
+    {
+        const QString documents = FFolders->Root() + QStringLiteral("documents/");
+        if (!QDir().mkpath(documents))
+            return QString();
+        FFolders->SetEnv("KV_DOCUMENTS", documents);
+        FFolders->SetEnv("XDG_CONFIG_HOME", FFolders->Root() + QStringLiteral("xdg-config"));
+        return documents;
+    }
+
+    // How the user answers the export wizard: the text files with separators (CSV) chosen, by Home
+    // in the list of formats or by a click on "ASCII", no viewer afterwards, through its pages to
+    // the file name AFile and "Готово"; the wizard's result.
+    enum class TCsvChoice { HomeKey, ClickAscii };
+    static int ExportAsCsv(QDialog* ADialog, const QString& AFile, TCsvChoice AChoice)
+    {
+        auto* w = static_cast<TfrmKvDataExport*>(ADialog);
+        ADialog->show();
+        auto* formats = KvChild<QTreeWidget>(w, "lvwFormat");
+        formats->setFocus();
+        if (AChoice == TCsvChoice::HomeKey) {
+            QTest::keyClick(formats, Qt::Key_Home); // CSV
+        } else {
+            const QList<QTreeWidgetItem*> ascii = formats->findItems(QStringLiteral("ASCII"), Qt::MatchExactly);
+            if (ascii.size() != 1)
+                return int(mrAbort);
+            QTest::mouseClick(formats->viewport(), Qt::LeftButton, {}, formats->visualItemRect(ascii.first()).center());
+        }
+        if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
+            QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
+        for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+        KvChild<QLineEdit>(w, "edtFileName")->setText(AFile);
+        QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
+        return w->result();
+    }
+
     // Runs one statement on the test's database, on a connection of its own.
     void Exec(const QString& ASql, QString& AWhy)
     {
@@ -717,10 +766,8 @@ private slots:
     // A window left open while the server restarted: its rows go to a CSV file, whole.
     void exportAfterARestart()
     {
-        const QString documents = FFolders->Root() + QStringLiteral("documents/");
-        QVERIFY(QDir().mkpath(documents));
-        FFolders->SetEnv("KV_DOCUMENTS", documents);
-        FFolders->SetEnv("XDG_CONFIG_HOME", FFolders->Root() + QStringLiteral("xdg-config"));
+        const QString documents = UseDocumentsFolder();
+        QVERIFY(!documents.isEmpty());
         FForm = Start();
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
@@ -731,17 +778,7 @@ private slots:
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
-            auto* w = static_cast<TfrmKvDataExport*>(d);
-            d->show();
-            KvChild<QTreeWidget>(w, "lvwFormat")->setFocus();
-            QTest::keyClick(KvChild<QTreeWidget>(w, "lvwFormat"), Qt::Key_Home); // CSV
-            if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
-                QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
-            for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)
-                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
-            KvChild<QLineEdit>(w, "edtFileName")->setText(documents + QStringLiteral("customers.csv"));
-            QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
-            return w->result();
+            return ExportAsCsv(d, documents + QStringLiteral("customers.csv"), TCsvChoice::HomeKey);
         });
         QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
         Settle();
@@ -782,31 +819,15 @@ private slots:
     // The same window exported with Ctrl+E: the file holds every row.
     void halfReadWindowExportsWholeAfterARestart()
     {
-        const QString documents = FFolders->Root() + QStringLiteral("documents/");
-        QVERIFY(QDir().mkpath(documents));
-        FFolders->SetEnv("KV_DOCUMENTS", documents);
-        FFolders->SetEnv("XDG_CONFIG_HOME", FFolders->Root() + QStringLiteral("xdg-config"));
+        const QString documents = UseDocumentsFolder();
+        QVERIFY(!documents.isEmpty());
         int all = 0;
         TGridForm* f = HalfReadCustomersAfterARestart(all);
         QVERIFY(f);
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
-            auto* w = static_cast<TfrmKvDataExport*>(d);
-            d->show();
-            KvChild<QTreeWidget>(w, "lvwFormat")->setFocus();
             // the text files with separators (CSV), clicked
-            auto* formats = KvChild<QTreeWidget>(w, "lvwFormat");
-            const QList<QTreeWidgetItem*> ascii = formats->findItems(QStringLiteral("ASCII"), Qt::MatchExactly);
-            if (ascii.size() != 1)
-                return int(mrAbort);
-            QTest::mouseClick(formats->viewport(), Qt::LeftButton, {}, formats->visualItemRect(ascii.first()).center());
-            if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
-                QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
-            for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)
-                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
-            KvChild<QLineEdit>(w, "edtFileName")->setText(documents + QStringLiteral("customers.csv"));
-            QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
-            return w->result();
+            return ExportAsCsv(d, documents + QStringLiteral("customers.csv"), TCsvChoice::ClickAscii);
         });
         QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
         Settle();
@@ -832,10 +853,8 @@ private slots:
     void halfReadWindowWithChangedRowsSaysSoAtEveryRead()
     {
         QFETCH(QString, second);
-        const QString documents = FFolders->Root() + QStringLiteral("documents/");
-        QVERIFY(QDir().mkpath(documents));
-        FFolders->SetEnv("KV_DOCUMENTS", documents);
-        FFolders->SetEnv("XDG_CONFIG_HOME", FFolders->Root() + QStringLiteral("xdg-config"));
+        const QString documents = UseDocumentsFolder();
+        QVERIFY(!documents.isEmpty());
         int all = 0;
         TGridForm* f = HalfReadCustomersAfterARestart(all);
         QVERIFY(f);
@@ -858,20 +877,7 @@ private slots:
             Settle();
         } else {
             FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
-                auto* w = static_cast<TfrmKvDataExport*>(d);
-                d->show();
-                auto* formats = KvChild<QTreeWidget>(w, "lvwFormat");
-                const QList<QTreeWidgetItem*> ascii = formats->findItems(QStringLiteral("ASCII"), Qt::MatchExactly);
-                if (ascii.size() != 1)
-                    return int(mrAbort);
-                QTest::mouseClick(formats->viewport(), Qt::LeftButton, {}, formats->visualItemRect(ascii.first()).center());
-                if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
-                    QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
-                for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)
-                    QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
-                KvChild<QLineEdit>(w, "edtFileName")->setText(documents + QStringLiteral("customers.csv"));
-                QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
-                return w->result();
+                return ExportAsCsv(d, documents + QStringLiteral("customers.csv"), TCsvChoice::ClickAscii);
             });
             // The export's "Готово" meets the rows that cannot be read: "Ошибка экспорта данных"
             // with the reason.
@@ -982,11 +988,7 @@ private slots:
     {
         FForm = Start();
         QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
-            d->show();
-            return ClickOk(d);
-        });
-        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        TGridForm* f = OpenLargeOrders();
         QVERIFY(f);
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
@@ -1010,25 +1012,12 @@ private slots:
     {
         FForm = Start();
         QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
-            d->show();
-            return ClickOk(d);
-        });
-        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        TGridForm* f = OpenLargeOrders();
         QVERIFY(f);
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QCOMPARE(grid->model()->rowCount(), 3);
         FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
-            d->show();
-            bool typed = false;
-            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
-                if (c->Caption() == QStringLiteral("Дата")) {
-                    QLineEdit* e = c->ComboEdit()->DBEdit();
-                    e->setFocus();
-                    TypeText(e, QStringLiteral("11.02.2025"));
-                    typed = true;
-                }
-            return typed ? ClickOk(d) : int(mrAbort);
+            return FilterBy(d, QStringLiteral("Дата"), QStringLiteral("11.02.2025"));
         });
         QTest::keyClick(grid, Qt::Key_L, Qt::ControlModifier);
         Settle();

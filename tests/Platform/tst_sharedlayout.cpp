@@ -114,9 +114,8 @@ class TestSharedLayout : public QObject {
 private slots:
     void init()
     {
-        FFolders = std::make_unique<TTestFolders>();
         QString error;
-        FDemo = KvBuildDemoCopy(*FFolders, kSource, &error);
+        FDemo = KvFreshDemoCopy(FFolders, kSource, &error);
         QVERIFY2(!FDemo.isEmpty(), qPrintable(error));
         KvPlatformLogin() = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
         FDialogs = std::make_unique<TTestDialogService>();

@@ -1867,16 +1867,7 @@ private slots:
             Settle();
         } else {
             FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
-                d->show();
-                bool typed = false;
-                for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
-                    if (c->Caption() == QStringLiteral("Вид")) {
-                        QLineEdit* e = c->ComboEdit()->DBEdit();
-                        e->setFocus();
-                        TypeText(e, QStringLiteral("Производитель"));
-                        typed = true;
-                    }
-                return typed ? ClickOk(d) : int(mrAbort);
+                return FilterBy(d, QStringLiteral("Вид"), QStringLiteral("Производитель"));
             });
             QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
             Settle();
@@ -2366,16 +2357,7 @@ private slots:
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
         QCOMPARE(panel->DBGrid->model()->rowCount(), 10);
         FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
-            d->show();
-            bool typed = false;
-            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
-                if (c->Caption() == QStringLiteral("Дата")) {
-                    QLineEdit* e = c->ComboEdit()->DBEdit();
-                    e->setFocus();
-                    TypeText(e, QStringLiteral("11.02.2025"));
-                    typed = true;
-                }
-            return typed ? ClickOk(d) : int(mrAbort);
+            return FilterBy(d, QStringLiteral("Дата"), QStringLiteral("11.02.2025"));
         });
         QTest::keyClick(FocusGrid(panel), Qt::Key_L, Qt::ControlModifier);
         Settle();
@@ -2688,13 +2670,7 @@ private slots:
         TGridForm* f = byButton ? OpenSuppliers() : nullptr;
         QVERIFY(!byButton || f);
         FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
-            d->show();
-            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-            const auto found = tree ? tree->findItems(QStringLiteral("Урал"), Qt::MatchExactly) : QList<QTreeWidgetItem*>();
-            if (found.isEmpty())
-                return int(mrAbort);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
-            return ClickOk(d);
+            return ChooseString(d, QStringLiteral("Урал"));
         });
         if (byButton) {
             TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
@@ -3598,16 +3574,11 @@ private slots:
     // cancelled and ends the script there; nothing it would write after the Esc is written.
     void cancelledCardEndsItsScript()
     {
-        {
-            TKvIniFile scripts(FCopy + QStringLiteral("/config/metascript.ini"));
-            QCOMPARE(scripts.ReadString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT0_NAME"), QString()),
-                     QStringLiteral("ORDER_TOTAL"));
-            scripts.WriteString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT0_TEXT"),
-                                QStringLiteral("FIELD.REMARK := 'Считается';<RETURN_0013>T := Now;<RETURN_0013>I := 0;<RETURN_0013>"
-                                               "WHILE Now - T < 0.0003 DO<RETURN_0013>  I := I + 1;<RETURN_0013>"
-                                               "FIELD.NUM := 'З-9999';<RETURN_0013>FIELD.REMARK := 'Записано скриптом'"));
-            scripts.UpdateFile();
-        }
+        QCOMPARE(ReplaceScriptText(FCopy + QStringLiteral("/config/metascript.ini"), 0, QStringLiteral("ORDER_TOTAL"),
+                                   QStringLiteral("FIELD.REMARK := 'Считается';<RETURN_0013>T := Now;<RETURN_0013>I := 0;<RETURN_0013>"
+                                                  "WHILE Now - T < 0.0003 DO<RETURN_0013>  I := I + 1;<RETURN_0013>"
+                                                  "FIELD.NUM := 'З-9999';<RETURN_0013>FIELD.REMARK := 'Записано скриптом'")),
+                 QStringLiteral("ORDER_TOTAL"));
         const QStringList before = Rows(QStringLiteral("SELECT NUM || '|' || IFNULL(REMARK, '') FROM ORDERS ORDER BY ID"));
         FForm = Start();
         QVERIFY(FForm);

@@ -68,6 +68,16 @@ bool Edit(TReportFixture& AFx, TKvBaseExport& AReport, const std::function<bool(
     });
     return AReport.EditComponent();
 }
+// The editor shown and made active (the test's dialog service does not show its forms), on its
+// page of fields; the field grid.
+QTableWidget* ShowFieldsPage(TfrmBaseExport* AForm)
+{
+    AForm->show();
+    AForm->activateWindow();
+    KvChild<QTabWidget>(AForm, "PageControl")->setCurrentIndex(1);
+    return KvChild<QTableWidget>(AForm, "grdFields");
+}
+
 } // namespace
 
 class TBaseExportEditTest : public QObject {
@@ -389,10 +399,7 @@ private slots:
         for (const char* tag : {"S|A|a||", "S|B|b||", "S|C|c||"})
             r.Tags().AddTag(tag);
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
-            f->show(); // the test's dialog service does not show its forms
-            f->activateWindow();
-            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
-            auto* grid = KvChild<QTableWidget>(f, "grdFields");
+            auto* grid = ShowFieldsPage(f);
             [&] {
                 QVERIFY(QTest::qWaitForWindowActive(f));
                 // Moving to a cell opens its editor: no click, no key.
@@ -453,10 +460,7 @@ private slots:
         QStringList shown;
         for (int pass = 0; pass < 2; ++pass) {
             QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
-                f->show();
-                f->activateWindow();
-                KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
-                auto* grid = KvChild<QTableWidget>(f, "grdFields");
+                auto* grid = ShowFieldsPage(f);
                 [&] {
                     QVERIFY(QTest::qWaitForWindowActive(f));
                     grid->setFocus();

@@ -81,6 +81,22 @@ QStringList FolderFiles(const QString& APath)
     return QDir(APath).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The wizard over the fixture's grid, its files going to the fixture's folder.
+void Attach(TKvExportWizard& AWizard, TExportFixture& AFixture)
+{
+    AWizard.SetDBGrid(&AFixture.Grid);
+    AWizard.SetDefaultDir(AFixture.Path(QString()));
+}
+
+// The wizard's form made ready and shown, as its Execute shows it, for the test to drive.
+TfrmKvDataExport* ShowForm(TKvExportWizard& AWizard)
+{
+    TfrmKvDataExport* f = AWizard.Form();
+    f->Activate();
+    f->show();
+    return f;
+}
+
 } // namespace
 
 class TExportWizardTest : public QObject {
@@ -117,8 +133,7 @@ private slots:
         QFETCH(QString, optionsTitle);
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         w.SetFileName(QStringLiteral("Окна"));
         bool seen = false;
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
@@ -173,8 +188,7 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         w.SetFileName(QStringLiteral("Справочники - Клиенты"));
         bool seen = false;
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
@@ -222,11 +236,8 @@ private slots:
         QFETCH(QString, suffix);
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
-        TfrmKvDataExport* f = w.Form();
-        f->Activate();
-        f->show();
+        Attach(w, x);
+        TfrmKvDataExport* f = ShowForm(w);
         PickFormat(f, xfASCII);
         QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
         QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
@@ -244,8 +255,7 @@ private slots:
         TExportFixture x;
         x.Grid.setColumnHidden(x.Model.ColumnOfField(QStringLiteral("AMOUNT")), true);
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         w.SetFileName(QStringLiteral("поля"));
         x.Data.Last();
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
@@ -298,8 +308,7 @@ private slots:
         x.Data.Post();
         x.Data.First();
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         w.SetFileName(QStringLiteral("телефоны"));
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* f = static_cast<TfrmKvDataExport*>(d);
@@ -319,11 +328,8 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
-        TfrmKvDataExport* f = w.Form();
-        f->Activate();
-        f->show();
+        Attach(w, x);
+        TfrmKvDataExport* f = ShowForm(w);
         PickFormat(f, xfASCII);
         QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
         QTest::mouseClick(KvChild<QPushButton>(f, "btnUnselectAll"), Qt::LeftButton);
@@ -342,8 +348,7 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         QString file;
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* f = static_cast<TfrmKvDataExport*>(d);
@@ -365,8 +370,7 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         TFont chosen;
         chosen.Name = QStringLiteral("Liberation Serif");
         chosen.Size = 14;
@@ -456,8 +460,7 @@ private slots:
         QFETCH(bool, immutable);
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         std::optional<TImmutableFile> locked;
         QString file;
         QString refused;
@@ -535,8 +538,7 @@ private slots:
         const auto fmt = TKvExportFormat(format);
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         TFont header;
         header.Name = QStringLiteral("Liberation Serif");
         header.Size = 15;
@@ -573,12 +575,9 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         const QString file = x.Path(QStringLiteral("export.csv"));
-        TfrmKvDataExport* f = w.Form();
-        f->Activate();
-        f->show();
+        TfrmKvDataExport* f = ShowForm(w);
         PickFormat(f, xfASCII);
         KvChild<QCheckBox>(f, "chkRunViewer")->setChecked(false);
         QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
@@ -610,11 +609,8 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
-        TfrmKvDataExport* f = w.Form();
-        f->Activate();
-        f->show();
+        Attach(w, x);
+        TfrmKvDataExport* f = ShowForm(w);
         QVERIFY(QTest::qWaitForWindowExposed(f));
         PickFormat(f, xfHTML);
         KvChild<QCheckBox>(f, "chkRunViewer")->setChecked(false);
@@ -653,8 +649,7 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         const QString missing = x.Path(QStringLiteral("нет такой папки/data.csv"));
         x.Data.First();
         x.Data.Next();
@@ -711,8 +706,7 @@ private slots:
         bar.resize(600, 24);
         bar.show();
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         QString statusDuring;
         bool progressShown = false;
         int percents = 0;
@@ -769,8 +763,7 @@ private slots:
             old.write("old content");
         }
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         TfrmKvDataExport* form = w.Form();
         w.OnPercentExport = [&](QObject*, int percent, const QString&) {
             if (percent == 50 && !form->Aborted())
@@ -814,8 +807,7 @@ private slots:
         QFETCH(QString, proposed);
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
+        Attach(w, x);
         w.SetFileName(caption);
         QString shown;
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
@@ -834,11 +826,8 @@ private slots:
     {
         TExportFixture x;
         TKvExportWizard w;
-        w.SetDBGrid(&x.Grid);
-        w.SetDefaultDir(x.Path(QString()));
-        TfrmKvDataExport* f = w.Form();
-        f->Activate();
-        f->show();
+        Attach(w, x);
+        TfrmKvDataExport* f = ShowForm(w);
         const QString shots = qEnvironmentVariable("KV_EXPORT_SHOTS");
         for (int page = 0; page < KvChild<QStackedWidget>(f, "pcMain")->count(); ++page) {
             KvChild<QStackedWidget>(f, "pcMain")->setCurrentIndex(page);

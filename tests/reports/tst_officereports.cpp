@@ -97,6 +97,60 @@ void Setup(TKvBaseExport& r, TTypeReport AType, const QString& ATemplate, TDataS
         r.Tags().AddTag(QString::fromUtf8(tag));
 }
 
+// A report of the type on the template, with the one tag SUM of "Док", for its editor.
+void SetupEditor(TKvBaseExport& r, TTypeReport AType, const QString& ATemplate)
+{
+    r.SetTypeReport(AType);
+    r.SetFileName(ATemplate);
+    r.Tags().AddTag("Док|SUM|[Док.SUM]||");
+}
+
+// The report's editor dialog shown and active (a window that does not become active fails the
+// test, and the steps go on).
+TfrmBaseExport* ShowEditor(QDialog* ADialog)
+{
+    auto* f = static_cast<TfrmBaseExport*>(ADialog);
+    f->show();
+    QApplication::setActiveWindow(f);
+    [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
+    return f;
+}
+
+// Ctrl+N on the editor's page of fields, the tag row current: the template opens.
+void OpenTemplateFromTheFields(TfrmBaseExport* AForm)
+{
+    KvChild<QTabWidget>(AForm, "PageControl")->setCurrentIndex(1);
+    KvChild<QTableWidget>(AForm, "grdFields")->setCurrentCell(0, 1);
+    QTest::keyClick(AForm, Qt::Key_N, Qt::ControlModifier);
+}
+
+// The editor run with the user's own text on the clipboard, the expected dialogs checked; what the
+// clipboard holds afterwards.
+QString EditOverTheClipboard(TReportFixture& AFx, TKvBaseExport& AReport)
+{
+    QApplication::clipboard()->setText(QStringLiteral("своё"));
+    AReport.EditComponent();
+    AFx.Dialogs.VerifyAllUsed();
+    return QApplication::clipboard()->text();
+}
+
+// The editor left by its "Отмена"; its result.
+int CancelEditor(TfrmBaseExport* AForm)
+{
+    QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(AForm, "KvComPanel1"), "btnCancel"), Qt::LeftButton);
+    return AForm->result();
+}
+
+// The wizard's source "Клиенты" with the fields city and name ("Город", "Имя").
+TExportSourceItem* AddCustomers(TKvBaseExport& r)
+{
+    TExportSourceItem* item = r.WizardSourcesList().Add();
+    item->Name = QStringLiteral("Клиенты");
+    item->FieldsList = QStringList{"city", "name"};
+    item->FieldCaptionList = QStringList{"Город", "Имя"};
+    return item;
+}
+
 // A minimal Word package with one paragraph.
 bool WriteDocx(const QString& APath, const QString& AText)
 {
@@ -826,10 +880,7 @@ private slots:
         TKvBaseExport r;
         r.SetTypeReport(trWord);
         r.SetFileName(fx.Path("new.doc"));
-        TExportSourceItem* item = r.WizardSourcesList().Add();
-        item->Name = "Клиенты";
-        item->FieldsList = QStringList{"city", "name"};
-        item->FieldCaptionList = QStringList{"Город", "Имя"};
+        TExportSourceItem* item = AddCustomers(r);
         item->RollChecked = true;
         TKvWordReport w(&r);
         r.CopyInformationTo(&w);
@@ -892,17 +943,10 @@ private slots:
         text.SelEnd = 8;
         office.Visible.AddText(tpl, text);
         TKvBaseExport r;
-        r.SetTypeReport(trWord);
-        r.SetFileName(tpl);
-        r.Tags().AddTag("Док|SUM|[Док.SUM]||");
+        SetupEditor(r, trWord, tpl);
         fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
-            auto* f = static_cast<TfrmBaseExport*>(d);
-            f->show();
-            QApplication::setActiveWindow(f);
-            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
-            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
-            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 1);
-            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            TfrmBaseExport* f = ShowEditor(d);
+            OpenTemplateFromTheFields(f);
             [&] {
                 QCOMPARE(office.Visible.OpenedTexts.size(), 1);
                 QVERIFY(!office.Visible.OpenedTexts.first()->AsTemplate); // the file itself
@@ -918,14 +962,9 @@ private slots:
             office.Visible.Running = false;
             QTest::keyClick(f, Qt::Key_F2);
             QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
-            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
-                              Qt::LeftButton);
-            return f->result();
+            return CancelEditor(f);
         });
-        QApplication::clipboard()->setText(QStringLiteral("своё"));
-        r.EditComponent();
-        fx.Dialogs.VerifyAllUsed();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("своё"));
+        QCOMPARE(EditOverTheClipboard(fx, r), QStringLiteral("своё"));
     }
 
     // A spreadsheet report whose template was opened (Ctrl+N) and whose session has ended since:
@@ -944,28 +983,16 @@ private slots:
         const QString tpl = fx.WriteBytes(type == trExcel ? "t.xls" : "t.ods", "x");
         office.Visible.AddSheet(tpl, Sheets({{"|100"}}));
         TKvBaseExport r;
-        r.SetTypeReport(TTypeReport(type));
-        r.SetFileName(tpl);
-        r.Tags().AddTag("Док|SUM|[Док.SUM]||");
+        SetupEditor(r, TTypeReport(type), tpl);
         fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
-            auto* f = static_cast<TfrmBaseExport*>(d);
-            f->show();
-            QApplication::setActiveWindow(f);
-            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
-            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
-            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 1);
-            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            TfrmBaseExport* f = ShowEditor(d);
+            OpenTemplateFromTheFields(f);
             office.Visible.Running = false;
             QTest::keyClick(f, Qt::Key_F2);
             QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
-            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
-                              Qt::LeftButton);
-            return f->result();
+            return CancelEditor(f);
         });
-        QApplication::clipboard()->setText(QStringLiteral("своё"));
-        r.EditComponent();
-        fx.Dialogs.VerifyAllUsed();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("своё"));
+        QCOMPARE(EditOverTheClipboard(fx, r), QStringLiteral("своё"));
         QCOMPARE(office.Visible.OpenedSheets.size(), 1);
         QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("|100"));
     }
@@ -1034,10 +1061,7 @@ private slots:
         TReportFixture fx;
         TOffice office;
         TKvBaseExport r;
-        TExportSourceItem* item = r.WizardSourcesList().Add();
-        item->Name = QStringLiteral("Клиенты");
-        item->FieldsList = QStringList{"city", "name"};
-        item->FieldCaptionList = QStringList{"Город", "Имя"};
+        TExportSourceItem* item = AddCustomers(r);
         item->RollChecked = true;
         r.SetTypeReport(trOpenOffice);
         r.SetFileName(fx.Path("wizard.ods"));
@@ -1083,10 +1107,7 @@ private slots:
         TReportFixture fx;
         TOffice office;
         TKvBaseExport r;
-        TExportSourceItem* item = r.WizardSourcesList().Add();
-        item->Name = QStringLiteral("Клиенты");
-        item->FieldsList = QStringList{"city", "name"};
-        item->FieldCaptionList = QStringList{"Город", "Имя"};
+        TExportSourceItem* item = AddCustomers(r);
         item->GroupField = QStringLiteral("city");
         r.SetTypeReport(TTypeReport(type));
         r.SetFileName(fx.Path(type == trExcel ? "wizard.xls" : "wizard.ods"));
@@ -1110,18 +1131,11 @@ private slots:
         const QString tpl = fx.Path("new.ods");
         office.Visible.AddSheet(tpl, Sheets({{""}}));
         TKvBaseExport r;
-        r.SetTypeReport(trOpenOffice);
-        r.SetFileName(tpl);
-        r.Tags().AddTag("Док|SUM|[Док.SUM]||");
+        SetupEditor(r, trOpenOffice, tpl);
         fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
-            auto* f = static_cast<TfrmBaseExport*>(d);
-            f->show();
-            QApplication::setActiveWindow(f);
-            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
+            TfrmBaseExport* f = ShowEditor(d);
             QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
-            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
-                              Qt::LeftButton);
-            return f->result();
+            return CancelEditor(f);
         });
         r.EditComponent();
         fx.Dialogs.VerifyAllUsed();

@@ -175,14 +175,17 @@ struct TProgressWatch {
     QStringList Captions;
 };
 
-// Answers the print dialog with OK on the profile it shows first.
-void ExpectPrintDialog(TTestDialogService& ADialogs)
+// Answers the print dialog with OK on the profile it shows first, and then the file dialog with
+// AFile where one is given.
+void ExpectPrintDialog(TTestDialogService& ADialogs, const QString& AFile = QString())
 {
     ADialogs.ExpectModal("frmProfileListEdit", [](QDialog* d) {
         auto* f = static_cast<TfrmProfileListEdit*>(d);
         KvChild<QPushButton>(KvChild<TKvComPanel>(f, "ComPanel"), "btnOk")->click();
         return int(QDialog::Accepted);
     });
+    if (!AFile.isEmpty())
+        ADialogs.ExpectFile(AFile);
 }
 
 // The user at the program's real modal windows while a command of the main window runs: each
@@ -291,6 +294,27 @@ void FillManyUsers(TKvUlvoSecurityAdapter* s)
                 s->GrantRoleToUser(role, users.at(u - 1));
     }
 }
+// The window over the roles folder with more users and roles than it holds, shown on the
+// screen; null when it is not shown.
+TfrmMetaDataTree* ShowManyUsers(TZuzWindow& AWindow)
+{
+    WriteRolesFolder(*AWindow.Cfg);
+    TfrmMetaDataTree* form = AWindow.Load(FillManyUsers);
+    form->show();
+    return QTest::qWaitForWindowExposed(form) ? form : nullptr;
+}
+
+// The profile editor over AList, made ready and shown as the active window; false when it does
+// not become active.
+bool ShowProfileEditor(TfrmProfileListEdit& AEditor, TProfileList& AList)
+{
+    AEditor.SetProfileList(&AList);
+    AEditor.PrepareForm();
+    AEditor.show();
+    AEditor.activateWindow();
+    return QTest::qWaitForWindowActive(&AEditor);
+}
+
 } // namespace
 
 // The information window's size: 825 x 519, on a screen too small for it as much as its frame
@@ -470,11 +494,7 @@ private slots:
         TProfileList list;
         list.LoadFromFile(QString(), "PROFILES", 31, 12);
         TfrmProfileListEdit editor(form);
-        editor.SetProfileList(&list);
-        editor.PrepareForm();
-        editor.show();
-        editor.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(ShowProfileEditor(editor, list));
         const QColor face = editor.palette().color(QPalette::Button);
         for (const char* name : {"edtMarginTop", "edtMarginLeft", "edtMarginRight", "edtMarginBottom"})
             QCOMPARE(KvChild<QLineEdit>(&editor, name)->palette().color(QPalette::Active, QPalette::Base), face);
@@ -579,11 +599,7 @@ private slots:
         TProfileList list;
         list.LoadFromFile(QString(), "PROFILES", 31, 12);
         TfrmProfileListEdit editor(form);
-        editor.SetProfileList(&list);
-        editor.PrepareForm();
-        editor.show();
-        editor.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(ShowProfileEditor(editor, list));
         {
             TTestDialogService dialogs;
             dialogs.ExpectInput("Имя профиля", "Свой");
@@ -652,11 +668,7 @@ private slots:
         TProfileList list;
         list.LoadFromFile(form->ProfileFileName(), "PROFILES", 31, 12);
         TfrmProfileListEdit editor(form);
-        editor.SetProfileList(&list);
-        editor.PrepareForm();
-        editor.show();
-        editor.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QVERIFY(ShowProfileEditor(editor, list));
         auto* tabs = KvChild<QTabWidget>(&editor, "pgcProfile");
         struct TKeyCase {
             const char* Tree;
@@ -756,8 +768,7 @@ private slots:
             TTestShell shell;
             TfrmMetaDataTree form;
             form.actRefreshTreeExecute();
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(out);
+            ExpectPrintDialog(dialogs, out);
             form.PrintDocument(0);
             QCOMPARE(shell.Calls, QStringList({"document: " + out}));
         }
@@ -815,8 +826,7 @@ private slots:
         {
             TTestDialogService dialogs;
             TTestShell shell;
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(out);
+            ExpectPrintDialog(dialogs, out);
             KvChild<QAction>(form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
         }
@@ -886,8 +896,7 @@ private slots:
         {
             TTestDialogService dialogs;
             TTestShell shell;
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(w.Folders.Root() + "system.rtf");
+            ExpectPrintDialog(dialogs, w.Folders.Root() + "system.rtf");
             KvChild<QAction>(form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
         }
@@ -1132,16 +1141,14 @@ private slots:
             shell.OpenFailure = "Не удалось открыть '" + out + "'";
             TfrmMetaDataTree form;
             form.actRefreshTreeExecute();
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(out);
+            ExpectPrintDialog(dialogs, out);
             dialogs.ExpectMessage("Документ сохранен в файл");
             KvChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
             QVERIFY(QFileInfo::exists(out));
             QVERIFY(!dialogs.Shown().last().contains("Ошибка"));
             // A folder that does not exist: the save error is shown.
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(folders.Root() + "no/such/folder/system.rtf");
+            ExpectPrintDialog(dialogs, folders.Root() + "no/such/folder/system.rtf");
             dialogs.ExpectMessage("Ошибка сохранения документа в файл");
             KvChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
@@ -1164,8 +1171,7 @@ private slots:
             TTestShell shell;
             TfrmMetaDataTree form;
             form.actRefreshTreeExecute();
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(out);
+            ExpectPrintDialog(dialogs, out);
             KvChild<QAction>(&form, "actPrnDocRoles")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
         }
@@ -1258,8 +1264,7 @@ private slots:
         {
             TTestDialogService dialogs;
             TTestShell shell;
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(out);
+            ExpectPrintDialog(dialogs, out);
             form->PrintDocument(0);
             QVERIFY(QFile::exists(out));
         }
@@ -1276,8 +1281,7 @@ private slots:
         {
             TTestDialogService dialogs;
             TTestShell shell;
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(out);
+            ExpectPrintDialog(dialogs, out);
             form->PrintDocument(1);
         }
         QVERIFY2(watch.Captions.contains("Роли пользователей (6 из 7)"), qPrintable(watch.Captions.join(" | ")));
@@ -1342,8 +1346,7 @@ private slots:
         {
             TTestDialogService dialogs;
             TTestShell shell;
-            ExpectPrintDialog(dialogs);
-            dialogs.ExpectFile(out);
+            ExpectPrintDialog(dialogs, out);
             form->PrintDocument(1);
         }
         const QString dir = w.Folders.Root();
@@ -1435,10 +1438,8 @@ private slots:
     void rolesGridKeepsItsHeadersInView()
     {
         TZuzWindow w;
-        WriteRolesFolder(*w.Cfg);
-        TfrmMetaDataTree* form = w.Load(FillManyUsers);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        TfrmMetaDataTree* form = ShowManyUsers(w);
+        QVERIFY(form);
         TModalUser user;
         QStringList failures;
         auto check = [&failures](bool AOk, const QString& AWhat) {
@@ -1498,10 +1499,8 @@ private slots:
     void rolesGridHeaderRowWritesInTheGridsFont()
     {
         TZuzWindow w;
-        WriteRolesFolder(*w.Cfg);
-        TfrmMetaDataTree* form = w.Load(FillManyUsers);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        TfrmMetaDataTree* form = ShowManyUsers(w);
+        QVERIFY(form);
         TModalUser user;
         QStringList heights;
         user.Answers.insert(QStringLiteral("frmInfo"), [&](QWidget* d) {
