@@ -45,6 +45,7 @@ protected:
     void InternalPost(const TRecordValues& AOldRec, TRecordValues& ANewRec, bool AInserted) override;
     void InternalDelete(const TRecordValues& ARec) override;
     void InternalRefresh() override;
+    bool InternalOpenKeepsReadRows() const override { return ServerMode(); }
 
 private:
     bool ServerMode() const;
@@ -84,6 +85,7 @@ protected:
     void InternalRefresh() override;
     // Records of a server query are not sent anywhere: it is read-only.
     bool InternalCanModify() const override;
+    bool InternalOpenKeepsReadRows() const override { return ServerMode(); }
 
 private:
     bool ServerMode() const;

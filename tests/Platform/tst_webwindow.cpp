@@ -286,9 +286,42 @@ private slots:
         QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Сахар")));
     }
 
+    // The same break at the window's first opening from the menu: one error window names the
+    // service's error, the window opens with the two records read before it (drawn, with the
+    // source's column titles), and F5 reads the whole table once the service answers whole.
+    void firstOpeningFailingPartWayKeepsTheRecordsRead()
+    {
+        QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
+        broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
+        broken.replace("record_count=\"2\"", "record_count=\"5\"");
+        FService->Answer("/svc/dataset/select", broken);
+        QString shown;
+        CatchError(shown);
+        TGridForm* f = OpenGoods();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Selects(), 1);
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("Нет доступа к таблице")), 1);
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(panel);
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
+        QCOMPARE(panel->DBGrid->verticalHeader()->count(), 2);
+        QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Сахар")));
+        QVERIFY(RowShowing(panel->DBGrid, QStringLiteral("Цена"), QStringLiteral("2,25")) >= 0);
+        QVERIFY(FFx->Form->StatusBar()->FProgressPanel->isHidden());
+
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
+        QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Selects(), 2);
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
+        QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Соль")));
+    }
+
     // The stop button of the main window's status bar while the service holds the table's load:
-    // the load ends, the user reads which table's load was cancelled, and the window's next
-    // refresh loads it.
+    // the load ends, the user reads which table's load was cancelled, the window opens with the
+    // rows read before the stop (none here), and its next refresh loads it.
     void stopButtonCancelsTheLoad()
     {
         FService->Silent("/svc/dataset/select");
@@ -317,10 +350,10 @@ private slots:
 
         FService->OnRequest = nullptr;
         FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}}));
-        if (!f)
-            f = OpenGoods();
         QVERIFY(f);
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(GridColumn(panel->DBGrid, QStringLiteral("Товар")) >= 0);
+        QCOMPARE(panel->DBGrid->model()->rowCount(), 0);
         QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
         FDialogs->VerifyAllUsed();
         QCOMPARE(Names(panel->DBGrid), QStringList({"Чай"}));
