@@ -70,37 +70,9 @@ class TestWebWindow : public QObject {
         return r;
     }
 
-    // The next error window: its whole text goes to AText, answered OK.
-    void CatchError(QString& AText)
+    // The goods window: a grid over the service's GOODS, read as a table or by a query.
+    static void WriteGoodsWindow(TConfigFolderBuilder& cfg, const QString& ADataType)
     {
-        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&AText](QDialog* d) {
-            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            AText = (label ? label->text() + QLatin1Char('\n') : QString()) + KvErrorWindowText(d);
-            return int(mrOk);
-        });
-    }
-
-private slots:
-    void init()
-    {
-        FService = std::make_unique<TTestHttpService>();
-        FService->Answer("/svc/auth", "<session_id>S-1</session_id>");
-        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table></tables>");
-        FService->Answer("/svc/dataset/getMetaData", Meta);
-        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
-        FFx = std::make_unique<TPlatformFixture>();
-        FFx->ExtraConnections = 1;
-        FFx->AliasKeys = {{QStringLiteral("ALIAS_1"), QStringLiteral("WEB")},
-                          {QStringLiteral("TYPE_1"), QStringLiteral("WEBSERVICE")},
-                          {QStringLiteral("PARAM_1"), FService->Param()},
-                          {QStringLiteral("LOGIN_1"), QStringLiteral("clerk")},
-                          {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(QStringLiteral("secret"))},
-                          {QStringLiteral("PROJECT_1"), QStringLiteral("shop")},
-                          {QStringLiteral("AUTOCREATEDB_1"), QStringLiteral("1")}};
-        FFx->WriteStandard();
-        TConfigFolderBuilder cfg(FFx->Config);
-        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
-                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
         TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
         const QList<QStringList> buttons{{"Добавить", "Inner.Add", "", "", "1"},
                                          {"Изменить", "Inner.Edit", "DEFAULT", "", "2"},
@@ -137,7 +109,7 @@ private slots:
             .Key("FIELDSWITCH_Line_2", "")
             .Key("DATABASENAME", "WEB")
             .Key("DATATECHNOLOGY", "CDE_TYPE")
-            .Key("DATATYPE", "TABLE")
+            .Key("DATATYPE", ADataType)
             .Key("TABLE_CNT", "1")
             .Key("TABLEDATABASENAME_Line_0", "WEB")
             .Key("TABLENAME_Line_0", "GOODS")
@@ -145,6 +117,42 @@ private slots:
             .Key("TABLEINDEXNAME_Line_0", "ID")
             .Key("SOURCECAPTION", "Товары")
             .Key("ENABLED", "1");
+        if (ADataType == QLatin1String("QUERY"))
+            f.Key("SQL_Lines", "1").Key("SQL_Line_0", "SELECT ID, NAME, PRICE FROM GOODS");
+    }
+
+    // The next error window: its whole text goes to AText, answered OK.
+    void CatchError(QString& AText)
+    {
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&AText](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            AText = (label ? label->text() + QLatin1Char('\n') : QString()) + KvErrorWindowText(d);
+            return int(mrOk);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        FService = std::make_unique<TTestHttpService>();
+        FService->Answer("/svc/auth", "<session_id>S-1</session_id>");
+        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table></tables>");
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
+        FFx = std::make_unique<TPlatformFixture>();
+        FFx->ExtraConnections = 1;
+        FFx->AliasKeys = {{QStringLiteral("ALIAS_1"), QStringLiteral("WEB")},
+                          {QStringLiteral("TYPE_1"), QStringLiteral("WEBSERVICE")},
+                          {QStringLiteral("PARAM_1"), FService->Param()},
+                          {QStringLiteral("LOGIN_1"), QStringLiteral("clerk")},
+                          {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(QStringLiteral("secret"))},
+                          {QStringLiteral("PROJECT_1"), QStringLiteral("shop")},
+                          {QStringLiteral("AUTOCREATEDB_1"), QStringLiteral("1")}};
+        FFx->WriteStandard();
+        TConfigFolderBuilder cfg(FFx->Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
+        WriteGoodsWindow(cfg, QStringLiteral("TABLE"));
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
         QVERIFY(FFx->Start());
@@ -289,8 +297,20 @@ private slots:
     // The same break at the window's first opening from the menu: one error window names the
     // service's error, the window opens with the two records read before it (drawn, with the
     // source's column titles), and F5 reads the whole table once the service answers whole.
+    void firstOpeningFailingPartWayKeepsTheRecordsRead_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("table") << "TABLE";
+        QTest::newRow("query") << "QUERY";
+    }
     void firstOpeningFailingPartWayKeepsTheRecordsRead()
     {
+        QFETCH(QString, type);
+        {
+            TConfigFolderBuilder cfg(FFx->Config);
+            WriteGoodsWindow(cfg, type);
+            cfg.Write();
+        }
         QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
         broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
         broken.replace("record_count=\"2\"", "record_count=\"5\"");
@@ -315,6 +335,7 @@ private slots:
         QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
         FDialogs->VerifyAllUsed();
         QCOMPARE(Selects(), 2);
+        QCOMPARE(FService->Last().Field("type"), type == QLatin1String("QUERY") ? "sql" : "table");
         QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
         QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Соль")));
     }
