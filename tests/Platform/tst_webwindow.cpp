@@ -14,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -338,6 +339,57 @@ private slots:
         QCOMPARE(FService->Last().Field("type"), type == QLatin1String("QUERY") ? "sql" : "table");
         QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
         QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Соль")));
+    }
+
+    // The stop button pressed while the first load reads the service's answer: the load ends at
+    // the next record, the user reads that the table's load was cancelled, the window opens with
+    // the records read before the stop, and F5 reads the table whole.
+    void firstOpeningStoppedPartWayKeepsTheRecordsRead()
+    {
+        const int total = 60000; // enough that the bar shows records read before the end
+        QList<std::tuple<int, QString, QString>> rows;
+        for (int i = 1; i <= total; ++i)
+            rows << std::make_tuple(i, QStringLiteral("Товар %1").arg(i), QStringLiteral("1"));
+        FService->Answer("/svc/dataset/select", Goods(rows));
+        TKvStatusBarProgress* bar = FFx->Form->StatusBar();
+        // Stop is clicked as soon as the bar shows records read.
+        int shownAtStop = -1;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, bar, [&] {
+            if (bar->FProgressBar->value() <= 0 || !bar->FBtnStop->isVisible() || !bar->FBtnStop->isEnabled())
+                return;
+            watch.stop();
+            shownAtStop = bar->FProgressBar->value();
+            QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+        });
+        FService->OnRequest = [&](const TTestHttpRequest& ARequest) {
+            if (ARequest.Path == QLatin1String("/svc/dataset/select"))
+                QTimer::singleShot(0, bar, [&] { watch.start(); });
+        };
+        QString shown;
+        CatchError(shown);
+        TGridForm* f = OpenGoods();
+        FDialogs->VerifyAllUsed();
+        watch.stop();
+        FService->OnRequest = nullptr;
+        QVERIFY2(shownAtStop > 0, "the load ended before the bar showed records read");
+        QVERIFY2(shown.contains(QStringLiteral("Загрузка таблицы GOODS отменена")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("отменена")), 1);
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        const QStringList names = Names(panel->DBGrid);
+        QCOMPARE(names.size(), shownAtStop);
+        QVERIFY(shownAtStop < total);
+        QCOMPARE(names.first(), QStringLiteral("Товар 1"));
+        QCOMPARE(names.last(), QStringLiteral("Товар %1").arg(shownAtStop));
+        QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Товар 1")));
+        QVERIFY(bar->FProgressPanel->isHidden());
+
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}}));
+        QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
     }
 
     // The stop button of the main window's status bar while the service holds the table's load:
