@@ -392,11 +392,19 @@ private slots:
         QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
     }
 
-    // The stop button of the main window's status bar while the service holds the table's load:
-    // the load ends, the user reads which table's load was cancelled, the window opens with the
-    // rows read before the stop (none here), and its next refresh loads it.
+    // The stop button of the main window's status bar (or Esc in the window that opens) while
+    // the service holds the table's load: the load ends, the user reads which table's load was
+    // cancelled, the window opens with the rows read before the stop (none here), and its next
+    // refresh loads it.
+    void stopButtonCancelsTheLoad_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("Esc") << true;
+    }
     void stopButtonCancelsTheLoad()
     {
+        QFETCH(bool, esc);
         FService->Silent("/svc/dataset/select");
         TKvStatusBarProgress* bar = FFx->Form->StatusBar();
         QString caption;
@@ -407,7 +415,10 @@ private slots:
             QTimer::singleShot(0, bar, [&] {
                 caption = bar->FProgressCaptionPanel->text();
                 stopShown = bar->FBtnStop->isVisible() && bar->FBtnStop->isEnabled();
-                QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+                if (!esc)
+                    QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+                else if (QWidget* focus = QApplication::focusWidget())
+                    QTest::keyClick(focus, Qt::Key_Escape); // the grid of the window that opens
             });
         };
         QString shown;
