@@ -441,6 +441,10 @@ private slots:
         QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
         FDialogs->VerifyAllUsed();
         QCOMPARE(Names(panel->DBGrid), QStringList({"Чай"}));
+        // With no load running, Esc closes the window again.
+        QPointer<TGridForm> window(f);
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Escape);
+        QTRY_VERIFY(!window);
     }
 };
 
