@@ -422,8 +422,16 @@ void TGridForm::LoadParameters()
         // The scripts of the opening (after open) run against this window, also when it has not
         // been activated yet.
         BindScripts();
-        if (!FUi.DataSource->Prepare(SourceParametersText()))
-            return;
+        try {
+            if (!FUi.DataSource->Prepare(SourceParametersText()))
+                return;
+        } catch (const std::exception& e) {
+            // A load that failed part-way leaves the source prepared with the rows read before
+            // the failure: the user reads the failure and the window goes on with those rows.
+            if (!FUi.DataSource->PreparedFlag())
+                throw;
+            ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+        }
         if (FUi.KvExtraLink)
             FUi.KvExtraLink->ActivateParameters();
         if (FUi.Editor)

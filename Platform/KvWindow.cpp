@@ -4,6 +4,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Logging.h"
+#include "framework/core/LongOperation.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -538,6 +539,13 @@ void TKvWindow::focusInEvent(QFocusEvent* event)
 
 void TKvWindow::closeEvent(QCloseEvent* event)
 {
+    // Asked to close while a load or another long operation runs (Esc, the close box): the
+    // operation is asked to stop and the window stays. Freed now, from inside the operation's
+    // wait, it would be gone under the load that reads into its data sets.
+    if (TLongOperation::RequestStop(this) || TLongOperation::RequestStop(nullptr)) {
+        event->ignore();
+        return;
+    }
     if (FModalDialog) {
         // Not hidden inside its dialog, which would stay blank in its loop: the pick ends.
         event->ignore();

@@ -180,6 +180,8 @@ void TKvWindowMetaSource::ReopenWithSQL(const QString& ASql)
     tech->RestartTransactionForDataSet(main);
     InternalFillQueryParamNames();
     DoSetParameterValues();
-    DoWithReconnect(main, rtActiveTrue);
+    const std::exception_ptr kept = OpenKeepingReadRows(main);
     BuildCaptions();
+    if (kept)
+        std::rethrow_exception(kept);
 }

@@ -2,7 +2,9 @@
 // TKvCDSTable and TKvCDSQuery: client data sets of a virtual database (TKvCDSDatabase).
 //
 // Server mode: opening describes the table (query) through the database's tunnel when it has no
-// fields yet and loads its records; closing empties them; each open loads again. A posted insert
+// fields yet and loads its records; closing empties them; each open loads again. A load that
+// breaks off (the service's error after some records, the user's stop) leaves the records read so
+// far: an open then opens with them and raises the failure after. A posted insert
 // or edit and a delete go to the service before they are stored, and a failure refuses the post
 // or delete (the record stays in edit). The refresh the save brings right after a post (before the
 // program returns to its event loop) does not reload; every later one does. Local
@@ -45,6 +47,7 @@ protected:
     void InternalPost(const TRecordValues& AOldRec, TRecordValues& ANewRec, bool AInserted) override;
     void InternalDelete(const TRecordValues& ARec) override;
     void InternalRefresh() override;
+    bool InternalOpenKeepsReadRows() const override { return ServerMode(); }
 
 private:
     bool ServerMode() const;
@@ -84,6 +87,7 @@ protected:
     void InternalRefresh() override;
     // Records of a server query are not sent anywhere: it is read-only.
     bool InternalCanModify() const override;
+    bool InternalOpenKeepsReadRows() const override { return ServerMode(); }
 
 private:
     bool ServerMode() const;

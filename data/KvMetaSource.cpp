@@ -283,6 +283,8 @@ bool TKvMetaSource::Prepare()
     // The grids over the source take the whole rebuild (the data set replaced, reopened and
     // relabelled) as one change.
     std::optional<TDataSourceUpdate> rebuild(std::in_place, this);
+    // A load that failed part-way: the source is prepared with the records read, then told.
+    std::exception_ptr keptFailure;
     if (IsDbTechnology()) {
         MetaSourceClear();
         switch (DataType()) {
@@ -312,9 +314,9 @@ bool TKvMetaSource::Prepare()
             BuildFields();
             BuildIndexes();
             main->OnCalcFields = [this](TDataSet* ds) { CalcFields(ds); };
-            OpenRelatedTables();
+            keptFailure = OpenRelatedTables();
         } else {
-            DoWithReconnect(main, rtActiveTrue);
+            keptFailure = OpenKeepingReadRows(main);
             if (DataType() == dtQueryTable) {
                 BuildFields();
                 BuildIndexes();
@@ -347,6 +349,10 @@ bool TKvMetaSource::Prepare()
     if (OnAfterPrepare)
         OnAfterPrepare(this);
     FPreparedFlag = true;
+    // The window shows the rows read and tells the failure; the script after the opening is not
+    // run over a part of the rows.
+    if (keptFailure)
+        std::rethrow_exception(keptFailure);
     if (OnExecuteScriptEvent) {
         DoBeforeExecuteScript();
         OnExecuteScriptEvent(this, FMetaData->AfterOpenScript);
@@ -735,18 +741,22 @@ void TKvMetaSource::BuildIndexes()
     }
 }
 
-void TKvMetaSource::OpenRelatedTables()
+std::exception_ptr TKvMetaSource::OpenRelatedTables()
 {
+    std::exception_ptr kept;
     if (DataType() != dtTable)
-        return;
+        return kept;
     for (int i = 0; i < MetaTables().Count(); ++i) {
         TDataSet* ds = TableDataSet(MetaTables().GetMetaTable(i));
         if (!ds)
             continue;
         if (ds->Active())
             ds->Close();
-        DoWithReconnect(ds, rtActiveTrue);
+        std::exception_ptr failure = OpenKeepingReadRows(ds);
+        if (failure && !kept)
+            kept = failure;
     }
+    return kept;
 }
 
 // A table source shows the values of its reference tables beside its own rows: both are read
@@ -983,6 +993,18 @@ bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction
     return true;
 }
 
+std::exception_ptr TKvMetaSource::OpenKeepingReadRows(TDataSet* ADataSet)
+{
+    try {
+        DoWithReconnect(ADataSet, rtActiveTrue);
+    } catch (...) {
+        if (!ADataSet || !ADataSet->Active())
+            throw;
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 void TKvMetaSource::RunWithReconnect(const std::function<void()>& AAction)
 {
     std::function<void()> reconnect;
@@ -1160,8 +1182,10 @@ void TKvMetaSource::RefreshDataSet()
     if (Technology()->Behaviour().RefreshAsksParameters)
         AskParameters(main, true);
     RestartTransactionOrLeaveToReconnect(GetInternalDataTechnology(), main);
-    DoWithReconnect(main, rtActiveTrue);
+    const std::exception_ptr kept = OpenKeepingReadRows(main);
     BuildCaptions();
+    if (kept)
+        std::rethrow_exception(kept);
 }
 
 void TKvMetaSource::RefreshWithBookmark()
@@ -1185,8 +1209,10 @@ void TKvMetaSource::RefreshWithBookmark()
     }
     DoSetParameterValues();
     FSql->ResetSQLChanged();
-    DoWithReconnect(main, rtActiveTrue);
+    const std::exception_ptr kept = OpenKeepingReadRows(main);
     BuildCaptions();
+    if (kept)
+        std::rethrow_exception(kept);
     if (bookmark.isEmpty() || !main->Active() || main->IsEmpty())
         return;
     // The rows are read anew: the bookmark finds the row at the place the record had. When that
@@ -1220,8 +1246,10 @@ void TKvMetaSource::RefreshSQLInQuery()
         InternalFillQueryParamNames();
         AskParameters(main, true);
     }
-    DoWithReconnect(main, rtActiveTrue);
+    const std::exception_ptr kept = OpenKeepingReadRows(main);
     BuildCaptions();
+    if (kept)
+        std::rethrow_exception(kept);
 }
 
 // ---- Master-detail ----
@@ -1273,10 +1301,12 @@ void TKvMetaSource::RunDetailFilter(QObject* Sender, TField* Field)
         tech->SetParamByNameString(dds, param, text, true);
         if (dds->Filtered())
             dds->SetFiltered(false);
-        detail->DoWithReconnect(dds, rtActiveTrue);
+        const std::exception_ptr kept = detail->OpenKeepingReadRows(dds);
         detail->BuildCaptions();
         if (OnAfterRefreshDetail)
             OnAfterRefreshDetail(this);
+        if (kept)
+            std::rethrow_exception(kept);
         break;
     }
     }

@@ -29,6 +29,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <exception>
 
 #include <functional>
 #include <memory>
@@ -143,7 +144,9 @@ public:
     void BuildRelatedTablesCaptions();
     void MakeCaclFieldsRequired();
     void PlaceReferenceFields(TDataSet* ADataSet);
-    void OpenRelatedTables();
+    // Opens the configured tables; the failure of a table that opened with the records read
+    // before its load failed is returned (the first one), the others opening all the same.
+    std::exception_ptr OpenRelatedTables();
     void CloseRelatedTables();
     void RefreshTables();
     void MetaSourceClear();
@@ -171,6 +174,11 @@ public:
     // The SQL of a query source as it goes to the database: the named filter, then the macros.
     virtual QString DoSQLTextReplace(const QString& ASql);
     bool DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction);
+    // Opens ADataSet as DoWithReconnect does. A set whose load fails part-way may open with the
+    // records it read before the failure (a web tunnel's table or query): it stays open with them
+    // and the failure is returned, for the caller to raise once it has finished with the open set
+    // (its captions built). Any other failure raises at once.
+    std::exception_ptr OpenKeepingReadRows(TDataSet* ADataSet);
     // Runs AAction; when it meets a lost connection, the connection is mended (OnDBReconnect when
     // bound; else the connection attaches anew at its next use) and AAction runs once more. A
     // connection that stays lost is told as "Соединение с базой данных потеряно".

@@ -109,8 +109,10 @@ void TKvMetaSourceSQL::ReopenSorted(TDataSet* AMain, const QString& ASql)
     FChangeSQLFlag = true;
     if (active) {
         FSource.DoSetParameterValues();
-        FSource.DoWithReconnect(AMain, rtActiveTrue);
+        const std::exception_ptr kept = FSource.OpenKeepingReadRows(AMain);
         FSource.BuildCaptions();
+        if (kept)
+            std::rethrow_exception(kept);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -70,37 +71,9 @@ class TestWebWindow : public QObject {
         return r;
     }
 
-    // The next error window: its whole text goes to AText, answered OK.
-    void CatchError(QString& AText)
+    // The goods window: a grid over the service's GOODS, read as a table or by a query.
+    static void WriteGoodsWindow(TConfigFolderBuilder& cfg, const QString& ADataType)
     {
-        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&AText](QDialog* d) {
-            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            AText = (label ? label->text() + QLatin1Char('\n') : QString()) + KvErrorWindowText(d);
-            return int(mrOk);
-        });
-    }
-
-private slots:
-    void init()
-    {
-        FService = std::make_unique<TTestHttpService>();
-        FService->Answer("/svc/auth", "<session_id>S-1</session_id>");
-        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table></tables>");
-        FService->Answer("/svc/dataset/getMetaData", Meta);
-        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
-        FFx = std::make_unique<TPlatformFixture>();
-        FFx->ExtraConnections = 1;
-        FFx->AliasKeys = {{QStringLiteral("ALIAS_1"), QStringLiteral("WEB")},
-                          {QStringLiteral("TYPE_1"), QStringLiteral("WEBSERVICE")},
-                          {QStringLiteral("PARAM_1"), FService->Param()},
-                          {QStringLiteral("LOGIN_1"), QStringLiteral("clerk")},
-                          {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(QStringLiteral("secret"))},
-                          {QStringLiteral("PROJECT_1"), QStringLiteral("shop")},
-                          {QStringLiteral("AUTOCREATEDB_1"), QStringLiteral("1")}};
-        FFx->WriteStandard();
-        TConfigFolderBuilder cfg(FFx->Config);
-        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
-                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
         TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
         const QList<QStringList> buttons{{"Добавить", "Inner.Add", "", "", "1"},
                                          {"Изменить", "Inner.Edit", "DEFAULT", "", "2"},
@@ -137,7 +110,7 @@ private slots:
             .Key("FIELDSWITCH_Line_2", "")
             .Key("DATABASENAME", "WEB")
             .Key("DATATECHNOLOGY", "CDE_TYPE")
-            .Key("DATATYPE", "TABLE")
+            .Key("DATATYPE", ADataType)
             .Key("TABLE_CNT", "1")
             .Key("TABLEDATABASENAME_Line_0", "WEB")
             .Key("TABLENAME_Line_0", "GOODS")
@@ -145,6 +118,42 @@ private slots:
             .Key("TABLEINDEXNAME_Line_0", "ID")
             .Key("SOURCECAPTION", "Товары")
             .Key("ENABLED", "1");
+        if (ADataType == QLatin1String("QUERY"))
+            f.Key("SQL_Lines", "1").Key("SQL_Line_0", "SELECT ID, NAME, PRICE FROM GOODS");
+    }
+
+    // The next error window: its whole text goes to AText, answered OK.
+    void CatchError(QString& AText)
+    {
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&AText](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            AText = (label ? label->text() + QLatin1Char('\n') : QString()) + KvErrorWindowText(d);
+            return int(mrOk);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        FService = std::make_unique<TTestHttpService>();
+        FService->Answer("/svc/auth", "<session_id>S-1</session_id>");
+        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table></tables>");
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
+        FFx = std::make_unique<TPlatformFixture>();
+        FFx->ExtraConnections = 1;
+        FFx->AliasKeys = {{QStringLiteral("ALIAS_1"), QStringLiteral("WEB")},
+                          {QStringLiteral("TYPE_1"), QStringLiteral("WEBSERVICE")},
+                          {QStringLiteral("PARAM_1"), FService->Param()},
+                          {QStringLiteral("LOGIN_1"), QStringLiteral("clerk")},
+                          {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(QStringLiteral("secret"))},
+                          {QStringLiteral("PROJECT_1"), QStringLiteral("shop")},
+                          {QStringLiteral("AUTOCREATEDB_1"), QStringLiteral("1")}};
+        FFx->WriteStandard();
+        TConfigFolderBuilder cfg(FFx->Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
+        WriteGoodsWindow(cfg, QStringLiteral("TABLE"));
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
         QVERIFY(FFx->Start());
@@ -286,11 +295,116 @@ private slots:
         QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Сахар")));
     }
 
-    // The stop button of the main window's status bar while the service holds the table's load:
-    // the load ends, the user reads which table's load was cancelled, and the window's next
+    // The same break at the window's first opening from the menu: one error window names the
+    // service's error, the window opens with the two records read before it (drawn, with the
+    // source's column titles), and F5 reads the whole table once the service answers whole.
+    void firstOpeningFailingPartWayKeepsTheRecordsRead_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("table") << "TABLE";
+        QTest::newRow("query") << "QUERY";
+    }
+    void firstOpeningFailingPartWayKeepsTheRecordsRead()
+    {
+        QFETCH(QString, type);
+        {
+            TConfigFolderBuilder cfg(FFx->Config);
+            WriteGoodsWindow(cfg, type);
+            cfg.Write();
+        }
+        QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
+        broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
+        broken.replace("record_count=\"2\"", "record_count=\"5\"");
+        FService->Answer("/svc/dataset/select", broken);
+        QString shown;
+        CatchError(shown);
+        TGridForm* f = OpenGoods();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Selects(), 1);
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("Нет доступа к таблице")), 1);
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(panel);
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
+        QCOMPARE(panel->DBGrid->verticalHeader()->count(), 2);
+        QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Сахар")));
+        QVERIFY(RowShowing(panel->DBGrid, QStringLiteral("Цена"), QStringLiteral("2,25")) >= 0);
+        QVERIFY(FFx->Form->StatusBar()->FProgressPanel->isHidden());
+
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
+        QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Selects(), 2);
+        QCOMPARE(FService->Last().Field("type"), type == QLatin1String("QUERY") ? "sql" : "table");
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
+        QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Соль")));
+    }
+
+    // The stop button pressed while the first load reads the service's answer: the load ends at
+    // the next record, the user reads that the table's load was cancelled, the window opens with
+    // the records read before the stop, and F5 reads the table whole.
+    void firstOpeningStoppedPartWayKeepsTheRecordsRead()
+    {
+        const int total = 60000; // enough that the bar shows records read before the end
+        QList<std::tuple<int, QString, QString>> rows;
+        for (int i = 1; i <= total; ++i)
+            rows << std::make_tuple(i, QStringLiteral("Товар %1").arg(i), QStringLiteral("1"));
+        FService->Answer("/svc/dataset/select", Goods(rows));
+        TKvStatusBarProgress* bar = FFx->Form->StatusBar();
+        // Stop is clicked as soon as the bar shows records read.
+        int shownAtStop = -1;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, bar, [&] {
+            if (bar->FProgressBar->value() <= 0 || !bar->FBtnStop->isVisible() || !bar->FBtnStop->isEnabled())
+                return;
+            watch.stop();
+            shownAtStop = bar->FProgressBar->value();
+            QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+        });
+        FService->OnRequest = [&](const TTestHttpRequest& ARequest) {
+            if (ARequest.Path == QLatin1String("/svc/dataset/select"))
+                QTimer::singleShot(0, bar, [&] { watch.start(); });
+        };
+        QString shown;
+        CatchError(shown);
+        TGridForm* f = OpenGoods();
+        FDialogs->VerifyAllUsed();
+        watch.stop();
+        FService->OnRequest = nullptr;
+        QVERIFY2(shownAtStop > 0, "the load ended before the bar showed records read");
+        QVERIFY2(shown.contains(QStringLiteral("Загрузка таблицы GOODS отменена")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("отменена")), 1);
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        const QStringList names = Names(panel->DBGrid);
+        QCOMPARE(names.size(), shownAtStop);
+        QVERIFY(shownAtStop < total);
+        QCOMPARE(names.first(), QStringLiteral("Товар 1"));
+        QCOMPARE(names.last(), QStringLiteral("Товар %1").arg(shownAtStop));
+        QVERIFY(PaintedInGrid(panel->DBGrid, QStringLiteral("Товар"), QStringLiteral("Товар 1")));
+        QVERIFY(bar->FProgressPanel->isHidden());
+
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}}));
+        QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
+    }
+
+    // The stop button of the main window's status bar (or Esc in the window that opens) while
+    // the service holds the table's load: the load ends, the user reads which table's load was
+    // cancelled, the window opens with the rows read before the stop (none here), and its next
     // refresh loads it.
+    void stopButtonCancelsTheLoad_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("Esc") << true;
+    }
     void stopButtonCancelsTheLoad()
     {
+        QFETCH(bool, esc);
         FService->Silent("/svc/dataset/select");
         TKvStatusBarProgress* bar = FFx->Form->StatusBar();
         QString caption;
@@ -301,7 +415,10 @@ private slots:
             QTimer::singleShot(0, bar, [&] {
                 caption = bar->FProgressCaptionPanel->text();
                 stopShown = bar->FBtnStop->isVisible() && bar->FBtnStop->isEnabled();
-                QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+                if (!esc)
+                    QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+                else if (QWidget* focus = QApplication::focusWidget())
+                    QTest::keyClick(focus, Qt::Key_Escape); // the grid of the window that opens
             });
         };
         QString shown;
@@ -317,13 +434,17 @@ private slots:
 
         FService->OnRequest = nullptr;
         FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}}));
-        if (!f)
-            f = OpenGoods();
         QVERIFY(f);
         auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(GridColumn(panel->DBGrid, QStringLiteral("Товар")) >= 0);
+        QCOMPARE(panel->DBGrid->model()->rowCount(), 0);
         QTest::keyClick(FocusGrid(panel), Qt::Key_F5);
         FDialogs->VerifyAllUsed();
         QCOMPARE(Names(panel->DBGrid), QStringList({"Чай"}));
+        // With no load running, Esc closes the window again.
+        QPointer<TGridForm> window(f);
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Escape);
+        QTRY_VERIFY(!window);
     }
 };
 

@@ -26,6 +26,7 @@ struct FakeInfobase {
     QList<QVariantList> Rows;
     QStringList Executed;
     int Released = 0;
+    int FailAtRow = -1; // the cursor's Next at that row fails as the connector would
 };
 
 QVariant Type(const QString& AName) { return QVariant(AName); } // a type's text is its name here
@@ -33,7 +34,12 @@ QVariant Type(const QString& AName) { return QVariant(AName); } // a type's text
 class FakeSelection : public IKv1CSelection {
 public:
     explicit FakeSelection(FakeInfobase* AIb) : FIb(AIb) {}
-    bool Next() override { return ++FRow < FIb->Rows.size(); }
+    bool Next() override
+    {
+        if (++FRow == FIb->FailAtRow)
+            throw EKvException("Соединение с информационной базой разорвано");
+        return FRow < FIb->Rows.size();
+    }
     QVariant Get(int AIndex) override { return FIb->Rows.at(FRow).value(AIndex); }
 
 private:
@@ -283,6 +289,38 @@ private slots:
         KV_EXPECT_THROW(table.Delete(), EKvException, "только для чтения");
         QCOMPARE(table.RecordCount(), 2);
         QCOMPARE(FIb.Rows[0][1].toString(), QStringLiteral("Чай"));
+    }
+
+    // A load the connector breaks off after two rows: the table opens with the two rows read, and
+    // the open raises the connector's error; the next open reads the table whole.
+    void tableOpenFailingPartWayKeepsTheRowsRead()
+    {
+        FIb.Columns = {{"Наименование", 20, {Type("Строка")}}};
+        FIb.Rows = {{"Чай"}, {"Сахар"}, {"Соль"}};
+        FIb.FailAtRow = 2;
+        Connect();
+        TKvCDSSession session;
+        TKvCDSDatabase* db = session.CreateDatabase("1C");
+        db->SetMode(cdsServer);
+        db->SetTunnel(FTunnel.get());
+        TKvCDSTable table;
+        table.SetCurrentCDSSession(&session);
+        table.SetDatabaseName("1C");
+        table.SetTableName("Справочник.Товары");
+        table.CreateTable();
+        KV_EXPECT_THROW(table.Open(), EKvException, "разорвано");
+        QVERIFY(table.Active());
+        QCOMPARE(table.RecordCount(), 2);
+        table.First();
+        QCOMPARE(table.FieldByName("Наименование")->AsString(), QStringLiteral("Чай"));
+        table.Last();
+        QCOMPARE(table.FieldByName("Наименование")->AsString(), QStringLiteral("Сахар"));
+        QCOMPARE(FIb.Released, FIb.Executed.size()); // the query is released after the failure too
+
+        FIb.FailAtRow = -1;
+        table.Close();
+        table.Open();
+        QCOMPARE(table.RecordCount(), 3);
     }
 
     void filteredDataSetIsFilledUnfiltered()
