@@ -575,7 +575,14 @@ void TCubeDimensionBar::DoFiltration(int FieldNo)
     const int w = qMin(qMax(qMax(150, s.Width), valuesWidth), qMax(150, screenWidth));
     if (at.x() + w > screenWidth)
         at.setX(screenWidth - w);
-    xForm->setGeometry(at.x(), at.y(), w, xForm->height());
+    // With no room under the bar (the window low on the screen) the list opens above the bar, as a
+    // drop-down list does, so that it and its buttons stay whole on the screen.
+    const int h = xForm->height();
+    if (scr && at.y() + h > scr->geometry().bottom() + 1) {
+        const int above = mapToGlobal(QPoint(0, 0)).y() - h;
+        at.setY(above >= scr->geometry().top() ? above : qMax(scr->geometry().top(), scr->geometry().bottom() + 1 - h));
+    }
+    xForm->setGeometry(at.x(), at.y(), w, h);
     xForm->SetIndex(FieldNo);
     for (int i = 0; i < values.size(); ++i)
         xForm->SetChecked(i, accepted.contains(values.at(i), Qt::CaseInsensitive));

@@ -39,3 +39,11 @@ if(KV_TESTS)
   set_tests_properties(tst_cubepaint_display PROPERTIES SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_cubepaint_display" TIMEOUT 300)
 endif()
+# The value list of a dimension opened at the screen's right and bottom edges, where the window
+# manager has placed the window (Xvfb with openbox).
+if(KV_TESTS)
+  add_test(NAME tst_cubegrid_display COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_cubegrid>
+           valueListStaysOnScreen)
+  set_tests_properties(tst_cubegrid_display PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_cubegrid_display" TIMEOUT 300)
+endif()

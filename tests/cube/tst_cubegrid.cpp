@@ -136,6 +136,7 @@ private slots:
     void filterDialogRepaintsTheButtons();
     void sectionBordersShowTheSizingCursor();
     void dragCursorsShowWhereTheDimensionLands();
+    void valueListStaysOnScreen_data();
     void valueListStaysOnScreen();
     void autoScaleShrinksSections();
     void cellDetail();
@@ -670,18 +671,53 @@ void TstCubeGrid::dragCursorsShowWhereTheDimensionLands()
     QCOMPARE(cube.Engine.Cols().Names(), (QStringList{"B", "A"}));
 }
 
+// The user moves the window to the screen's right edge, where only the first row dimension's section
+// still shows, and clicks its filter button: the list lies whole on the screen next to the bar, at the
+// section's left or, with no room there, against the screen's right edge; under the bar, or above it
+// when the window stands low on the screen. On a desktop the window manager answers the move later
+// (and may shift the window by its frame): the user clicks where the button shows once the window
+// stands still there, and looks at the list where the X server shows it.
+void TstCubeGrid::valueListStaysOnScreen_data()
+{
+    QTest::addColumn<bool>("low");
+    QTest::newRow("top of the screen") << false;
+    QTest::newRow("bottom of the screen") << true;
+}
+
 void TstCubeGrid::valueListStaysOnScreen()
 {
+    QFETCH(bool, low);
     TGridCube cube;
-    const QRect screen = cube.Grid.screen()->geometry();
-    cube.Grid.move(screen.width() - 60, 0);
-    QApplication::processEvents();
+    QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
     TCubeDimensionBar* bar = cube.Grid.RowDimensions();
-    bar->DoFiltration(0);
+    const THeaderSection s = bar->Sections().at(0);
+    const QRect screen = cube.Grid.screen()->geometry();
+    const QPoint barAt = bar->mapTo(&cube.Grid, QPoint(s.Right(), 0));
+    // Low: the bar's bottom 40 pixels above the screen's, less than the list's height.
+    cube.Grid.move(screen.right() + 1 - barAt.x() - 10, low ? screen.bottom() + 1 - 40 - barAt.y() - bar->height() : 0);
+    const QPoint button(s.Right() - 14, bar->height() / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(cube.Grid.x() > screen.center().x() && (cube.Grid.y() > screen.center().y()) == low
+                                 && screen.contains(bar->mapToGlobal(button))
+                                 && cube.Grid.windowHandle()->geometry().topLeft() == cube.Grid.geometry().topLeft(),
+                             10000);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, button);
     TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
-    QVERIFY(list->width() >= 150);
-    QCOMPARE(list->x() + list->width(), screen.width());
-    list->btnCancel()->click();
+    QVERIFY(list);
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const QPoint under = bar->mapToGlobal(QPoint(s.Left, bar->height()));
+    const QRect shown = list->windowHandle()->geometry();
+    QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
+                                                   .arg(shown.width()).arg(shown.height())));
+    QVERIFY(shown.width() >= 150);
+    if (low)
+        QCOMPARE(shown.bottom() + 1, bar->mapToGlobal(QPoint(0, 0)).y());
+    else
+        QCOMPARE(shown.top(), under.y());
+    QCOMPARE(shown.left(), qMin(under.x(), screen.right() + 1 - shown.width()));
+    QCOMPARE(shown.right(), screen.right()); // the section's 150 pixels are not there
+    QTest::mouseClick(list->btnCancel(), Qt::LeftButton);
+    QTRY_VERIFY(!list->isVisible());
 }
 
 void TstCubeGrid::autoScaleShrinksSections()
