@@ -11,6 +11,7 @@
 #include "data/KvMetaLink.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include "data/MetaSourceFixture.h"
@@ -766,6 +767,54 @@ private slots:
             for (int p = qMax(0, int(spanOf(it.value()).first)); p <= qMin(length - 1, int(spanOf(it.value()).second)); ++p)
                 QVERIFY2(255 - at(p) <= ground + 40, qPrintable(QStringLiteral("ink of '%1' at the chart's edge, %2 px along")
                                                                       .arg(it.key()).arg(p)));
+    }
+
+    // Every text the chart draws (the title, the names along the axis, the legend, the pie's
+    // labels, the marks) lies whole inside the chart's widget, at the gallery's size and at a
+    // small one: read by the gallery's own check of a chart's texts, from the items as the chart
+    // laid them out.
+    void chartTextsStayInsideTheChart_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("marks");
+        QTest::newRow("bars, gallery") << int(gtBar) << QSize(1280, 480) << int(mtValue);
+        QTest::newRow("bars, small") << int(gtBar) << QSize(420, 260) << int(mtValue);
+        QTest::newRow("lying bars, small") << int(gtHorizBar) << QSize(420, 260) << int(mtValue);
+        QTest::newRow("pie, gallery") << int(gtPie) << QSize(1280, 480) << int(mtLabel);
+        QTest::newRow("pie, small") << int(gtPie) << QSize(420, 260) << int(mtLabel);
+        QTest::newRow("lines, small") << int(gtLine) << QSize(420, 260) << int(mtLabel);
+        QTest::newRow("points, small") << int(gtPoint) << QSize(420, 260) << int(mtLabel);
+        QTest::newRow("area, small") << int(gtArea) << QSize(420, 260) << int(mtValue);
+    }
+    void chartTextsStayInsideTheChart()
+    {
+        QFETCH(int, type);
+        QFETCH(QSize, size);
+        QFETCH(int, marks);
+        TChartWindowFixture fx;
+        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
+                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
+        for (int i = 0; i < names.size(); ++i)
+            fx.Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
+        fx.WriteSource(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"),
+                       {{"REGION", "Поставщик", "GRAPH_CAPTION; GRAPH_TITLE;"}, {"AMOUNT", "Скидка поставщика, %", "GRAPH_Y;"}},
+                       TGraphType(type), TMarkType(marks));
+        QVERIFY(fx.WriteUserView({{"3D", true}, {"ANGEL", true}, {"LEGEND", true}}));
+        auto form = fx.OpenShown(size);
+        QVERIFY(form);
+        QStringList cut;
+        const auto inside = [&] {
+            QApplication::processEvents();
+            cut.clear();
+            for (const QString& f : KvShots::CutTexts(form.get()))
+                if (f.contains(QStringLiteral("ChartView")))
+                    cut << f;
+            return cut.isEmpty();
+        };
+        QTRY_VERIFY2(inside(), qPrintable(cut.join(QLatin1Char('\n'))));
+        if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+            form->grab().save(dir + QStringLiteral("/texts-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
 
     // The highest bar's mark stands over the bar's top, inside the plot, also where the axis would
