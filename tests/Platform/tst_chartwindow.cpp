@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QComboBox>
 #include <QFileDialog>
@@ -143,6 +144,15 @@ struct TChartWindowFixture {
         for (const auto& s : ASwitches)
             ini.WriteBool("COMPONENT", s.first, s.second);
         return true;
+    }
+    // The texts of the axis names as the chart holds them now.
+    static QStringList AxisNamesOf(TKvChartView* AView)
+    {
+        QStringList names;
+        for (QAbstractAxis* axis : AView->chart()->axes())
+            if (auto* places = qobject_cast<QCategoryAxis*>(axis))
+                names << places->categoriesLabels();
+        return names;
     }
     // The window opened at ASize and shown.
     std::unique_ptr<TChartForm, TFreeWindow> OpenShown(const QSize& ASize)
@@ -701,9 +711,14 @@ private slots:
                        {{"REGION", "Поставщик", "GRAPH_CAPTION;"}, {"AMOUNT", "Скидка, %", "GRAPH_Y;"}}, TGraphType(type),
                        mtValue);
         QVERIFY(fx.WriteUserView({{"3D", depth}, {"ANGEL", turned}}));
-        auto form = fx.OpenShown(size);
+        // The window opened at another size and then sized as the user drags it: the names are
+        // fitted again to the room they have now, more or less than before.
+        auto form = fx.OpenShown(size.height() > 400 ? QSize(500, 300) : QSize(1000, 700));
         QVERIFY(form);
         TKvChartView* view = form->Component->DBChart();
+        QTRY_VERIFY(!TChartWindowFixture::AxisNamesOf(view).isEmpty());
+        form->resize(size);
+        QTRY_COMPARE(form->size(), size);
         // Each name's label as drawn: its text (lines joined) and the rectangle of its text in the
         // chart's widget.
         QMap<QString, QRectF> drawn;
