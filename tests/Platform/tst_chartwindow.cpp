@@ -135,6 +135,18 @@ struct TChartWindowFixture {
         ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(AMarks));
         ini.UpdateFile();
     }
+    // The suppliers' discounts as the showcase charts them: long names, drawn as AType with the
+    // marks AMarks; the names field takes ANameSwitches. Returns the names.
+    QStringList WriteSuppliers(TGraphType AType, TMarkType AMarks, const char* ANameSwitches)
+    {
+        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
+                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
+        for (int i = 0; i < names.size(); ++i)
+            Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
+        WriteSource(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"),
+                    {{"REGION", "Поставщик", ANameSwitches}, {"AMOUNT", "Скидка поставщика, %", "GRAPH_Y;"}}, AType, AMarks);
+        return names;
+    }
     // The user's own view of the chart: switches of its [COMPONENT] section ("3D", "LEGEND", "ANGEL").
     bool WriteUserView(const QList<QPair<const char*, bool>>& ASwitches) const
     {
@@ -703,13 +715,7 @@ private slots:
         QFETCH(bool, turned);
         QFETCH(bool, whole);
         TChartWindowFixture fx;
-        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
-                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
-        for (int i = 0; i < names.size(); ++i)
-            fx.Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
-        fx.WriteSource(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"),
-                       {{"REGION", "Поставщик", "GRAPH_CAPTION;"}, {"AMOUNT", "Скидка, %", "GRAPH_Y;"}}, TGraphType(type),
-                       mtValue);
+        const QStringList names = fx.WriteSuppliers(TGraphType(type), mtValue, "GRAPH_CAPTION;");
         QVERIFY(fx.WriteUserView({{"3D", depth}, {"ANGEL", turned}}));
         // The window opened at another size and then sized as the user drags it: the names are
         // fitted again to the room they have now, more or less than before.
@@ -808,13 +814,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, marks);
         TChartWindowFixture fx;
-        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
-                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
-        for (int i = 0; i < names.size(); ++i)
-            fx.Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
-        fx.WriteSource(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"),
-                       {{"REGION", "Поставщик", "GRAPH_CAPTION; GRAPH_TITLE;"}, {"AMOUNT", "Скидка поставщика, %", "GRAPH_Y;"}},
-                       TGraphType(type), TMarkType(marks));
+        fx.WriteSuppliers(TGraphType(type), TMarkType(marks), "GRAPH_CAPTION; GRAPH_TITLE;");
         QVERIFY(fx.WriteUserView({{"3D", true}, {"ANGEL", true}, {"LEGEND", true}}));
         auto form = fx.OpenShown(size);
         QVERIFY(form);
