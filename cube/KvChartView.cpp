@@ -1061,7 +1061,7 @@ void TKvChartView::FitAlongLabels()
         return doc.size().height();
     };
     const qreal first = height(QStringLiteral("Xy")), line = height(QStringLiteral("Xy<br>Xy")) - first;
-    const auto linesIn = [&](qreal ARoom) { return line > 0 ? qMax(1, 1 + int(std::floor((ARoom - first) / line))) : 1; };
+    const auto linesIn = [&](qreal ARoom) { return line > 0 ? qMax(1, 1 + int(std::floor((ARoom - first) / line + 0.01))) : 1; };
     const int linesAlong = linesIn(textAlong);
     // What the names need across the axis to be whole: flat ones the height of their lines;
     // turned ones, and those beside lying bars, at least their longest word's length (in as many

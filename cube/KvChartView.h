@@ -190,7 +190,7 @@ private:
     void FreePlotArea();
     // The room the axes keep around their texts (Qt Charts' own): between the axis line and its
     // labels, around the axis title, and the margin of each text around its lines.
-    static constexpr double kLabelPadding = 4;
+    static constexpr double kLabelPadding = 6;
     static constexpr double kTitlePadding = 3;
     static constexpr double kTextMargin = 1;
 

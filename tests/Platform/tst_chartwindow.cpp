@@ -656,7 +656,8 @@ private slots:
                     if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty())
                         continue;
                     QString plain = text->toPlainText();
-                    plain.replace(QChar(0x2028), QLatin1Char(' ')).remove(QChar(0x200B));
+                    // A name the chart laid out in lines reads as one line.
+                    plain.replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar(0x200B));
                     shown << plain;
                     // A tag taken for formatting leaves a bold or italic piece in the text drawn.
                     for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
