@@ -9,8 +9,11 @@
 #include <QCategoryAxis>
 #include <QDateTimeAxis>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QTextDocument>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QLegend>
@@ -24,6 +27,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -47,29 +51,63 @@ QString ChartText(const QString& APlain)
     return html;
 }
 
-// A label laid out in lines no wider than AWidth where its words allow: the words joined by
-// blanks while they fit, each further word on a line of its own. The label is written as the
-// axis takes it, rich text with its lines escaped.
-QString WrapLabel(const QString& ALabel, const QFontMetricsF& AMetrics, qreal AWidth)
+// A name laid out in at most AMaxLines lines no wider than AWidth: the words joined by blanks
+// while they fit, each further word on a line of its own. A line with no room for all it holds (a
+// word longer than ARoom, the room there is, or the words beyond the last line) ends in "…": a
+// name is shortened at its end, never cut at its start. Written as the axis takes it, rich text
+// with its lines escaped; a name that fits is written as it is.
+QString FitLabel(const QString& ALabel, const QFontMetricsF& AMetrics, qreal AWidth, int AMaxLines, qreal ARoom = -1)
 {
-    if (AMetrics.horizontalAdvance(ALabel) <= AWidth)
-        return ChartText(ALabel);
-    const QStringList words = ALabel.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() < 2)
+    if (ARoom < AWidth)
+        ARoom = AWidth;
+    QString text = ALabel;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    bool fits = paragraphs.size() <= AMaxLines;
+    for (const QString& p : paragraphs)
+        fits = fits && AMetrics.horizontalAdvance(p) <= AWidth;
+    if (fits)
         return ChartText(ALabel);
     QStringList lines;
-    QString line;
-    for (const QString& word : words) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (line.isEmpty() || AMetrics.horizontalAdvance(longer) <= AWidth)
-            line = longer;
-        else {
-            lines << ChartText(line);
-            line = word;
+    for (const QString& p : paragraphs) {
+        if (AMetrics.horizontalAdvance(p) <= AWidth) {
+            lines << p;
+            continue;
         }
+        QString line;
+        for (const QString& word : p.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || AMetrics.horizontalAdvance(longer) <= AWidth)
+                line = longer;
+            else {
+                lines << line;
+                line = word;
+            }
+        }
+        lines << line;
     }
-    lines << ChartText(line);
-    return lines.join(QStringLiteral("<br>"));
+    const int most = qMax(1, AMaxLines);
+    if (lines.size() > most) {
+        const QString rest = lines.mid(most - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, most - 1);
+        // What is left out shows as "…" even where the words kept would fit the line.
+        const QString kept = AMetrics.elidedText(rest, Qt::ElideRight, ARoom);
+        lines << (kept == rest ? rest + QChar(0x2026) : kept);
+    }
+    QStringList written;
+    for (const QString& line : std::as_const(lines)) {
+        if (AMetrics.horizontalAdvance(line) <= ARoom) {
+            written << ChartText(line);
+            continue;
+        }
+        // A line shortened is the name's last: what follows it is left out with it.
+        QString shown = AMetrics.elidedText(line, Qt::ElideRight, qMax<qreal>(0, ARoom));
+        if (shown.isEmpty())
+            shown = QString(QChar(0x2026));
+        written << ChartText(shown);
+        break;
+    }
+    return written.join(QStringLiteral("<br>"));
 }
 // The faces of the 3D view, under the series: painted from the chart as it stands at each paint,
 // so that they follow every change of the plot area and of the axes.
@@ -220,12 +258,14 @@ void TKvChartView::ClearSeries()
 void TKvChartView::SetTitle(const QString& v)
 {
     FTitle = v;
+    FreePlotArea();
     chart()->setTitle(ChartText(v));
 }
 
 void TKvChartView::SetBottomTitle(const QString& v)
 {
     FBottomTitle = v;
+    FreePlotArea();
     if (FAxisX)
         FAxisX->setTitleText(ChartText(v));
 }
@@ -233,6 +273,7 @@ void TKvChartView::SetBottomTitle(const QString& v)
 void TKvChartView::SetLeftTitle(const QString& v)
 {
     FLeftTitle = v;
+    FreePlotArea();
     if (FAxisY)
         FAxisY->setTitleText(ChartText(v));
 }
@@ -242,12 +283,13 @@ void TKvChartView::SetBottomLabelsAngle(int v)
     FBottomLabelsAngle = v;
     if (FAxisX)
         FAxisX->setLabelsAngle(-v);
-    WrapBottomLabels();
+    FitAlongLabels();
 }
 
 void TKvChartView::SetAxisVisible(bool v)
 {
     FAxisVisible = v;
+    FreePlotArea();
     for (QAbstractAxis* a : chart()->axes())
         a->setVisible(v);
 }
@@ -265,12 +307,14 @@ void TKvChartView::SetView3D(bool v)
 void TKvChartView::SetLegendVisible(bool v)
 {
     FLegendVisible = v;
+    FreePlotArea();
     chart()->legend()->setVisible(v);
 }
 
 void TKvChartView::SetLegendAlignment(Qt::Alignment v)
 {
     FLegendAlignment = v;
+    FreePlotArea();
     chart()->legend()->setAlignment(v);
 }
 
@@ -395,6 +439,7 @@ QChart* TKvChartView::StartChart()
     FDrawn.clear();
     FBarCount = 0;
     FDepthLayers.clear();
+    FPlotFixed = false;
     // In depth the chart reaches back up and to the right: room for it there.
     if (FView3D)
         c->setMargins(c->margins() + QMargins(0, int(kDepth), int(kDepth), 0));
@@ -627,11 +672,20 @@ void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
     FAxisX->setTitleText(ChartText(FBottomTitle));
     FAxisY->setTitleText(ChartText(FLeftTitle));
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
-    // Point names along the bottom take several lines where one is too long for its place.
+    // Point names along their axis take several lines, or are shortened, where they have no room
+    // for one: again once the layout that moved the plot is done.
     FAlongLabels.clear();
-    if (!plan.horizontal && (qobject_cast<QBarCategoryAxis*>(along) || qobject_cast<QCategoryAxis*>(along))) {
+    if (qobject_cast<QBarCategoryAxis*>(along) || qobject_cast<QCategoryAxis*>(along)) {
         FAlongLabels = UniqueLabels(plan);
-        connect(c, &QChart::plotAreaChanged, this, [this] { WrapBottomLabels(); });
+        connect(c, &QChart::plotAreaChanged, this, [this] {
+            if (FFittingLabels || FFitAsked)
+                return;
+            FFitAsked = true;
+            QMetaObject::invokeMethod(this, [this] {
+                FFitAsked = false;
+                FitAlongLabels();
+            }, Qt::QueuedConnection);
+        });
     }
     FAxisX->setVisible(FAxisVisible);
     FAxisY->setVisible(FAxisVisible);
@@ -936,29 +990,140 @@ QStringList TKvChartView::AxisLabels(QAbstractAxis* AAxis)
     return {};
 }
 
-void TKvChartView::WrapBottomLabels()
+void TKvChartView::SetAxisLabels(QAbstractAxis* AAxis, const QStringList& ATexts)
 {
-    QAbstractAxis* axis = FAxisX;
-    if (!axis || FAlongLabels.isEmpty() || !chart()->axes().contains(axis))
-        return;
-    const QStringList shown = AxisLabels(axis);
-    if (shown.size() != FAlongLabels.size())
-        return;
-    // Each name has the room the axis gives a label: the axis width over the number of its
-    // marks (one more than the names), less the margins around the text. Turned names keep
-    // their one line.
-    const qreal room = chart()->plotArea().width() / (FAlongLabels.size() + 1) - 20;
-    const QFontMetricsF metrics(axis->labelsFont());
-    for (int i = 0; i < FAlongLabels.size(); ++i) {
-        const QString wanted = FBottomLabelsAngle == 0 && room > 0 ? WrapLabel(FAlongLabels.at(i), metrics, room)
-                                                                    : ChartText(FAlongLabels.at(i));
-        if (wanted == shown.at(i) || shown.contains(wanted))
+    const QStringList shown = AxisLabels(AAxis);
+    for (int i = 0; i < ATexts.size() && i < shown.size(); ++i) {
+        if (ATexts.at(i) == shown.at(i))
             continue;
-        if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
-            bars->replace(shown.at(i), wanted);
-        else if (auto* places = qobject_cast<QCategoryAxis*>(axis))
-            places->replaceLabel(shown.at(i), wanted);
+        if (auto* bars = qobject_cast<QBarCategoryAxis*>(AAxis))
+            bars->replace(shown.at(i), ATexts.at(i));
+        else if (auto* places = qobject_cast<QCategoryAxis*>(AAxis))
+            places->replaceLabel(shown.at(i), ATexts.at(i));
     }
+}
+
+void TKvChartView::FitAlongLabels()
+{
+    QAbstractAxis* axis = FHorizontal ? FAxisY : FAxisX;
+    if (FFittingLabels || !axis || FAlongLabels.isEmpty() || !chart()->axes().contains(axis) ||
+        AxisLabels(axis).size() != FAlongLabels.size())
+        return;
+    const QScopedValueRollback<bool> fitting(FFittingLabels, true);
+    FreePlotArea();
+    QGraphicsLayout* layout = chart()->layout();
+    const bool bottom = !FHorizontal;
+    const bool turned = bottom && FBottomLabelsAngle != 0;
+    const QFontMetricsF metrics(axis->labelsFont());
+    // Flat along the bottom, a name's lines are no wider than its mark's share of the axis (the
+    // marks are one more than the names) less the margins around the text.
+    const qreal flatWidth = chart()->plotArea().width() / (FAlongLabels.size() + 1) - 20;
+    // The names whole first (flat ones in their lines): the room the chart's layout gives the axis
+    // then is the most it gives (it never gives the axes more than a part of the chart).
+    QStringList texts;
+    for (const QString& label : std::as_const(FAlongLabels))
+        texts << (bottom && !turned && flatWidth > 0 ? FitLabel(label, metrics, flatWidth, INT_MAX, INT_MAX) : ChartText(label));
+    SetAxisLabels(axis, texts);
+    if (layout)
+        layout->activate();
+    QRectF plot = chart()->plotArea();
+    if (plot.isEmpty() || !isVisible())
+        return;
+    // The room across the axis: from the axis line to the edge of what the chart's widget shows,
+    // less the chart's margins, a legend on that side and the axis title.
+    const QRectF seen = chart()->mapFromScene(mapToScene(viewport()->rect())).boundingRect() & chart()->rect();
+    qreal left = 0, top = 0, right = 0, under = 0;
+    if (layout)
+        layout->getContentsMargins(&left, &top, &right, &under);
+    const QMargins margins = chart()->margins();
+    QLegend* legend = chart()->legend();
+    const bool legendHere = legend->isVisible() && legend->isAttachedToChart() &&
+                            legend->alignment() == (bottom ? Qt::AlignBottom : Qt::AlignLeft);
+    qreal title = 0;
+    if (axis->isTitleVisible() && !axis->titleText().isEmpty()) {
+        QTextDocument doc;
+        doc.setDefaultFont(axis->titleFont());
+        doc.setHtml(axis->titleText());
+        title = doc.size().height() + kTitlePadding * 2;
+    }
+    const qreal across = bottom ? seen.bottom() - under - margins.bottom() - (legendHere ? legend->geometry().height() : 0) -
+                                      plot.bottom()
+                                : plot.left() - seen.left() - left - margins.left() - (legendHere ? legend->geometry().width() : 0);
+    qreal textAcross = across - title - kLabelPadding - 2 * kTextMargin;
+    // The room along the axis: each name has its place's share of the plot.
+    const qreal textAlong = (bottom ? plot.width() : plot.height()) / FAlongLabels.size() - 2 * kTextMargin - kLabelPadding;
+    // The lines of a label as the axis lays them out: the height of one and of each further one.
+    const auto height = [&](const QString& AHtml) {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(axis->labelsFont());
+        doc.setHtml(AHtml);
+        return doc.size().height();
+    };
+    const qreal first = height(QStringLiteral("Xy")), line = height(QStringLiteral("Xy<br>Xy")) - first;
+    const auto linesIn = [&](qreal ARoom) { return line > 0 ? qMax(1, 1 + int(std::floor((ARoom - first) / line + 0.01))) : 1; };
+    const int linesAlong = linesIn(textAlong);
+    // What the names need across the axis to be whole: flat ones the height of their lines;
+    // turned ones, and those beside lying bars, at least their longest word's length (in as many
+    // lines as their place allows). Where the chart's layout gives the axis less, the plot leaves
+    // them that room, down to a third of its size.
+    const bool flat = bottom && !turned;
+    const qreal width = flatWidth > 0 ? flatWidth : textAlong;
+    qreal need = 0;
+    for (const QString& label : std::as_const(FAlongLabels)) {
+        if (flat) {
+            const int lines = FitLabel(label, metrics, width, INT_MAX, INT_MAX).count(QStringLiteral("<br>")) + 1;
+            need = qMax(need, first + (lines - 1) * line);
+            continue;
+        }
+        const QStringList words = QString(label).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        qreal longest = metrics.horizontalAdvance(label);
+        if (words.size() <= linesAlong) {
+            longest = 0;
+            for (const QString& w : words)
+                longest = qMax(longest, metrics.horizontalAdvance(w));
+        }
+        need = qMax(need, qMin(metrics.horizontalAdvance(label), longest));
+    }
+    const qreal size = bottom ? plot.height() : plot.width();
+    const qreal extra = qMin(need - textAcross, size * 2 / 3);
+    if (extra > 0) {
+        plot = bottom ? plot.adjusted(0, 0, 0, -extra) : plot.adjusted(extra, 0, 0, 0);
+        chart()->setPlotArea(plot);
+        FPlotFixed = true;
+        textAcross += extra;
+    }
+    texts.clear();
+    for (const QString& label : std::as_const(FAlongLabels))
+        texts << (flat ? FitLabel(label, metrics, width, linesIn(textAcross), textAlong)
+                       : FitLabel(label, metrics, textAcross, linesAlong));
+    const QStringList fitted = texts;
+    texts.clear();
+    for (QString text : fitted) {
+        // The axis keeps one label per text: two names shortened alike take invisible marks.
+        while (texts.contains(text))
+            text += QChar(0x200B);
+        texts << text;
+    }
+    SetAxisLabels(axis, texts);
+    if (layout)
+        layout->activate();
+}
+
+void TKvChartView::FreePlotArea()
+{
+    // The plot set by hand for the names is laid out again by the chart at any change of the chart's
+    // size or parts; the names are fitted again after it.
+    if (!FPlotFixed)
+        return;
+    FPlotFixed = false;
+    chart()->setPlotArea(QRectF());
+}
+
+void TKvChartView::resizeEvent(QResizeEvent* AEvent)
+{
+    FreePlotArea();
+    QChartView::resizeEvent(AEvent);
 }
 
 void TKvChartView::PlaceMarks()

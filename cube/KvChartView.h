@@ -146,6 +146,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
     struct TPlan;
@@ -179,10 +180,19 @@ private:
     // The value axis the chart spans itself reaches past the values by the marks' size, so that
     // the mark of the highest point stands over it, inside the plot.
     void MakeRoomForMarks();
-    // The point names along the bottom axis in lines that fit their places (when not turned);
-    // again whenever the plot area changes.
-    void WrapBottomLabels();
+    // The point names along their axis (the bottom one, the left one beside lying bars) fitted to
+    // the room the chart gives them: in lines where one line has no room, shortened at their end
+    // with "…" where even the lines have none; again whenever the plot area changes.
+    void FitAlongLabels();
     static QStringList AxisLabels(QAbstractAxis* AAxis);
+    static void SetAxisLabels(QAbstractAxis* AAxis, const QStringList& ATexts);
+    // Gives the plot back to the chart's layout where FitAlongLabels set it by hand.
+    void FreePlotArea();
+    // The room the axes keep around their texts (Qt Charts' own): between the axis line and its
+    // labels, around the axis title, and the margin of each text around its lines.
+    static constexpr double kLabelPadding = 6;
+    static constexpr double kTitlePadding = 3;
+    static constexpr double kTextMargin = 1;
 
     // A mark drawn on the chart: its box (a child of the chart, which frees it), the drawn series
     // of its point and the point in that series' values.
@@ -228,4 +238,8 @@ private:
     QValueAxis* FMarksAxis = nullptr;
     double FValuesLo = 0, FValuesHi = 0, FMarksLo = 0, FMarksHi = 0;
     bool FMakingRoom = false;
+    // Fitting the names now, or asked to once the layout is done.
+    bool FFittingLabels = false;
+    bool FFitAsked = false;
+    bool FPlotFixed = false; // the plot set by hand, to leave the names their room
 };

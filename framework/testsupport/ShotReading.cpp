@@ -36,6 +36,9 @@
 #include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <functional>
@@ -116,6 +119,38 @@ QString WithoutData(const QWidget* AWidget, QString AText)
 QString Fault(const QString& AKind, const QWidget* AWidget, const QString& AText)
 {
     return QStringLiteral("%1: %2 '%3'").arg(AKind, PathOf(AWidget), AText.simplified());
+}
+
+// The texts a chart draws (its title, axis labels and titles, legend, pie labels, marks) that run
+// out of what its view shows: the rectangle of each text's lines, as the chart laid it out.
+void ChartCuts(QChartView* AView, QStringList& AFaults)
+{
+    if (!AView->scene())
+        return;
+    const QRectF shown = QRectF(AView->viewport()->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (QGraphicsItem* item : AView->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        QString text;
+        QRectF r;
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) {
+            const qreal m = t->document()->documentMargin();
+            text = t->toPlainText();
+            r = t->boundingRect().adjusted(m, m, -m, -m);
+        } else if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+            text = t->text();
+            r = t->boundingRect();
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRectF drawn = AView->mapFromScene(item->mapRectToScene(r)).boundingRect();
+        if (!shown.contains(drawn))
+            AFaults << Fault(QStringLiteral("cut text"), AView, text.replace(QChar(0x2028), QLatin1Char(' '))) +
+                           QStringLiteral(" (drawn at %1,%2 %3x%4, the chart shows %5x%6)")
+                               .arg(qRound(drawn.left())).arg(qRound(drawn.top()))
+                               .arg(qRound(drawn.width())).arg(qRound(drawn.height()))
+                               .arg(AView->viewport()->width()).arg(AView->viewport()->height());
+    }
 }
 
 // A label whose text runs out of its rectangle.
@@ -347,6 +382,8 @@ QStringList CutTexts(QWidget* AWindow)
             HeaderCuts(h, faults);
         } else if (auto* tree = qobject_cast<QTreeView*>(w)) {
             ItemCuts(tree, faults);
+        } else if (auto* chart = qobject_cast<QChartView*>(w)) {
+            ChartCuts(chart, faults);
         } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
             const int screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().width() : 4096;
             for (QAction* a : bar->actions())

@@ -31,7 +31,8 @@ QList<TShownText> ShownTexts(QWidget* AWindow);
 // Texts that do not fit the rectangle of their widget in its font: "cut text: PATH 'TEXT'". Covers
 // the window's title in its frame (KvTitleBarWidth of framework/ui/WindowTitle.h), labels, push buttons, check boxes, radio buttons, tool buttons showing text, tabs, group box
 // titles, header sections (also those cut at the view's edge with no scroll bar to reach them),
-// the items of trees drawn cut short with "…" and menus wider than the screen.
+// the items of trees drawn cut short with "…", menus wider than the screen and the texts of charts
+// (title, axis labels and titles, legend, pie labels, marks) running out of the chart's view.
 QStringList CutTexts(QWidget* AWindow);
 
 // Pages of controls in a scroll area that show a scroll bar although their window has room to

@@ -11,6 +11,7 @@
 #include "data/KvMetaLink.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include "data/MetaSourceFixture.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QComboBox>
 #include <QFileDialog>
@@ -28,6 +30,8 @@
 #include <QLegend>
 #include <QScatterSeries>
 #include <QTableView>
+#include <QImage>
+#include <QMap>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,6 +41,8 @@
 #include <QTextDocument>
 #include <QGraphicsTextItem>
 #include <QTimer>
+
+#include <array>
 #include <QToolButton>
 
 namespace {
@@ -108,6 +114,68 @@ struct TChartWindowFixture {
         return form;
     }
     QString UserCopy() const { return Dir.filePath(QStringLiteral("user1/parameters/sales_chart.ini")); }
+    // The window's data source made anew: the query over SALES, its fields (name, caption,
+    // switches), the chart type and the marks; the window asks for no parameters.
+    void WriteSource(const QString& ASql, const QList<std::array<const char*, 3>>& AFields, TGraphType AType,
+                     TMarkType AMarks)
+    {
+        TKvWindowMetaSource source;
+        TKvMetaData& md = *source.MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.SQL.SetText(ASql);
+        for (const auto& f : AFields)
+            md.MetaFields.AddMetaField(f[0], QString::fromUtf8(f[1]), f[2], "", "");
+        TKvIniFile ini(File);
+        ini.EraseSection(QStringLiteral("DATASOURCE"));
+        source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+        ini.EraseSection(QStringLiteral("EXTRA_LINK"));
+        ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(AType));
+        ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(AMarks));
+        ini.UpdateFile();
+    }
+    // The suppliers' discounts as the showcase charts them: long names, drawn as AType with the
+    // marks AMarks; the names field takes ANameSwitches. Returns the names.
+    QStringList WriteSuppliers(TGraphType AType, TMarkType AMarks, const char* ANameSwitches)
+    {
+        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
+                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
+        for (int i = 0; i < names.size(); ++i)
+            Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
+        WriteSource(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"),
+                    {{"REGION", "Поставщик", ANameSwitches}, {"AMOUNT", "Скидка поставщика, %", "GRAPH_Y;"}}, AType, AMarks);
+        return names;
+    }
+    // The user's own view of the chart: switches of its [COMPONENT] section ("3D", "LEGEND", "ANGEL").
+    bool WriteUserView(const QList<QPair<const char*, bool>>& ASwitches) const
+    {
+        if (!QDir().mkpath(QFileInfo(UserCopy()).absolutePath()))
+            return false;
+        TKvIniFile ini(UserCopy());
+        for (const auto& s : ASwitches)
+            ini.WriteBool("COMPONENT", s.first, s.second);
+        return true;
+    }
+    // The texts of the axis names as the chart holds them now.
+    static QStringList AxisNamesOf(TKvChartView* AView)
+    {
+        QStringList names;
+        for (QAbstractAxis* axis : AView->chart()->axes())
+            if (auto* places = qobject_cast<QCategoryAxis*>(axis))
+                names << places->categoriesLabels();
+        return names;
+    }
+    // The window opened at ASize and shown.
+    std::unique_ptr<TChartForm, TFreeWindow> OpenShown(const QSize& ASize)
+    {
+        auto form = Open();
+        form->resize(ASize);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            form.reset();
+        return form;
+    }
     static QAction* Button(TChartForm& f, int code)
     {
         TKvBillItem* item = f.Component->Bill.FindByCodeButton(code);
@@ -491,23 +559,10 @@ private slots:
     {
         TChartWindowFixture fx;
         fx.Db.Exec(QStringLiteral("UPDATE SALES SET AMOUNT = 7219299.5 WHERE ID = 4"));
-        const auto writeSource = [&](const QString& AChartType, const char* ASecondSwitch) {
-            TKvWindowMetaSource source;
-            TKvMetaData& md = *source.MetaData();
-            md.DataTechnology = dtBDE;
-            md.DataType = dtQuery;
-            md.DataBaseName = QStringLiteral("MAIN");
-            md.SQL.SetText(QStringLiteral("SELECT DAY, AMOUNT, AMOUNT / 2 AS HALF FROM SALES ORDER BY DAY"));
-            md.MetaFields.AddMetaField("DAY", "День", "GRAPH_X;", "", "");
-            md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y;", "", "");
-            md.MetaFields.AddMetaField("HALF", "Половина", ASecondSwitch, "", "");
-            TKvIniFile ini(fx.File);
-            ini.EraseSection(QStringLiteral("DATASOURCE"));
-            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
-            ini.WriteString("COMPONENT", "GRAPHTYPE", AChartType);
-            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtValue));
-            ini.UpdateFile();
+        const auto writeSource = [&](TGraphType AChartType, const char* ASecondSwitch) {
+            fx.WriteSource(QStringLiteral("SELECT DAY, AMOUNT, AMOUNT / 2 AS HALF FROM SALES ORDER BY DAY"),
+                           {{"DAY", "День", "GRAPH_X;"}, {"AMOUNT", "Сумма", "GRAPH_Y;"}, {"HALF", "Половина", ASecondSwitch}},
+                           AChartType, mtValue);
         };
         const auto marks = [](TKvChartView* AView) {
             QStringList texts;
@@ -522,7 +577,7 @@ private slots:
             return texts;
         };
 
-        writeSource(GraphTypeName(gtBar), "GRAPH_Y; GRAPH_TYPE 5;");
+        writeSource(gtBar, "GRAPH_Y; GRAPH_TYPE 5;");
         {
             auto form = fx.Open();
             form->show();
@@ -539,7 +594,7 @@ private slots:
             const QStringList texts = marks(view);
             QVERIFY2(texts.contains(QStringLiteral("7\u00A0219\u00A0299,5")), qPrintable(texts.join('|')));
         }
-        writeSource(GraphTypeName(gtLine), "GRAPH_Y; GRAPH_TYPE 3;");
+        writeSource(gtLine, "GRAPH_Y; GRAPH_TYPE 3;");
         {
             auto form = fx.Open();
             form->show();
@@ -579,35 +634,16 @@ private slots:
         }
         const QString amount = QStringLiteral("<i>Сумма</i> &amp; Co");
         const QString day = QStringLiteral("<b>День</b>");
-        {
-            TKvWindowMetaSource source;
-            TKvMetaData& md = *source.MetaData();
-            md.DataTechnology = dtBDE;
-            md.DataType = dtQuery;
-            md.DataBaseName = QStringLiteral("MAIN");
-            md.SQL.SetText(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"));
-            md.MetaFields.AddMetaField("DAY", day, type == gtLine ? "GRAPH_X;" : "", "", "");
-            md.MetaFields.AddMetaField("REGION", "Регион", "GRAPH_CAPTION; GRAPH_TITLE;", "", "");
-            md.MetaFields.AddMetaField("AMOUNT", amount, "GRAPH_Y;", "", "");
-            TKvIniFile ini(fx.File);
-            ini.EraseSection(QStringLiteral("DATASOURCE"));
-            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
-            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(TGraphType(type)));
-            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtLabel));
-            ini.UpdateFile();
-        }
-        {
-            // The user's view: the legend shown, the chart flat.
-            QVERIFY(QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath()));
-            TKvIniFile ini(fx.UserCopy());
-            ini.WriteBool("COMPONENT", "LEGEND", true);
-            ini.WriteBool("COMPONENT", "3D", false);
-        }
-        auto form = fx.Open();
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QByteArray dayCaption = day.toUtf8(), amountCaption = amount.toUtf8();
+        fx.WriteSource(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"),
+                       {{"DAY", dayCaption.constData(), type == gtLine ? "GRAPH_X;" : ""},
+                        {"REGION", "Регион", "GRAPH_CAPTION; GRAPH_TITLE;"},
+                        {"AMOUNT", amountCaption.constData(), "GRAPH_Y;"}},
+                       TGraphType(type), mtLabel);
+        // The user's view: the legend shown, the chart flat.
+        QVERIFY(fx.WriteUserView({{"LEGEND", true}, {"3D", false}}));
+        auto form = fx.OpenShown({1000, 700});
+        QVERIFY(form);
         TKvChartView* view = form->Component->DBChart();
         QStringList shown, formatted;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -620,7 +656,8 @@ private slots:
                     if (!text || !text->isVisible() || text->toPlainText().trimmed().isEmpty())
                         continue;
                     QString plain = text->toPlainText();
-                    plain.replace(QChar(0x2028), QLatin1Char(' ')).remove(QChar(0x200B));
+                    // A name the chart laid out in lines reads as one line.
+                    plain.replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar(0x200B));
                     shown << plain;
                     // A tag taken for formatting leaves a bold or italic piece in the text drawn.
                     for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
@@ -643,74 +680,157 @@ private slots:
             QVERIFY2(shown.contains(w), qPrintable(w + QStringLiteral(" not among: ") + shown.join(QStringLiteral(" | "))));
     }
 
-    // Long names along the bottom (the suppliers' names) are drawn whole, in lines where one line
-    // has no room for them; never cut short with "...".
+    // Long names along the axis of the points (the suppliers' names) are drawn whole inside the
+    // chart: turned along the bottom, flat in lines, beside lying bars; in lines where one line has
+    // no room; never cut at the chart's edge. Only where even the chart's whole height (width) has
+    // no room for a name is it shortened, at its end with "…". Read from the label items as the axis
+    // lays them out, and from the picture along the chart's edges.
     void longNamesAlongTheBottomAreWhole_data()
     {
-        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("depth");
         QTest::addColumn<bool>("turned");
-        QTest::newRow("wide") << 1200 << false << true;
-        QTest::newRow("gallery") << 900 << true << true;
-        QTest::newRow("narrow") << 700 << true << true;
-        QTest::newRow("flat, in lines") << 700 << false << false;
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("turned, wide") << int(gtBar) << QSize(1200, 600) << false << true << true;
+        // The chart as the gallery shows it, the button editor under it.
+        QTest::newRow("turned, gallery") << int(gtBar) << QSize(1280, 480) << true << true << true;
+        QTest::newRow("turned, narrow") << int(gtBar) << QSize(700, 600) << true << true << true;
+        QTest::newRow("turned, low") << int(gtBar) << QSize(900, 360) << true << true << true;
+        QTest::newRow("turned, small") << int(gtBar) << QSize(420, 240) << true << true << false;
+        QTest::newRow("flat, in lines") << int(gtBar) << QSize(700, 600) << false << false << true;
+        QTest::newRow("flat, low") << int(gtBar) << QSize(700, 200) << false << false << true;
+        QTest::newRow("flat, small") << int(gtBar) << QSize(380, 220) << false << false << false;
+        QTest::newRow("lying, wide") << int(gtHorizBar) << QSize(900, 600) << false << false << true;
+        QTest::newRow("lying, narrow") << int(gtHorizBar) << QSize(460, 400) << true << false << true;
+        QTest::newRow("lying, small") << int(gtHorizBar) << QSize(300, 220) << false << false << false;
+        QTest::newRow("line, turned") << int(gtLine) << QSize(1280, 480) << false << true << true;
+        QTest::newRow("area, flat") << int(gtArea) << QSize(700, 400) << false << false << true;
+        QTest::newRow("points, turned, small") << int(gtPoint) << QSize(420, 240) << false << true << false;
     }
     void longNamesAlongTheBottomAreWhole()
     {
-        QFETCH(int, width);
+        QFETCH(int, type);
+        QFETCH(QSize, size);
         QFETCH(bool, depth);
         QFETCH(bool, turned);
+        QFETCH(bool, whole);
         TChartWindowFixture fx;
-        const QStringList names{QStringLiteral("ООО «Бумажный двор»"), QStringLiteral("АО «Пишущие принадлежности»"),
-                                QStringLiteral("ИП Орлов К. С."), QStringLiteral("ООО «Офис-Техника»")};
-        for (int i = 0; i < names.size(); ++i)
-            fx.Db.Exec(QStringLiteral("UPDATE SALES SET REGION = '%1', AMOUNT = %2 WHERE ID = %3").arg(names.at(i)).arg(5 + i).arg(i + 1));
-        {
-            TKvWindowMetaSource source;
-            TKvMetaData& md = *source.MetaData();
-            md.DataTechnology = dtBDE;
-            md.DataType = dtQuery;
-            md.DataBaseName = QStringLiteral("MAIN");
-            md.SQL.SetText(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"));
-            md.MetaFields.AddMetaField("REGION", "Поставщик", "GRAPH_CAPTION;", "", "");
-            md.MetaFields.AddMetaField("AMOUNT", "Скидка, %", "GRAPH_Y;", "", "");
-            TKvIniFile ini(fx.File);
-            ini.EraseSection(QStringLiteral("DATASOURCE"));
-            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
-            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(gtBar));
-            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtValue));
-            ini.UpdateFile();
-        }
-        {
-            QVERIFY(QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath()));
-            TKvIniFile ini(fx.UserCopy());
-            ini.WriteBool("COMPONENT", "3D", depth);
-            ini.WriteBool("COMPONENT", "ANGEL", turned);
-        }
-        auto form = fx.Open();
-        form->resize(width, 600);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QStringList names = fx.WriteSuppliers(TGraphType(type), mtValue, "GRAPH_CAPTION;");
+        QVERIFY(fx.WriteUserView({{"3D", depth}, {"ANGEL", turned}}));
+        // The window opened at another size and then sized as the user drags it: the names are
+        // fitted again to the room they have now, more or less than before.
+        auto form = fx.OpenShown(size.height() > 400 ? QSize(500, 300) : QSize(1000, 700));
+        QVERIFY(form);
         TKvChartView* view = form->Component->DBChart();
-        QStringList shown;
-        const auto whole = [&] {
+        QTRY_VERIFY(!TChartWindowFixture::AxisNamesOf(view).isEmpty());
+        form->resize(size);
+        QTRY_COMPARE(form->size(), size);
+        // Each name's label as drawn: its text (lines joined) and the rectangle of its text in the
+        // chart's widget.
+        QMap<QString, QRectF> drawn;
+        QString report;
+        const auto read = [&] {
             QApplication::processEvents();
-            shown.clear();
-            for (QGraphicsItem* item : view->scene()->items())
-                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
-                    QString plain = text->toPlainText();
-                    shown << plain.replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QChar(0x200B));
-                }
+            drawn.clear();
+            report.clear();
+            QMap<QString, QRectF> items;
+            for (QGraphicsItem* item : view->scene()->items()) {
+                auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                if (!text || !text->isVisible())
+                    continue;
+                QString plain = text->toPlainText();
+                plain = plain.replace(QChar(0x2028), QLatin1Char(' ')).remove(QChar(0x200B)).simplified();
+                const qreal m = text->document()->documentMargin();
+                items.insert(plain, view->mapFromScene(text->mapRectToScene(text->boundingRect().adjusted(m, m, -m, -m)))
+                                        .boundingRect());
+            }
             for (const QString& n : names)
-                if (!shown.contains(n))
-                    return false;
-            return true;
+                for (auto it = items.cbegin(); it != items.cend(); ++it) {
+                    // Shortened only at its end, "…" in place of what is left out.
+                    const QString begin = it.key().endsWith(QChar(0x2026)) ? it.key().chopped(1).trimmed() : QString();
+                    if (it.key() == n || (!whole && begin.size() > 1 && n.startsWith(begin)))
+                        drawn.insert(n, it.value());
+                }
+            report = QStringList(items.keys()).join(QStringLiteral(" | "));
+            return drawn.size() == names.size();
         };
-        QTRY_VERIFY2(whole(), qPrintable(shown.join(QStringLiteral(" | "))));
+        QTRY_VERIFY2(read(), qPrintable(report));
         // KV_GRAB_DIR=<folder> keeps the picture of the chart.
         if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
-            form->grab().save(dir + QStringLiteral("/long-names-%1%2.png").arg(width).arg(turned ? "" : "-flat"));
+            form->grab().save(dir + QStringLiteral("/long-names-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        const QRectF widget = QRectF(view->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (auto it = drawn.cbegin(); it != drawn.cend(); ++it) {
+            const QRectF r = it.value();
+            QVERIFY2(widget.contains(r), qPrintable(QStringLiteral("'%1' at %2,%3 %4x%5 outside the chart's %6x%7")
+                                                        .arg(it.key()).arg(r.left()).arg(r.top()).arg(r.width())
+                                                        .arg(r.height()).arg(view->width()).arg(view->height())));
+            for (auto other = std::next(it); other != drawn.cend(); ++other)
+                QVERIFY2(!r.adjusted(1, 1, -1, -1).intersects(other.value()),
+                         qPrintable(QStringLiteral("'%1' over '%2'").arg(it.key(), other.key())));
+        }
+        // The picture along the edge the names run to (the bottom, the left beside lying bars):
+        // no ink of a name's text there, darker than the ground of that edge elsewhere.
+        const QImage picture = view->grab().toImage();
+        const bool lying = type == gtHorizBar;
+        const int edge = lying ? 0 : picture.height() - 1;
+        const auto at = [&](int along) { return qGray(lying ? picture.pixel(edge, along) : picture.pixel(along, edge)); };
+        const int length = lying ? picture.height() : picture.width();
+        const auto spanOf = [&](const QRectF& r) { return lying ? qMakePair(r.top(), r.bottom()) : qMakePair(r.left(), r.right()); };
+        int ground = 0;
+        for (int p = 0; p < length; ++p) {
+            bool under = false;
+            for (const QRectF& r : std::as_const(drawn))
+                under = under || (p >= spanOf(r).first - 2 && p <= spanOf(r).second + 2);
+            if (!under)
+                ground = qMax(ground, 255 - at(p));
+        }
+        for (auto it = drawn.cbegin(); it != drawn.cend(); ++it)
+            for (int p = qMax(0, int(spanOf(it.value()).first)); p <= qMin(length - 1, int(spanOf(it.value()).second)); ++p)
+                QVERIFY2(255 - at(p) <= ground + 40, qPrintable(QStringLiteral("ink of '%1' at the chart's edge, %2 px along")
+                                                                      .arg(it.key()).arg(p)));
+    }
+
+    // Every text the chart draws (the title, the names along the axis, the legend, the pie's
+    // labels, the marks) lies whole inside the chart's widget, at the gallery's size and at a
+    // small one: read by the gallery's own check of a chart's texts, from the items as the chart
+    // laid them out.
+    void chartTextsStayInsideTheChart_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("marks");
+        QTest::newRow("bars, gallery") << int(gtBar) << QSize(1280, 480) << int(mtValue);
+        QTest::newRow("bars, small") << int(gtBar) << QSize(420, 260) << int(mtValue);
+        QTest::newRow("lying bars, small") << int(gtHorizBar) << QSize(420, 260) << int(mtValue);
+        QTest::newRow("pie, gallery") << int(gtPie) << QSize(1280, 480) << int(mtLabel);
+        QTest::newRow("pie, small") << int(gtPie) << QSize(420, 260) << int(mtLabel);
+        QTest::newRow("lines, small") << int(gtLine) << QSize(420, 260) << int(mtLabel);
+        QTest::newRow("points, small") << int(gtPoint) << QSize(420, 260) << int(mtLabel);
+        QTest::newRow("area, small") << int(gtArea) << QSize(420, 260) << int(mtValue);
+    }
+    void chartTextsStayInsideTheChart()
+    {
+        QFETCH(int, type);
+        QFETCH(QSize, size);
+        QFETCH(int, marks);
+        TChartWindowFixture fx;
+        fx.WriteSuppliers(TGraphType(type), TMarkType(marks), "GRAPH_CAPTION; GRAPH_TITLE;");
+        QVERIFY(fx.WriteUserView({{"3D", true}, {"ANGEL", true}, {"LEGEND", true}}));
+        auto form = fx.OpenShown(size);
+        QVERIFY(form);
+        QStringList cut;
+        const auto inside = [&] {
+            QApplication::processEvents();
+            cut.clear();
+            for (const QString& f : KvShots::CutTexts(form.get()))
+                if (f.contains(QStringLiteral("ChartView")))
+                    cut << f;
+            return cut.isEmpty();
+        };
+        QTRY_VERIFY2(inside(), qPrintable(cut.join(QLatin1Char('\n'))));
+        if (const QString dir = qEnvironmentVariable("KV_GRAB_DIR"); !dir.isEmpty())
+            form->grab().save(dir + QStringLiteral("/texts-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
     }
 
     // The highest bar's mark stands over the bar's top, inside the plot, also where the axis would
@@ -733,33 +853,12 @@ private slots:
         TChartWindowFixture fx;
         for (int i = 1; i <= 4; ++i)
             fx.Db.Exec(QStringLiteral("UPDATE SALES SET AMOUNT = %1 WHERE ID = %2").arg((negative ? -25 : 25) * i).arg(i));
-        {
-            TKvWindowMetaSource source;
-            TKvMetaData& md = *source.MetaData();
-            md.DataTechnology = dtBDE;
-            md.DataType = dtQuery;
-            md.DataBaseName = QStringLiteral("MAIN");
-            md.SQL.SetText(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"));
-            md.MetaFields.AddMetaField("REGION", "Регион", "GRAPH_CAPTION;", "", "");
-            md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y;", "", "");
-            TKvIniFile ini(fx.File);
-            ini.EraseSection(QStringLiteral("DATASOURCE"));
-            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-            ini.EraseSection(QStringLiteral("EXTRA_LINK"));
-            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(TGraphType(type)));
-            ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtValue));
-            ini.UpdateFile();
-        }
-        {
-            // The user's view: in depth or flat.
-            QVERIFY(QDir().mkpath(QFileInfo(fx.UserCopy()).absolutePath()));
-            TKvIniFile ini(fx.UserCopy());
-            ini.WriteBool("COMPONENT", "3D", depth);
-        }
-        auto form = fx.Open();
-        form->resize(900, 600);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        fx.WriteSource(QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES ORDER BY DAY"),
+                       {{"REGION", "Регион", "GRAPH_CAPTION;"}, {"AMOUNT", "Сумма", "GRAPH_Y;"}}, TGraphType(type), mtValue);
+        // The user's view: in depth or flat.
+        QVERIFY(fx.WriteUserView({{"3D", depth}}));
+        auto form = fx.OpenShown({900, 600});
+        QVERIFY(form);
         TKvChartView* view = form->Component->DBChart();
         QChart* chart = view->chart();
         QAbstractSeries* bars = chart->series().value(0);

@@ -738,6 +738,41 @@ private slots:
         const QStringList turned = axisTexts();
         for (const QString& name : names)
             QVERIFY2(turned.contains(name), qPrintable(name + QStringLiteral(" turned: ") + turned.join(QStringLiteral(" | "))));
+        // With the legend below ("Внизу") in a lower chart the turned names stay inside the chart and
+        // clear of the legend: each name's text as drawn, against the legend as drawn.
+        chart.SetLegendAlignment(Qt::AlignBottom);
+        chart.SetLegendVisible(true);
+        chart.resize(1000, 420);
+        QString report;
+        const auto clear = [&] {
+            QApplication::processEvents();
+            report.clear();
+            const QRectF legend = chart.mapFromScene(chart.chart()->legend()->sceneBoundingRect()).boundingRect();
+            const QRectF widget = QRectF(chart.rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+            int seen = 0;
+            for (QGraphicsItem* item : chart.scene()->items()) {
+                auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+                if (!t || !t->isVisible() || t->toPlainText().trimmed().isEmpty())
+                    continue;
+                const QRectF r = chart.mapFromScene(t->sceneBoundingRect()).boundingRect();
+                if (legend.contains(r))
+                    continue; // the legend's own entries
+                const QString text = t->toPlainText().replace(QChar(0x2028), QLatin1Char(' ')).remove(QChar(0x200B)).simplified();
+                bool name = false;
+                for (const QString& n : names)
+                    name = name || n == text || (text.endsWith(QChar(0x2026)) && n.startsWith(text.chopped(1).trimmed()));
+                if (!name)
+                    continue;
+                ++seen;
+                if (!widget.contains(r) || r.intersects(legend))
+                    report += QStringLiteral("'%1' at %2,%3 %4x%5 (legend from %6) ").arg(text).arg(r.left()).arg(r.top())
+                                  .arg(r.width()).arg(r.height()).arg(legend.top());
+            }
+            if (seen < names.size())
+                report += QStringLiteral("%1 names of %2 drawn").arg(seen).arg(names.size());
+            return report.isEmpty();
+        };
+        QTRY_VERIFY2(clear(), qPrintable(report));
     }
 };
 

@@ -9,6 +9,8 @@
 
 #include <QAbstractTableModel>
 #include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -498,6 +500,46 @@ private slots:
             f = f.section(QStringLiteral(" in "), 0, 0);
         found.sort();
         QCOMPARE(found, faults);
+    }
+
+    // A chart's name along its axis that runs out of the chart's view (turned, in a low chart) is
+    // a cut text; whole inside the view it is none.
+    void chartTextsOutOfTheViewAreCut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("room for the name") << QSize(600, 700) << false;
+        QTest::newRow("low chart") << QSize(600, 200) << true;
+    }
+    void chartTextsOutOfTheViewAreCut()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, cut);
+        const QString name = QStringLiteral("АО «Пишущие принадлежности»");
+        auto* chart = new QChart;
+        auto* bars = new QBarSeries;
+        auto* set = new QBarSet(QStringLiteral("Скидка"));
+        *set << 5 << 7;
+        bars->append(set);
+        chart->addSeries(bars);
+        auto* x = new QBarCategoryAxis;
+        x->append({QStringLiteral("ИП Орлов"), name});
+        x->setLabelsAngle(-90);
+        x->setTruncateLabels(false);
+        chart->addAxis(x, Qt::AlignBottom);
+        bars->attachAxis(x);
+        QWidget window;
+        auto* view = new QChartView(chart, &window);
+        view->setGeometry(QRect(QPoint(), size));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList found = KvShots::CutTexts(&window);
+        if (!cut)
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(found.size() == 1 && found.first().startsWith(QStringLiteral("cut text: ")) && found.first().contains(name),
+                     qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void chartsDrawnTwiceAreFound_data()
