@@ -140,7 +140,9 @@ target_compile_definitions(tst_sharedlayout PRIVATE KV_SOURCE_DIR="${CMAKE_SOURC
 # window list, the environment panel and the login (screenshots checked).
 kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp
         LIBS kvplatform kvframework_testsupport)
-target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                   KV_TEST_DLL_DIR="${CMAKE_BINARY_DIR}/testdll/dll")
+add_dependencies(tst_demo_windows testproc)
 if(KV_XVFB_RUN)
   add_test(NAME tst_demo_windows_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo_windows>)
   set_tests_properties(tst_demo_windows_xvfb PROPERTIES

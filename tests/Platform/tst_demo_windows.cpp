@@ -19,6 +19,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvContainerWindow.h"
+#include "Platform/KvDataWindow.h"
 #include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvQuickPanel.h"
@@ -310,6 +311,56 @@ double PlanTotal(const QStringList& ARows)
     return total;
 }
 
+// A button appended to the table "BUTTONS" of the window file AFile: ACaption, code ACode, running
+// the test library's procedure "Collect" (it notes what it was given on the window).
+void AddLibraryButton(const QString& AFile, const QString& ACaption, int ACode)
+{
+    TKvIniFile ini(AFile);
+    const int n = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+    const QString row = QStringLiteral("BUTTONS_%1").arg(n);
+    ini.WriteString(row, QStringLiteral("Caption"), ACaption);
+    ini.WriteString(row, QStringLiteral("PicName"), QString());
+    ini.WriteString(row, QStringLiteral("HotKey"), QString());
+    ini.WriteString(row, QStringLiteral("ProcName"), QStringLiteral("testproc.Collect"));
+    ini.WriteString(row, QStringLiteral("Type"), QString());
+    ini.WriteInteger(row, QStringLiteral("Code"), ACode);
+    ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), n + 1);
+    ini.UpdateFile();
+}
+
+// Presses the command ACaption of AComponent's bar as the user does: its tool button when it
+// shows, else its entry behind the bar's extension arrow. False when the bar has no such command.
+bool PressCommand(TKvContainer* AComponent, const QString& ACaption)
+{
+    for (int i = 0; i < AComponent->Bill.Count(); ++i) {
+        const TKvBillItem* item = AComponent->Bill.Items(i);
+        if (item->Caption != ACaption)
+            continue;
+        if (item->ToolButton && item->ToolButton->isVisible()) {
+            QTest::mouseClick(item->ToolButton, Qt::LeftButton);
+            return true;
+        }
+        if (item->Action) {
+            item->Action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The test library's folder for the lifetime of the value, the former one after it.
+struct TTestLibraries {
+    const QByteArray Former = qgetenv("KV_LIBRARY_PATH");
+    TTestLibraries() { qputenv("KV_LIBRARY_PATH", QByteArrayLiteral(KV_TEST_DLL_DIR)); }
+    ~TTestLibraries()
+    {
+        if (Former.isEmpty())
+            qunsetenv("KV_LIBRARY_PATH");
+        else
+            qputenv("KV_LIBRARY_PATH", Former);
+    }
+};
+
 } // namespace
 
 class TestDemoWindows : public QObject {
@@ -557,6 +608,99 @@ private slots:
         TDataSet* ds = window->DataSource->DataSet();
         QVERIFY(ds);
         QTRY_VERIFY(ds->Active() && ds->RecordCount() > 0);
+    }
+
+    // A library procedure run by a window's button, while another program holds the demo's store:
+    // the window's refresh after it fails, and the user is told once, in the program's words with
+    // the reason under them; the window stays, and once the store is free its "Обновить" shows
+    // the rows. Every kind of data window.
+    void refreshAfterALibraryProcedureOnAHeldStore_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("grid") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1 << QStringLiteral("customers.ini");
+        QTest::newRow("master-detail") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10 << QStringLiteral("orders.ini");
+        QTest::newRow("chart") << QStringLiteral("Анализ") << QStringLiteral("Продажи по датам") << 20 << QStringLiteral("sales_chart.ini");
+        QTest::newRow("cube") << QStringLiteral("Анализ") << QStringLiteral("Куб продаж") << 21 << QStringLiteral("sales_cube.ini");
+        QTest::newRow("plan") << QStringLiteral("Анализ") << QStringLiteral("План закупок") << 22 << QStringLiteral("purchase_plan.ini");
+    }
+    void refreshAfterALibraryProcedureOnAHeldStore()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        QFETCH(QString, file);
+        TTestLibraries libraries;
+        TDemo demo;
+        QVERIFY(demo.Build());
+        AddLibraryButton(demo.Root + QStringLiteral("/config/parameters/") + file, QStringLiteral("Пересчитать"), 90);
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        // Only the window under test is open: the windows of the start close first.
+        for (QMdiSubWindow* frame : form->findChild<QMdiArea*>()->subWindowList()) {
+            QPointer<QMdiSubWindow> closed(frame);
+            frame->close();
+            QTRY_VERIFY(!closed);
+        }
+        QAction* open = MenuAction(form->menuBar(), group, item);
+        QVERIFY(open);
+        open->trigger();
+        QCoreApplication::processEvents();
+        auto* window = qobject_cast<TKvDataWindow*>(form->FindWindow(code));
+        QVERIFY(window);
+        auto* container = qobject_cast<TKvContainerWindow*>(window);
+        TKvContainer* component = container ? container->Container() : KvChild<TKvContainer>(window, "Component");
+        // The rows the window shows: a grid's rows, the data of an analysis window.
+        auto* grid = qobject_cast<TKvDBGrid*>(component);
+        const auto rows = [&] {
+            if (grid)
+                return grid->DBGrid->model()->rowCount();
+            TDataSet* ds = container ? container->DataSet() : nullptr;
+            return ds && ds->Active() ? ds->RecordCount() : 0;
+        };
+        QTRY_VERIFY(rows() > 0);
+        const int shown = rows();
+        // The master-detail window's lines of the current order.
+        auto* detail = window->findChild<TKvDBGrid*>(QStringLiteral("DetailDataView"));
+        const auto lines = [detail] { return detail ? detail->DBGrid->model()->rowCount() : 0; };
+        const int linesShown = lines();
+        QVERIFY(!detail || linesShown > 0);
+
+        const QString name = QStringLiteral("holder");
+        QStringList told;
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+                told << KvErrorWindowShows(d);
+                return int(mrOk);
+            });
+            const bool pressed = PressCommand(component, QStringLiteral("Пересчитать"));
+            QCoreApplication::processEvents();
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(pressed);
+        }
+        QSqlDatabase::removeDatabase(name);
+        demo.Dialogs->VerifyAllUsed();
+        QVERIFY2(!window->property("ProcResult").toString().isEmpty(), "the procedure ran");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Ошибка при инициализации источника данных.\n")), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+
+        // The window stays usable: its "Обновить" shows the rows again, with nothing said.
+        QVERIFY(form->FindWindow(code) == window);
+        QVERIFY(PressCommand(component, QStringLiteral("Обновить")));
+        QCoreApplication::processEvents();
+        demo.Dialogs->VerifyAllUsed();
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QTRY_COMPARE(rows(), shown);
+        QTRY_COMPARE(lines(), linesShown);
     }
 
     // The cube, chart and plan windows paint their component for a user (the manager, or the
