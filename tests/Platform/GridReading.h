@@ -67,3 +67,23 @@ inline QToolButton* ToolButton(TKvDBGrid* APanel, const QString& ACaption)
             return APanel->Bill.Items(i)->ToolButton;
     return nullptr;
 }
+
+// Presses the command ACaption of AComponent's bar as the user does: its tool button when it
+// shows, else its entry behind the bar's extension arrow. False when the bar has no such command.
+inline bool PressCommand(TKvContainer* AComponent, const QString& ACaption)
+{
+    for (int i = 0; i < AComponent->Bill.Count(); ++i) {
+        const TKvBillItem* item = AComponent->Bill.Items(i);
+        if (item->Caption != ACaption)
+            continue;
+        if (item->ToolButton && item->ToolButton->isVisible()) {
+            QTest::mouseClick(item->ToolButton, Qt::LeftButton);
+            return true;
+        }
+        if (item->Action) {
+            item->Action->trigger();
+            return true;
+        }
+    }
+    return false;
+}

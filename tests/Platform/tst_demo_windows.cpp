@@ -6,6 +6,7 @@
 // and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
 #include "DemoCopy.h"
 #include "ErrorWindowText.h"
+#include "GridReading.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "framework/db/DataSet.h"
 #include "Platform/ButtonTableFixture.h"
@@ -326,26 +327,6 @@ void AddLibraryButton(const QString& AFile, const QString& ACaption, int ACode)
     ini.WriteInteger(row, QStringLiteral("Code"), ACode);
     ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), n + 1);
     ini.UpdateFile();
-}
-
-// Presses the command ACaption of AComponent's bar as the user does: its tool button when it
-// shows, else its entry behind the bar's extension arrow. False when the bar has no such command.
-bool PressCommand(TKvContainer* AComponent, const QString& ACaption)
-{
-    for (int i = 0; i < AComponent->Bill.Count(); ++i) {
-        const TKvBillItem* item = AComponent->Bill.Items(i);
-        if (item->Caption != ACaption)
-            continue;
-        if (item->ToolButton && item->ToolButton->isVisible()) {
-            QTest::mouseClick(item->ToolButton, Qt::LeftButton);
-            return true;
-        }
-        if (item->Action) {
-            item->Action->trigger();
-            return true;
-        }
-    }
-    return false;
 }
 
 // The test library's folder for the lifetime of the value, the former one after it.
