@@ -329,6 +329,31 @@ void AddLibraryButton(const QString& AFile, const QString& ACaption, int ACode)
     ini.UpdateFile();
 }
 
+// Another program holding the demo's store: BEGIN EXCLUSIVE in a connection of its own, from its
+// making until Free() (or its end).
+struct TStoreHolder {
+    const QString Name = QStringLiteral("holder");
+    bool Held = false;
+    explicit TStoreHolder(const QString& ARoot)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+        db.setDatabaseName(ARoot + QStringLiteral("/data/orders.sqlite"));
+        Held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    bool Free()
+    {
+        const bool freed = QSqlQuery(QSqlDatabase::database(Name)).exec(QStringLiteral("ROLLBACK"));
+        Held = false;
+        return freed;
+    }
+    ~TStoreHolder()
+    {
+        if (Held)
+            Free();
+        QSqlDatabase::removeDatabase(Name);
+    }
+};
+
 // The test library's folder for the lifetime of the value, the former one after it.
 struct TTestLibraries {
     const QByteArray Former = qgetenv("KV_LIBRARY_PATH");
@@ -431,15 +456,11 @@ private slots:
                 open->close();
             QTRY_VERIFY(!closed);
         }
-        const QString name = QStringLiteral("holder");
         int errors = 0;
         QString told;
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
-            QVERIFY(holder.open());
-            QSqlQuery q(holder);
-            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
             // Told once: one error window naming the cause, no message after it.
             demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors, &told](QDialog* d) {
                 ++errors;
@@ -453,9 +474,8 @@ private slots:
             demo.Dialogs->VerifyAllUsed();
             QTest::qWait(100);
             QCOMPARE(demo.Dialogs->Pending(), 0);
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(holder.Free());
         }
-        QSqlDatabase::removeDatabase(name);
         QCOMPARE(errors, 1);
         // "... источника данных." or, in a master-detail window, "... детализирующего источника данных."
         QVERIFY2(told.startsWith(QStringLiteral("Ошибка при инициализации ")), qPrintable(told));
@@ -554,14 +574,10 @@ private slots:
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start();
         QVERIFY(form);
-        const QString name = QStringLiteral("holder");
         int errors = 0;
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
-            QVERIFY(holder.open());
-            QSqlQuery q(holder);
-            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
             demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
                 ++errors;
                 return int(mrOk);
@@ -571,9 +587,8 @@ private slots:
             open->trigger();
             QCoreApplication::processEvents();
             demo.Dialogs->VerifyAllUsed();
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(holder.Free());
         }
-        QSqlDatabase::removeDatabase(name);
         QCOMPARE(errors, 1);
         auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
         QVERIFY2(window, "the window stays open, empty");
@@ -631,16 +646,8 @@ private slots:
         QCoreApplication::processEvents();
         auto* window = qobject_cast<TKvDataWindow*>(form->FindWindow(code));
         QVERIFY(window);
-        auto* container = qobject_cast<TKvContainerWindow*>(window);
-        TKvContainer* component = container ? container->Container() : KvChild<TKvContainer>(window, "Component");
-        // The rows the window shows: a grid's rows, the data of an analysis window.
-        auto* grid = qobject_cast<TKvDBGrid*>(component);
-        const auto rows = [&] {
-            if (grid)
-                return grid->DBGrid->model()->rowCount();
-            TDataSet* ds = container ? container->DataSet() : nullptr;
-            return ds && ds->Active() ? ds->RecordCount() : 0;
-        };
+        TKvContainer* component = WindowComponent(window);
+        const auto rows = [window] { return RowsShown(window); };
         QTRY_VERIFY(rows() > 0);
         const int shown = rows();
         // The master-detail window's lines of the current order.
@@ -649,24 +656,19 @@ private slots:
         const int linesShown = lines();
         QVERIFY(!detail || linesShown > 0);
 
-        const QString name = QStringLiteral("holder");
         QStringList told;
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            holder.setDatabaseName(demo.Root + QStringLiteral("/data/orders.sqlite"));
-            QVERIFY(holder.open());
-            QSqlQuery q(holder);
-            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
             demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
                 told << KvErrorWindowShows(d);
                 return int(mrOk);
             });
             const bool pressed = PressCommand(component, QStringLiteral("Пересчитать"));
             QCoreApplication::processEvents();
-            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(holder.Free());
             QVERIFY(pressed);
         }
-        QSqlDatabase::removeDatabase(name);
         demo.Dialogs->VerifyAllUsed();
         QVERIFY2(!window->property("ProcResult").toString().isEmpty(), "the procedure ran");
         QCOMPARE(told.size(), 1);

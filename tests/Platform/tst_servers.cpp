@@ -19,7 +19,6 @@
 #include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
 #include "Platform/GridForm.h"
-#include "Platform/KvContainerWindow.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/MasterDetailForm.h"
@@ -1390,15 +1389,8 @@ private slots:
         QVERIFY(FForm);
         auto* window = qobject_cast<TKvDataWindow*>(ChooseFromMenu(group, item));
         QVERIFY(window);
-        auto* container = qobject_cast<TKvContainerWindow*>(window);
-        TKvContainer* component = container ? container->Container() : KvChild<TKvContainer>(window, "Component");
-        auto* grid = qobject_cast<TKvDBGrid*>(component);
-        const auto rows = [&] {
-            if (grid)
-                return grid->DBGrid->model()->rowCount();
-            TDataSet* ds = container ? container->DataSet() : nullptr;
-            return ds && ds->Active() ? ds->RecordCount() : 0;
-        };
+        TKvContainer* component = WindowComponent(window);
+        const auto rows = [window] { return RowsShown(window); };
         QTRY_VERIFY(rows() > 0);
         const int shown = rows();
         QVERIFY(KillServer());
