@@ -666,6 +666,8 @@ private slots:
             });
             const bool pressed = PressCommand(component, QStringLiteral("Пересчитать"));
             QCoreApplication::processEvents();
+            // The grids' later reads (their views fetch more rows on a timer) meet the held store too.
+            QTest::qWait(200);
             QVERIFY(holder.Free());
             QVERIFY(pressed);
         }
