@@ -81,11 +81,7 @@ TKvContainer* TChartForm::Container() const { return Component; }
 
 void TChartForm::RefreshAfterProcedure()
 {
-    try {
-        Component->RunRefresh(nullptr);
-    } catch (const std::exception& e) {
-        qCWarning(lcKvRuntime, "Chart window %d: refresh after a procedure failed: %s", Tag(), e.what());
-    }
+    RefreshAfterLibraryProcedure([this] { Component->RunRefresh(nullptr); });
 }
 
 void TChartForm::LoadParameters()

@@ -133,11 +133,7 @@ void TCubeForm::BuildButtons()
 
 void TCubeForm::RefreshAfterProcedure()
 {
-    try {
-        Component->RunRefresh(nullptr);
-    } catch (const std::exception& e) {
-        qCWarning(lcKvRuntime, "Cube window %d: refresh after a procedure failed: %s", Tag(), e.what());
-    }
+    RefreshAfterLibraryProcedure([this] { Component->RunRefresh(nullptr); });
 }
 
 void TCubeForm::LoadCurrentCube()

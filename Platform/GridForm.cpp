@@ -609,11 +609,7 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
         if (!called)
             return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
     }
-    try {
-        FUi.Component->RunRefresh(nullptr);
-    } catch (const std::exception& e) {
-        qCWarning(lcKvRuntime, "Grid window %d: refresh after a procedure failed: %s", Tag(), e.what());
-    }
+    RefreshAfterLibraryProcedure([this] { FUi.Component->RunRefresh(nullptr); });
 }
 
 void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,

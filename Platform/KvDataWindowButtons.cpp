@@ -152,6 +152,19 @@ void TKvDataWindow::RunButtonMethod(QObject* AObject, const QString& AMethodName
     }
 }
 
+bool TKvDataWindow::RefreshAfterLibraryProcedure(const std::function<void()>& ARefresh)
+{
+    try {
+        ARefresh();
+        return true;
+    } catch (const EAbort&) {
+        // The user's own stop: nothing to report.
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+    }
+    return false;
+}
+
 void TKvDataWindow::RunLinkRequest(TKvExtraLink* ALink, const QString& AMethodName)
 {
     if (!ALink)

@@ -919,11 +919,19 @@ void TMasterDetailForm::RunExternalMethod(const QString& AClassName, const QStri
         return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
     // What the procedure wrote shows at once, as in the other windows: the master's rows, and the
     // lines, which the refresh of the master reads again only when the record changes.
-    try {
+    const bool refreshed = RefreshAfterLibraryProcedure([this] {
         FUi.Component->RunRefresh(nullptr);
         FUi.DetailDataView->RunRefresh(nullptr);
-    } catch (const std::exception& e) {
-        qCWarning(lcKvRuntime, "Master-detail window %d: refresh after a procedure failed: %s", Tag(), e.what());
+    });
+    // After a failure told once, the lines stop reading too: they would meet the same failure at
+    // their next rows and tell it again. The window's "Обновить" reads both again.
+    if (!refreshed && self) {
+        try {
+            if (TDataSet* lines = DetailDataSet(); lines && lines->Active())
+                lines->Close();
+        } catch (const std::exception& e) {
+            qCWarning(lcKvRuntime, "Master-detail window %d: the lines were not closed: %s", Tag(), e.what());
+        }
     }
 }
 

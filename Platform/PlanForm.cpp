@@ -201,11 +201,7 @@ void TPlanForm::FormClose(TCloseAction& Action)
 
 void TPlanForm::RefreshAfterProcedure()
 {
-    try {
-        Component->RunRefresh(nullptr);
-    } catch (const std::exception& e) {
-        qCWarning(lcKvRuntime, "Plan window %d: refresh after a procedure failed: %s", Tag(), e.what());
-    }
+    RefreshAfterLibraryProcedure([this] { Component->RunRefresh(nullptr); });
 }
 
 void TPlanForm::LoadPlanSettings()

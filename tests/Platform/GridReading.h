@@ -1,8 +1,11 @@
 #pragma once
 // A data window's grid read as a user reads it: focused by a click, a row found by what a column
-// shows, a cell that is really painted, a configured button found by its caption.
+// shows, a cell that is really painted, a configured button found by its caption and pressed, and
+// the rows any data window shows.
 #include "DialogKeys.h"
+#include "Platform/KvContainerWindow.h"
 #include "foundation/controls/KvContainer.h"
+#include "framework/db/DataSet.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "reports/KvDBGrid.h"
 
@@ -66,4 +69,43 @@ inline QToolButton* ToolButton(TKvDBGrid* APanel, const QString& ACaption)
         if (APanel->Bill.Items(i)->Caption == ACaption && APanel->Bill.Items(i)->ToolButton)
             return APanel->Bill.Items(i)->ToolButton;
     return nullptr;
+}
+
+// Presses the command ACaption of AComponent's bar as the user does: its tool button when it
+// shows, else its entry behind the bar's extension arrow. False when the bar has no such command.
+inline bool PressCommand(TKvContainer* AComponent, const QString& ACaption)
+{
+    for (int i = 0; i < AComponent->Bill.Count(); ++i) {
+        const TKvBillItem* item = AComponent->Bill.Items(i);
+        if (item->Caption != ACaption)
+            continue;
+        if (item->ToolButton && item->ToolButton->isVisible()) {
+            QTest::mouseClick(item->ToolButton, Qt::LeftButton);
+            return true;
+        }
+        if (item->Action) {
+            item->Action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The component of a data window: a cube, chart or plan window's own, else its grid "Component"
+// (a master-detail window's orders).
+inline TKvContainer* WindowComponent(TKvDataWindow* AWindow)
+{
+    if (auto* container = qobject_cast<TKvContainerWindow*>(AWindow))
+        return container->Container();
+    return AWindow->findChild<TKvContainer*>(QStringLiteral("Component"));
+}
+
+// The rows a data window shows: its grid's rows, or the records an analysis window draws from.
+inline int RowsShown(TKvDataWindow* AWindow)
+{
+    if (auto* grid = qobject_cast<TKvDBGrid*>(WindowComponent(AWindow)))
+        return grid->DBGrid->model()->rowCount();
+    auto* container = qobject_cast<TKvContainerWindow*>(AWindow);
+    TDataSet* ds = container ? container->DataSet() : nullptr;
+    return ds && ds->Active() ? ds->RecordCount() : 0;
 }

@@ -112,7 +112,8 @@ kv_test(tst_planwindow SOURCES ${KV_TEST_DIR}/tst_planwindow.cpp LIBS kvplatform
 # The demo's plan and chart in the running program: weekends, a locked store, typed work at a
 # refresh, a close and the program's end, settings that cannot be written.
 kv_test(tst_planwork SOURCES ${KV_TEST_DIR}/tst_planwork.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvcube kvframework_testsupport)
+        LIBS kvplatform kvcube kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
+add_dependencies(tst_planwork testproc)
 target_compile_definitions(tst_planwork PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 kv_test_timeout(tst_planwork 600)
 # The quick panel of the main window and its editor.
@@ -140,7 +141,9 @@ target_compile_definitions(tst_sharedlayout PRIVATE KV_SOURCE_DIR="${CMAKE_SOURC
 # window list, the environment panel and the login (screenshots checked).
 kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp
         LIBS kvplatform kvframework_testsupport)
-target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                   KV_TEST_DLL_DIR="${CMAKE_BINARY_DIR}/testdll/dll")
+add_dependencies(tst_demo_windows testproc)
 if(KV_XVFB_RUN)
   add_test(NAME tst_demo_windows_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo_windows>)
   set_tests_properties(tst_demo_windows_xvfb PROPERTIES
@@ -211,7 +214,9 @@ endif()
 # The demo on servers of the test's own (Firebird, and PostgreSQL through unixODBC): its windows,
 # and edits, refreshes, reports, procedures, the log database and messages across a server restart.
 kv_test(tst_servers SOURCES ${KV_TEST_DIR}/tst_servers.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvreports kv_sqltest kv_fbtest kvframework_testsupport IN_PARTS)
+        LIBS kvplatform kvreports kv_sqltest kv_fbtest kvframework_testsupport IN_PARTS
+        ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
+add_dependencies(tst_servers testproc)
 target_compile_definitions(tst_servers PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # Every case starts the program on a server and restarts it: one part per server.

@@ -6,6 +6,7 @@
 // and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
 #include "DemoCopy.h"
 #include "ErrorWindowText.h"
+#include "GridReading.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "framework/db/DataSet.h"
 #include "Platform/ButtonTableFixture.h"
@@ -19,6 +20,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvContainerWindow.h"
+#include "Platform/KvDataWindow.h"
 #include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvQuickPanel.h"
@@ -329,28 +331,6 @@ QToolButton* RefreshButton(QWidget* AWindow)
     return refresh;
 }
 
-// Another program holding the demo's order store: a connection of its own, in which the test
-// begins an exclusive transaction and rolls it back.
-struct TStoreHolder {
-    QSqlDatabase Db;
-
-    explicit TStoreHolder(const QString& ARoot) : Db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder")))
-    {
-        Db.setDatabaseName(ARoot + QStringLiteral("/data/orders.sqlite"));
-    }
-    ~TStoreHolder()
-    {
-        Db.close();
-        Db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    }
-    bool Exec(const QString& ASql)
-    {
-        QSqlQuery q(Db);
-        return q.exec(ASql);
-    }
-};
-
 // The quantities the plan's grid shows, column by column, its captions left out.
 QStringList PlanCells(TKvBrainStringGrid* AGrid)
 {
@@ -368,6 +348,61 @@ double PlanTotal(const QStringList& ARows)
         total += row.section(QLatin1Char('|'), 6, 6).toDouble();
     return total;
 }
+
+// A button appended to the table "BUTTONS" of the window file AFile: ACaption, code ACode, running
+// the test library's procedure "Collect" (it notes what it was given on the window).
+void AddLibraryButton(const QString& AFile, const QString& ACaption, int ACode)
+{
+    TKvIniFile ini(AFile);
+    const int n = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+    const QString row = QStringLiteral("BUTTONS_%1").arg(n);
+    ini.WriteString(row, QStringLiteral("Caption"), ACaption);
+    ini.WriteString(row, QStringLiteral("PicName"), QString());
+    ini.WriteString(row, QStringLiteral("HotKey"), QString());
+    ini.WriteString(row, QStringLiteral("ProcName"), QStringLiteral("testproc.Collect"));
+    ini.WriteString(row, QStringLiteral("Type"), QString());
+    ini.WriteInteger(row, QStringLiteral("Code"), ACode);
+    ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), n + 1);
+    ini.UpdateFile();
+}
+
+// Another program holding the demo's store: BEGIN EXCLUSIVE in a connection of its own, from its
+// making until Free() (or its end).
+struct TStoreHolder {
+    const QString Name = QStringLiteral("holder");
+    bool Held = false;
+    explicit TStoreHolder(const QString& ARoot)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
+        db.setDatabaseName(ARoot + QStringLiteral("/data/orders.sqlite"));
+        Held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    bool Free()
+    {
+        const bool freed = QSqlQuery(QSqlDatabase::database(Name)).exec(QStringLiteral("ROLLBACK"));
+        Held = false;
+        return freed;
+    }
+    ~TStoreHolder()
+    {
+        if (Held)
+            Free();
+        QSqlDatabase::removeDatabase(Name);
+    }
+};
+
+// The test library's folder for the lifetime of the value, the former one after it.
+struct TTestLibraries {
+    const QByteArray Former = qgetenv("KV_LIBRARY_PATH");
+    TTestLibraries() { qputenv("KV_LIBRARY_PATH", QByteArrayLiteral(KV_TEST_DLL_DIR)); }
+    ~TTestLibraries()
+    {
+        if (Former.isEmpty())
+            qunsetenv("KV_LIBRARY_PATH");
+        else
+            qputenv("KV_LIBRARY_PATH", Former);
+    }
+};
 
 } // namespace
 
@@ -460,8 +495,7 @@ private slots:
         QString told;
         {
             TStoreHolder holder(demo.Root);
-            QVERIFY(holder.Db.open());
-            QVERIFY(holder.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(holder.Held);
             // Told once: one error window naming the cause, no message after it.
             demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors, &told](QDialog* d) {
                 ++errors;
@@ -473,7 +507,7 @@ private slots:
             demo.Dialogs->VerifyAllUsed();
             QTest::qWait(100);
             QCOMPARE(demo.Dialogs->Pending(), 0);
-            QVERIFY(holder.Exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(holder.Free());
         }
         QCOMPARE(errors, 1);
         // "... источника данных." or, in a master-detail window, "... детализирующего источника данных."
@@ -571,8 +605,7 @@ private slots:
         int errors = 0;
         {
             TStoreHolder holder(demo.Root);
-            QVERIFY(holder.Db.open());
-            QVERIFY(holder.Exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(holder.Held);
             demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors](QDialog*) {
                 ++errors;
                 return int(mrOk);
@@ -580,7 +613,7 @@ private slots:
             QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Анализ"), item));
             QCoreApplication::processEvents();
             demo.Dialogs->VerifyAllUsed();
-            QVERIFY(holder.Exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(holder.Free());
         }
         QCOMPARE(errors, 1);
         auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
@@ -594,6 +627,88 @@ private slots:
         TDataSet* ds = window->DataSource->DataSet();
         QVERIFY(ds);
         QTRY_VERIFY(ds->Active() && ds->RecordCount() > 0);
+    }
+
+    // A library procedure run by a window's button, while another program holds the demo's store:
+    // the window's refresh after it fails, and the user is told once, in the program's words with
+    // the reason under them; the window stays, and once the store is free its "Обновить" shows
+    // the rows. Every kind of data window.
+    void refreshAfterALibraryProcedureOnAHeldStore_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("grid") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1 << QStringLiteral("customers.ini");
+        QTest::newRow("master-detail") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10 << QStringLiteral("orders.ini");
+        QTest::newRow("chart") << QStringLiteral("Анализ") << QStringLiteral("Продажи по датам") << 20 << QStringLiteral("sales_chart.ini");
+        QTest::newRow("cube") << QStringLiteral("Анализ") << QStringLiteral("Куб продаж") << 21 << QStringLiteral("sales_cube.ini");
+        QTest::newRow("plan") << QStringLiteral("Анализ") << QStringLiteral("План закупок") << 22 << QStringLiteral("purchase_plan.ini");
+    }
+    void refreshAfterALibraryProcedureOnAHeldStore()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        QFETCH(QString, file);
+        TTestLibraries libraries;
+        TDemo demo;
+        QVERIFY(demo.Build());
+        AddLibraryButton(demo.Root + QStringLiteral("/config/parameters/") + file, QStringLiteral("Пересчитать"), 90);
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        // Only the window under test is open: the windows of the start close first.
+        for (QMdiSubWindow* frame : form->findChild<QMdiArea*>()->subWindowList()) {
+            QPointer<QMdiSubWindow> closed(frame);
+            frame->close();
+            QTRY_VERIFY(!closed);
+        }
+        QAction* open = MenuAction(form->menuBar(), group, item);
+        QVERIFY(open);
+        open->trigger();
+        QCoreApplication::processEvents();
+        auto* window = qobject_cast<TKvDataWindow*>(form->FindWindow(code));
+        QVERIFY(window);
+        TKvContainer* component = WindowComponent(window);
+        const auto rows = [window] { return RowsShown(window); };
+        QTRY_VERIFY(rows() > 0);
+        const int shown = rows();
+        // The master-detail window's lines of the current order.
+        auto* detail = window->findChild<TKvDBGrid*>(QStringLiteral("DetailDataView"));
+        const auto lines = [detail] { return detail ? detail->DBGrid->model()->rowCount() : 0; };
+        const int linesShown = lines();
+        QVERIFY(!detail || linesShown > 0);
+
+        QStringList told;
+        {
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+                told << KvErrorWindowShows(d);
+                return int(mrOk);
+            });
+            const bool pressed = PressCommand(component, QStringLiteral("Пересчитать"));
+            QCoreApplication::processEvents();
+            // The grids' later reads (their views fetch more rows on a timer) meet the held store too.
+            QTest::qWait(200);
+            QVERIFY(holder.Free());
+            QVERIFY(pressed);
+        }
+        demo.Dialogs->VerifyAllUsed();
+        QVERIFY2(!window->property("ProcResult").toString().isEmpty(), "the procedure ran");
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Ошибка при инициализации источника данных.\n")), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+
+        // The window stays usable: its "Обновить" shows the rows again, with nothing said.
+        QVERIFY(form->FindWindow(code) == window);
+        QVERIFY(PressCommand(component, QStringLiteral("Обновить")));
+        QCoreApplication::processEvents();
+        demo.Dialogs->VerifyAllUsed();
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QTRY_COMPARE(rows(), shown);
+        QTRY_COMPARE(lines(), linesShown);
     }
 
     // The cube, chart and plan windows paint their component for a user (the manager, or the

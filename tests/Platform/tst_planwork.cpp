@@ -380,13 +380,14 @@ private slots:
     }
 
     // Typed plan cells are asked about wherever they would be dropped: F5 (the window's reload),
-    // the window's close box and the program's close box. "Да" saves and goes on, "Нет" drops
+    // the refresh after a library procedure run by a button's hot key, the window's close box and
+    // the program's close box. "Да" saves and goes on, "Нет" drops
     // and goes on, "Отмена" keeps the window (and the program) with the typed cell.
     void typedCellsAreAskedAbout_data()
     {
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<QString>("answer");
-        for (const char* gesture : {"F5", "window", "program"})
+        for (const char* gesture : {"F5", "procedure", "window", "program"})
             for (const char* answer : {"Да", "Нет", "Отмена"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(gesture), QString::fromUtf8(answer))))
                     << QString::fromLatin1(gesture) << QString::fromUtf8(answer);
@@ -395,6 +396,18 @@ private slots:
     {
         QFETCH(QString, gesture);
         QFETCH(QString, answer);
+        if (gesture == QLatin1String("procedure")) {
+            // A button running the test library's procedure, on Ctrl+F9.
+            TKvIniFile ini(FDemo + QStringLiteral("/config/parameters/purchase_plan.ini"));
+            const int n = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+            const QString row = QStringLiteral("BUTTONS_%1").arg(n);
+            ini.WriteString(row, QStringLiteral("Caption"), QStringLiteral("Пересчитать"));
+            ini.WriteString(row, QStringLiteral("HotKey"), QStringLiteral("Ctrl+F9"));
+            ini.WriteString(row, QStringLiteral("ProcName"), QStringLiteral("testproc.Collect"));
+            ini.WriteInteger(row, QStringLiteral("Code"), 90);
+            ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), n + 1);
+            ini.UpdateFile();
+        }
         QVERIFY(Start());
         QPointer<TPlanForm> plan = OpenPlan();
         QVERIFY(plan);
@@ -408,6 +421,8 @@ private slots:
         FDialogs->Then(Answer(&shown, answer));
         if (gesture == QLatin1String("F5")) {
             QTest::keyClick(Grid(plan), Qt::Key_F5);
+        } else if (gesture == QLatin1String("procedure")) {
+            QTest::keyClick(Grid(plan), Qt::Key_F9, Qt::ControlModifier);
         } else if (gesture == QLatin1String("window")) {
             QMdiSubWindow* frame = plan->MdiFrame();
             const QPoint box = CloseBox(frame);
@@ -432,10 +447,12 @@ private slots:
                 return;
             }
         } else {
-            QCOMPARE(bool(plan) && !plan->Released(), kept || gesture == QLatin1String("F5"));
+            QCOMPARE(bool(plan) && !plan->Released(), kept || gesture == QLatin1String("F5") || gesture == QLatin1String("procedure"));
         }
         if (plan && !plan->Released())
             QCOMPARE(Grid(plan)->Cells(1, 8), kept || saved ? QStringLiteral("7") : QString());
+        if (gesture == QLatin1String("procedure"))
+            QVERIFY2(!plan->property("ProcResult").toString().isEmpty(), "the procedure ran");
         if (kept) {
             // Asked again at the end; dropped this time.
             FDialogs->Then(Answer(&shown, QStringLiteral("Да")));

@@ -1337,6 +1337,72 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), all);
     }
 
+    // A library procedure run by a window's button while the server is away: the window's refresh
+    // after it fails, and the user is told once, in the program's words with the lost connection
+    // under them; once the server is back, the window's "Обновить" shows the rows. Every kind of
+    // data window the manager opens; the button is one of the window's own, given the procedure.
+    void refreshAfterALibraryProcedureWhileTheServerIsAway_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("grid") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << QStringLiteral("customers.ini")
+                              << QStringLiteral("Экспорт");
+        QTest::newRow("master-detail") << QStringLiteral("Документы") << QStringLiteral("Заказы") << QStringLiteral("orders.ini")
+                                       << QStringLiteral("Экспорт");
+        QTest::newRow("chart") << QStringLiteral("Анализ") << QStringLiteral("Продажи по датам") << QStringLiteral("sales_chart.ini")
+                               << QStringLiteral("Легенда");
+        QTest::newRow("cube") << QStringLiteral("Анализ") << QStringLiteral("Куб продаж") << QStringLiteral("sales_cube.ini")
+                              << QStringLiteral("Экспорт в HTML");
+    }
+    void refreshAfterALibraryProcedureWhileTheServerIsAway()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        QFETCH(QString, file);
+        QFETCH(QString, button);
+        {
+            TKvIniFile parameters(ConfigFolder() + QStringLiteral("parameters/") + file);
+            bool changed = false;
+            for (const QString& section : parameters.ReadSections())
+                if (section.startsWith(QLatin1String("BUTTONS_"))
+                    && parameters.ReadString(section, QStringLiteral("Caption"), QString()) == button) {
+                    parameters.WriteString(section, QStringLiteral("ProcName"), QStringLiteral("testproc.Collect"));
+                    changed = true;
+                }
+            QVERIFY(changed);
+            parameters.UpdateFile();
+        }
+        FForm = Start();
+        QVERIFY(FForm);
+        auto* window = qobject_cast<TKvDataWindow*>(ChooseFromMenu(group, item));
+        QVERIFY(window);
+        TKvContainer* component = WindowComponent(window);
+        const auto rows = [window] { return RowsShown(window); };
+        QTRY_VERIFY(rows() > 0);
+        const int shown = rows();
+        QVERIFY(KillServer());
+        QStringList texts;
+        QStringList headlines;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            headlines << KvErrorWindowShows(d);
+            return int(mrOk);
+        });
+        QVERIFY(PressCommand(component, button));
+        Settle();
+        QCOMPARE(ErrorWindowsShown(), 1);
+        QVERIFY2(!window->property("ProcResult").toString().isEmpty(), "the procedure ran");
+        QCOMPARE(headlines.size(), 1);
+        QCOMPARE(headlines.first(), QStringLiteral("Ошибка при инициализации источника данных.\nСоединение с базой данных потеряно"));
+        QVERIFY(ResumeServer());
+        QVERIFY(PressCommand(component, QStringLiteral("Обновить")));
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(ErrorWindowsShown(), 1);
+        QTRY_COMPARE(rows(), shown);
+    }
+
     // The showcase on the test's own Firebird server in place of the demo, the administrator
     // logged in; the lines' timer stopped, as the test presses "Обновить" itself. Its window
     // file AFile's "Обновить" gets the procedure AProcedure when one is given.
