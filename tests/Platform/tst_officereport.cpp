@@ -6,6 +6,7 @@
 #include "ErrorWindowText.h"
 #include "GridReading.h"
 #include "RealDialogs.h"
+#include "ZipFiles.h"
 
 #include "Platform/GridForm.h"
 #include "data/KvExtraLink.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -37,7 +39,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <zip.h>
 
 using namespace KvOffice;
 
@@ -88,22 +89,18 @@ QByteArray Head(const QString& APath, int ACount)
     return f.open(QIODevice::ReadOnly) ? f.read(ACount) : QByteArray();
 }
 
-// A Word package of the given parts.
-bool WriteZip(const QString& APath, const QVector<QPair<QString, QByteArray>>& AEntries)
+// A spreadsheet template: row by row from the first, the texts of its cells from the first column
+// (an empty text leaves the cell empty).
+void WriteSheetTemplate(const QString& APath, const QVector<QStringList>& ARows)
 {
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip)
-        return false;
-    for (const auto& e : AEntries) {
-        zip_source_t* source = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
-        if (zip_file_add(zip, e.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(zip);
-            return false;
-        }
-    }
-    return zip_close(zip) == 0;
+    QDir().mkpath(QFileInfo(APath).path());
+    std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+    for (int row = 0; row < ARows.size(); ++row)
+        for (int col = 0; col < ARows[row].size(); ++col)
+            if (!ARows[row][col].isEmpty())
+                d->SetCellText(col, row, ARows[row][col]);
+    d->Store(APath);
+    d->Close();
 }
 
 // A step at a real message box or window: its texts are read, then it is answered.
@@ -276,18 +273,10 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, ext);
         const QString tpl = Config("templates/price." + ext);
-        QDir().mkpath(Config("templates"));
-        {
-            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
-            d->SetCellText(0, 0, QStringLiteral("Прайс для [SpecialClientDataSet.WHO]"));
-            const QStringList row{"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME]", "[MainQuery.PRICE]",
-                                  "[MainQuery.MADE]", "[MainQuery.NOTE][/ROLLTEXT.MainQuery]"};
-            for (int c = 0; c < row.size(); ++c)
-                d->SetCellText(c, 1, row[c]);
-            d->SetCellText(0, 2, QStringLiteral("Итого"));
-            d->Store(tpl);
-            d->Close();
-        }
+        WriteSheetTemplate(tpl, {{"Прайс для [SpecialClientDataSet.WHO]"},
+                                 {"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME]", "[MainQuery.PRICE]",
+                                  "[MainQuery.MADE]", "[MainQuery.NOTE][/ROLLTEXT.MainQuery]"},
+                                 {"Итого"}});
         const QByteArray before = Head(tpl, 1 << 20);
         const QString out = Config("out/price." + ext);
         WriteReport(TTypeReport(type), tpl, out);
@@ -531,7 +520,7 @@ private slots:
         const QByteArray body("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                               "<w:body><w:p><w:r><w:t>Товар [MASTER.NAME]</w:r></w:t></w:p></w:body></w:document>");
-        QVERIFY(WriteZip(source, {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+        QVERIFY(KvWriteZip(source, {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
                                   {"word/document.xml", body}}));
         {
             TKvIniFile ini(FWindowFile);
@@ -620,16 +609,9 @@ private slots:
         SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NAME = '[MainQuery.PRICE] Müller ✓' WHERE ID = 1"));
         SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NAME = '[SpecialClientDataSet.WHO] ✓' WHERE ID = 2"));
         const QString tpl = Config("templates/values." + ext);
-        QDir().mkpath(Config("templates"));
-        {
-            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
-            d->SetCellText(0, 0, QStringLiteral("Прайс для [SpecialClientDataSet.WHO]"));
-            d->SetCellText(0, 1, QStringLiteral("[ROLLTEXT.MainQuery][MainQuery.ID]"));
-            d->SetCellText(1, 1, QStringLiteral("[MainQuery.NAME]"));
-            d->SetCellText(2, 1, QStringLiteral("[MainQuery.PRICE][/ROLLTEXT.MainQuery]"));
-            d->Store(tpl);
-            d->Close();
-        }
+        WriteSheetTemplate(tpl, {{"Прайс для [SpecialClientDataSet.WHO]"},
+                                 {"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME]",
+                                  "[MainQuery.PRICE][/ROLLTEXT.MainQuery]"}});
         const QString out = Config("out/values." + ext);
         WriteReport(TTypeReport(type), tpl, out);
         TGridForm* f = OpenGoods();
@@ -695,18 +677,10 @@ private slots:
         GoodsHoldingMarkers();
         const QString who = QStringLiteral("[MainQuery.NAME] [/ROLLTEXT.MainQuery] Müller ✓");
         const QString tpl = Config("templates/markers." + ext);
-        QDir().mkpath(Config("templates"));
-        {
-            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
-            d->SetCellText(0, 0, QStringLiteral("Прайс для [SpecialClientDataSet.WHO]"));
-            d->SetCellText(0, 1, QStringLiteral("[ROLLTEXT.MainQuery][GROUP.MainQuery]Группа [MainQuery.GRP][/GROUP.MainQuery]"));
-            d->SetCellText(0, 2, QStringLiteral("[MainQuery.ID]"));
-            d->SetCellText(1, 2, QStringLiteral("[MainQuery.NAME]"));
-            d->SetCellText(2, 2, QStringLiteral("[SpecialClientDataSet.WHO][/ROLLTEXT.MainQuery]"));
-            d->SetCellText(0, 3, QStringLiteral("Итого"));
-            d->Store(tpl);
-            d->Close();
-        }
+        WriteSheetTemplate(tpl, {{"Прайс для [SpecialClientDataSet.WHO]"},
+                                 {"[ROLLTEXT.MainQuery][GROUP.MainQuery]Группа [MainQuery.GRP][/GROUP.MainQuery]"},
+                                 {"[MainQuery.ID]", "[MainQuery.NAME]", "[SpecialClientDataSet.WHO][/ROLLTEXT.MainQuery]"},
+                                 {"Итого"}});
         const QString out = Config("out/markers." + ext);
         WriteReport(TTypeReport(type), tpl, out);
         TGridForm* f = OpenGoods(who);
@@ -802,14 +776,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fill"));
         const QString tpl = Config("templates/many.ods");
-        QDir().mkpath(Config("templates"));
-        {
-            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
-            d->SetCellText(0, 0, QStringLiteral("[ROLLTEXT.MainQuery][MainQuery.ID]"));
-            d->SetCellText(1, 0, QStringLiteral("[MainQuery.NAME][/ROLLTEXT.MainQuery]"));
-            d->Store(tpl);
-            d->Close();
-        }
+        WriteSheetTemplate(tpl, {{"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME][/ROLLTEXT.MainQuery]"}});
         const QString out = Config("out/many.ods");
         WriteReport(trOpenOffice, tpl, out);
         TGridForm* f = OpenGoods();
