@@ -232,6 +232,11 @@ protected:
     // The value that ReplaceTag and InsertStringInCell are writing, as a number (Valid only for
     // a number field's value): a spreadsheet writes it as a number shown as the window shows it.
     const TTagNumber& TagNumber() const { return FTagNumber; }
+    // A value written into a document is data, never a tag or a marker: while the document is
+    // filled its characters stand as characters of the supplementary private use plane (U+F0000
+    // plus the UTF-16 unit), which no tag or marker holds; RevealValues turns them back.
+    static QString ProtectValue(const QString& AValue);
+    static void RevealValues(QString& AText);
 
 private:
     void ResolveMasters();

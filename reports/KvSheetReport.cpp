@@ -32,7 +32,7 @@ bool TKvSheetReport::FindInterval(const QString& ATagStart, const QString& ATagE
 {
     QPoint start;
     QPoint finish;
-    if (!Doc()->FindFirst(ATagStart, &start) || !Doc()->FindFirst(ATagEnd, &finish))
+    if (!FindMarker(ATagStart, &start) || !FindMarker(ATagEnd, &finish))
         return false;
     ARect->Left = std::min(start.x(), finish.x());
     ARect->Right = std::max(start.x(), finish.x());
@@ -188,6 +188,40 @@ int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFind
     return n;
 }
 
+bool TKvSheetReport::InValue(const TValueSpans& ASpans, int AStart, int ALength)
+{
+    return std::any_of(ASpans.cbegin(), ASpans.cend(), [&](const TValueSpan& ASpan) {
+        return AStart < ASpan.Start + ASpan.Length && AStart + ALength > ASpan.Start;
+    });
+}
+
+bool TKvSheetReport::FindMarker(const QString& AMarker, QPoint* ACell)
+{
+    QPoint first;
+    if (!Doc()->FindFirst(AMarker, &first))
+        return false;
+    if (!FValueSpans.contains(first)) {
+        *ACell = first;
+        return true;
+    }
+    // A cell that holds values: the marker counts only outside them.
+    for (const QPoint& cell : Doc()->FindAll(AMarker)) {
+        const auto spans = FValueSpans.constFind(cell);
+        if (spans == FValueSpans.cend()) {
+            *ACell = cell;
+            return true;
+        }
+        const QString text = Doc()->CellText(cell.x(), cell.y());
+        for (qsizetype at = text.indexOf(AMarker, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(AMarker, at + 1, Qt::CaseInsensitive))
+            if (!InValue(*spans, int(at), int(AMarker.size()))) {
+                *ACell = cell;
+                return true;
+            }
+    }
+    return false;
+}
+
 int TKvSheetReport::ReplaceInCell(int ACol, int ARow, QString& AText, const QString& AFind, const QString& AWith)
 {
     if (AFind.isEmpty())
@@ -203,10 +237,7 @@ int TKvSheetReport::ReplaceInCell(int ACol, int ARow, QString& AText, const QStr
         if (at < 0)
             break;
         const int start = int(at);
-        const bool inValue = std::any_of(spans.cbegin(), spans.cend(), [&](const TValueSpan& ASpan) {
-            return start < ASpan.Start + ASpan.Length && start + findLength > ASpan.Start;
-        });
-        if (inValue) {
+        if (InValue(spans, start, findLength)) {
             from = at + 1;
             continue;
         }

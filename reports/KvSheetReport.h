@@ -42,7 +42,8 @@ public:
     KvOffice::ISheetDocument* Document() const { return Doc(); }
     // The number (from 1) of the sheet being filled.
     virtual int SheetIndex() const { return FSheetIndex; }
-    // The rectangle between the first cells holding the two markers; false when one is missing.
+    // The rectangle between the first cells holding the two markers (outside the values written
+    // there); false when one is missing.
     bool FindInterval(const QString& ATagStart, const QString& ATagEnd, KvOffice::TCellRect* ARect);
     // Replaces AFindStr in every text cell of ARange (the active sheet when null); the number of
     // cells changed. ANumber: the replacement is that number's value (a cell left holding only it
@@ -110,6 +111,11 @@ protected:
     // Replaces AFind (without case) in AText, the text of cell (ACol, ARow), outside its value
     // stretches by AWith, which becomes one; the number replaced.
     int ReplaceInCell(int ACol, int ARow, QString& AText, const QString& AFind, const QString& AWith);
+    // Whether the stretch (AStart, ALength) of a cell's text overlaps one of its values.
+    static bool InValue(const TValueSpans& ASpans, int AStart, int ALength);
+    // The first cell of the active sheet, row by row, that holds AMarker outside its values: a
+    // value never opens, closes or splits a section or a group.
+    bool FindMarker(const QString& AMarker, QPoint* ACell);
     // The whole text of a cell is a value (a CELL tag's).
     void MarkWholeValue(int ACol, int ARow, int ALength);
     // The document's row operations, the value stretches moved along.

@@ -412,42 +412,6 @@ void TKvTextReport::FillCompiled(const TCompiledSection& ASection, const QString
 
 // ---- Values ----
 
-QString TKvTextReport::ProtectValue(const QString& AValue)
-{
-    QString out;
-    out.resize(AValue.size() * 2);
-    QChar* to = out.data();
-    for (const QChar c : AValue) {
-        // U+F0000 + u in UTF-16: the high surrogate 0xDB80 + (u >> 10), the low 0xDC00 + (u & 0x3FF).
-        const char16_t u = c.unicode();
-        *to++ = QChar(char16_t(0xDB80 + (u >> 10)));
-        *to++ = QChar(char16_t(0xDC00 + (u & 0x3FF)));
-    }
-    return out;
-}
-
-void TKvTextReport::RevealValues(QString& AText)
-{
-    const auto sealed = [](QChar AHigh) { return AHigh.unicode() >= 0xDB80 && AHigh.unicode() <= 0xDBBF; };
-    const qsizetype n = AText.size();
-    qsizetype first = 0;
-    while (first + 1 < n && !(sealed(AText.at(first)) && AText.at(first + 1).isLowSurrogate()))
-        ++first;
-    if (first + 1 >= n)
-        return;
-    QChar* text = AText.data();
-    qsizetype to = first;
-    for (qsizetype i = first; i < n;) {
-        if (i + 1 < n && sealed(text[i]) && text[i + 1].isLowSurrogate()) {
-            text[to++] = QChar(char16_t(((text[i].unicode() - 0xDB80) << 10) | (text[i + 1].unicode() - 0xDC00)));
-            i += 2;
-        } else {
-            text[to++] = text[i++];
-        }
-    }
-    AText.truncate(to);
-}
-
 void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
 {
     if (!aTag || aTag->TagName.isEmpty())

@@ -62,12 +62,8 @@ protected:
     // there is none) by the value as given. The value goes in sealed (ProtectValue): no later
     // tag, marker or pass reads it as template text.
     void ReplaceInRange(TTag* aTag, const QString& aValue);
-    // A value written into the document is data, never a tag: while the document is filled its
-    // characters stand as characters of the supplementary private use plane (U+F0000 plus the
-    // UTF-16 unit), which no tag or marker holds, and they are turned back (RevealValues) before
-    // the blocks "[NOTNULL]" are judged and the document is written.
-    static QString ProtectValue(const QString& AValue);
-    static void RevealValues(QString& AText);
+    // The values stand sealed (ProtectValue) while the document is filled; they are turned back
+    // (RevealValues) before the blocks "[NOTNULL]" are judged and the document is written.
 
     QString FGroupStr;
     QString FDocument;

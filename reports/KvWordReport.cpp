@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using KvOffice::TTextRange;
 
 TKvWordReport::TKvWordReport(QObject* AOwner) : TKvOfficeReport(AOwner)
@@ -47,17 +49,37 @@ TTextRange TKvWordReport::FindInterval(const QString& ATagStart, const QString& 
 void TKvWordReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
 {
     Q_UNUSED(AEscapeFlag);
-    // A value that holds a tag's text is written sealed: no later tag, of this record or of a
-    // later pass over the document, reads it as a tag.
-    bool seal = false;
+    // A value that holds a square bracket (every marker has them) or a tag's text is written
+    // sealed: no later tag or marker search, of this record, of a later pass or in a copy of the
+    // section made later, reads it as template text. It is turned back when the fill is done.
+    bool seal = aValue.contains(QLatin1Char('[')) || aValue.contains(QLatin1Char(']'));
     for (int i = 0; i < Tags().Count() && !seal; ++i) {
         const QString& tag = Tags().Tag(i)->TagName;
         seal = !tag.isEmpty() && aValue.contains(tag, Qt::CaseInsensitive);
     }
-    int found = FDoc->Replace(FSelectionRange, aTag->TagName, aValue, seal);
-    found += FDoc->ReplaceInHeaderFooter(aTag->TagName, aValue, seal);
+    if (seal)
+        FSealedValues.insert(aValue);
+    const QString value = seal ? ProtectValue(aValue) : aValue;
+    int found = FDoc->Replace(FSelectionRange, aTag->TagName, value);
+    found += FDoc->ReplaceInHeaderFooter(aTag->TagName, value);
     if (found == 0)
         aTag->Disable();
+}
+
+void TKvWordReport::RevealSealedValues()
+{
+    // The longest first; a sealed text within another is the same text either way.
+    QStringList values(FSealedValues.cbegin(), FSealedValues.cend());
+    std::sort(values.begin(), values.end(),
+              [](const QString& A, const QString& B) { return A.size() != B.size() ? A.size() > B.size() : A < B; });
+    for (const QString& value : values) {
+        if (!RunActive())
+            return;
+        const QString sealed = ProtectValue(value);
+        FDoc->Replace(nullptr, sealed, value);
+        FDoc->ReplaceInHeaderFooter(sealed, value);
+    }
+    FSealedValues.clear();
 }
 
 bool TKvWordReport::FillText(const QString& aTagStart, const QString& aTagEnd, const QString& MetaSourceName,
@@ -217,6 +239,7 @@ void TKvWordReport::SaveDocument(const QString& AFileName)
 void TKvWordReport::DropDocument()
 {
     FSelectionRange.reset();
+    FSealedValues.clear();
     FDoc.reset();
 }
 
@@ -248,7 +271,10 @@ void TKvWordReport::InsertRollTags(const QString& ATagStart, const QString& ATag
 void TKvWordReport::FillRun()
 {
     SetIsEndPage(true);
+    FSealedValues.clear();
     FillTemplate();
+    if (FDoc && RunActive())
+        RevealSealedValues();
 }
 
 // ---- The wizard's template ----

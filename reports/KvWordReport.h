@@ -11,8 +11,11 @@
 // text between the markers, copied with its formatting. Each record fills the first section left,
 // after a copy of it has been put right behind it for a record that may follow; the copy left over
 // after the last record is removed. Tags are replaced in the section and in the first page's
-// header and footer, literally and whole, whatever their length.
+// header and footer, literally and whole, whatever their length. A value is never read as a tag or
+// a marker: one that could be is written sealed and turned back when the fill is done.
 #include "reports/KvOfficeReport.h"
+
+#include <QSet>
 
 class TKvWordReport : public TKvOfficeReport {
     Q_OBJECT
@@ -49,7 +52,13 @@ protected:
     void FillRun() override;
 
 private:
+    // Writes the values written sealed back as they are, in the body and in the first page's
+    // header and footer.
+    void RevealSealedValues();
+
     std::unique_ptr<KvOffice::ITextDocument> FDoc;
+    // The values written sealed in this run.
+    QSet<QString> FSealedValues;
     KvOffice::TTextRange FSelectionRange;
     QString FGroupStr;
 };

@@ -313,7 +313,7 @@ public:
         const TFakeRange* r = Cast(ARange);
         return r ? D->Body.mid(r->Start, r->End - r->Start) : D->Body;
     }
-    int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith, bool ASeal) override
+    int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith) override
     {
         Tick(FFail);
         if (AFind.isEmpty())
@@ -326,25 +326,14 @@ public:
             const int p = int(D->Body.indexOf(AFind, from, Qt::CaseInsensitive));
             if (p < 0 || p + AFind.size() > to)
                 break;
-            const int end = p + int(AFind.size());
-            const bool sealed = std::any_of(FSealed.cbegin(), FSealed.cend(), [&](const TTextRange& ASealed) {
-                return p < Cast(ASealed)->End && Cast(ASealed)->Start < end;
-            });
-            if (sealed) {
-                from = p + 1;
-                continue;
-            }
             ReplaceSpan(p, int(AFind.size()), AWith);
-            if (ASeal && !AWith.isEmpty())
-                FSealed.push_back(Make(p, p + int(AWith.size())));
             from = p + int(AWith.size());
             ++n;
         }
         return n;
     }
-    int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith, bool ASeal) override
+    int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith) override
     {
-        Q_UNUSED(ASeal);
         int n = 0;
         for (QString* s : {&D->Header, &D->Footer}) {
             n += int(s->count(AFind, Qt::CaseInsensitive));
@@ -385,7 +374,6 @@ public:
     }
 
 private:
-    std::vector<TTextRange> FSealed; // the values written sealed (they follow the text)
     static TFakeRange* Cast(const TTextRange& A) { return static_cast<TFakeRange*>(A.get()); }
     TTextRange Make(int AStart, int AEnd)
     {

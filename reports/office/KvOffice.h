@@ -166,12 +166,10 @@ public:
     virtual bool InTable(const TTextRange& ARows, const TTextRange& AEnd) = 0;
     virtual QString Text(const TTextRange& ARange) = 0;
     // Replaces every occurrence of AFind (literal, without case) inside ARange (the whole body
-    // when null) by AWith as it is; the number replaced. ASeal: the text written is data, and no
-    // later Replace or ReplaceInHeaderFooter of the document matches inside it; an occurrence
-    // that overlaps text sealed so is passed over (and not counted).
-    virtual int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith, bool ASeal = false) = 0;
+    // when null) by AWith as it is; the number replaced.
+    virtual int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith) = 0;
     // The same in the header and the footer of the first page; the number replaced.
-    virtual int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith, bool ASeal = false) = 0;
+    virtual int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith) = 0;
     // A copy of ARange with its formatting right after it (table rows: new rows below them).
     virtual void CopyAfter(const TTextRange& ARange) = 0;
     virtual void Delete(const TTextRange& ARange) = 0;

@@ -400,11 +400,19 @@ private slots:
     }
 
     // A record's value that holds a tag's text ("[MainQuery.ID]", a tag of the received
-    // parameters) is written as it is: the pass that fills the window's tags outside the roll and
-    // the received parameters after it never read a value as a tag.
+    // parameters) or the markers of a roll section or a group is written as it is: the pass that
+    // fills the window's tags outside the roll and the received parameters after it never read a
+    // value as a tag, and a value never opens, closes or splits a section (a row per record).
+    void valueHoldingATagIsWrittenAsItIs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tags") << "Лампа [SpecialClientDataSet.WHO] [MainQuery.ID]";
+        QTest::newRow("section markers") << "Лампа [/ROLLTEXT.MainQuery] [ROLLTEXT.Big] [/ROLLTEXT.Big] [GROUP.Big]";
+    }
     void valueHoldingATagIsWrittenAsItIs()
     {
-        Exec(QStringLiteral("UPDATE GOODS SET NAME = 'Лампа [SpecialClientDataSet.WHO] [MainQuery.ID]' WHERE ID = 4"));
+        QFETCH(QString, name);
+        Exec(QStringLiteral("UPDATE GOODS SET NAME = '%1' WHERE ID = 4").arg(name));
         TGridForm* f = OpenGoods();
         QVERIFY(f);
         QVERIFY(f->DataSet()->Locate("ID", 2));
@@ -413,9 +421,10 @@ private slots:
         QTRY_VERIFY(FFx->Form->StatusBar()->FProgressPanel->isHidden());
         FDialogs->VerifyAllUsed();
         const QString out = Output();
-        QVERIFY2(out.contains(QStringLiteral("<td>Лампа [SpecialClientDataSet.WHO] [MainQuery.ID]</td>")), qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("Дороже: Шкаф;Лампа [SpecialClientDataSet.WHO] [MainQuery.ID];")),
+        QVERIFY2(out.contains(QStringLiteral("<tr><td>3</td><td>Шкаф</td></tr><tr><td>4</td><td>%1</td></tr></table>").arg(name)),
                  qPrintable(out));
+        QCOMPARE(out.count(QStringLiteral("<tr>")), 4);
+        QVERIFY2(out.contains(QStringLiteral("<p>Дороже: Шкаф;%1;</p>").arg(name)), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("<p>Для Иванов &amp; сын</p>")), qPrintable(out));
     }
 

@@ -6,6 +6,7 @@
 #include "ErrorWindowText.h"
 #include "GridReading.h"
 #include "RealDialogs.h"
+#include "ZipFiles.h"
 
 #include "Platform/GridForm.h"
 #include "data/KvExtraLink.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -37,7 +39,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <zip.h>
 
 using namespace KvOffice;
 
@@ -58,19 +59,23 @@ QByteArray Rtf(const QString& AText)
     return out;
 }
 
-QString RtfTemplate(bool ATable, bool AWithEnd = true)
+// The Word template of a price list: a roll section of the window's rows (a table row, or text
+// with a group of MainQuery.GRP), the received parameter WHO in the header and the footer, and
+// AExtra at the end of each record's line.
+QString RtfTemplate(bool ATable, bool AWithEnd = true, const QString& AExtra = QStringLiteral("[MainQuery.NOTE]"))
 {
     const QString end = AWithEnd ? QStringLiteral("[/ROLLTEXT.MainQuery]") : QString();
     QString body;
     if (ATable)
         body = QStringLiteral("\\trowd\\cellx3000\\cellx7000\\pard\\intbl Код\\cell Товар\\cell\\row\n"
                               "\\trowd\\cellx3000\\cellx7000\\pard\\intbl [ROLLTEXT.MainQuery][MainQuery.ID]\\cell "
-                              "[MainQuery.NAME] [MainQuery.NOTE]\\cell\\row\n\\pard ")
+                              "[MainQuery.NAME] ")
+            + AExtra + QStringLiteral("\\cell\\row\n\\pard ")
             + end + QStringLiteral("Итого\\par\n");
     else
         body = QStringLiteral("\\pard [ROLLTEXT.MainQuery][GROUP.MainQuery]Группа [MainQuery.GRP]\\par\n"
-                              "[/GROUP.MainQuery]Товар [MainQuery.ID]: [MainQuery.NAME] [MainQuery.NOTE]\\par\n")
-            + end + QStringLiteral("\\par\n\\pard Итого\\par\n");
+                              "[/GROUP.MainQuery]Товар [MainQuery.ID]: [MainQuery.NAME] ")
+            + AExtra + QStringLiteral("\\par\n") + end + QStringLiteral("\\par\n\\pard Итого\\par\n");
     return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n"
                           "{\\header\\pard Отчёт для [SpecialClientDataSet.WHO]\\par}\n"
                           "{\\footer\\pard [SpecialClientDataSet.WHO], конец\\par}\n"
@@ -84,22 +89,18 @@ QByteArray Head(const QString& APath, int ACount)
     return f.open(QIODevice::ReadOnly) ? f.read(ACount) : QByteArray();
 }
 
-// A Word package of the given parts.
-bool WriteZip(const QString& APath, const QVector<QPair<QString, QByteArray>>& AEntries)
+// A spreadsheet template: row by row from the first, the texts of its cells from the first column
+// (an empty text leaves the cell empty).
+void WriteSheetTemplate(const QString& APath, const QVector<QStringList>& ARows)
 {
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip)
-        return false;
-    for (const auto& e : AEntries) {
-        zip_source_t* source = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
-        if (zip_file_add(zip, e.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            zip_discard(zip);
-            return false;
-        }
-    }
-    return zip_close(zip) == 0;
+    QDir().mkpath(QFileInfo(APath).path());
+    std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+    for (int row = 0; row < ARows.size(); ++row)
+        for (int col = 0; col < ARows[row].size(); ++col)
+            if (!ARows[row][col].isEmpty())
+                d->SetCellText(col, row, ARows[row][col]);
+    d->Store(APath);
+    d->Close();
 }
 
 // A step at a real message box or window: its texts are read, then it is answered.
@@ -144,7 +145,8 @@ class TOfficeReportTest : public QObject {
         r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID1"));
     }
 
-    TGridForm* OpenGoods()
+    // The goods window, with the received parameter WHO.
+    TGridForm* OpenGoods(const QString& AWho = QStringLiteral("Иванов"))
     {
         QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары"));
         if (!a)
@@ -153,8 +155,28 @@ class TOfficeReportTest : public QObject {
         auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(2));
         if (auto* link = f ? f->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr)
             link->OutParameters().SetParametersText(
-                KvLinkParameterLine({"WHO", "INFO", "", "", "=", "Иванов", ""}));
+                KvLinkParameterLine({"WHO", "INFO", "", "", "=", AWho, ""}));
         return f;
+    }
+
+    // The spreadsheet kinds of report as rows of a data table: its type and its file's extension.
+    static void SheetKinds()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("Excel xls") << int(trExcel) << "xls";
+        QTest::newRow("Calc ods") << int(trOpenOffice) << "ods";
+    }
+
+    // Names and groups of the goods that hold the markers of a roll section and of a group, one
+    // of each kind; the first two goods stay in one group.
+    void GoodsHoldingMarkers()
+    {
+        for (const char* sql : {"UPDATE GOODS SET NAME = '[/ROLLTEXT.MainQuery] Müller ✓' WHERE ID = 1",
+                                "UPDATE GOODS SET NAME = '[GROUP.MainQuery]' WHERE ID = 2",
+                                "UPDATE GOODS SET NAME = '[ROLLTEXT.MainQuery] ✓', GRP = '[/GROUP.MainQuery] Мебель' "
+                                "WHERE ID = 3"})
+            SqliteExec(FixtureDatabase(*FFx), QString::fromUtf8(sql));
     }
 
     // The window's configured button as the user clicks it on its tool bar.
@@ -251,18 +273,10 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, ext);
         const QString tpl = Config("templates/price." + ext);
-        QDir().mkpath(Config("templates"));
-        {
-            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
-            d->SetCellText(0, 0, QStringLiteral("Прайс для [SpecialClientDataSet.WHO]"));
-            const QStringList row{"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME]", "[MainQuery.PRICE]",
-                                  "[MainQuery.MADE]", "[MainQuery.NOTE][/ROLLTEXT.MainQuery]"};
-            for (int c = 0; c < row.size(); ++c)
-                d->SetCellText(c, 1, row[c]);
-            d->SetCellText(0, 2, QStringLiteral("Итого"));
-            d->Store(tpl);
-            d->Close();
-        }
+        WriteSheetTemplate(tpl, {{"Прайс для [SpecialClientDataSet.WHO]"},
+                                 {"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME]", "[MainQuery.PRICE]",
+                                  "[MainQuery.MADE]", "[MainQuery.NOTE][/ROLLTEXT.MainQuery]"},
+                                 {"Итого"}});
         const QByteArray before = Head(tpl, 1 << 20);
         const QString out = Config("out/price." + ext);
         WriteReport(TTypeReport(type), tpl, out);
@@ -551,7 +565,7 @@ private slots:
         const QByteArray body("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                               "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                               "<w:body><w:p><w:r><w:t>Товар [MASTER.NAME]</w:r></w:t></w:p></w:body></w:document>");
-        QVERIFY(WriteZip(source, {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+        QVERIFY(KvWriteZip(source, {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
                                   {"word/document.xml", body}}));
         {
             TKvIniFile ini(FWindowFile);
@@ -632,13 +646,7 @@ private slots:
 
     // Excel and Calc reports: a value that holds another tag's text (of the same record, or of the
     // received parameters filled after the roll) is written as it is, never filled as a tag.
-    void sheetValueHoldingATagStaysData_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("ext");
-        QTest::newRow("Excel xls") << int(trExcel) << "xls";
-        QTest::newRow("Calc ods") << int(trOpenOffice) << "ods";
-    }
+    void sheetValueHoldingATagStaysData_data() { SheetKinds(); }
     void sheetValueHoldingATagStaysData()
     {
         QFETCH(int, type);
@@ -646,16 +654,9 @@ private slots:
         SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NAME = '[MainQuery.PRICE] Müller ✓' WHERE ID = 1"));
         SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NAME = '[SpecialClientDataSet.WHO] ✓' WHERE ID = 2"));
         const QString tpl = Config("templates/values." + ext);
-        QDir().mkpath(Config("templates"));
-        {
-            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
-            d->SetCellText(0, 0, QStringLiteral("Прайс для [SpecialClientDataSet.WHO]"));
-            d->SetCellText(0, 1, QStringLiteral("[ROLLTEXT.MainQuery][MainQuery.ID]"));
-            d->SetCellText(1, 1, QStringLiteral("[MainQuery.NAME]"));
-            d->SetCellText(2, 1, QStringLiteral("[MainQuery.PRICE][/ROLLTEXT.MainQuery]"));
-            d->Store(tpl);
-            d->Close();
-        }
+        WriteSheetTemplate(tpl, {{"Прайс для [SpecialClientDataSet.WHO]"},
+                                 {"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME]",
+                                  "[MainQuery.PRICE][/ROLLTEXT.MainQuery]"}});
         const QString out = Config("out/values." + ext);
         WriteReport(TTypeReport(type), tpl, out);
         TGridForm* f = OpenGoods();
@@ -709,6 +710,100 @@ private slots:
         r->Close();
     }
 
+    // Excel and Calc reports: values that hold a roll section's or a group's markers never open,
+    // close or split a section or a group. Each record gives its row, a group row stands where the
+    // group changes, the row after the section stays in place, and every value reads as typed;
+    // so does a received parameter written into the section before its rows are copied.
+    void sheetValueHoldingAMarkerStaysData_data() { SheetKinds(); }
+    void sheetValueHoldingAMarkerStaysData()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        GoodsHoldingMarkers();
+        const QString who = QStringLiteral("[MainQuery.NAME] [/ROLLTEXT.MainQuery] Müller ✓");
+        const QString tpl = Config("templates/markers." + ext);
+        WriteSheetTemplate(tpl, {{"Прайс для [SpecialClientDataSet.WHO]"},
+                                 {"[ROLLTEXT.MainQuery][GROUP.MainQuery]Группа [MainQuery.GRP][/GROUP.MainQuery]"},
+                                 {"[MainQuery.ID]", "[MainQuery.NAME]", "[SpecialClientDataSet.WHO][/ROLLTEXT.MainQuery]"},
+                                 {"Итого"}});
+        const QString out = Config("out/markers." + ext);
+        WriteReport(TTypeReport(type), tpl, out);
+        TGridForm* f = OpenGoods(who);
+        QVERIFY(f);
+        Click(f, QStringLiteral("Отчёт"));
+        QTRY_COMPARE_WITH_TIMEOUT(FShell->Calls, QStringList{"document: " + out}, 60000);
+        FDialogs->VerifyAllUsed();
+        std::unique_ptr<ISheetDocument> r = Engine()->OpenSheet(out);
+        QStringList rows;
+        for (int row = 0; row < 9; ++row)
+            rows << QStringList{r->CellText(0, row), r->CellText(1, row), r->CellText(2, row)}.join(QLatin1Char('|'));
+        r->Close();
+        QCOMPARE(rows, QStringList({"Прайс для " + who + "||", "Группа Канцтовары||",
+                                    "1|[/ROLLTEXT.MainQuery] Müller ✓|" + who, "2|[GROUP.MainQuery]|" + who,
+                                    "Группа [/GROUP.MainQuery] Мебель||", "3|[ROLLTEXT.MainQuery] ✓|" + who,
+                                    "Итого||", "||", "||"}));
+    }
+
+    // A Word report (plain section with a group, or a table section): values that hold a roll
+    // section's or a group's markers never open, close or split a section or a group, and a
+    // received parameter written into the section stays as typed in every copy of it. The
+    // document reads as the records give it: one line per record, a group line where the group
+    // changes, the line after the section in place.
+    void wordValueHoldingAMarkerStaysData_data()
+    {
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<QString>("outExt");
+        QTest::newRow("plain, odt") << false << "odt";
+        QTest::newRow("plain, doc") << false << "doc";
+        QTest::newRow("table, docx") << true << "docx";
+    }
+    void wordValueHoldingAMarkerStaysData()
+    {
+        QFETCH(bool, table);
+        QFETCH(QString, outExt);
+        GoodsHoldingMarkers();
+        const QString who = QStringLiteral("[MainQuery.ID] [/ROLLTEXT.MainQuery] Müller ✓");
+        QDir().mkpath(Config("templates"));
+        const QString tpl = Config("templates/markers.rtf");
+        {
+            QFile file(tpl);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Rtf(RtfTemplate(table, true, QStringLiteral("для [SpecialClientDataSet.WHO]"))));
+        }
+        const QString out = Config("out/markers." + outExt);
+        WriteReport(trWord, tpl, out);
+        TGridForm* f = OpenGoods(who);
+        QVERIFY(f);
+        Click(f, QStringLiteral("Отчёт"));
+        QTRY_COMPARE_WITH_TIMEOUT(FShell->Calls, QStringList{"document: " + out}, 60000);
+        FDialogs->VerifyAllUsed();
+        {
+            std::unique_ptr<ITextDocument> r = Engine()->OpenText(out, false);
+            QCOMPARE(r->ReplaceInHeaderFooter("Отчёт для " + who, "Отчёт для " + who), 1);
+            QCOMPARE(r->ReplaceInHeaderFooter(who + ", конец", who + ", конец"), 1);
+            r->Close();
+        }
+        // The document as text, a table's cells one to a line.
+        const QString text = Config("out/markers.txt");
+        ConvertFile(out, text);
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("[\r\n]+")),
+                                                                    Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line = line.trimmed().remove(QChar(0xFEFF));
+        lines.removeAll(QString());
+        const QStringList expected =
+            table ? QStringList{"Прайс", "Код", "Товар",
+                                "1", "[/ROLLTEXT.MainQuery] Müller ✓ для " + who,
+                                "2", "[GROUP.MainQuery] для " + who,
+                                "3", "[ROLLTEXT.MainQuery] ✓ для " + who, "Итого"}
+                  : QStringList{"Прайс", "Группа Канцтовары", "Товар 1: [/ROLLTEXT.MainQuery] Müller ✓ для " + who,
+                                "Товар 2: [GROUP.MainQuery] для " + who, "Группа [/GROUP.MainQuery] Мебель",
+                                "Товар 3: [ROLLTEXT.MainQuery] ✓ для " + who, "Итого"};
+        QCOMPARE(lines, expected);
+    }
+
     // A sheet report over more rows than the window has read: the status bar's progress runs to
     // the data set's whole size from its first step, not to the rows read so far.
     void sheetProgressRunsToTheWholeSize()
@@ -726,14 +821,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fill"));
         const QString tpl = Config("templates/many.ods");
-        QDir().mkpath(Config("templates"));
-        {
-            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
-            d->SetCellText(0, 0, QStringLiteral("[ROLLTEXT.MainQuery][MainQuery.ID]"));
-            d->SetCellText(1, 0, QStringLiteral("[MainQuery.NAME][/ROLLTEXT.MainQuery]"));
-            d->Store(tpl);
-            d->Close();
-        }
+        WriteSheetTemplate(tpl, {{"[ROLLTEXT.MainQuery][MainQuery.ID]", "[MainQuery.NAME][/ROLLTEXT.MainQuery]"}});
         const QString out = Config("out/many.ods");
         WriteReport(trOpenOffice, tpl, out);
         TGridForm* f = OpenGoods();

@@ -17,6 +17,7 @@
 #include "reports/office/KvOffice.h"
 #include "reports/KvMSWordCutEdit.h"
 #include "reports/KvWordDocument.h"
+#include "ZipFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,29 +33,7 @@
 
 namespace {
 
-using TEntries = QVector<QPair<QString, QByteArray>>;
-
-// Writes a zip archive; "mimetype" (or, with AStoreAll, every entry) is stored uncompressed, as
-// OpenDocument wants it.
-bool WriteZip(const QString& APath, const TEntries& AEntries, bool AStoreAll = false)
-{
-    int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip)
-        return false;
-    for (const auto& e : AEntries) {
-        zip_source_t* source = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
-        const zip_int64_t index = zip_file_add(zip, e.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            zip_discard(zip);
-            return false;
-        }
-        if (AStoreAll || e.first == QLatin1String("mimetype"))
-            zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    }
-    return zip_close(zip) == 0;
-}
+using TEntries = TZipEntries;
 
 struct TZipEntry {
     QString Name;
@@ -165,7 +144,7 @@ struct TFixture {
     }
     QString UseDocx(const QString& AName, const TEntries& AEntries)
     {
-        WriteZip(Path(AName), AEntries);
+        KvWriteZip(Path(AName), AEntries);
         Cut.SetDocument(Path(AName));
         return Path(AName);
     }
@@ -878,12 +857,12 @@ void TMSWordCutTest::zipBombRefused()
     QFETCH(QString, error);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bomb.docx"));
-    QVERIFY(WriteZip(path, entries, stored));
+    QVERIFY(KvWriteZip(path, entries, stored));
     TKvWordDocument doc(path, TKvWordDocument::wkDocx);
     KV_EXPECT_THROW(doc.Open(), EKvException, error);
 
     // A document of ordinary size still opens.
-    QVERIFY(WriteZip(path, {{"word/document.xml", WordPara("[MASTER.NAME]")}}));
+    QVERIFY(KvWriteZip(path, {{"word/document.xml", WordPara("[MASTER.NAME]")}}));
     TKvWordDocument fine(path, TKvWordDocument::wkDocx);
     fine.Open();
 }

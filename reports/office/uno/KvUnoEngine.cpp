@@ -1306,7 +1306,7 @@ public:
             return text;
         });
     }
-    int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith, bool ASeal) override
+    int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith) override
     {
         if (AFind.isEmpty())
             return 0;
@@ -1317,19 +1317,16 @@ public:
             std::vector<Reference<css::text::XTextRange>> hits;
             for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
                 Reference<css::text::XTextRange> r(all->getByIndex(i), UNO_QUERY_THROW);
-                if ((within ? Contains(*within, r) : InBody(r)) && !Sealed(r))
+                if (within ? Contains(*within, r) : InBody(r))
                     hits.push_back(r);
             }
             const rtl::OUString with = U(AWith);
-            for (const auto& r : hits) {
+            for (const auto& r : hits)
                 r->setString(with);
-                if (ASeal && !AWith.isEmpty())
-                    FSealed.push_back(r); // the found range holds the text written now
-            }
             return int(hits.size());
         });
     }
-    int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith, bool ASeal) override
+    int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith) override
     {
         if (AFind.isEmpty())
             return 0;
@@ -1350,7 +1347,7 @@ public:
                 Reference<css::text::XText> text(style->getPropertyValue(rtl::OUString::createFromAscii(part) + "Text"),
                                                  UNO_QUERY);
                 if (text.is())
-                    n += ReplaceInText(text, AFind, AWith, ASeal);
+                    n += ReplaceInText(text, AFind, AWith);
             }
             return n;
         });
@@ -1670,55 +1667,37 @@ private:
         return probe.is() && InText(text, probe, AOuter.Range);
     }
 
-    int ReplaceInText(const Reference<css::text::XText>& AText, const QString& AFind, const QString& AWith, bool ASeal)
+    int ReplaceInText(const Reference<css::text::XText>& AText, const QString& AFind, const QString& AWith)
     {
         const QString whole = Q(AText->getString());
+        // The cursor moves by characters: a pair of surrogates (a character beyond the first
+        // plane, as a sealed value's) is one step.
+        const auto steps = [](QStringView AText) {
+            int n = 0;
+            for (qsizetype i = 0; i < AText.size(); ++i, ++n)
+                if (AText.at(i).isHighSurrogate() && i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate())
+                    ++i;
+            return n;
+        };
         QVector<int> at;
         for (qsizetype p = whole.indexOf(AFind, 0, Qt::CaseInsensitive); p >= 0;
              p = whole.indexOf(AFind, p + AFind.size(), Qt::CaseInsensitive))
             at << int(p);
+        const int length = steps(AFind);
         int n = 0;
         for (int i = int(at.size()) - 1; i >= 0; --i) {
             Reference<css::text::XTextCursor> c = AText->createTextCursor();
             c->gotoStart(false);
-            for (int left = at[i]; left > 0; left -= 30000)
+            for (int left = steps(QStringView(whole).left(at[i])); left > 0; left -= 30000)
                 c->goRight(sal_Int16(std::min(left, 30000)), false);
-            for (int left = int(AFind.size()); left > 0; left -= 30000)
+            for (int left = length; left > 0; left -= 30000)
                 c->goRight(sal_Int16(std::min(left, 30000)), true);
-            Reference<css::text::XTextRange> range(c, UNO_QUERY_THROW);
-            if (Sealed(range))
-                continue;
             c->setString(U(AWith));
-            if (ASeal && !AWith.isEmpty())
-                FSealed.push_back(range);
             ++n;
         }
         return n;
     }
-    // Whether ARange overlaps a value written sealed (ranges of another text never do).
-    bool Sealed(const Reference<css::text::XTextRange>& ARange)
-    {
-        for (const Reference<css::text::XTextRange>& sealed : FSealed) {
-            try {
-                if (sealed->getText() != ARange->getText())
-                    continue;
-                Reference<css::text::XTextRangeCompare> cmp(sealed->getText(), UNO_QUERY);
-                if (!cmp.is())
-                    continue;
-                // Before the other's end, both ways round: they overlap.
-                if (cmp->compareRegionStarts(ARange, sealed->getEnd()) > 0
-                    && cmp->compareRegionStarts(sealed, ARange->getEnd()) > 0)
-                    return true;
-            } catch (const css::uno::Exception&) {
-                // a range of another text, or one its text has dropped
-            }
-        }
-        return false;
-    }
-
     TSearchCache FSearch;
-    // The values written sealed (Replace): no later replacement matches inside them.
-    std::vector<Reference<css::text::XTextRange>> FSealed;
     Reference<css::text::XTextDocument> FDoc;
     Reference<css::text::XText> FBody;
     bool FStarted = false;
