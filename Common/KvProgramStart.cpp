@@ -6,7 +6,9 @@
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 #include "framework/core/Graphics.h"
+#include "framework/core/Logging.h"
 #include "framework/core/LongOperationsAll.h"
 #include "framework/db/FieldValueError.h"
 #include "framework/db/firebird/FbSignals.h"
@@ -17,6 +19,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPointer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
@@ -165,6 +168,14 @@ private:
             return true;
         }
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            // Nobody reads what it shows (a finish script that failed, a file that could not be
+            // written): the log keeps its texts.
+            QStringList texts;
+            for (const QLabel* label : modal->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().trimmed().isEmpty())
+                    texts << label->text().trimmed();
+            qCWarning(lcKvCommon).noquote() << "The program's end closed the window" << modal->windowTitle()
+                                            << "that nobody answered:" << MaskSecrets(texts.join(QLatin1Char(' ')));
             // Hidden, not rejected: a dialog that asks before it closes ends as cancelled.
             if (qobject_cast<QDialog*>(modal))
                 modal->hide();
@@ -192,7 +203,7 @@ private:
         }
         FEnded = true;
         // A message the exit itself shows (a file that could not be written) has nobody to read
-        // it: it is closed as it comes (the error window has recorded it).
+        // it: it is closed as it comes, its texts written to the log.
         QTimer dismiss;
         dismiss.setInterval(0);
         connect(&dismiss, &QTimer::timeout, this, [] { DismissOne(); });

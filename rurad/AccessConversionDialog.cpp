@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,31 @@ QString Relative(const QString& AFolder, const QString& AFile)
     return QDir::toNativeSeparators(rel.startsWith(QLatin1String("..")) ? AFile : rel);
 }
 
+} // namespace
+
+namespace {
+// Fits the rows of a grid to their wrapped texts again once a resize of its view has given the
+// stretched columns their new widths.
+class TRowsFitTheirText : public QObject
+{
+public:
+    explicit TRowsFitTheirText(QTableWidget* AGrid)
+        : QObject(AGrid)
+        , FGrid(AGrid)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(FGrid, [grid = FGrid] { grid->resizeRowsToContents(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QTableWidget* FGrid;
+};
 } // namespace
 
 TfrmAccessConversion::TfrmAccessConversion(const QString& AFolder, QWidget* AOwner)
@@ -45,6 +71,10 @@ TfrmAccessConversion::TfrmAccessConversion(const QString& AFolder, QWidget* AOwn
     FUi.grdFiles->horizontalHeader()->setSectionResizeMode(colFile, QHeaderView::Stretch);
     FUi.grdFiles->horizontalHeader()->setSectionResizeMode(colFormat, QHeaderView::ResizeToContents);
     FUi.grdFiles->horizontalHeader()->setSectionResizeMode(colState, QHeaderView::Stretch);
+    // A state can be a long reason (a damaged file names its table, column, row and page): its
+    // row grows to show it whole, also after the window is made narrower or wider.
+    FUi.grdFiles->setWordWrap(true);
+    FUi.grdFiles->viewport()->installEventFilter(new TRowsFitTheirText(FUi.grdFiles));
     layout->addWidget(FUi.grdFiles, 1);
 
     FUi.lblProgress = new QLabel(this);
@@ -96,8 +126,11 @@ void TfrmAccessConversion::Refresh()
 
 void TfrmAccessConversion::SetState(int ARow, const QString& AText)
 {
-    if (QTableWidgetItem* item = FUi.grdFiles->item(ARow, colState))
+    if (QTableWidgetItem* item = FUi.grdFiles->item(ARow, colState)) {
         item->setText(AText);
+        item->setToolTip(AText);
+        FUi.grdFiles->resizeRowToContents(ARow);
+    }
 }
 
 void TfrmAccessConversion::UpdateButtons()

@@ -3,6 +3,7 @@
 
 #include "foundation/TsConst.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/MarkedText.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -76,7 +77,9 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
     form->FUi.lblMessage->setTextFormat(Qt::PlainText);
     form->FUi.lblMessage->setObjectName(QStringLiteral("lblMessage"));
     form->FUi.lblMessage->setWordWrap(true);
-    form->FUi.lblMessage->setText(AMessage.isEmpty() ? QStringLiteral("Сообщение") : KvShownLines(AMessage));
+    // Texts as every message box shows them: a reason marked between "~" loses its markers.
+    form->FUi.lblMessage->setText(AMessage.isEmpty() ? QStringLiteral("Сообщение")
+                                                     : KvShownLines(KvShownMessageText(AMessage)));
     const int labelWidth = clientWidth - 52 - 10;
     const int labelHeight = qMax(form->FUi.lblMessage->heightForWidth(labelWidth), 1);
     form->FUi.lblMessage->setGeometry(52, 10, labelWidth, labelHeight);
@@ -149,7 +152,7 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
         form->FUi.memDetails->setPalette(face);
         form->FUi.memDetails->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         form->FUi.memDetails->setGeometry(10, clientHeight, clientWidth - 20, 100);
-        form->FUi.memDetails->setPlainText(ADetails);
+        form->FUi.memDetails->setPlainText(KvShownMessageText(ADetails));
         form->FUi.memDetails->hide();
         QObject::connect(form->FUi.btnDetails, &QPushButton::clicked, form, [form] { form->ToggleDetails(); });
     }

@@ -377,6 +377,7 @@ private slots:
         QTest::newRow("restarted, SIGTERM") << true << true;
         QTest::newRow("restarted, Да") << true << false;
         QTest::newRow("down, Да") << false << false;
+        QTest::newRow("down, SIGTERM") << false << true;
     }
     void finishScriptsAfterALostServer()
     {
@@ -507,6 +508,11 @@ private slots:
         if (!bySignal) {
             // "Закрыть приложение?", and, with the server down, the finish script's failure.
             QCOMPARE(shown.count(QStringLiteral("box: ")), resumed ? 1 : 2);
+        } else if (!resumed) {
+            // Nobody is there to read the failure's window, which the end closes: the log names it.
+            const QString log = QString::fromUtf8(program.readAllStandardError());
+            QVERIFY2(log.contains(QStringLiteral("Ошибка при выполнении приложения.")) && log.contains(dsn),
+                     qPrintable(log));
         }
     }
 

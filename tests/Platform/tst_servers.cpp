@@ -846,12 +846,15 @@ private slots:
     // until the user refreshes: never an end of rows at the rows read so far, never a short file.
     void halfReadWindowWithChangedRowsSaysSoAtEveryRead_data()
     {
+        QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("Ctrl+End twice") << "Ctrl+End";
-        QTest::newRow("Ctrl+End, then Ctrl+E") << "Ctrl+E";
+        QTest::newRow("Ctrl+End twice") << "Ctrl+End" << "Ctrl+End";
+        QTest::newRow("Ctrl+End, then Ctrl+E") << "Ctrl+End" << "Ctrl+E";
+        QTest::newRow("Ctrl+E, then Ctrl+End") << "Ctrl+E" << "Ctrl+End";
     }
     void halfReadWindowWithChangedRowsSaysSoAtEveryRead()
     {
+        QFETCH(QString, first);
         QFETCH(QString, second);
         const QString documents = UseDocumentsFolder();
         QVERIFY(!documents.isEmpty());
@@ -863,19 +866,16 @@ private slots:
         QVERIFY2(why.isEmpty(), qPrintable(why));
         TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const int read = grid->model()->rowCount();
-        QStringList texts;
-        ExpectOneErrorWindow(texts);
-        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-        Settle();
-        FDialogs->VerifyAllUsed();
-        QVERIFY2(texts.join(QLatin1Char('\n')).contains(QStringLiteral("строки изменились")), qPrintable(texts.join(QLatin1Char('\n'))));
-        texts.clear();
-        if (second == QLatin1String("Ctrl+End")) {
-            ExpectOneErrorWindow(texts);
+        // Ctrl+End: the error window; Ctrl+E: the export wizard, whose "Готово" meets the rows that
+        // cannot be read: "Ошибка экспорта данных" with the reason.
+        auto press = [&](const QString& AKey, QStringList& texts) {
             grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
-            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-            Settle();
-        } else {
+            if (AKey == QLatin1String("Ctrl+End")) {
+                ExpectOneErrorWindow(texts);
+                QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                Settle();
+                return;
+            }
             FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
                 return ExportAsCsv(d, documents + QStringLiteral("customers.csv"), TCsvChoice::ClickAscii);
             });
@@ -893,11 +893,20 @@ private slots:
             });
             QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
             Settle();
+        };
+        for (const QString& key : {first, second}) {
+            QStringList texts;
+            press(key, texts);
+            FDialogs->VerifyAllUsed();
+            const QString told = texts.join(QLatin1Char('\n'));
+            QVERIFY2(told.contains(QStringLiteral("строки изменились")), qPrintable(told));
+            // The export's box shows the reason as words, never with the "~" that mark it inside
+            // the program.
+            if (key == QLatin1String("Ctrl+E"))
+                QVERIFY2(!told.contains(QLatin1Char('~')), qPrintable(told));
         }
-        FDialogs->VerifyAllUsed();
-        const QString told = texts.join(QLatin1Char('\n'));
-        QVERIFY2(told.contains(QStringLiteral("строки изменились")), qPrintable(told));
-        QCOMPARE(ErrorWindowsShown(), second == QLatin1String("Ctrl+End") ? 2 : 1);
+        const int errorWindows = int(first == QLatin1String("Ctrl+End")) + int(second == QLatin1String("Ctrl+End"));
+        QCOMPARE(ErrorWindowsShown(), errorWindows);
         QVERIFY(grid->model()->rowCount() < all);
         QVERIFY(grid->model()->rowCount() >= read);
         QVERIFY(!QFile::exists(documents + QStringLiteral("customers.csv")));
@@ -910,7 +919,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
         Settle();
         QCOMPARE(grid->model()->rowCount(), all);
-        QCOMPARE(ErrorWindowsShown(), second == QLatin1String("Ctrl+End") ? 2 : 1);
+        QCOMPARE(ErrorWindowsShown(), errorWindows);
     }
 
     // The server stops while the user types an order's line: OK tells the lost connection in the

@@ -46,6 +46,7 @@ private slots:
     void refusalsInWords_data();
     void refusalsInWords();
     void commitRetainingKeepsCursor();
+    void hardCommitEndsEveryCursor();
     void transactionParameters_data();
     void transactionParameters();
     void blobsAndChar();
@@ -143,6 +144,39 @@ void TFirebirdTest::refusalsInWords()
         QCOMPARE(e.GdsCode(), gds);
     }
     tr->Rollback();
+}
+
+// A transaction's end (a hard commit here; a lost attachment's reconnect the same way) ends every
+// cursor it has open, however many: none is left reading a result set that went with it.
+void TFirebirdTest::hardCommitEndsEveryCursor()
+{
+    auto c = FDb->Connect();
+    auto tr = c->CreateTransaction(kReadCommitted);
+    for (int i = 20; i < 23; ++i)
+        Exec(*c, tr.get(), QStringLiteral("INSERT INTO T (ID) VALUES (?)"), {i});
+    std::vector<std::unique_ptr<ISqlStatement>> statements;
+    std::vector<std::unique_ptr<ISqlCursor>> cursors;
+    QVariantList row;
+    for (int i = 0; i < 24; ++i) {
+        statements.push_back(c->CreateStatement(tr.get()));
+        statements.back()->Prepare(QStringLiteral("SELECT ID FROM T WHERE ID >= 20 ORDER BY ID"));
+        cursors.push_back(statements.back()->Open({}));
+        QVERIFY(cursors.back()->Fetch(row));
+    }
+    tr->Commit();
+    for (size_t i = 0; i < cursors.size(); ++i) {
+        bool more = true;
+        try {
+            more = cursors[i]->Fetch(row);
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(QStringLiteral("cursor %1 was left open: %2").arg(i).arg(QString::fromUtf8(e.what()))));
+        }
+        QVERIFY2(!more, qPrintable(QStringLiteral("cursor %1 was left open").arg(i)));
+    }
+    cursors.clear();
+    auto tr2 = c->CreateTransaction(kReadCommitted);
+    QCOMPARE(Exec(*c, tr2.get(), QStringLiteral("DELETE FROM T WHERE ID >= 20")), qint64(3));
+    tr2->Commit();
 }
 
 void TFirebirdTest::commitRetainingKeepsCursor()

@@ -1575,6 +1575,78 @@ private slots:
         }
     }
 
+    // A file refused as damaged: its state names the table, the column, the row and the page, and
+    // the grid shows that text whole (the row grows to it, also when the window is made narrower,
+    // and the mouse resting on it shows it too); the file keeps its bytes.
+    void damagedFileIsToldWhole()
+    {
+        KV_NEED_ACCESS_FIXTURES();
+        TRuradFixture f;
+        const QString file = f.Config + QStringLiteral("nwind.mdb");
+        QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
+        {
+            // The second page of the first category's picture overwritten by a page of the first
+            // employee's photo: still a long-value page, the value's length no longer matches.
+            const qint64 page = 2048;
+            QFile mdb(file);
+            QVERIFY(mdb.open(QIODevice::ReadWrite));
+            QVERIFY(mdb.seek(101 * page));
+            const QByteArray other = mdb.read(page);
+            QCOMPARE(other.mid(4, 4), QByteArray("LVAL"));
+            QVERIFY(mdb.seek(26 * page));
+            QCOMPARE(mdb.write(other), page);
+        }
+        const QByteArray original = KvFileHash(file);
+        TfrmUlvoConfiguration* w = f.Open();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmAccessConversion"), [&](QDialog* d) {
+            auto* form = qobject_cast<TfrmAccessConversion*>(d);
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form))
+                return int(mrCancel);
+            auto* grid = KvChild<QTableWidget>(form, "grdFiles");
+            KV_COMPARE_MODAL(grid->rowCount(), 1);
+            QTest::mouseClick(KvChild<QPushButton>(form, "btnConvert"), Qt::LeftButton);
+            const QString state = grid->item(0, 2)->text();
+            KV_VERIFY_MODAL(state.startsWith(QStringLiteral("ошибка: ")));
+            KV_VERIFY_MODAL(state.contains(QStringLiteral("в таблице 'Categories' значение столбца 'Picture' в строке 1: "
+                                                          "длина значения")));
+            KV_VERIFY_MODAL(state.contains(QStringLiteral("файл не изменён")));
+            // The height the state's text needs in its cell, wrapped as the grid draws it (at word
+            // boundaries, a long path anywhere).
+            auto needed = [&] {
+                const QRect cell = grid->visualItemRect(grid->item(0, 2));
+                const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+                QTextOption wrap;
+                wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                QTextLayout layout(state, grid->font());
+                layout.setTextOption(wrap);
+                qreal height = 0;
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(cell.width() - 2 * margin);
+                    height += line.height();
+                }
+                layout.endLayout();
+                return qCeil(height);
+            };
+            for (int width : {form->width(), 480}) {
+                form->resize(width, form->height());
+                // The row is as high as its text needs: nothing is cut off with "…".
+                QTest::qWaitFor([&] { return needed() <= grid->rowHeight(0); }, 5000);
+                KV_VERIFY_MODAL(needed() <= grid->rowHeight(0));
+                const QRect cell = grid->visualItemRect(grid->item(0, 2));
+                KV_COMPARE_MODAL(KvToolTipShown(grid->viewport(), cell.center()), state);
+            }
+            return int(mrOk);
+        });
+        KvChild<QPushButton>(w, "btnAccessConversion")->click();
+        dialogs.VerifyAllUsed();
+        QCOMPARE(KvFileHash(file), original);
+        QVERIFY(TAccessConverter::IsAccessFile(file));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".access")));
+    }
+
     // A new configuration made from one whose log database is still MS Access gets its SQLite
     // conversion, not a copy of the old file; the open configuration is not touched.
     void newConfigurationFromAnAccessStore()

@@ -9,6 +9,7 @@
 #include "framework/db/sql/SqlValues.h"
 #include "framework/text/Cp1251.h"
 
+#include <utility>
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -628,7 +629,8 @@ TFbTransaction::TFbTransaction(TFbConnection* connection, const QStringList& par
 
 TFbTransaction::~TFbTransaction()
 {
-    for (TFbCursor* c : FCursors)
+    // A cursor's End takes it out of FCursors: they are ended from a copy taken out first.
+    for (TFbCursor* c : std::exchange(FCursors, {}))
         c->End();
     if (FConnection) {
         if (FHandle) {
@@ -692,9 +694,8 @@ void TFbTransaction::End(bool commit, bool retaining)
     if (!FHandle)
         throw EDatabaseError(msg::SqlTransactionNotActive);
     if (!retaining) {
-        for (TFbCursor* c : FCursors)
+        for (TFbCursor* c : std::exchange(FCursors, {}))
             c->End();
-        FCursors.clear();
     }
     try {
         TStatus st;
@@ -725,12 +726,11 @@ void TFbTransaction::RollbackRetaining() { End(false, true); }
 
 void TFbTransaction::Suspend(bool lost)
 {
-    for (TFbCursor* c : FCursors) {
+    for (TFbCursor* c : std::exchange(FCursors, {})) {
         c->End();
         if (lost)
             c->Break();
     }
-    FCursors.clear();
     if (FHandle) {
         FHandle->release();
         FHandle = nullptr;
