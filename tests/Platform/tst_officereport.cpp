@@ -187,6 +187,28 @@ class TOfficeReportTest : public QObject {
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // The goods window whose "Бланк" copies ATemplate into the folder "out".
+    TGridForm* OpenGoodsWithBlank(const QString& ATemplate)
+    {
+        TKvBaseExport r;
+        r.SetFileName(ATemplate);
+        r.SetOutPath(Config("out/"));
+        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
+        return OpenGoods();
+    }
+
+    // The window's button ACaption clicked; the one window it shows is read into AText and
+    // closed with Esc.
+    static void ClickAndReadTheOneWindow(TGridForm* AForm, const QString& ACaption, QString& AText)
+    {
+        TRealDialogs dialogs;
+        dialogs.Then(Read(AText, TRealDialogs::Key(Qt::Key_Escape)));
+        Click(AForm, ACaption);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 60000);
+        QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QCOMPARE(dialogs.Titles.size(), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -442,11 +464,7 @@ private slots:
             d->Store(tpl);
             d->Close();
         }
-        TKvBaseExport r;
-        r.SetFileName(tpl);
-        r.SetOutPath(Config("out/"));
-        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
-        TGridForm* f = OpenGoods();
+        TGridForm* f = OpenGoodsWithBlank(tpl);
         QVERIFY(f);
         Click(f, QStringLiteral("Бланк"));
         FDialogs->VerifyAllUsed();
@@ -481,11 +499,7 @@ private slots:
                 d->Store(Config("out/NEW_1.ods"));
             d->Close();
         }
-        TKvBaseExport r;
-        r.SetFileName(tpl);
-        r.SetOutPath(Config("out/"));
-        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
-        TGridForm* f = OpenGoods();
+        TGridForm* f = OpenGoodsWithBlank(tpl);
         QVERIFY(f);
         // The office of this process ends, and the next one would start from a folder without it.
         KvOffice::Shutdown();
@@ -495,14 +509,9 @@ private slots:
             KvOffice::Shutdown();
         });
         QString told;
-        {
-            TRealDialogs dialogs;
-            dialogs.Then(Read(told, TRealDialogs::Key(Qt::Key_Escape)));
-            Click(f, QStringLiteral("Бланк"));
-            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 30000);
-            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
-            QCOMPARE(dialogs.Titles.size(), 1);
-        }
+        ClickAndReadTheOneWindow(f, QStringLiteral("Бланк"), told);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(told.startsWith(QStringLiteral("Ошибка замены полей в документе.")), qPrintable(told));
         QVERIFY2(told.contains(QStringLiteral("LibreOffice")) && told.contains(QStringLiteral("Установите LibreOffice")),
                  qPrintable(told));
@@ -534,21 +543,12 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("Бланк заказа\n");
         }
-        TKvBaseExport r;
-        r.SetFileName(tpl);
-        r.SetOutPath(Config("out/"));
-        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
-        TGridForm* f = OpenGoods();
+        TGridForm* f = OpenGoodsWithBlank(tpl);
         QVERIFY(f);
         QString told;
-        {
-            TRealDialogs dialogs;
-            dialogs.Then(Read(told, TRealDialogs::Key(Qt::Key_Escape)));
-            Click(f, QStringLiteral("Бланк"));
-            QTRY_VERIFY_WITH_TIMEOUT(dialogs.Done() && !QApplication::activeModalWidget(), 60000);
-            QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
-            QCOMPARE(dialogs.Titles.size(), 1);
-        }
+        ClickAndReadTheOneWindow(f, QStringLiteral("Бланк"), told);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(told.startsWith(QStringLiteral("Ошибка замены полей в документе.")), qPrintable(told));
         QVERIFY2(told.contains(QStringLiteral("Файл %1 не является электронной таблицей").arg(tpl)), qPrintable(told));
         QVERIFY2(!told.contains(QStringLiteral("kvtmp")) && !told.contains(QStringLiteral("не поддерживается")),

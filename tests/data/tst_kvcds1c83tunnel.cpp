@@ -129,6 +129,17 @@ class TestKvCDS1C83Tunnel : public QObject {
         FTunnel->Connect();
     }
 
+    // ATable reads the catalogue "Справочник.Товары" through the tunnel, in server mode.
+    void ServeGoods(TKvCDSSession& ASession, TKvCDSTable& ATable)
+    {
+        TKvCDSDatabase* db = ASession.CreateDatabase("1C");
+        db->SetMode(cdsServer);
+        db->SetTunnel(FTunnel.get());
+        ATable.SetCurrentCDSSession(&ASession);
+        ATable.SetDatabaseName("1C");
+        ATable.SetTableName("Справочник.Товары");
+    }
+
 private slots:
     void init()
     {
@@ -249,13 +260,8 @@ private slots:
                     {QVariant::fromValue(FakeRef{"0002"}), QVariant(), false, QVariant(), QVariant(), QVariant()}};
         Connect();
         TKvCDSSession session;
-        TKvCDSDatabase* db = session.CreateDatabase("1C");
-        db->SetMode(cdsServer);
-        db->SetTunnel(FTunnel.get());
         TKvCDSTable table;
-        table.SetCurrentCDSSession(&session);
-        table.SetDatabaseName("1C");
-        table.SetTableName("Справочник.Товары");
+        ServeGoods(session, table);
         table.SetFilter("Цена > 1");
         table.SetFiltered(true);
         table.CreateTable();
@@ -300,13 +306,8 @@ private slots:
         FIb.FailAtRow = 2;
         Connect();
         TKvCDSSession session;
-        TKvCDSDatabase* db = session.CreateDatabase("1C");
-        db->SetMode(cdsServer);
-        db->SetTunnel(FTunnel.get());
         TKvCDSTable table;
-        table.SetCurrentCDSSession(&session);
-        table.SetDatabaseName("1C");
-        table.SetTableName("Справочник.Товары");
+        ServeGoods(session, table);
         table.CreateTable();
         KV_EXPECT_THROW(table.Open(), EKvException, "разорвано");
         QVERIFY(table.Active());
