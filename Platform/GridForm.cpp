@@ -1155,16 +1155,20 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
             FStoredLinkValues << FUi.lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
         ConnectStoredProc(FPane->StoredProc);
         RunStoredProcedure(FUi.Component, FPane->StoredProc);
-        FUi.Component->RunRefresh(nullptr);
     } catch (EKvException& e) {
         e.AddContext(QStringLiteral("Окно: ") + Caption());
         e.AddContext(QStringLiteral("Кнопка: ") + FLastButtonCaption);
         e.AddContext(QStringLiteral("Файл настройки: ") + ExtractFileName(IniFilePath()));
         e.AddContext(QStringLiteral("ButtonID: ") + AButtonID);
         ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
+        return;
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
+        return;
     }
+    // The procedure ran: a refresh that fails after it tells that the data cannot be shown, never
+    // that the procedure failed (the user would run it again).
+    RefreshAfterLibraryProcedure([this] { FUi.Component->RunRefresh(nullptr); });
 }
 
 // ---- reports ----

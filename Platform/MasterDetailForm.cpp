@@ -919,10 +919,16 @@ void TMasterDetailForm::RunExternalMethod(const QString& AClassName, const QStri
         return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
     // What the procedure wrote shows at once, as in the other windows: the master's rows, and the
     // lines, which the refresh of the master reads again only when the record changes.
-    const bool refreshed = RefreshAfterLibraryProcedure([this] {
+    RefreshAfterButtonProcedure([this] {
         FUi.Component->RunRefresh(nullptr);
         FUi.DetailDataView->RunRefresh(nullptr);
     });
+}
+
+void TMasterDetailForm::RefreshAfterButtonProcedure(const std::function<void()>& ARefresh)
+{
+    QPointer<TMasterDetailForm> self(this);
+    const bool refreshed = RefreshAfterLibraryProcedure(ARefresh);
     // After a failure told once, the lines stop reading too: they would meet the same failure at
     // their next rows and tell it again. The window's "Обновить" reads both again.
     if (!refreshed && self) {
@@ -1044,13 +1050,18 @@ void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
         proc->LoadFromFile(IniFilePath(), AButtonID);
         ConnectStoredProc(proc);
         RunStoredProcedure(grid, proc);
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
+        return;
+    }
+    // The procedure ran: a refresh that fails after it tells that the data cannot be shown, never
+    // that the procedure failed (the user would run it again).
+    RefreshAfterButtonProcedure([this, grid, ADetail] {
         grid->RunRefresh(nullptr);
         // A detail that does not follow the master by its link fields is refreshed as well.
         if (!ADetail && (LinkFieldFrom().isEmpty() || LinkFieldTo().isEmpty()))
             FUi.DetailDataView->RunRefresh(nullptr);
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
-    }
+    });
 }
 
 // ---- inner methods on a grid ----

@@ -174,6 +174,9 @@ private:
                         const QString& AButtonID, QObject* Sender);
     void DrillDown(bool ADetail, const QString& AMethodName, const QString& AButtonID);
     void RunStoredProc(bool ADetail, const QString& AButtonID);
+    // The refresh after a button's procedure that ran: a failure is told once as the data that
+    // cannot be shown, and the lines stop reading until "Обновить".
+    void RefreshAfterButtonProcedure(const std::function<void()>& ARefresh);
     void RunGridMethod(const QString& AMethodName, TKvDBGrid* AGrid);
     // The grid Sender names ("Component" or "DetailDataView"), else nullptr.
     TKvDBGrid* GridOf(QObject* Sender) const;

@@ -4,6 +4,8 @@
 // grids' arrangement (transpose, splitter dragged to the edge, saved keys), the role filter of the
 // two button tables, the reopening of either grid's data after its user filter and the detail's drill-down.
 #include "WindowFixture.h"
+#include "ErrorWindowText.h"
+#include "GridReading.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
@@ -1335,6 +1337,40 @@ private slots:
         QCOMPARE(progress->text(), QStringLiteral("Обработка N 3 из 3"));
         QCOMPARE(master->Marks->Count(), 0);
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
+    }
+
+    // A stored procedure that ran, after which the window cannot read its orders (the procedure
+    // itself renamed their table): the user is told that the data cannot be shown, never that the
+    // procedure failed, so that he does not run it again; one error window.
+    void storedProcedureThatRanThenARefreshThatFails()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("BUTTON_ID15", "STORED_PROC_SCRIPTBEGIN", "ALTER TABLE");
+            ini.WriteString("BUTTON_ID15", "STORED_PROC_NAME", "ORDERS");
+            ini.WriteString("BUTTON_ID15", "STORED_PROC_SCRIPTEND", "RENAME TO ORDERS_DONE");
+            ini.WriteInteger("BUTTON_ID15", "STORED_PROC_PARAMETERS_Lines", 0);
+            ini.UpdateFile();
+        }
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QStringList told;
+        FDialogs->ExpectModal("ErrorShowWindow", [&told](QDialog* d) {
+            told << KvErrorWindowText(d);
+            return int(mrOk);
+        });
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Провести"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(told.size(), 1);
+        QCoreApplication::processEvents();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FDialogs->Pending(), 0);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Ошибка при инициализации источника данных.")), qPrintable(told.first()));
+        QVERIFY2(!told.first().contains(QStringLiteral("хранимой процедуры")), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("ORDERS")), qPrintable(told.first()));
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM ORDERS_DONE")), QStringList({"3"}));
     }
 
     void detailDrillDown()
