@@ -8,6 +8,7 @@
 #include "GridReading.h"
 #include "data/TestHttpService.h"
 #include "Platform/GridForm.h"
+#include "Platform/MasterDetailForm.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "reports/KvDBGrid.h"
@@ -122,6 +123,54 @@ class TestWebWindow : public QObject {
             f.Key("SQL_Lines", "1").Key("SQL_Line_0", "SELECT ID, NAME, PRICE FROM GOODS");
     }
 
+    // The goods as a master-detail window: the service's GOODS (the master, its button the
+    // editor) over the customers of the local database, linked by their codes.
+    static void WriteGoodsMasterDetail(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/md_goods.ini"));
+        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Изменить", "Inner.Edit", "DEFAULT", 2}}, false);
+        WriteButtons(f, QStringLiteral("BUTTONS_FOR_DETAIL"), {{"Обновить строки", "Component.RunRefresh", "", 5}},
+                     false);
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDORDER_Line_0", "1")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Товар")
+            .Key("FIELDORDER_Line_1", "1")
+            .Key("FIELDNAME_Line_2", "PRICE")
+            .Key("FIELDCAPTION_Line_2", "Цена")
+            .Key("FIELDORDER_Line_2", "2")
+            .Key("DATABASENAME", "WEB")
+            .Key("DATATECHNOLOGY", "CDE_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", "WEB")
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("SOURCECAPTION", "Товары")
+            .Key("ENABLED", "1");
+        f.Section("DELTASOURCE")
+            .Key("DETAIL_FIELDNAME_FROM", "ID")
+            .Key("DETAIL_FIELDNAME_TO", "ID")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Клиент")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("SOURCECAPTION", "Клиенты")
+            .Key("ENABLED", "1");
+    }
+
     // The next error window: its whole text goes to AText, answered OK.
     void CatchError(QString& AText)
     {
@@ -152,8 +201,12 @@ private slots:
         FFx->WriteStandard();
         TConfigFolderBuilder cfg(FFx->Config);
         WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
-                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
+                         QStringLiteral("goods.ini"), 2, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Товары и клиенты"),
+                         QStringLiteral("MasterDetailWindow"), QStringLiteral("md_goods.ini"), 10, QString(),
+                         QString()}});
         WriteGoodsWindow(cfg, QStringLiteral("TABLE"));
+        WriteGoodsMasterDetail(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
         QVERIFY(FFx->Start());
@@ -445,6 +498,54 @@ private slots:
         QPointer<TGridForm> window(f);
         QTest::keyClick(FocusGrid(panel), Qt::Key_Escape);
         QTRY_VERIFY(!window);
+    }
+
+    // A master-detail window whose master reads the service and whose first load breaks off
+    // part-way: the rows read are shown, the record editor of a kept row shows its fields and
+    // writes what is typed, and the detail follows the kept rows.
+    void masterDetailFirstOpeningFailingPartWayEditsTheRowsRead()
+    {
+        QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
+        broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
+        FService->Answer("/svc/dataset/select", broken);
+        QString shown;
+        CatchError(shown);
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары и клиенты"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TMasterDetailForm*>(FFx->Form->FindWindow(10));
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(panel);
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
+
+        // The second good renamed through its card (Enter on its row, the name typed, OK).
+        FService->Answer("/svc/dataset/update", Goods({{2, "Кофе", "2.25"}}));
+        bool typed = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&typed](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            typed = TypeInto(d, "NAME", QStringLiteral("Кофе"));
+            return typed ? ClickOk(d) : int(mrCancel);
+        });
+        TKvDBWeelGrid* grid = FocusGrid(panel);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(typed, "the record editor shows no name to type into");
+        QCOMPARE(FService->Count("/svc/dataset/update"), 1);
+        QCOMPARE(FService->Last().Field("@NAME"), QStringLiteral("Кофе"));
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Кофе"}));
+
+        // The detail follows the kept rows: the first good's customer, none for the second.
+        TKvDBWeelGrid* detail = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Up);
+        QTRY_VERIFY(RowShowing(detail, QStringLiteral("Клиент"), QStringLiteral("ООО «Ромашка»")) >= 0);
+        QCOMPARE(detail->model()->rowCount(), 1);
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Down);
+        QTRY_COMPARE(detail->model()->rowCount(), 0);
     }
 };
 
