@@ -8,7 +8,10 @@
 #include "GridReading.h"
 #include "data/TestHttpService.h"
 #include "Platform/GridForm.h"
+#include "Platform/ChartForm.h"
 #include "Platform/MasterDetailForm.h"
+#include "cube/KvChartView.h"
+#include "cube/KvDBChart.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "reports/KvDBGrid.h"
@@ -171,6 +174,39 @@ class TestWebWindow : public QObject {
             .Key("ENABLED", "1");
     }
 
+    // The goods' prices as a chart: the price over the code, F5 the window's reload.
+    static void WriteGoodsChart(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods_chart.ini"));
+        f.Section("BUTTONS").Key("RecordCount", "1");
+        f.Section("BUTTONS_0")
+            .Key("Caption", "Обновить")
+            .Key("PicName", "")
+            .Key("HotKey", "F5")
+            .Key("ProcName", "Inner.ReloadWindow")
+            .Key("Type", "")
+            .Key("Code", "1")
+            .Key("Description_Lines", "0")
+            .Key("Parameters", "");
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "GRAPH_X;")
+            .Key("FIELDNAME_Line_1", "PRICE")
+            .Key("FIELDCAPTION_Line_1", "Цена")
+            .Key("FIELDSWITCH_Line_1", "GRAPH_Y;")
+            .Key("DATABASENAME", "WEB")
+            .Key("DATATECHNOLOGY", "CDE_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", "WEB")
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("ENABLED", "1");
+    }
+
     // The next error window: its whole text goes to AText, answered OK.
     void CatchError(QString& AText)
     {
@@ -204,7 +240,10 @@ private slots:
                          QStringLiteral("goods.ini"), 2, QString(), QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Товары и клиенты"),
                          QStringLiteral("MasterDetailWindow"), QStringLiteral("md_goods.ini"), 10, QString(),
-                         QString()}});
+                         QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Цены"), QStringLiteral("ChartWindow"),
+                         QStringLiteral("goods_chart.ini"), 11, QString(), QString()}});
+        WriteGoodsChart(cfg);
         WriteGoodsWindow(cfg, QStringLiteral("TABLE"));
         WriteGoodsMasterDetail(cfg);
         cfg.Write();
@@ -546,6 +585,35 @@ private slots:
         QCOMPARE(detail->model()->rowCount(), 1);
         QTest::keyClick(FocusGrid(panel), Qt::Key_Down);
         QTRY_COMPARE(detail->model()->rowCount(), 0);
+    }
+
+    // A chart over the service whose first load breaks off part-way draws the prices read,
+    // and its F5 draws the table whole.
+    void chartFirstOpeningFailingPartWayDrawsTheRecordsRead()
+    {
+        QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
+        broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
+        FService->Answer("/svc/dataset/select", broken);
+        QString shown;
+        CatchError(shown);
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Цены"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TChartForm*>(FFx->Form->FindWindow(11));
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("Нет доступа к таблице")), 1);
+        QVERIFY(f);
+        TKvChartView* view = f->Component->DBChart();
+        QCOMPARE(view->SeriesCount(), 1);
+        QCOMPARE(view->Series(0)->Y, QVector<double>({1.5, 2.25}));
+
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
+        view->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        FDialogs->VerifyAllUsed();
+        QTRY_COMPARE(view->Series(0)->Y, QVector<double>({1.5, 2.25, 3}));
     }
 };
 
