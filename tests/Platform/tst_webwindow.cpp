@@ -9,8 +9,11 @@
 #include "data/TestHttpService.h"
 #include "Platform/GridForm.h"
 #include "Platform/ChartForm.h"
+#include "Platform/CubeForm.h"
 #include "Platform/MasterDetailForm.h"
+#include "cube/CubeEngine.h"
 #include "cube/KvChartView.h"
+#include "cube/KvDBCube.h"
 #include "cube/KvDBChart.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/controls/KvStatusBarProgress.h"
@@ -174,10 +177,11 @@ class TestWebWindow : public QObject {
             .Key("ENABLED", "1");
     }
 
-    // The goods' prices as a chart: the price over the code, F5 the window's reload.
-    static void WriteGoodsChart(TConfigFolderBuilder& cfg)
+    // The goods' prices as a chart or a cube (ASwitches: the code's and the price's), F5 the
+    // window's reload.
+    static void WriteGoodsChart(TConfigFolderBuilder& cfg, const QString& AFile, const QStringList& ASwitches)
     {
-        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods_chart.ini"));
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/") + AFile);
         f.Section("BUTTONS").Key("RecordCount", "1");
         f.Section("BUTTONS_0")
             .Key("Caption", "Обновить")
@@ -192,10 +196,10 @@ class TestWebWindow : public QObject {
             .Key("FIELD_COUNT", "2")
             .Key("FIELDNAME_Line_0", "ID")
             .Key("FIELDCAPTION_Line_0", "Код")
-            .Key("FIELDSWITCH_Line_0", "GRAPH_X;")
+            .Key("FIELDSWITCH_Line_0", ASwitches[0])
             .Key("FIELDNAME_Line_1", "PRICE")
             .Key("FIELDCAPTION_Line_1", "Цена")
-            .Key("FIELDSWITCH_Line_1", "GRAPH_Y;")
+            .Key("FIELDSWITCH_Line_1", ASwitches[1])
             .Key("DATABASENAME", "WEB")
             .Key("DATATECHNOLOGY", "CDE_TYPE")
             .Key("DATATYPE", "TABLE")
@@ -242,8 +246,11 @@ private slots:
                          QStringLiteral("MasterDetailWindow"), QStringLiteral("md_goods.ini"), 10, QString(),
                          QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Цены"), QStringLiteral("ChartWindow"),
-                         QStringLiteral("goods_chart.ini"), 11, QString(), QString()}});
-        WriteGoodsChart(cfg);
+                         QStringLiteral("goods_chart.ini"), 11, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Куб цен"), QStringLiteral("CubeWindow"),
+                         QStringLiteral("goods_cube.ini"), 12, QString(), QString()}});
+        WriteGoodsChart(cfg, QStringLiteral("goods_chart.ini"), {"GRAPH_X;", "GRAPH_Y;"});
+        WriteGoodsChart(cfg, QStringLiteral("goods_cube.ini"), {"CUBE_DIM", "CUBE_SUM;"});
         WriteGoodsWindow(cfg, QStringLiteral("TABLE"));
         WriteGoodsMasterDetail(cfg);
         cfg.Write();
@@ -587,33 +594,56 @@ private slots:
         QTRY_COMPARE(detail->model()->rowCount(), 0);
     }
 
-    // A chart over the service whose first load breaks off part-way draws the prices read,
-    // and its F5 draws the table whole.
-    void chartFirstOpeningFailingPartWayDrawsTheRecordsRead()
+    // A chart or a cube over the service whose first load breaks off part-way shows the prices
+    // read (the chart's points, the cube's records), and its F5 shows the table whole.
+    void analysisFirstOpeningFailingPartWayShowsTheRecordsRead_data()
     {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("window");
+        QTest::newRow("chart") << "Цены" << 11;
+        QTest::newRow("cube") << "Куб цен" << 12;
+    }
+    void analysisFirstOpeningFailingPartWayShowsTheRecordsRead()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, window);
         QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
         broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
         FService->Answer("/svc/dataset/select", broken);
         QString shown;
         CatchError(shown);
-        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Цены"));
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), item);
         QVERIFY(a);
         a->trigger();
-        auto* f = qobject_cast<TChartForm*>(FFx->Form->FindWindow(11));
+        QWidget* w = FFx->Form->FindWindow(window);
         FDialogs->VerifyAllUsed();
         QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
         QCOMPARE(shown.count(QStringLiteral("Нет доступа к таблице")), 1);
-        QVERIFY(f);
-        TKvChartView* view = f->Component->DBChart();
-        QCOMPARE(view->SeriesCount(), 1);
-        QCOMPARE(view->Series(0)->Y, QVector<double>({1.5, 2.25}));
+        QVERIFY(w);
+        auto* chart = qobject_cast<TChartForm*>(w);
+        auto* cube = qobject_cast<TCubeForm*>(w);
+        QVERIFY(chart || cube);
+        // The prices the window shows: the chart's points, the cube's records.
+        auto shows = [&]() -> QVector<double> {
+            if (chart)
+                return chart->Component->DBChart()->SeriesCount() ? chart->Component->DBChart()->Series(0)->Y
+                                                                  : QVector<double>();
+            return QVector<double>(cube->Component->CubeEngine()->RecordCount(), 0);
+        };
+        QCOMPARE(shows().size(), 2);
+        if (chart)
+            QCOMPARE(shows(), QVector<double>({1.5, 2.25}));
 
         FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
-        view->setFocus();
+        QWidget* focus = chart ? static_cast<QWidget*>(chart->Component->DBChart())
+                               : static_cast<QWidget*>(cube->Component->CubeGrid());
+        focus->setFocus();
         QTRY_VERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         FDialogs->VerifyAllUsed();
-        QTRY_COMPARE(view->Series(0)->Y, QVector<double>({1.5, 2.25, 3}));
+        QTRY_COMPARE(shows().size(), 3);
+        if (chart)
+            QCOMPARE(shows(), QVector<double>({1.5, 2.25, 3}));
     }
 };
 
