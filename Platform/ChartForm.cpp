@@ -104,8 +104,7 @@ void TChartForm::LoadParameters()
         return;
     try {
         if (LaunchType() != ltDesign) {
-            DataSource->Prepare(SourceParametersText());
-            KvExtraLink->ActivateParameters();
+            PrepareSource(KvExtraLink);
         }
     } catch (const std::exception& e) {
         TellDataFailure(e);

@@ -81,8 +81,7 @@ void TCubeForm::LoadParameters()
         return;
     try {
         if (LaunchType() != ltDesign) {
-            DataSource->Prepare(SourceParametersText());
-            KvExtraLink->ActivateParameters();
+            PrepareSource(KvExtraLink);
         }
     } catch (const std::exception& e) {
         TellDataFailure(e);

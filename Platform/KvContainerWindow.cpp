@@ -252,6 +252,25 @@ void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown, 
     OfferStandardButtons(ButtonsParams, KvButtonsConfig1);
 }
 
+void TKvContainerWindow::PrepareSource(TKvExtraLink* ALink)
+{
+    try {
+        DataSource->Prepare(SourceParametersText());
+    } catch (const std::exception&) {
+        if (!DataSource->Prepared())
+            throw;
+        try {
+            if (ALink)
+                ALink->ActivateParameters();
+        } catch (const std::exception& e) {
+            qCWarning(lcKvRuntime, "%s %d: its link is not set: %s", KindName(), Tag(), e.what());
+        }
+        throw;
+    }
+    if (ALink)
+        ALink->ActivateParameters();
+}
+
 void TKvContainerWindow::TellDataFailure(const std::exception& E)
 {
     if (FDataFailureTold) {

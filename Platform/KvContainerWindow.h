@@ -115,6 +115,11 @@ protected:
     // data source or of its component's preparation shows "Ошибка при инициализации источника
     // данных." with the reason, a later one of the same opening is logged only.
     void TellDataFailure(const std::exception& E);
+    // Prepares the window's source with the parameters it received and sets its link to work.
+    // A first load that breaks off part-way (a web service's error, the user's stop) leaves the
+    // source prepared with the rows read: the link is set to work over them all the same, and
+    // the load's failure is raised after.
+    void PrepareSource(TKvExtraLink* ALink);
     // On activation: whether the window's parameters changed (or a reload asks); the link then
     // takes them. Never for client data sets.
     bool TakeNewParameters();

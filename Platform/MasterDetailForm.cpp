@@ -57,6 +57,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 
 KV_PUBLISH(TMasterDetailForm, Add);
 KV_PUBLISH(TMasterDetailForm, AddMaket);
@@ -527,7 +528,19 @@ bool TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* 
             meta->SetEnvironment(host->Session()->Environment());
         if (LaunchType() == ltDesign)
             return true;
-        if (!source->Prepare(ADetail ? QString() : SourceParametersText()))
+        // A first load broken off part-way leaves the source prepared with the rows read: its
+        // link and record editor are set up over them, and the failure is told after.
+        std::exception_ptr failure;
+        bool prepared = false;
+        try {
+            prepared = source->Prepare(ADetail ? QString() : SourceParametersText());
+        } catch (const std::exception&) {
+            if (!source->PreparedFlag())
+                throw;
+            failure = std::current_exception();
+            prepared = true;
+        }
+        if (!prepared)
             return false;
         if (!ADetail && FUi.KvExtraLink)
             FUi.KvExtraLink->ActivateParameters();
@@ -536,6 +549,8 @@ bool TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* 
                 editor->SetMetaScript(host->Session()->MetaScript());
             editor->Prepare();
         }
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         if (AFailedDatabase && meta && dynamic_cast<const EDatabaseError*>(&e)) {
             const QString database = meta->DataBaseName().trimmed().toUpper();

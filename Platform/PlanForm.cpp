@@ -116,13 +116,14 @@ void TPlanForm::LoadParameters()
         return;
     bool sourceReady = false;
     try {
-        if (LaunchType() != ltDesign) {
-            DataSource->Prepare(SourceParametersText());
-            KvExtraLink->ActivateParameters();
-        }
+        if (LaunchType() != ltDesign)
+            PrepareSource(KvExtraLink);
         sourceReady = true;
     } catch (const std::exception& e) {
         TellDataFailure(e);
+        // A first load broken off part-way leaves the source prepared with the rows read: the
+        // plan's new rows take their values as after a whole load.
+        sourceReady = DataSource->Prepared();
     }
     if (sourceReady)
         if (TDataSet* ds = DataSet()) {

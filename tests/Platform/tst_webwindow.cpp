@@ -8,6 +8,13 @@
 #include "GridReading.h"
 #include "data/TestHttpService.h"
 #include "Platform/GridForm.h"
+#include "Platform/ChartForm.h"
+#include "Platform/CubeForm.h"
+#include "Platform/MasterDetailForm.h"
+#include "cube/CubeEngine.h"
+#include "cube/KvChartView.h"
+#include "cube/KvDBCube.h"
+#include "cube/KvDBChart.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "reports/KvDBGrid.h"
@@ -122,6 +129,88 @@ class TestWebWindow : public QObject {
             f.Key("SQL_Lines", "1").Key("SQL_Line_0", "SELECT ID, NAME, PRICE FROM GOODS");
     }
 
+    // The goods as a master-detail window: the service's GOODS (the master, its button the
+    // editor) over the customers of the local database, linked by their codes.
+    static void WriteGoodsMasterDetail(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/md_goods.ini"));
+        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Изменить", "Inner.Edit", "DEFAULT", 2}}, false);
+        WriteButtons(f, QStringLiteral("BUTTONS_FOR_DETAIL"), {{"Обновить строки", "Component.RunRefresh", "", 5}},
+                     false);
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDORDER_Line_0", "1")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Товар")
+            .Key("FIELDORDER_Line_1", "1")
+            .Key("FIELDNAME_Line_2", "PRICE")
+            .Key("FIELDCAPTION_Line_2", "Цена")
+            .Key("FIELDORDER_Line_2", "2")
+            .Key("DATABASENAME", "WEB")
+            .Key("DATATECHNOLOGY", "CDE_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", "WEB")
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("SOURCECAPTION", "Товары")
+            .Key("ENABLED", "1");
+        f.Section("DELTASOURCE")
+            .Key("DETAIL_FIELDNAME_FROM", "ID")
+            .Key("DETAIL_FIELDNAME_TO", "ID")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Клиент")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("SOURCECAPTION", "Клиенты")
+            .Key("ENABLED", "1");
+    }
+
+    // The goods' prices as a chart or a cube (ASwitches: the code's and the price's), F5 the
+    // window's reload.
+    static void WriteGoodsChart(TConfigFolderBuilder& cfg, const QString& AFile, const QStringList& ASwitches)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/") + AFile);
+        f.Section("BUTTONS").Key("RecordCount", "1");
+        f.Section("BUTTONS_0")
+            .Key("Caption", "Обновить")
+            .Key("PicName", "")
+            .Key("HotKey", "F5")
+            .Key("ProcName", "Inner.ReloadWindow")
+            .Key("Type", "")
+            .Key("Code", "1")
+            .Key("Description_Lines", "0")
+            .Key("Parameters", "");
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", ASwitches[0])
+            .Key("FIELDNAME_Line_1", "PRICE")
+            .Key("FIELDCAPTION_Line_1", "Цена")
+            .Key("FIELDSWITCH_Line_1", ASwitches[1])
+            .Key("DATABASENAME", "WEB")
+            .Key("DATATECHNOLOGY", "CDE_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", "WEB")
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("ENABLED", "1");
+    }
+
     // The next error window: its whole text goes to AText, answered OK.
     void CatchError(QString& AText)
     {
@@ -152,8 +241,18 @@ private slots:
         FFx->WriteStandard();
         TConfigFolderBuilder cfg(FFx->Config);
         WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
-                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
+                         QStringLiteral("goods.ini"), 2, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Товары и клиенты"),
+                         QStringLiteral("MasterDetailWindow"), QStringLiteral("md_goods.ini"), 10, QString(),
+                         QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Цены"), QStringLiteral("ChartWindow"),
+                         QStringLiteral("goods_chart.ini"), 11, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Куб цен"), QStringLiteral("CubeWindow"),
+                         QStringLiteral("goods_cube.ini"), 12, QString(), QString()}});
+        WriteGoodsChart(cfg, QStringLiteral("goods_chart.ini"), {"GRAPH_X;", "GRAPH_Y;"});
+        WriteGoodsChart(cfg, QStringLiteral("goods_cube.ini"), {"CUBE_DIM", "CUBE_SUM;"});
         WriteGoodsWindow(cfg, QStringLiteral("TABLE"));
+        WriteGoodsMasterDetail(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
         QVERIFY(FFx->Start());
@@ -445,6 +544,106 @@ private slots:
         QPointer<TGridForm> window(f);
         QTest::keyClick(FocusGrid(panel), Qt::Key_Escape);
         QTRY_VERIFY(!window);
+    }
+
+    // A master-detail window whose master reads the service and whose first load breaks off
+    // part-way: the rows read are shown, the record editor of a kept row shows its fields and
+    // writes what is typed, and the detail follows the kept rows.
+    void masterDetailFirstOpeningFailingPartWayEditsTheRowsRead()
+    {
+        QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
+        broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
+        FService->Answer("/svc/dataset/select", broken);
+        QString shown;
+        CatchError(shown);
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары и клиенты"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TMasterDetailForm*>(FFx->Form->FindWindow(10));
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(panel);
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар"}));
+
+        // The second good renamed through its card (Enter on its row, the name typed, OK).
+        FService->Answer("/svc/dataset/update", Goods({{2, "Кофе", "2.25"}}));
+        bool typed = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&typed](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            typed = TypeInto(d, "NAME", QStringLiteral("Кофе"));
+            return typed ? ClickOk(d) : int(mrCancel);
+        });
+        TKvDBWeelGrid* grid = FocusGrid(panel);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(typed, "the record editor shows no name to type into");
+        QCOMPARE(FService->Count("/svc/dataset/update"), 1);
+        QCOMPARE(FService->Last().Field("@NAME"), QStringLiteral("Кофе"));
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Кофе"}));
+
+        // The detail follows the kept rows: the first good's customer, none for the second.
+        TKvDBWeelGrid* detail = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Up);
+        QTRY_VERIFY(RowShowing(detail, QStringLiteral("Клиент"), QStringLiteral("ООО «Ромашка»")) >= 0);
+        QCOMPARE(detail->model()->rowCount(), 1);
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Down);
+        QTRY_COMPARE(detail->model()->rowCount(), 0);
+    }
+
+    // A chart or a cube over the service whose first load breaks off part-way shows the prices
+    // read (the chart's points, the cube's records), and its F5 shows the table whole.
+    void analysisFirstOpeningFailingPartWayShowsTheRecordsRead_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("window");
+        QTest::newRow("chart") << "Цены" << 11;
+        QTest::newRow("cube") << "Куб цен" << 12;
+    }
+    void analysisFirstOpeningFailingPartWayShowsTheRecordsRead()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, window);
+        QByteArray broken = Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}});
+        broken.replace("</data></table>", "<error>Нет доступа к таблице</error></data></table>");
+        FService->Answer("/svc/dataset/select", broken);
+        QString shown;
+        CatchError(shown);
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), item);
+        QVERIFY(a);
+        a->trigger();
+        QWidget* w = FFx->Form->FindWindow(window);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(QStringLiteral("Нет доступа к таблице")), qPrintable(shown));
+        QCOMPARE(shown.count(QStringLiteral("Нет доступа к таблице")), 1);
+        QVERIFY(w);
+        auto* chart = qobject_cast<TChartForm*>(w);
+        auto* cube = qobject_cast<TCubeForm*>(w);
+        QVERIFY(chart || cube);
+        // The prices the window shows: the chart's points, the cube's records.
+        auto shows = [&]() -> QVector<double> {
+            if (chart)
+                return chart->Component->DBChart()->SeriesCount() ? chart->Component->DBChart()->Series(0)->Y
+                                                                  : QVector<double>();
+            return QVector<double>(cube->Component->CubeEngine()->RecordCount(), 0);
+        };
+        QCOMPARE(shows().size(), 2);
+        if (chart)
+            QCOMPARE(shows(), QVector<double>({1.5, 2.25}));
+
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3"}}));
+        QWidget* focus = chart ? static_cast<QWidget*>(chart->Component->DBChart())
+                               : static_cast<QWidget*>(cube->Component->CubeGrid());
+        focus->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        FDialogs->VerifyAllUsed();
+        QTRY_COMPARE(shows().size(), 3);
+        if (chart)
+            QCOMPARE(shows(), QVector<double>({1.5, 2.25, 3}));
     }
 };
 
