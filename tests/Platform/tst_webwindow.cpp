@@ -79,14 +79,20 @@ class TestWebWindow : public QObject {
     }
 
     // The goods window: a grid over the service's GOODS, read as a table or by a query.
-    static void WriteGoodsWindow(TConfigFolderBuilder& cfg, const QString& ADataType)
+    // Its buttons "Этот товар" and "Этот товар с клиентами" open the good of the current row
+    // in the goods window 20 and in the master-detail window 10 (a FILTER link on ID).
+    static void WriteGoodsWindow(TConfigFolderBuilder& cfg, const QString& ADataType,
+                                 const QString& AFile = QStringLiteral("goods.ini"))
     {
-        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/") + AFile);
         const QList<QStringList> buttons{{"Добавить", "Inner.Add", "", "", "1"},
                                          {"Изменить", "Inner.Edit", "DEFAULT", "", "2"},
                                          {"Удалить", "Inner.Delete", "", "", "3"},
                                          {"Обновить", "Inner.ReloadWindow", "", "F5", "4"},
-                                         {"Перечитать", "Component.RunRefresh", "", "", "5"}};
+                                         {"Перечитать", "Component.RunRefresh", "", "", "5"},
+                                         {"Этот товар", "Inner.GridWindow", "", "", "6"},
+                                         {"Этот товар с клиентами", "Inner.GridWindow", "", "", "7"},
+                                         {"Этот товар по запросу", "Inner.GridWindow", "", "", "8"}};
         f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
         for (int i = 0; i < buttons.size(); ++i)
             f.Section(QStringLiteral("BUTTONS_%1").arg(i))
@@ -98,6 +104,9 @@ class TestWebWindow : public QObject {
                 .Key("Code", buttons[i][4])
                 .Key("Description_Lines", "0")
                 .Key("Parameters", "");
+        WriteLinkParam(f.Section("BUTTON_ID6").Key("WINDOW_ID", "20"), "GOODS_ID", "FILTER", "ID", "ID");
+        WriteLinkParam(f.Section("BUTTON_ID7").Key("WINDOW_ID", "10"), "GOODS_ID", "FILTER", "ID", "ID");
+        WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "21"), "GOODS_ID", "FILTER", "ID", "ID");
         f.Section("DATASOURCE")
             .Key("FIELD_COUNT", "3")
             .Key("FIELDNAME_Line_0", "ID")
@@ -134,7 +143,8 @@ class TestWebWindow : public QObject {
     static void WriteGoodsMasterDetail(TConfigFolderBuilder& cfg)
     {
         TConfigFile& f = cfg.File(QStringLiteral("parameters/md_goods.ini"));
-        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Изменить", "Inner.Edit", "DEFAULT", 2}}, false);
+        WriteButtons(f, QStringLiteral("BUTTONS"),
+                     {{"Изменить", "Inner.Edit", "DEFAULT", 2}, {"Обновить", "Component.RunRefresh", "", 4}}, false);
         WriteButtons(f, QStringLiteral("BUTTONS_FOR_DETAIL"), {{"Обновить строки", "Component.RunRefresh", "", 5}},
                      false);
         f.Section("DATASOURCE")
@@ -248,10 +258,16 @@ private slots:
                         {QStringLiteral("Справочники"), QStringLiteral("Цены"), QStringLiteral("ChartWindow"),
                          QStringLiteral("goods_chart.ini"), 11, QString(), QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Куб цен"), QStringLiteral("CubeWindow"),
-                         QStringLiteral("goods_cube.ini"), 12, QString(), QString()}});
+                         QStringLiteral("goods_cube.ini"), 12, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Товар"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_one.ini"), 20, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Товар по запросу"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_query.ini"), 21, QString(), QString()}});
         WriteGoodsChart(cfg, QStringLiteral("goods_chart.ini"), {"GRAPH_X;", "GRAPH_Y;"});
         WriteGoodsChart(cfg, QStringLiteral("goods_cube.ini"), {"CUBE_DIM", "CUBE_SUM;"});
         WriteGoodsWindow(cfg, QStringLiteral("TABLE"));
+        WriteGoodsWindow(cfg, QStringLiteral("TABLE"), QStringLiteral("goods_one.ini"));
+        WriteGoodsWindow(cfg, QStringLiteral("QUERY"), QStringLiteral("goods_query.ini"));
         WriteGoodsMasterDetail(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
@@ -644,6 +660,103 @@ private slots:
         QTRY_COMPARE(shows().size(), 3);
         if (chart)
             QCOMPARE(shows(), QVector<double>({1.5, 2.25, 3}));
+    }
+
+    // A button of the goods window opens the good of its current row in another window over the
+    // service (a FILTER link on ID): the called window shows that good only.
+    void linkFilterNarrowsTheCalledWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("openFirst");
+        QTest::newRow("grid window") << "Этот товар" << 20 << "";
+        QTest::newRow("master-detail window") << "Этот товар с клиентами" << 10 << "";
+        QTest::newRow("grid window, query") << "Этот товар по запросу" << 21 << "";
+        QTest::newRow("grid window open from the menu") << "Этот товар" << 20 << "Товар";
+        QTest::newRow("master-detail window open from the menu") << "Этот товар с клиентами" << 10
+                                                                 << "Товары и клиенты";
+    }
+    void linkFilterNarrowsTheCalledWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, window);
+        QFETCH(QString, openFirst);
+        if (!openFirst.isEmpty()) {
+            // The called window is open already, showing every good.
+            QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), openFirst);
+            QVERIFY(a);
+            a->trigger();
+            QWidget* w = FFx->Form->FindWindow(window);
+            QVERIFY(w);
+            QCOMPARE(Names(KvChild<TKvDBGrid>(w, "Component")->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
+        }
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        TKvDBWeelGrid* grid = FocusGrid(panel);
+        QCOMPARE(Names(grid), QStringList({"Чай", "Сахар", "Соль"}));
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::mouseClick(ToolButton(panel, button), Qt::LeftButton);
+        QWidget* w = FFx->Form->FindWindow(window);
+        QVERIFY(w);
+        QVERIFY(w != f);
+        auto* called = KvChild<TKvDBGrid>(w, "Component");
+        QVERIFY(called);
+        QTRY_COMPARE(Names(called->DBGrid), QStringList({"Сахар"}));
+        FDialogs->VerifyAllUsed();
+
+        // Another good from the calling window: the open window shows that one now.
+        f->activateWindow();
+        grid = FocusGrid(panel);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::mouseClick(ToolButton(panel, button), Qt::LeftButton);
+        QCOMPARE(FFx->Form->FindWindow(window), w);
+        QTRY_COMPARE(Names(called->DBGrid), QStringList({"Соль"}));
+        // Its refresh keeps to the good it was opened for.
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "3.5"}}));
+        QTest::mouseClick(ToolButton(called, QStringLiteral("Обновить")), Qt::LeftButton);
+        QTRY_VERIFY(RowShowing(called->DBGrid, QStringLiteral("Цена"), QStringLiteral("3,5")) >= 0);
+        QCOMPARE(Names(called->DBGrid), QStringList({"Соль"}));
+        FDialogs->VerifyAllUsed();
+    }
+
+    // The master grid's refresh of the master-detail window reads the goods from the service
+    // again and shows what the service holds now, after an edit there too.
+    void masterDetailRefreshReadsTheService()
+    {
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары и клиенты"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TMasterDetailForm*>(FFx->Form->FindWindow(10));
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        QVERIFY(panel);
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Чай", "Сахар", "Соль"}));
+        const int before = Selects();
+        FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {4, "Перец", "4"}}));
+        QTest::mouseClick(ToolButton(panel, QStringLiteral("Обновить")), Qt::LeftButton);
+        QTRY_COMPARE(Selects(), before + 1);
+        QTRY_COMPARE(Names(panel->DBGrid), QStringList({"Чай", "Перец"}));
+
+        // And after an edit through the record editor, the next refresh reads again.
+        FService->Answer("/svc/dataset/update", Goods({{1, "Кофе", "1.5"}}));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            return TypeInto(d, "NAME", QStringLiteral("Кофе")) ? ClickOk(d) : int(mrCancel);
+        });
+        QTest::keyClick(FocusGrid(panel), Qt::Key_Return);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FService->Count("/svc/dataset/update"), 1);
+        QCOMPARE(Names(panel->DBGrid), QStringList({"Кофе", "Перец"}));
+        const int afterEdit = Selects();
+        FService->Answer("/svc/dataset/select", Goods({{1, "Кофе", "1.5"}, {4, "Перец", "4"}, {5, "Мёд", "7"}}));
+        // The program waits for the user again before the click.
+        QCoreApplication::processEvents();
+        QTest::mouseClick(ToolButton(panel, QStringLiteral("Обновить")), Qt::LeftButton);
+        QTRY_COMPARE(Selects(), afterEdit + 1);
+        QTRY_COMPARE(Names(panel->DBGrid), QStringList({"Кофе", "Перец", "Мёд"}));
+        FDialogs->VerifyAllUsed();
     }
 };
 
