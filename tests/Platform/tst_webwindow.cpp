@@ -79,8 +79,9 @@ class TestWebWindow : public QObject {
     }
 
     // The goods window: a grid over the service's GOODS, read as a table or by a query.
-    // Its buttons "Этот товар" and "Этот товар с клиентами" open the good of the current row
-    // in the goods window 20 and in the master-detail window 10 (a FILTER link on ID).
+    // Its link buttons open the good of the current row (a FILTER link on ID, or on NAME for
+    // "Товар по имени") in the goods window 20, the master-detail window 10 and the query
+    // window 21.
     static void WriteGoodsWindow(TConfigFolderBuilder& cfg, const QString& ADataType,
                                  const QString& AFile = QStringLiteral("goods.ini"))
     {
@@ -92,7 +93,8 @@ class TestWebWindow : public QObject {
                                          {"Перечитать", "Component.RunRefresh", "", "", "5"},
                                          {"Этот товар", "Inner.GridWindow", "", "", "6"},
                                          {"Этот товар с клиентами", "Inner.GridWindow", "", "", "7"},
-                                         {"Этот товар по запросу", "Inner.GridWindow", "", "", "8"}};
+                                         {"Этот товар по запросу", "Inner.GridWindow", "", "", "8"},
+                                         {"Товар по имени", "Inner.GridWindow", "", "", "9"}};
         f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
         for (int i = 0; i < buttons.size(); ++i)
             f.Section(QStringLiteral("BUTTONS_%1").arg(i))
@@ -107,6 +109,7 @@ class TestWebWindow : public QObject {
         WriteLinkParam(f.Section("BUTTON_ID6").Key("WINDOW_ID", "20"), "GOODS_ID", "FILTER", "ID", "ID");
         WriteLinkParam(f.Section("BUTTON_ID7").Key("WINDOW_ID", "10"), "GOODS_ID", "FILTER", "ID", "ID");
         WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "21"), "GOODS_ID", "FILTER", "ID", "ID");
+        WriteLinkParam(f.Section("BUTTON_ID9").Key("WINDOW_ID", "20"), "GOODS_NAME", "FILTER", "NAME", "NAME");
         f.Section("DATASOURCE")
             .Key("FIELD_COUNT", "3")
             .Key("FIELDNAME_Line_0", "ID")
@@ -663,7 +666,8 @@ private slots:
     }
 
     // A button of the goods window opens the good of its current row in another window over the
-    // service (a FILTER link on ID): the called window shows that good only.
+    // service (a FILTER link on ID or on the name): the called window shows that good only, its
+    // refresh too, and a second call from another row moves it to that good.
     void linkFilterNarrowsTheCalledWindow_data()
     {
         QTest::addColumn<QString>("button");
@@ -672,6 +676,7 @@ private slots:
         QTest::newRow("grid window") << "Этот товар" << 20 << "";
         QTest::newRow("master-detail window") << "Этот товар с клиентами" << 10 << "";
         QTest::newRow("grid window, query") << "Этот товар по запросу" << 21 << "";
+        QTest::newRow("grid window, by name") << "Товар по имени" << 20 << "";
         QTest::newRow("grid window open from the menu") << "Этот товар" << 20 << "Товар";
         QTest::newRow("master-detail window open from the menu") << "Этот товар с клиентами" << 10
                                                                  << "Товары и клиенты";
