@@ -722,6 +722,15 @@ private slots:
         QTest::mouseClick(ToolButton(called, QStringLiteral("Обновить")), Qt::LeftButton);
         QTRY_VERIFY(RowShowing(called->DBGrid, QStringLiteral("Цена"), QStringLiteral("3,5")) >= 0);
         QCOMPARE(Names(called->DBGrid), QStringList({"Соль"}));
+        if (window != 10) {
+            // The grid's own refresh in the called grid window too.
+            QToolButton* reread = ToolButton(called, QStringLiteral("Перечитать"));
+            QVERIFY(reread);
+            FService->Answer("/svc/dataset/select", Goods({{1, "Чай", "1.5"}, {2, "Сахар", "2.25"}, {3, "Соль", "4.5"}}));
+            QTest::mouseClick(reread, Qt::LeftButton);
+            QTRY_VERIFY(RowShowing(called->DBGrid, QStringLiteral("Цена"), QStringLiteral("4,5")) >= 0);
+            QCOMPARE(Names(called->DBGrid), QStringList({"Соль"}));
+        }
         FDialogs->VerifyAllUsed();
     }
 
