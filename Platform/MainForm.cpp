@@ -2,6 +2,7 @@
 #include "framework/ui/PlainText.h"
 #include "framework/core/AlreadyShown.h"
 #include "framework/core/Logging.h"
+#include "framework/core/LongOperationsAll.h"
 #include "framework/core/MarkedText.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvEnvironmentPanel.h"
@@ -866,6 +867,22 @@ bool TMainForm::RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType)
     }
     if (ALaunchType == ltDesign && KvWindowNames(wnDesign).contains(runType))
         parameter = KvDesignMarker + parameter;
+    // Whatever way the opening ends (opened, failed with its error told inside the window or here,
+    // a refused right, a cancelled link dialog), the progress and the status it showed end with
+    // it: the bar must not say the program is still loading once it has given up. A process that
+    // ran before the item was chosen (a long operation pumping events) is left to its own end.
+    const bool progressBefore = FStatusBar->FProgressPanel->isVisible();
+    const QString statusBefore = FStatusBar->currentMessage();
+    const auto openingEnd = qScopeGuard([this, progressBefore, statusBefore] {
+        if (KvAnyLongOperationRunning())
+            return;
+        if (!progressBefore && FStatusBar->FProgressPanel->isVisible())
+            FStatusBar->FinishProcess();
+        // A step's status (" Подготовка...") ends with the step; a lasting message stays.
+        const QString status = FStatusBar->currentMessage();
+        if (status != statusBefore && status.endsWith(QStringLiteral("...")))
+            FStatusBar->clearMessage();
+    });
     try {
         CallByName(runType, Sender, parameter);
     } catch (const EAbort&) {

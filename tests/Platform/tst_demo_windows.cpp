@@ -391,6 +391,19 @@ struct TStoreHolder {
     }
 };
 
+// The captions a status bar's progress panel shows each time it comes up.
+struct TShownCaptions : QObject {
+    TKvStatusBarProgress* Bar;
+    QStringList Captions;
+    explicit TShownCaptions(TKvStatusBarProgress* ABar) : Bar(ABar) { Bar->FProgressPanel->installEventFilter(this); }
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == Bar->FProgressPanel && AEvent->type() == QEvent::Show)
+            Captions << Bar->FProgressCaptionPanel->text();
+        return false;
+    }
+};
+
 // The test library's folder for the lifetime of the value, the former one after it.
 struct TTestLibraries {
     const QByteArray Former = qgetenv("KV_LIBRARY_PATH");
@@ -627,6 +640,49 @@ private slots:
         TDataSet* ds = window->DataSource->DataSet();
         QVERIFY(ds);
         QTRY_VERIFY(ds->Active() && ds->RecordCount() > 0);
+    }
+
+    // A window whose opening fails (another program holds the store) ends the main window's
+    // progress and status as soon as the user has answered the error window: no "Загрузка..."
+    // caption or bar is left saying the program is still at work.
+    void failedOpeningEndsTheStatusAndProgress_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("plan") << QStringLiteral("Анализ") << QStringLiteral("План закупок");
+        QTest::newRow("cube") << QStringLiteral("Анализ") << QStringLiteral("Куб продаж");
+        QTest::newRow("chart") << QStringLiteral("Анализ") << QStringLiteral("Продажи по датам");
+        QTest::newRow("grid") << QStringLiteral("Справочники") << QStringLiteral("Клиенты");
+    }
+    void failedOpeningEndsTheStatusAndProgress()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        TKvStatusBarProgress* bar = form->StatusBar();
+        QVERIFY(bar);
+        QVERIFY(!bar->FProgressPanel->isVisible());
+        TShownCaptions shown(bar);
+        {
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog*) { return int(mrOk); });
+            QVERIFY(TriggerMenu(form->menuBar(), group, item));
+            QCoreApplication::processEvents();
+            demo.Dialogs->VerifyAllUsed();
+            // Read while the store is still held: nothing has run since the answer.
+            QVERIFY2(!bar->FProgressPanel->isVisible(),
+                     qPrintable(QStringLiteral("progress still shown: ") + bar->FProgressCaptionPanel->text()));
+            QVERIFY(!bar->FProgressBar->isVisible());
+            QVERIFY2(!bar->currentMessage().endsWith(QStringLiteral("...")), qPrintable(bar->currentMessage()));
+            QVERIFY(holder.Free());
+        }
+        // The opening's own progress never came up under the caption of the menu's load at start-up.
+        QVERIFY2(shown.Captions.filter(QStringLiteral("Загрузка меню")).isEmpty(),
+                 qPrintable(shown.Captions.join(QLatin1Char('|'))));
     }
 
     // A library procedure run by a window's button, while another program holds the demo's store:
