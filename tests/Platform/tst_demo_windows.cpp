@@ -9,10 +9,12 @@
 #include "GridReading.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DataSource.h"
 #include "Platform/ButtonTableFixture.h"
 #include "foundation/KvUtils.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/AdminWindow.h"
+#include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurity.h"
@@ -48,6 +50,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QLabel>
 #include <QListWidget>
@@ -683,6 +686,64 @@ private slots:
         // The opening's own progress never came up under the caption of the menu's load at start-up.
         QVERIFY2(shown.Captions.filter(QStringLiteral("Загрузка меню")).isEmpty(),
                  qPrintable(shown.Captions.join(QLatin1Char('|'))));
+    }
+
+    // A grid that has read only its first rows reads more when the user scrolls down; with the
+    // store held by another program that read fails, and the user is told in the program's error
+    // window (the reason under it), as the opening's failure is told, once: a second scroll in the
+    // same action only writes the log. Once the store is free, scrolling reads the rest.
+    void halfReadGridToldOnceWhenItsFurtherRowsFail()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        QVERIFY(ChangeOrders(demo.Root, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n "
+                                                        "WHERE i < 4000) INSERT INTO CUSTOMERS (ID, NAME, CITY) "
+                                                        "SELECT i, 'Клиент ' || i, 'Город' FROM n")));
+        // The program's error display, as the program installs it at its start.
+        KvInstallErrorWindow();
+        const auto uninstall = qScopeGuard([] {
+            Application()->OnException = nullptr;
+            SetDataReadErrorHandler(nullptr);
+        });
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
+        QWidget* window = form->FindWindow(1);
+        QVERIFY(window);
+        auto* panel = KvChild<TKvDBGrid>(window, "Component");
+        TDataSet* ds = panel->DataSet();
+        QVERIFY(ds && ds->Active());
+        QTRY_VERIFY(panel->DBGrid->model()->rowCount() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY2(!ds->AllFetched(), "the grid reads its rows in packets");
+        const int read = panel->DBGrid->model()->rowCount();
+        QScrollBar* scroll = panel->DBGrid->verticalScrollBar();
+        QStringList told;
+        {
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+                told << KvErrorWindowText(d);
+                return int(mrOk);
+            });
+            // The user drags the bar to its end, twice in the one gesture.
+            scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+            QCoreApplication::processEvents();
+            scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+            scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+            QCoreApplication::processEvents();
+            demo.Dialogs->VerifyAllUsed();
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            QVERIFY(holder.Free());
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Ошибка при инициализации источника данных.")), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        QCOMPARE(panel->DBGrid->model()->rowCount(), read);
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+        QTRY_VERIFY(panel->DBGrid->model()->rowCount() > read);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 
     // A library procedure run by a window's button, while another program holds the demo's store:
