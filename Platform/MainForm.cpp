@@ -495,15 +495,18 @@ void TMainForm::Init()
     }
 
     FStatusBar->StartProcess();
-    ShowStatus(QStringLiteral(" Загрузка меню..."));
-    FMainMenu->SetBitmapsBin(gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr);
-    FMainMenu->SetHelpPath(RemotePath() + QStringLiteral("help/"));
-    if (!AllowAdmin()) {
-        ReloadExtraRole();
-        DefineRole();
+    {
+        // The menu's load ends its progress also when it fails.
+        const auto loaded = qScopeGuard([this] { FStatusBar->FinishProcess(); });
+        ShowStatus(QStringLiteral(" Загрузка меню..."));
+        FMainMenu->SetBitmapsBin(gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr);
+        FMainMenu->SetHelpPath(RemotePath() + QStringLiteral("help/"));
+        if (!AllowAdmin()) {
+            ReloadExtraRole();
+            DefineRole();
+        }
+        FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
     }
-    FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
-    FStatusBar->FinishProcess();
 
     FInfoPanel->LoadFromFile(ConfigFile(QStringLiteral("remote.ini")), QStringLiteral("ENVIRONMENT_PANEL"));
     ShowPanelVariables();
@@ -819,9 +822,11 @@ void TMainForm::RestartMenu()
     ReloadExtraRole();
     DefineRole();
     FStatusBar->StartProcess();
-    FMainMenu->ClearData();
-    FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
-    FStatusBar->FinishProcess();
+    {
+        const auto loaded = qScopeGuard([this] { FStatusBar->FinishProcess(); });
+        FMainMenu->ClearData();
+        FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
+    }
     FMainMenu->MakeMenu(menuBar());
 }
 
@@ -1519,18 +1524,20 @@ void TMainForm::ReloadCurrentWindows()
 {
     QPointer<TKvWindow> active = ActiveMdiChild();
     FStatusBar->StartProcess();
-    const QList<TKvWindow*> children = MdiChildren();
-    for (int i = 0; i < children.size(); ++i) {
-        QPointer<TKvWindow> w = children[i];
-        if (!w)
-            continue;
-        FStatusBar->ShowProgress(nullptr, i, children.size(), QStringLiteral("Обновление окна ") + w->Caption());
-        QCoreApplication::processEvents();
-        auto* data = qobject_cast<TKvDataWindow*>(w.data());
-        if (data && data->EnvVariablesChanged(Environment()))
-            data->ReloadWindowSafe();
+    {
+        const auto reloaded = qScopeGuard([this] { FStatusBar->FinishProcess(); });
+        const QList<TKvWindow*> children = MdiChildren();
+        for (int i = 0; i < children.size(); ++i) {
+            QPointer<TKvWindow> w = children[i];
+            if (!w)
+                continue;
+            FStatusBar->ShowProgress(nullptr, i, children.size(), QStringLiteral("Обновление окна ") + w->Caption());
+            QCoreApplication::processEvents();
+            auto* data = qobject_cast<TKvDataWindow*>(w.data());
+            if (data && data->EnvVariablesChanged(Environment()))
+                data->ReloadWindowSafe();
+        }
     }
-    FStatusBar->FinishProcess();
     if (active)
         active->BringToFront();
 }

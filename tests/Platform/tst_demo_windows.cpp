@@ -726,12 +726,16 @@ private slots:
                 told << KvErrorWindowText(d);
                 return int(mrOk);
             });
-            // The user drags the bar to its end, twice in the one gesture.
+            // The user takes the bar's handle and drags it to the end, back and to the end again,
+            // in the one gesture.
+            const QPoint handle(scroll->width() / 2, scroll->width() + 2);
+            QTest::mousePress(scroll, Qt::LeftButton, {}, handle);
             scroll->triggerAction(QAbstractSlider::SliderToMaximum);
             QCoreApplication::processEvents();
             scroll->triggerAction(QAbstractSlider::SliderToMinimum);
             scroll->triggerAction(QAbstractSlider::SliderToMaximum);
             QCoreApplication::processEvents();
+            QTest::mouseRelease(scroll, Qt::LeftButton, {}, handle);
             demo.Dialogs->VerifyAllUsed();
             QCOMPARE(demo.Dialogs->Pending(), 0);
             QVERIFY(holder.Free());
