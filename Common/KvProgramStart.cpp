@@ -10,6 +10,7 @@
 #include "framework/core/Graphics.h"
 #include "framework/core/Logging.h"
 #include "framework/core/LongOperationsAll.h"
+#include "framework/db/DataSource.h"
 #include "framework/db/FieldValueError.h"
 #include "framework/db/firebird/FbSignals.h"
 #include "framework/platform/Library.h"
@@ -67,6 +68,13 @@ void KvInstallErrorWindow()
         }
         ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
     };
+    // A grid that read only its first rows and fails to read more later (a scroll, a relayout
+    // after a timer) tells it as a failed opening of its source does, once in the user's action.
+    SetDataReadErrorHandler([](const std::exception& e) {
+        if (KvToldInThisAction(e))
+            return;
+        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+    });
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "framework/ui/PlainText.h"
 #include "framework/core/AlreadyShown.h"
 #include "framework/core/Logging.h"
+#include "framework/core/LongOperationsAll.h"
 #include "framework/core/MarkedText.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvEnvironmentPanel.h"
@@ -494,15 +495,18 @@ void TMainForm::Init()
     }
 
     FStatusBar->StartProcess();
-    ShowStatus(QStringLiteral(" Загрузка меню..."));
-    FMainMenu->SetBitmapsBin(gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr);
-    FMainMenu->SetHelpPath(RemotePath() + QStringLiteral("help/"));
-    if (!AllowAdmin()) {
-        ReloadExtraRole();
-        DefineRole();
+    {
+        // The menu's load ends its progress also when it fails.
+        const auto loaded = qScopeGuard([this] { FStatusBar->FinishProcess(); });
+        ShowStatus(QStringLiteral(" Загрузка меню..."));
+        FMainMenu->SetBitmapsBin(gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr);
+        FMainMenu->SetHelpPath(RemotePath() + QStringLiteral("help/"));
+        if (!AllowAdmin()) {
+            ReloadExtraRole();
+            DefineRole();
+        }
+        FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
     }
-    FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
-    FStatusBar->FinishProcess();
 
     FInfoPanel->LoadFromFile(ConfigFile(QStringLiteral("remote.ini")), QStringLiteral("ENVIRONMENT_PANEL"));
     ShowPanelVariables();
@@ -818,9 +822,11 @@ void TMainForm::RestartMenu()
     ReloadExtraRole();
     DefineRole();
     FStatusBar->StartProcess();
-    FMainMenu->ClearData();
-    FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
-    FStatusBar->FinishProcess();
+    {
+        const auto loaded = qScopeGuard([this] { FStatusBar->FinishProcess(); });
+        FMainMenu->ClearData();
+        FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
+    }
     FMainMenu->MakeMenu(menuBar());
 }
 
@@ -866,6 +872,22 @@ bool TMainForm::RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType)
     }
     if (ALaunchType == ltDesign && KvWindowNames(wnDesign).contains(runType))
         parameter = KvDesignMarker + parameter;
+    // Whatever way the opening ends (opened, failed with its error told inside the window or here,
+    // a refused right, a cancelled link dialog), the progress and the status it showed end with
+    // it: the bar must not say the program is still loading once it has given up. A process that
+    // ran before the item was chosen (a long operation pumping events) is left to its own end.
+    const bool progressBefore = FStatusBar->FProgressPanel->isVisible();
+    const QString statusBefore = FStatusBar->currentMessage();
+    const auto openingEnd = qScopeGuard([this, progressBefore, statusBefore] {
+        if (KvAnyLongOperationRunning())
+            return;
+        if (!progressBefore && FStatusBar->FProgressPanel->isVisible())
+            FStatusBar->FinishProcess();
+        // A step's status (" Подготовка...") ends with the step; a lasting message stays.
+        const QString status = FStatusBar->currentMessage();
+        if (status != statusBefore && status.endsWith(QStringLiteral("...")))
+            FStatusBar->clearMessage();
+    });
     try {
         CallByName(runType, Sender, parameter);
     } catch (const EAbort&) {
@@ -1502,18 +1524,20 @@ void TMainForm::ReloadCurrentWindows()
 {
     QPointer<TKvWindow> active = ActiveMdiChild();
     FStatusBar->StartProcess();
-    const QList<TKvWindow*> children = MdiChildren();
-    for (int i = 0; i < children.size(); ++i) {
-        QPointer<TKvWindow> w = children[i];
-        if (!w)
-            continue;
-        FStatusBar->ShowProgress(nullptr, i, children.size(), QStringLiteral("Обновление окна ") + w->Caption());
-        QCoreApplication::processEvents();
-        auto* data = qobject_cast<TKvDataWindow*>(w.data());
-        if (data && data->EnvVariablesChanged(Environment()))
-            data->ReloadWindowSafe();
+    {
+        const auto reloaded = qScopeGuard([this] { FStatusBar->FinishProcess(); });
+        const QList<TKvWindow*> children = MdiChildren();
+        for (int i = 0; i < children.size(); ++i) {
+            QPointer<TKvWindow> w = children[i];
+            if (!w)
+                continue;
+            FStatusBar->ShowProgress(nullptr, i, children.size(), QStringLiteral("Обновление окна ") + w->Caption());
+            QCoreApplication::processEvents();
+            auto* data = qobject_cast<TKvDataWindow*>(w.data());
+            if (data && data->EnvVariablesChanged(Environment()))
+                data->ReloadWindowSafe();
+        }
     }
-    FStatusBar->FinishProcess();
     if (active)
         active->BringToFront();
 }

@@ -410,16 +410,22 @@ void RememberToldCause(const std::exception& E)
         reset->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(reset);
         SetDataLinkErrorHandler([](const std::exception& e) {
-            if (SameCause(gToldCause, QString::fromUtf8(e.what()))) {
-                qCWarning(lcKvFoundation).noquote() << "Told already in this action:" << MaskSecrets(gToldCause);
+            if (KvToldInThisAction(e))
                 return;
-            }
             Application()->HandleException(e);
         });
     }
     gToldCause = QString::fromUtf8(E.what());
 }
 } // namespace
+
+bool KvToldInThisAction(const std::exception& E)
+{
+    if (!SameCause(gToldCause, QString::fromUtf8(E.what())))
+        return false;
+    qCWarning(lcKvFoundation).noquote() << "Told already in this action:" << MaskSecrets(gToldCause);
+    return true;
+}
 
 void ShowException(const QString& AError, const std::exception& E)
 {

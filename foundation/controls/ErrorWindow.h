@@ -73,6 +73,9 @@ private:
 void ShowError(const QString& AError, const QString& AAdvancedError);
 // The same with E's message as details; an EKvException adds its context lines.
 void ShowException(const QString& AError, const std::exception& E);
+// True (and the log says so) when an error window told E's cause in the user's current action:
+// the work that met it again tells nothing more.
+bool KvToldInThisAction(const std::exception& E);
 // The text between the first "~" and the next one; ADefaultMessage without two tildes.
 QString ExtractMainErrorMessage(const QString& AFullMessage, const QString& ADefaultMessage);
 

@@ -128,6 +128,12 @@ void TKvStatusBarProgress::resizeEvent(QResizeEvent* AEvent)
 
 void TKvStatusBarProgress::StartProcess()
 {
+    // A new process shows no caption of the one before (the menu's load at start-up) until its
+    // first step names itself: an old caption over a new bar would say the wrong work is running.
+    if (!FProgressCaptionPanel->text().isEmpty()) {
+        FProgressCaptionPanel->clear();
+        LayOutProgress();
+    }
     FProgressBar->setValue(0);
     FProgressPanel->setVisible(true);
     FProgressPanel->raise();

@@ -27,6 +27,26 @@ void HandleDataLinkError(const std::exception& e)
         Application()->HandleException(e);
 }
 
+namespace {
+TDataLinkErrorHandler& ReadErrorHandler()
+{
+    static TDataLinkErrorHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetDataReadErrorHandler(TDataLinkErrorHandler handler) { ReadErrorHandler() = std::move(handler); }
+
+void HandleDataReadError(const std::exception& e)
+{
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
+    if (ReadErrorHandler())
+        ReadErrorHandler()(e);
+    else
+        HandleDataLinkError(e);
+}
+
 // ---------------------------------------------------------------- TDataSource
 
 TDataSource::TDataSource(QObject* owner) : TComponent(owner) {}

@@ -189,3 +189,8 @@ private:
 using TDataLinkErrorHandler = std::function<void(const std::exception& e)>;
 void SetDataLinkErrorHandler(TDataLinkErrorHandler handler);
 void HandleDataLinkError(const std::exception& e);
+// Where a failed read of further rows goes (a grid that read only its first rows reading more on
+// a scroll or after a relayout): the handler installed with SetDataReadErrorHandler, else the link
+// handler above.
+void SetDataReadErrorHandler(TDataLinkErrorHandler handler);
+void HandleDataReadError(const std::exception& e);

@@ -396,7 +396,7 @@ void TDBGridModel::fetchMore(const QModelIndex& parent)
     try {
         ds->FetchMore(ds->PacketRecords() > 0 ? ds->PacketRecords() : 100);
     } catch (const std::exception& e) {
-        HandleDataLinkError(e);
+        HandleDataReadError(e);
     }
     SyncRows(false);
 }

@@ -9,10 +9,12 @@
 #include "GridReading.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DataSource.h"
 #include "Platform/ButtonTableFixture.h"
 #include "foundation/KvUtils.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/AdminWindow.h"
+#include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurity.h"
@@ -48,6 +50,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QLabel>
 #include <QListWidget>
@@ -391,6 +394,19 @@ struct TStoreHolder {
     }
 };
 
+// The captions a status bar's progress panel shows each time it comes up.
+struct TShownCaptions : QObject {
+    TKvStatusBarProgress* Bar;
+    QStringList Captions;
+    explicit TShownCaptions(TKvStatusBarProgress* ABar) : Bar(ABar) { Bar->FProgressPanel->installEventFilter(this); }
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == Bar->FProgressPanel && AEvent->type() == QEvent::Show)
+            Captions << Bar->FProgressCaptionPanel->text();
+        return false;
+    }
+};
+
 // The test library's folder for the lifetime of the value, the former one after it.
 struct TTestLibraries {
     const QByteArray Former = qgetenv("KV_LIBRARY_PATH");
@@ -627,6 +643,111 @@ private slots:
         TDataSet* ds = window->DataSource->DataSet();
         QVERIFY(ds);
         QTRY_VERIFY(ds->Active() && ds->RecordCount() > 0);
+    }
+
+    // A window whose opening fails (another program holds the store) ends the main window's
+    // progress and status as soon as the user has answered the error window: no "Загрузка..."
+    // caption or bar is left saying the program is still at work.
+    void failedOpeningEndsTheStatusAndProgress_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("plan") << QStringLiteral("Анализ") << QStringLiteral("План закупок");
+        QTest::newRow("cube") << QStringLiteral("Анализ") << QStringLiteral("Куб продаж");
+        QTest::newRow("chart") << QStringLiteral("Анализ") << QStringLiteral("Продажи по датам");
+        QTest::newRow("grid") << QStringLiteral("Справочники") << QStringLiteral("Клиенты");
+    }
+    void failedOpeningEndsTheStatusAndProgress()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, item);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        TKvStatusBarProgress* bar = form->StatusBar();
+        QVERIFY(bar);
+        QVERIFY(!bar->FProgressPanel->isVisible());
+        TShownCaptions shown(bar);
+        {
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog*) { return int(mrOk); });
+            QVERIFY(TriggerMenu(form->menuBar(), group, item));
+            QCoreApplication::processEvents();
+            demo.Dialogs->VerifyAllUsed();
+            // Read while the store is still held: nothing has run since the answer.
+            QVERIFY2(!bar->FProgressPanel->isVisible(),
+                     qPrintable(QStringLiteral("progress still shown: ") + bar->FProgressCaptionPanel->text()));
+            QVERIFY(!bar->FProgressBar->isVisible());
+            QVERIFY2(!bar->currentMessage().endsWith(QStringLiteral("...")), qPrintable(bar->currentMessage()));
+            QVERIFY(holder.Free());
+        }
+        // The opening's own progress never came up under the caption of the menu's load at start-up.
+        QVERIFY2(shown.Captions.filter(QStringLiteral("Загрузка меню")).isEmpty(),
+                 qPrintable(shown.Captions.join(QLatin1Char('|'))));
+    }
+
+    // A grid that has read only its first rows reads more when the user scrolls down; with the
+    // store held by another program that read fails, and the user is told in the program's error
+    // window (the reason under it), as the opening's failure is told, once: a second scroll in the
+    // same action only writes the log. Once the store is free, scrolling reads the rest.
+    void halfReadGridToldOnceWhenItsFurtherRowsFail()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        QVERIFY(ChangeOrders(demo.Root, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n "
+                                                        "WHERE i < 4000) INSERT INTO CUSTOMERS (ID, NAME, CITY) "
+                                                        "SELECT i, 'Клиент ' || i, 'Город' FROM n")));
+        // The program's error display, as the program installs it at its start.
+        KvInstallErrorWindow();
+        const auto uninstall = qScopeGuard([] {
+            Application()->OnException = nullptr;
+            SetDataReadErrorHandler(nullptr);
+        });
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
+        QWidget* window = form->FindWindow(1);
+        QVERIFY(window);
+        auto* panel = KvChild<TKvDBGrid>(window, "Component");
+        TDataSet* ds = panel->DataSet();
+        QVERIFY(ds && ds->Active());
+        QTRY_VERIFY(panel->DBGrid->model()->rowCount() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY2(!ds->AllFetched(), "the grid reads its rows in packets");
+        const int read = panel->DBGrid->model()->rowCount();
+        QScrollBar* scroll = panel->DBGrid->verticalScrollBar();
+        QStringList told;
+        {
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+                told << KvErrorWindowText(d);
+                return int(mrOk);
+            });
+            // The user takes the bar's handle and drags it to the end, back and to the end again,
+            // in the one gesture.
+            const QPoint handle(scroll->width() / 2, scroll->width() + 2);
+            QTest::mousePress(scroll, Qt::LeftButton, {}, handle);
+            scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+            QCoreApplication::processEvents();
+            scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+            scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+            QCoreApplication::processEvents();
+            QTest::mouseRelease(scroll, Qt::LeftButton, {}, handle);
+            demo.Dialogs->VerifyAllUsed();
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            QVERIFY(holder.Free());
+        }
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Ошибка при инициализации источника данных.")), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        QCOMPARE(panel->DBGrid->model()->rowCount(), read);
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+        QTRY_VERIFY(panel->DBGrid->model()->rowCount() > read);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 
     // A library procedure run by a window's button, while another program holds the demo's store:
