@@ -47,6 +47,21 @@ QByteArray Goods(const QList<std::tuple<int, QString, QString>>& ARows)
 
 } // namespace
 
+
+// The service's table GOODS as the data of the source being written (ADataType "TABLE" or
+// "QUERY"), keyed by ID.
+static void WebGoods(TConfigFile& ASource, const QString& ADataType)
+{
+    ASource.Key("DATABASENAME", "WEB")
+        .Key("DATATECHNOLOGY", "CDE_TYPE")
+        .Key("DATATYPE", ADataType)
+        .Key("TABLE_CNT", "1")
+        .Key("TABLEDATABASENAME_Line_0", "WEB")
+        .Key("TABLENAME_Line_0", "GOODS")
+        .Key("TABLEALIASNAME_Line_0", "GOODS")
+        .Key("TABLEINDEXNAME_Line_0", "ID");
+}
+
 class TestWebWindow : public QObject {
     Q_OBJECT
 
@@ -127,16 +142,9 @@ class TestWebWindow : public QObject {
             .Key("FIELDWIDTH_Line_2", "3")
             .Key("FIELDORDER_Line_2", "2")
             .Key("FIELDSWITCH_Line_2", "")
-            .Key("DATABASENAME", "WEB")
-            .Key("DATATECHNOLOGY", "CDE_TYPE")
-            .Key("DATATYPE", ADataType)
-            .Key("TABLE_CNT", "1")
-            .Key("TABLEDATABASENAME_Line_0", "WEB")
-            .Key("TABLENAME_Line_0", "GOODS")
-            .Key("TABLEALIASNAME_Line_0", "GOODS")
-            .Key("TABLEINDEXNAME_Line_0", "ID")
             .Key("SOURCECAPTION", "Товары")
             .Key("ENABLED", "1");
+        WebGoods(f, ADataType);
         if (ADataType == QLatin1String("QUERY"))
             f.Key("SQL_Lines", "1").Key("SQL_Line_0", "SELECT ID, NAME, PRICE FROM GOODS");
     }
@@ -162,32 +170,12 @@ class TestWebWindow : public QObject {
             .Key("FIELDNAME_Line_2", "PRICE")
             .Key("FIELDCAPTION_Line_2", "Цена")
             .Key("FIELDORDER_Line_2", "2")
-            .Key("DATABASENAME", "WEB")
-            .Key("DATATECHNOLOGY", "CDE_TYPE")
-            .Key("DATATYPE", "TABLE")
-            .Key("TABLE_CNT", "1")
-            .Key("TABLEDATABASENAME_Line_0", "WEB")
-            .Key("TABLENAME_Line_0", "GOODS")
-            .Key("TABLEALIASNAME_Line_0", "GOODS")
-            .Key("TABLEINDEXNAME_Line_0", "ID")
             .Key("SOURCECAPTION", "Товары")
             .Key("ENABLED", "1");
-        f.Section("DELTASOURCE")
-            .Key("DETAIL_FIELDNAME_FROM", "ID")
-            .Key("DETAIL_FIELDNAME_TO", "ID")
-            .Key("FIELD_COUNT", "2")
-            .Key("FIELDNAME_Line_0", "ID")
-            .Key("FIELDCAPTION_Line_0", "Код")
-            .Key("FIELDSWITCH_Line_0", "KEY;")
-            .Key("FIELDNAME_Line_1", "NAME")
-            .Key("FIELDCAPTION_Line_1", "Клиент")
-            .Key("SQL_Lines", "1")
-            .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
-            .Key("DATABASENAME", "ORDERS")
-            .Key("DATATECHNOLOGY", "BDE_TYPE")
-            .Key("DATATYPE", "QUERY")
-            .Key("SOURCECAPTION", "Клиенты")
-            .Key("ENABLED", "1");
+        WebGoods(f, QStringLiteral("TABLE"));
+        WriteCustomersSource(f.Section("DELTASOURCE").Key("DETAIL_FIELDNAME_FROM", "ID").Key("DETAIL_FIELDNAME_TO", "ID"),
+                             QStringLiteral("SELECT ID, NAME FROM CUSTOMERS ORDER BY ID"))
+            .Key("SOURCECAPTION", "Клиенты");
     }
 
     // The goods' prices as a chart or a cube (ASwitches: the code's and the price's), F5 the
@@ -213,15 +201,8 @@ class TestWebWindow : public QObject {
             .Key("FIELDNAME_Line_1", "PRICE")
             .Key("FIELDCAPTION_Line_1", "Цена")
             .Key("FIELDSWITCH_Line_1", ASwitches[1])
-            .Key("DATABASENAME", "WEB")
-            .Key("DATATECHNOLOGY", "CDE_TYPE")
-            .Key("DATATYPE", "TABLE")
-            .Key("TABLE_CNT", "1")
-            .Key("TABLEDATABASENAME_Line_0", "WEB")
-            .Key("TABLENAME_Line_0", "GOODS")
-            .Key("TABLEALIASNAME_Line_0", "GOODS")
-            .Key("TABLEINDEXNAME_Line_0", "ID")
             .Key("ENABLED", "1");
+        WebGoods(f, QStringLiteral("TABLE"));
     }
 
     // The next error window: its whole text goes to AText, answered OK.
