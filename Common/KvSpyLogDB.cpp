@@ -41,6 +41,13 @@ QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter, bool AKeepEmp
     const qsizetype n = AText.size();
     const auto isQuote = [](QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"'); };
     qsizetype i = 0;
+    // The text from i up to the delimiter or a line break; i is left on that character.
+    const auto toDelimiter = [&] {
+        const qsizetype from = i;
+        while (i < n && AText.at(i) != ADelimiter && AText.at(i) != QLatin1Char('\r') && AText.at(i) != QLatin1Char('\n'))
+            ++i;
+        return AText.mid(from, i - from);
+    };
     while (i < n) {
         // A piece in quotes opens with its quote (blanks before it aside); any other piece is
         // taken as it stands, its blanks and quotes included.
@@ -67,23 +74,9 @@ QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter, bool AKeepEmp
             ++i; // past the closing quote
             // What follows the closing quote up to the delimiter: blanks are dropped, anything
             // else belongs to the piece.
-            QString tail;
-            while (i < n) {
-                const QChar c = AText.at(i);
-                if (c == ADelimiter || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                    break;
-                tail += c;
-                ++i;
-            }
-            piece += tail.trimmed();
+            piece += toDelimiter().trimmed();
         } else {
-            while (i < n) {
-                const QChar c = AText.at(i);
-                if (c == ADelimiter || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                    break;
-                piece += c;
-                ++i;
-            }
+            piece = toDelimiter();
         }
         if (!piece.isEmpty() || quoted || AKeepEmpty)
             result << piece;

@@ -820,6 +820,13 @@ std::unique_ptr<ISqlStatement> TQtSqlConnection::CreateStatement(ISqlTransaction
 void TQtSqlConnection::Attach(IQtSqlStatementLink* statement) { FStatements.insert(statement); }
 void TQtSqlConnection::Detach(IQtSqlStatementLink* statement) { FStatements.remove(statement); }
 
+// "PRAGMA <APragma>("<AName>")": the table's or index's name quoted as an SQLite identifier.
+static QString SqlitePragma(const QString& APragma, QString AName)
+{
+    AName.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QStringLiteral("PRAGMA %1(\"%2\")").arg(APragma, AName);
+}
+
 QStringList TQtSqlConnection::GetTableNames(bool systemTables)
 {
     if (!IsOpen())
@@ -910,9 +917,7 @@ TSqlColumns TQtSqlConnection::TableColumns(const QString& table)
     TSqlColumns cols;
     if (FKind == skSQLite) {
         QSqlQuery q(FDb);
-        QString quoted = table;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
+        if (!q.exec(SqlitePragma(QStringLiteral("table_info"), table))) {
             const QSqlError error = q.lastError();
             Fail(msg::SqlError.arg(error.text()), q.lastQuery(), error);
         }
@@ -972,9 +977,7 @@ QStringList TQtSqlConnection::PrimaryKey(const QString& table)
     QStringList keys;
     if (FKind == skSQLite) {
         QSqlQuery q(FDb);
-        QString quoted = table;
-        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+        q.exec(SqlitePragma(QStringLiteral("table_info"), table));
         QMap<int, QString> ordered;
         while (q.next())
             if (q.value(5).toInt() > 0)
@@ -994,18 +997,15 @@ QStringList TQtSqlConnection::IndexedFields(const QString& table)
     QStringList fields = ISqlConnection::IndexedFields(table);
     if (FKind != skSQLite)
         return fields;
-    QString quoted = table;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     QSqlQuery list(FDb);
     QStringList indexes;
-    if (list.exec(QStringLiteral("PRAGMA index_list(\"%1\")").arg(quoted)))
+    if (list.exec(SqlitePragma(QStringLiteral("index_list"), table)))
         while (list.next())
             indexes << list.value(1).toString();
-    for (QString index : std::as_const(indexes)) {
-        index.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    for (const QString& index : std::as_const(indexes)) {
         QSqlQuery info(FDb);
         QStringList columns;
-        if (info.exec(QStringLiteral("PRAGMA index_info(\"%1\")").arg(index)))
+        if (info.exec(SqlitePragma(QStringLiteral("index_info"), index)))
             while (info.next())
                 columns << info.value(2).toString();
         if (columns.size() == 1 && !columns.first().isEmpty() && !fields.contains(columns.first(), Qt::CaseInsensitive))
