@@ -179,14 +179,7 @@ void TAdminForm::FormClose(TCloseAction& Action)
 void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
 {
     IKvAdminHost* main = MainWindow();
-    // Every close attempt is recorded, also one that is cancelled.
-    try {
-        KvSpyLog->AddEvent(UserCaption(), QStringLiteral("Сохранить настройки меню"), QStringLiteral("Menu.Save"),
-                           AImage ? this : nullptr,
-                           -1, Caption(), QString(), QString());
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Журнал действий"), e);
-    }
+    RecordCloseAttempt(AImage);
     Action = caFree;
     TKvMenuConfig* editor = KvMenuConfig1;
     if (editor->EnvironmentChanged() && editor->Environment()) {
@@ -225,6 +218,17 @@ void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
     }
 }
 
+void TAdminForm::RecordCloseAttempt(bool AImage)
+{
+    try {
+        KvSpyLog->AddEvent(UserCaption(), QStringLiteral("Сохранить настройки меню"), QStringLiteral("Menu.Save"),
+                           AImage ? this : nullptr,
+                           -1, Caption(), QString(), QString());
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Журнал действий"), e);
+    }
+}
+
 bool TAdminForm::AskToKeepWork()
 {
     TKvMenuConfig* editor = KvMenuConfig1;
@@ -241,6 +245,9 @@ bool TAdminForm::AskToKeepWork()
         FMenuDropped = true;
         return true;
     }
+    // The end cancelled here is a close attempt of this window, recorded as its close records
+    // each one; an end that goes on records it as the window is freed.
+    RecordCloseAttempt(true);
     return false;
 }
 

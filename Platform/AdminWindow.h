@@ -46,6 +46,9 @@ private:
     // The close steps; Action comes in as caFree and leaves as caNone when the administrator
     // cancelled the question about the menu.
     void CloseSteps(TCloseAction& Action, bool AImage);
+    // Every close attempt, also one that is cancelled, is recorded in the audit ("Сохранить
+    // настройки меню"), with a picture of the form while it is whole (AImage).
+    void RecordCloseAttempt(bool AImage);
 
     bool FShown = false;
     bool FClosed = false; // its close steps ended admin mode

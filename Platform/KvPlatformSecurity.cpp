@@ -2,7 +2,6 @@
 
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoSecurity.h"
-#include "foundation/KvUtils.h"
 
 bool KvRestrictedByRoles(const TKvUlvoSecurity* ASecurity)
 {
@@ -32,7 +31,7 @@ QString KvBlockingComputer(const QStringList& AOwners)
     for (const QString& owner : AOwners)
         if (!owner.isEmpty())
             return owner;
-    return KvComputerName();
+    return QString();
 }
 
 void KvChangeUser(TKvUlvoSecurity* ASecurity, const QString& AUser)

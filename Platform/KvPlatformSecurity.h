@@ -19,8 +19,8 @@ std::optional<QStringList> KvRestraintButtons(const TKvUlvoSecurity* ASecurity, 
 void KvChangeUser(TKvUlvoSecurity* ASecurity, const QString& AUser);
 
 // The computer a blocked editor names in its warning: the holder of the lock (AOwners, the first
-// one given), or, when this workstation holds every lock and the editor is blocked only because
-// its user is not the administrator, this computer: the warning never ends without a name.
+// one given). Empty when this workstation holds every lock and the editor is blocked only because
+// its user is not the administrator: no computer holds it, and none is named.
 QString KvBlockingComputer(const QStringList& AOwners);
 class TKvUlvoApplication;
 // The login of the runtime: the login dialog of the application object; true when a user logged in.

@@ -14,7 +14,6 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "script/meta/KvMetaScript.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
 
@@ -272,7 +271,7 @@ private slots:
     }
 
     // Cancel keeps the window open in admin mode, but the environment is saved already; each close
-    // attempt is recorded. No leaves the menu as it was.
+    // attempt is recorded, a cancelled end of the program too. No leaves the menu as it was.
     void cancelKeepsTheWindowOpen()
     {
         Start();
@@ -300,12 +299,19 @@ private slots:
                 QStringLiteral("НОВАЯ"));
         const QString log = FFx->Config + QStringLiteral("log/");
         QCOMPARE(LoggedEvents(log, QStringLiteral("Menu.Save")), 1);
+        // The program's end cancelled at the same question is a close attempt too.
+        FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrCancel);
+        QVERIFY(!Main()->close());
+        QVERIFY(Admin());
+        QVERIFY(Main()->AdminMode());
+        QCOMPARE(LoggedEvents(log, QStringLiteral("Menu.Save")), 2);
 
         FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrNo);
         QVERIFY(Admin()->Close());
         QVERIFY(!Admin());
         QVERIFY(!Main()->AdminMode());
-        QCOMPARE(LoggedEvents(log, QStringLiteral("Menu.Save")), 2);
+        QCOMPARE(LoggedEvents(log, QStringLiteral("Menu.Save")), 3);
         QFile f(MenuFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), menuBefore);
@@ -442,7 +448,7 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("lock of another computer") << "WS-7" << "administrator"
                                                   << "Конфигурирование заблокировано с компьютера WS-7";
-        // This workstation holds the lock: the warning names it.
+        // This workstation holds the lock: no computer holds it, and none is named.
         QTest::newRow("not the administrator") << "" << "manager" << "Конфигурирование заблокировано с компьютера ";
     }
     void blockedEditor()
@@ -451,8 +457,6 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, warning);
         Start();
-        if (owner.isEmpty())
-            warning += KvComputerName();
         gFileOwnerName = owner;
         gUlvoApp->Security()->SetUserCaption(user);
         Toggle();
