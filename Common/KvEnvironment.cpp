@@ -409,13 +409,22 @@ bool TKvEnvironment::CallVariable(const QString& AVarName)
     if (!action)
         throw EKvEnvironmentError(QStringLiteral("Действие не найдено ") + v->VarActionName);
     const bool restart = v->VarType == KvEnvVarType::Restart;
+    // What a restart that does not take place gives back.
+    QStringList values;
+    for (int i = 0; i < FVariables.Count(); ++i)
+        values << FVariables.Items(i)->VarValue;
+    const QString actionValues = action->ActFieldValues;
     const bool ok = CallAction(action, v->VarValue);
-    if (ok) {
-        ObtaineAllVarsByAction(action);
-        if (restart && OnRestartApplication)
-            OnRestartApplication(this);
+    if (!ok)
+        return false;
+    ObtaineAllVarsByAction(action);
+    if (restart && OnRestartApplication && !OnRestartApplication(this)) {
+        for (int i = 0; i < FVariables.Count() && i < values.size(); ++i)
+            FVariables.Items(i)->VarValue = values.at(i);
+        action->ActFieldValues = actionValues;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 void TKvEnvironment::ObtaineAllVarsByAction(TKvEnvAction* AAction)

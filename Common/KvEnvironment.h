@@ -108,7 +108,10 @@ public:
     QString Caption;
     TCallWindowEvent OnCallWindow;
     TCallEnvActionEvent OnCallVariable;
-    TNotifyEvent OnRestartApplication;
+    // A variable of the restart type took a new value: the program restarts its work (closes its
+    // windows, connects and builds its menu anew). False: the restart did not take place (a window
+    // was kept open); the variables and the action then go back to their values before the call.
+    std::function<bool(QObject* Sender)> OnRestartApplication;
     TKvEnvironmentOptions Options;
 
     // The user interaction of the actions; nullptr uses the program's dialogs.

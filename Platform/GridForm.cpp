@@ -1342,8 +1342,10 @@ void TGridForm::CallVariable(const QString& AButtonID)
     TKvEnvironment* env = host ? host->Session()->Environment() : nullptr;
     if (!env)
         return;
+    // A variable of the restart type closes every window, this one too.
+    QPointer<TGridForm> self(this);
     try {
-        if (!env->CallVariable(name))
+        if (!env->CallVariable(name) || !self || Released())
             return;
     } catch (const EKvEnvironmentError& e) {
         ShowException(QStringLiteral("Ошибка вызова переменной окружения."), e);

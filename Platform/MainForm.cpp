@@ -339,7 +339,7 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     // The environment, scripts and connections; what they ask of the user goes through this window.
     FSession = new TKvSession(this);
     Environment()->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
-    Environment()->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
+    Environment()->OnRestartApplication = [this](QObject*) { return RestartPlatform(); };
     FInfoPanel->SetEnvironment(Environment());
     // Named links of the scripts are window links; one asks its parameters with the main window's
     // input dialog unless a window hands its own.
@@ -1183,24 +1183,34 @@ QObject* TMainForm::MAXIMIZE_ALL(QObject*, const QString&)
 
 QObject* TMainForm::CLOSE_ALL(QObject*, const QString&)
 {
-    // Each window named is closed (its own close handling runs) and, when it is still an MDI
-    // child afterwards, freed: a window that went to the cache stays there, and no other window
-    // is ever freed in its place.
+    CloseAllWindows();
+    return nullptr;
+}
+
+bool TMainForm::CloseAllWindows()
+{
+    // Each window named is closed (its own close handling runs, with its questions) and, when its
+    // close went through but it is still an MDI child, freed: a window that went to the cache
+    // stays there, and no other window is ever freed in its place. A window that stays open (its
+    // question answered "Отмена", a save it could not do, a long operation asked to stop) ends the
+    // step: the windows after it are not asked.
     const QList<TKvWindow*> children = MdiChildren();
     for (int i = children.size() - 1; i >= 0; --i) {
         QPointer<TKvWindow> w = children[i];
-        if (!w || w->Caption() == QStringLiteral("Администрирование"))
+        if (!w || w->Caption() == KvAdminWindowCaption)
             continue;
         const QString caption = w->Caption();
         try {
             w->Close();
-            if (w && w->IsMdiChild())
+            if (w && w->Released() && w->IsMdiChild())
                 w->Free();
         } catch (...) {
             LogCurrentError(QStringLiteral("Closing the window \"%1\"").arg(caption));
         }
+        if (w && !w->Released() && w->IsMdiChild())
+            return false;
     }
-    return nullptr;
+    return true;
 }
 
 QObject* TMainForm::EXCHANGE(QObject*, const QString&)
@@ -1564,10 +1574,9 @@ void TMainForm::actChangeUserExecute()
     TKvStringsDialog dialog;
     if (!dialog.ChooseString(index, users, QStringLiteral("Выберите пользователя")) || index < 0 || index >= users.size())
         return;
-    CLOSE_ALL(this, QString());
-    // CLOSE_ALL leaves the admin window alone: it must not stay open for the next user, and one
-    // whose close the administrator cancelled keeps the user too.
-    if (!CloseAdminForm())
+    // A window kept open (its question answered "Отмена") keeps the user, and so does the admin
+    // window, which the windows' close leaves alone but which must not stay open for the next user.
+    if (!CloseAllWindows() || !CloseAdminForm())
         return;
     const QString newUser = users[index];
     // The quick panel is the user's own: the former user's layout is kept for them (stored anew
@@ -1616,12 +1625,16 @@ void TMainForm::ChangeMessagesUser()
     }
 }
 
-void TMainForm::RestartPlatform()
+bool TMainForm::RestartPlatform()
 {
+    // The windows go first, each asked about its work: one kept open stops the restart, with the
+    // connections and the menu as they were.
+    if (!CloseAllWindows())
+        return false;
     RestartConnections();
     RestartMenu();
-    CLOSE_ALL(this, QString());
     ShowPanelVariables();
+    return true;
 }
 
 void TMainForm::ShowProgress(QObject*, int ACurrent, int AMax, const QString& AMessage)

@@ -166,6 +166,9 @@ public:
     QObject* MINIMIZE_ALL(QObject*, const QString&);
     QObject* MAXIMIZE_ALL(QObject*, const QString&);
     QObject* CLOSE_ALL(QObject*, const QString&);
+    // Closes every window but the admin window as the user closes each; false when one stayed
+    // open (its question answered "Отмена"), which ends the step there.
+    bool CloseAllWindows();
     QObject* EXCHANGE(QObject*, const QString&);
     QObject* HELP(QObject*, const QString&);
     QObject* ABOUT(QObject*, const QString&);
@@ -198,7 +201,9 @@ public:
     void ReloadCurrentWindows();
     void RebuildOpenedWindows();
     void actChangeUserExecute();
-    void RestartPlatform();
+    // The restart asked by a variable of the restart type: the windows closed (false, and nothing
+    // else done, when one was kept open), the connections and the menu made anew.
+    bool RestartPlatform();
     void ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
     void ShowMemoTextOnPanel(QObject* Sender, const QString& AText) override;
     void VariablesChanged() override;

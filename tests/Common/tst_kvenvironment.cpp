@@ -474,13 +474,26 @@ private slots:
         env.SetUi(&ui);
         OneVariable(env, "INPUTSTRING", KvEnvVarType::Restart);
         int restarts = 0;
-        env.OnRestartApplication = [&](QObject*) { ++restarts; };
+        bool restarted = true;
+        env.OnRestartApplication = [&](QObject*) {
+            ++restarts;
+            return restarted;
+        };
         ui.Ok = false;
         QVERIFY(!env.CallVariable("V"));
         QCOMPARE(restarts, 0);
         ui.Ok = true;
+        ui.Answer = QStringLiteral("Урал");
         QVERIFY(env.CallVariable("V"));
         QCOMPARE(restarts, 1);
+        QCOMPARE(env.GetVariableValue("V"), QStringLiteral("Урал"));
+        // A restart that did not take place (a window kept open) leaves the value as it was.
+        restarted = false;
+        ui.Answer = QStringLiteral("Юг");
+        QVERIFY(!env.CallVariable("V"));
+        QCOMPARE(restarts, 2);
+        QCOMPARE(env.GetVariableValue("V"), QStringLiteral("Урал"));
+        QCOMPARE(env.Actions().Items(0)->ActFieldValues, QStringLiteral("Урал"));
     }
 
     void missingNames()

@@ -14,6 +14,7 @@
 #include "Platform/AdminWindow.h"
 #include "Platform/ChartForm.h"
 #include "Platform/KvMenuConfig.h"
+#include "Platform/KvQuickPanel.h"
 #include "Platform/KvDBPlanGrid.h"
 #include "Platform/PlanForm.h"
 #include "cube/KvDBChart.h"
@@ -380,14 +381,16 @@ private slots:
     }
 
     // Typed plan cells are asked about wherever they would be dropped: F5 (the window's reload),
-    // the refresh after a library procedure run by a button's hot key, the window's close box and
-    // the program's close box. "Да" saves and goes on, "Нет" drops
-    // and goes on, "Отмена" keeps the window (and the program) with the typed cell.
+    // the refresh after a library procedure run by a button's hot key, the window's close box,
+    // the program's close box, "Окна → Закрыть все", the change of user and the restart that a
+    // variable of the restart type asks ("Сервис → Регион работы"). "Да" saves and goes on, "Нет"
+    // drops and goes on, "Отмена" keeps the window (and the program) with the typed cell, and
+    // stops the whole step: the user, the region and the other windows stay as they were.
     void typedCellsAreAskedAbout_data()
     {
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<QString>("answer");
-        for (const char* gesture : {"F5", "procedure", "window", "program"})
+        for (const char* gesture : {"F5", "procedure", "window", "program", "close all", "change of user", "restart"})
             for (const char* answer : {"Да", "Нет", "Отмена"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(gesture), QString::fromUtf8(answer))))
                     << QString::fromLatin1(gesture) << QString::fromUtf8(answer);
@@ -408,7 +411,18 @@ private slots:
             ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), n + 1);
             ini.UpdateFile();
         }
+        if (gesture == QLatin1String("restart")) {
+            TKvIniFile vars(FDemo + QStringLiteral("/config/envvar.ini"));
+            QCOMPARE(vars.ReadString(QStringLiteral("ENVIRONMENT"), QStringLiteral("VARNAME_Line_0"), QString()),
+                     QStringLiteral("РЕГИОН"));
+            vars.WriteString(QStringLiteral("ENVIRONMENT"), QStringLiteral("VAR_TYPE_Line_0"), QStringLiteral("Рестаровая"));
+            vars.UpdateFile();
+        }
         QVERIFY(Start());
+        // Another window, open before the plan: a step stopped at the plan does not reach it.
+        QPointer<TKvWindow> customers = KvChooseFromMenu(FForm, QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        QVERIFY(customers);
+        const QString region = FForm->_get_enviroment_variable(QStringLiteral("РЕГИОН"));
         QPointer<TPlanForm> plan = OpenPlan();
         QVERIFY(plan);
         const QString item = Grid(plan)->Cells(1, 0);
@@ -418,6 +432,10 @@ private slots:
         QStringList shown;
         if (gesture == QLatin1String("program"))
             FDialogs->Then(Answer(&shown, QStringLiteral("Да"))); // "Закрыть приложение?"
+        if (gesture == QLatin1String("change of user"))
+            FDialogs->Then(TRealDialogs::Both(TRealDialogs::ClickRow(QStringLiteral("manager")), TRealDialogs::Press(QStringLiteral("Ок"))));
+        if (gesture == QLatin1String("restart"))
+            FDialogs->Then(TRealDialogs::Both(TRealDialogs::ClickRow(QStringLiteral("Урал")), TRealDialogs::Press(QStringLiteral("Ок"))));
         FDialogs->Then(Answer(&shown, answer));
         if (gesture == QLatin1String("F5")) {
             QTest::keyClick(Grid(plan), Qt::Key_F5);
@@ -428,6 +446,15 @@ private slots:
             const QPoint box = CloseBox(frame);
             QTest::mouseMove(frame, box);
             QTest::mouseClick(frame, Qt::LeftButton, {}, box);
+        } else if (gesture == QLatin1String("close all")) {
+            KvChooseFromMenu(FForm, QStringLiteral("Окна"), QStringLiteral("Закрыть все"));
+        } else if (gesture == QLatin1String("change of user")) {
+            FForm->QuickPanel()->show();
+            QWidget* button = FForm->QuickPanel()->widgetForAction(FForm->actChangeUser);
+            QVERIFY(button && button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (gesture == QLatin1String("restart")) {
+            KvChooseFromMenu(FForm, QStringLiteral("Сервис"), QStringLiteral("Регион работы"));
         } else {
             FForm->close();
         }
@@ -448,6 +475,15 @@ private slots:
             }
         } else {
             QCOMPARE(bool(plan) && !plan->Released(), kept || gesture == QLatin1String("F5") || gesture == QLatin1String("procedure"));
+        }
+        const bool whole = gesture == QLatin1String("close all") || gesture == QLatin1String("change of user")
+                           || gesture == QLatin1String("restart");
+        if (whole) {
+            QCOMPARE(bool(customers) && !customers->Released(), kept);
+            QCOMPARE(gUlvoApp->Security()->UserCaption(),
+                     gesture == QLatin1String("change of user") && !kept ? QStringLiteral("manager") : QStringLiteral("administrator"));
+            QCOMPARE(FForm->_get_enviroment_variable(QStringLiteral("РЕГИОН")),
+                     gesture == QLatin1String("restart") && !kept ? QStringLiteral("Урал") : region);
         }
         if (plan && !plan->Released())
             QCOMPARE(Grid(plan)->Cells(1, 8), kept || saved ? QStringLiteral("7") : QString());
