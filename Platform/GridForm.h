@@ -193,6 +193,7 @@ protected:
     void FormClose(TCloseAction& Action) override;
     // The parameter files as the window goes (SaveParameters).
     void SaveSettings() override;
+    void ForgetSettingsWritten() override { FSaved = false; }
 
 private:
     // The layout (columns and colour rules) a user reads: his copy's when it holds one, else the

@@ -93,6 +93,7 @@ protected:
     void FormClose(TCloseAction& Action) override;
     // The kind's SaveParameters; a failed save may be tried again.
     void SaveSettings() override;
+    void ForgetSettingsWritten() override { FSaved = false; }
 
     // The parameters the data opens with: the link's configured ones, then the received ones.
     QString SourceParametersText() const;

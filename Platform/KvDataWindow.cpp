@@ -520,6 +520,12 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
     if (Action != caFree)
         return;
     WriteAuditAtClose();
+    if (!SaveSettingsOrAsk())
+        Action = caNone;
+}
+
+bool TKvDataWindow::SaveSettingsOrAsk()
+{
     try {
         SaveSettings();
     } catch (const std::exception& e) {
@@ -528,10 +534,24 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
                              QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
         FKeptOpen = Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes;
         if (FKeptOpen)
-            Action = caNone;
-        else
-            FSettingsGivenUp = true; // the user let them go: not tried and told again as it goes
+            return false;
+        FSettingsGivenUp = true; // the user let them go: not tried and told again as it goes
     }
+    return true;
+}
+
+bool TKvDataWindow::SaveSettingsAtEnd()
+{
+    FKeptOpen = false;
+    if (FSettingsGivenUp)
+        return true;
+    return SaveSettingsOrAsk();
+}
+
+void TKvDataWindow::EndCancelled()
+{
+    FSettingsGivenUp = false;
+    ForgetSettingsWritten();
 }
 
 void TKvDataWindow::BeforeFree()

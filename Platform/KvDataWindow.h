@@ -275,17 +275,31 @@ public:
     // The last close was refused by the user because the window's settings could not be written.
     bool KeptOpenByUser() const { return FKeptOpen; }
 
+    // The program ends by its user: the window's parameter files are written now, while every
+    // window is whole, as its own close writes them. One that cannot be written is told as at the
+    // close ("Закрыть окно без сохранения настроек?"): "Нет" keeps the window and the program open
+    // (false), "Да" lets the settings go.
+    bool SaveSettingsAtEnd();
+    // The end did not take place after all (a window was kept open): what the window has written
+    // or given up is written again, and told again, when it goes.
+    void EndCancelled();
+
 protected:
     // The reload with the current parameters (the kinds' published "ReloadWindowSafe").
     virtual void ReloadWithCurrentParameters() {}
     // The kind's parameter files written as the window goes (once; a failed write may be tried
     // again). Called as the window closes and, for a window freed without closing, just before.
     virtual void SaveSettings() {}
+    // The kind's files are to be written again at the next SaveSettings (the once is over).
+    virtual void ForgetSettingsWritten() {}
     // Closing for good (caFree) writes the parameter files first; when that fails the user is
     // told and may keep the window open (the close is then cancelled).
     void FormClose(TCloseAction& Action) override;
     // A window freed without closing writes them now; a failure is shown.
     void BeforeFree() override;
+    // SaveSettings; a failure is told with the question whether to go without them: false when the
+    // user keeps the window open.
+    bool SaveSettingsOrAsk();
     // Writes the events the recorder still holds; a failure is told (TellAuditFailure).
     void WriteAuditAtClose();
     void TellAuditFailure(const std::exception& AError);

@@ -1732,6 +1732,24 @@ bool TMainForm::AskWindowsToKeepWork()
         if (!keep)
             return false;
     }
+    // What freeing each window writes (its window file with the buttons just applied, the user's
+    // copy) is written now, while every window is whole: a file that cannot be written is told,
+    // and "Нет" keeps the program open with every window and its work.
+    QList<QPointer<TKvDataWindow>> written;
+    for (int i = children.size() - 1; i >= 0; --i) {
+        QPointer<TKvDataWindow> w = qobject_cast<TKvDataWindow*>(children[i]);
+        if (!w)
+            continue;
+        written.append(w);
+        bool saved = false;
+        KvGuard([&] { saved = w->SaveSettingsAtEnd(); });
+        if (!saved) {
+            for (const QPointer<TKvDataWindow>& done : written)
+                if (done)
+                    done->EndCancelled();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -165,6 +165,7 @@ protected:
     void FormClose(TCloseAction& Action) override;
     // The parameter files as the window goes (SaveParameters).
     void SaveSettings() override;
+    void ForgetSettingsWritten() override { FSaved = false; }
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:

@@ -1621,6 +1621,65 @@ private slots:
         QVERIFY(!QFile::exists(demo.Root + QStringLiteral("/config/parameters/orders.~ini")));
     }
 
+    // The orders' button edit answered "Да" at the program's end while their window file cannot be
+    // written (immutable): told before anything closes, "Нет" keeps the program open with every
+    // window and the edit; once the file can be written, the next end writes it.
+    void masterDetailEditKeptWhenItsFileCannotBeWrittenAtTheEnd()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(QString());
+        QVERIFY(form);
+        const QString path = demo.Root + QStringLiteral("/config/parameters/orders.ini");
+        const int buttons = TKvIniFile(path).ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        // Chosen from the menu, the orders come forward (or open) with their button editors.
+        MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Заказы"))->trigger();
+        QPointer<TKvWindow> window = form->FindWindow(10);
+        QVERIFY(window);
+        auto* editor = window->findChild<TKvButtonsConfig*>(QStringLiteral("ButtonsConfigComponent"));
+        QTRY_VERIFY(editor && editor->isVisible() && editor->Active());
+        QTreeWidget* tree = editor->MainTree();
+        QTreeWidgetItem* last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+        tree->scrollToItem(last);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(last).center());
+        auto* delimiter = qobject_cast<QToolButton*>(
+            editor->MainToolBar()->widgetForAction(editor->Action(QStringLiteral("ActionAddDelimiter"))));
+        QVERIFY(delimiter);
+        QTest::mouseClick(delimiter, Qt::LeftButton);
+        QVERIFY(editor->Changed());
+        const QByteArray bytes = FileBytes(path);
+        const auto chattr = [&](const char* AFlag) {
+            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(AFlag), path}) == 0;
+        };
+        if (!chattr("+i"))
+            QSKIP("this system lets no file be made immutable to the test");
+        auto unlock = qScopeGuard([&] { chattr("-i"); });
+
+        demo.Dialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        demo.Dialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrYes);
+        demo.Dialogs->ExpectMessage(QStringLiteral("Закрыть окно без сохранения настроек?"), mrNo);
+        QVERIFY(!form->close());
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QVERIFY(form->isVisible());
+        QVERIFY(window && !window->Released() && window->IsMdiChild());
+        QVERIFY(form->FindWindow(KvAdminWindowId));
+        QCOMPARE(FileBytes(path), bytes);
+        // The edit is still there, applied.
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), buttons + 1);
+        QVERIFY(!editor->Changed());
+
+        unlock.dismiss();
+        QVERIFY(chattr("-i"));
+        demo.Dialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(form->close());
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        delete form;
+        demo.Form = nullptr;
+        QCOMPARE(TKvIniFile(path).ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0), buttons + 1);
+    }
+
     // "Крупные заказы" in admin mode: an added button refused with "Нет" to "Сохранить настройку
     // кнопок?" leaves the window file as it was (no timer section of defaults, no copy); "Да"
     // writes the button and keeps the copy of the file before it, still without a timer section.

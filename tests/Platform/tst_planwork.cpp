@@ -604,7 +604,7 @@ private slots:
 
     // A chart window whose file cannot be written (immutable): its changed chart type is told at
     // the window's close, "Нет" keeps the window open, "Да" closes it without a second message;
-    // at the program's end the failure is told once.
+    // at the program's end the same question, where "Нет" keeps the program open.
     void chartSettingsThatCannotBeWrittenAreTold()
     {
         const QString file = FDemo + QStringLiteral("/config/parameters/sales_chart.ini");
@@ -668,19 +668,26 @@ private slots:
         QVERIFY2(FDialogs->Done(), qPrintable(FDialogs->Report()));
         QCOMPARE(shown.size(), 2);
 
-        // At the program's end: told once, and the program ends.
+        // At the program's end: asked as at the window's close, before anything closes; "Нет"
+        // keeps the program open with the window, "Да" ends it without a second message.
         chart = open();
         QVERIFY(chart);
         choose(chart, QStringLiteral("Точка"));
-        FDialogs->Then(Answer(&shown, QStringLiteral("Да")));
-        FDialogs->Then(Answer(&shown, QStringLiteral("OK")));
-        FForm->close();
-        QTRY_VERIFY_WITH_TIMEOUT(FDialogs->Done(), 20000);
-        QTest::qWait(300);
-        QVERIFY2(FDialogs->Done(), qPrintable(FDialogs->Report()));
-        QCOMPARE(shown.size(), 4);
-        QVERIFY2(shown.at(3).contains(QStringLiteral("Настройки окна не сохранены.")), qPrintable(shown.at(3)));
-        QVERIFY(!FForm->isVisible());
+        for (const QString& answer : {QStringLiteral("Нет"), QStringLiteral("Да")}) {
+            FDialogs->Then(Answer(&shown, QStringLiteral("Да")));
+            FDialogs->Then(Answer(&shown, answer));
+            FForm->close();
+            QTRY_VERIFY_WITH_TIMEOUT(FDialogs->Done(), 20000);
+            QTest::qWait(300);
+            QVERIFY2(FDialogs->Done(), qPrintable(FDialogs->Report()));
+            QCOMPARE(shown.size(), answer == QStringLiteral("Нет") ? 4 : 6);
+            QVERIFY2(shown.last().contains(QStringLiteral("Настройки окна не сохранены")) &&
+                         shown.last().contains(QStringLiteral("Закрыть окно без сохранения настроек?")),
+                     qPrintable(shown.last()));
+            QCOMPARE(FForm->isVisible(), answer == QStringLiteral("Нет"));
+            if (answer == QStringLiteral("Нет"))
+                QVERIFY(chart && !chart->Released() && chart->IsMdiChild());
+        }
         delete FForm;
         FForm = nullptr;
         QFile f(file);
