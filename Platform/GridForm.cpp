@@ -927,7 +927,7 @@ bool TGridForm::AskToKeepWork()
 
 QStringList TGridForm::DropUnsavedWork()
 {
-    if (FUi.KvButtonsConfig1 && FUi.KvButtonsConfig1->Changed())
+    if (FUi.KvButtonsConfig1 && FUi.KvButtonsConfig1->HasUnappliedEdit())
         return {QStringLiteral("the button settings")};
     return {};
 }

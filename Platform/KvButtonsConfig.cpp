@@ -275,6 +275,29 @@ void TKvButtonsConfig::FillData()
     }
     if (FComponentsToolButton && FComponentsItem)
         PrepareEditComponentList();
+    FAppliedImage = ButtonsImage();
+}
+
+QString TKvButtonsConfig::ButtonsImage() const
+{
+    QStringList image;
+    for (int i = 0; i < MainTree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = MainTree()->topLevelItem(i);
+        const TKvButtonDescription* d = Description(node);
+        image << QStringList{node->text(0), d ? QString::number(d->Code) : QString(), d ? d->RunProcedure : QString(),
+                             d ? d->Switch : QString(), d ? d->PictureName : QString(), d ? d->Shortcut : QString(),
+                             d ? d->Description : QString()}
+                     .join(QLatin1Char('\t'));
+    }
+    return image.join(QLatin1Char('\n'));
+}
+
+bool TKvButtonsConfig::HasUnappliedEdit()
+{
+    if (!Changed())
+        return false;
+    MainTree()->CommitEdit();
+    return ButtonsImage() != FAppliedImage;
 }
 
 // A buttons timer of the catalogue is offered only where the window has it: the detail grid's
@@ -699,6 +722,7 @@ void TKvButtonsConfig::ApplyButtons()
     }
     BuildButtons(list);
     SetChanged(false);
+    FAppliedImage = ButtonsImage();
 }
 
 void TKvButtonsConfig::BuildButtons(const QList<QPair<QString, const TKvButtonDescription*>>& AButtonsList)

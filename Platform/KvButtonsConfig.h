@@ -82,6 +82,11 @@ public:
     void BuildStandardButtons();
     // "Применить": the component's commands from the tree.
     void ApplyButtons();
+    // An edit the component does not have yet: the buttons as the tree holds them (a name still
+    // being typed in place included) differ from the ones last loaded into it or applied. What sets
+    // Changed without touching a button (a set-up dialog left, a set of none added, the tree's
+    // width) is no such edit: the window's close asks about this one only.
+    bool HasUnappliedEdit();
     void BuildButtons(const QList<QPair<QString, const TKvButtonDescription*>>& AButtonsList);
     // Inserts transfer strings (one a line) as new buttons after the selection.
     void InsertButtons(const QString& AButtonsStrings);
@@ -149,6 +154,8 @@ private:
     void SetNodePicture(QTreeWidgetItem* ANode, const QString& APictureName, const QIcon& AShown = QIcon());
     bool DeleteSelectedWithQuestion();
     void EnableForSelection(QTreeWidgetItem* ANode);
+    // The buttons of the tree in order, each with everything applying gives the component.
+    QString ButtonsImage() const;
 
     QAction* FActionEditName = nullptr;
     QAction* FActionEditDescription = nullptr;
@@ -168,4 +175,6 @@ private:
     TKvContainer* FKvComponent = nullptr;
     QStringList FStandardButtons;
     std::map<QTreeWidgetItem*, std::unique_ptr<TKvButtonDescription>> FDescriptions;
+    // ButtonsImage as last loaded or applied.
+    QString FAppliedImage;
 };

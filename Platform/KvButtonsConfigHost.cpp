@@ -72,7 +72,7 @@ void KvShowButtonsEditor(TKvButtonsConfig* AEditor, IKvDataWindowHost* AHost, bo
 
 bool KvAskSaveButtons(TKvButtonsConfig* AEditor, const QString& AWindowCaption)
 {
-    if (!AEditor || !AEditor->Changed())
+    if (!AEditor || !AEditor->HasUnappliedEdit())
         return true;
     try {
         const TModalResult answer = Dialogs().MessageBox(AWindowCaption, QStringLiteral("Сохранить настройку кнопок?"),

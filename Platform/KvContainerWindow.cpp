@@ -543,7 +543,7 @@ bool TKvContainerWindow::AskToKeepWork()
 
 QStringList TKvContainerWindow::DropUnsavedWork()
 {
-    if (KvButtonsConfig1 && KvButtonsConfig1->Changed())
+    if (KvButtonsConfig1 && KvButtonsConfig1->HasUnappliedEdit())
         return {QStringLiteral("the button settings")};
     return {};
 }

@@ -1232,8 +1232,9 @@ void TMasterDetailForm::FormActivate()
 
 bool TMasterDetailForm::AskToKeepWork()
 {
-    const bool changed = FMaster->ButtonsEditor->Changed() || FDetail->ButtonsEditor->Changed();
-    if (!changed)
+    const bool master = FMaster->ButtonsEditor->HasUnappliedEdit();
+    const bool detail = FDetail->ButtonsEditor->HasUnappliedEdit();
+    if (!master && !detail)
         return true;
     TModalResult answer = mrNo;
     try {
@@ -1245,9 +1246,9 @@ bool TMasterDetailForm::AskToKeepWork()
     if (answer == mrCancel)
         return false;
     if (answer == mrYes) {
-        if (FDetail->ButtonsEditor->Changed())
+        if (detail)
             FDetail->ButtonsEditor->ApplyButtons();
-        if (FMaster->ButtonsEditor->Changed())
+        if (master)
             FMaster->ButtonsEditor->ApplyButtons();
     }
     return true;
@@ -1255,7 +1256,7 @@ bool TMasterDetailForm::AskToKeepWork()
 
 QStringList TMasterDetailForm::DropUnsavedWork()
 {
-    if (FMaster->ButtonsEditor->Changed() || FDetail->ButtonsEditor->Changed())
+    if (FMaster->ButtonsEditor->HasUnappliedEdit() || FDetail->ButtonsEditor->HasUnappliedEdit())
         return {QStringLiteral("the button settings")};
     return {};
 }

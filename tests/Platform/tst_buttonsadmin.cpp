@@ -492,6 +492,63 @@ private slots:
         FDialogs->VerifyAllUsed();
     }
 
+    // "Сохранить настройку кнопок?" comes only after an edit the window's buttons do not have: not
+    // after a standard set added with none of its buttons chosen, nor after the in-place edit of a
+    // name left as it was (F2, Return); a name changed is asked about, and "Нет" leaves the file.
+    void closeAsksOnlyAfterAnEdit_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("standard set, none chosen") << QStringLiteral("set") << false;
+        QTest::newRow("name left as it was") << QStringLiteral("same name") << false;
+        QTest::newRow("name changed") << QStringLiteral("new name") << true;
+    }
+    void closeAsksOnlyAfterAnEdit()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, asked);
+        TMainForm* main = FFx->Form;
+        main->SetAdminMode(true);
+        main->SetSaveChanges(true);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        const QByteArray before = ReadAll(FGoods);
+        QPointer<TGridForm> f = OpenGoods();
+        QVERIFY(f);
+        TKvButtonsConfig* editor = KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1");
+        QTreeWidget* tree = editor->MainTree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        QCOMPARE(QApplication::focusWidget(), tree);
+        if (gesture == QLatin1String("set")) {
+            FDialogs->ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [](QDialog* d) {
+                KvChild<QTreeWidget>(d, "TreeView")->setCurrentItem(nullptr);
+                return int(mrOk);
+            });
+            QTest::keyClick(tree, Qt::Key_F3, Qt::ShiftModifier);
+            QCOMPARE(FDialogs->Pending(), 0);
+        } else {
+            QTest::keyClick(tree, Qt::Key_F2);
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(edit && tree->isAncestorOf(edit));
+            if (gesture == QLatin1String("new name")) {
+                edit->selectAll();
+                TypeText(edit, QStringLiteral("Пересчёт"));
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTRY_COMPARE(QApplication::focusWidget(), tree);
+        }
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QVERIFY(editor->Changed());
+        if (asked)
+            FDialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrNo);
+        f->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!f);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(ReadAll(FGoods), before);
+    }
+
     // The keyboard stays with the button editor of an MDI window when the administrator clicks the
     // button of an option field: after the procedure chooser, answered by keys, F2 renames the
     // button in place, and the close question writes both edits.

@@ -557,9 +557,9 @@ private slots:
             QVERIFY2(again.Done(), qPrintable(again.Report()));
             QCOMPARE(again.Titles.size(), 1);
         }
-        // The button editor's set-up is still not applied: the program's end asks about it.
+        // The report's set-up changed no button (the second click on the button only began and
+        // left the edit of its name): the program's end asks nothing about the buttons.
         FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
-        FDialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrNo);
         FFx->Form->close();
         QTRY_VERIFY(!FFx->Form->isVisible());
         delete FFx->Form;
