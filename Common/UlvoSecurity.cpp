@@ -285,17 +285,24 @@ void TKvUlvoSecurity::SetAdminPassword(const QString& ARemotePath, const QString
 
 void TKvUlvoSecurity::RegisterRoles(int AUserId)
 {
-    ClearRoles();
     TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
-    if (!adapter)
+    if (!adapter) {
+        ClearRoles();
         return;
+    }
+    // Read whole before they replace the present ones: a store that fails half-way leaves the
+    // roles and restraints as they were.
+    QStringList available;
+    std::vector<std::unique_ptr<TRoleRestraint>> restraints;
+    TDataSet* roles = nullptr;
     TDataSet* items = nullptr;
     TDataSet* buttons = nullptr;
     try {
-        TDataSet* roles = adapter->GetRolesAvailable(AUserId);
+        roles = adapter->GetRolesAvailable(AUserId);
         for (roles->First(); !roles->Eof(); roles->Next())
-            FRolesAvailable << roles->FieldByName(QStringLiteral("NAME"))->AsString();
+            available << roles->FieldByName(QStringLiteral("NAME"))->AsString();
         roles->Close();
+        roles = nullptr;
 
         items = adapter->GetMenuItems(AUserId);
         items->Last(); // the whole list, to learn its size
@@ -308,37 +315,41 @@ void TKvUlvoSecurity::RegisterRoles(int AUserId)
             for (buttons->First(); !buttons->Eof(); buttons->Next())
                 restraint->AddButton(buttons->FieldByName(QStringLiteral("CODE"))->AsInteger());
             buttons->Close();
-            FRolesRestraint.push_back(std::move(restraint));
+            restraints.push_back(std::move(restraint));
             ++done;
             if (done % 10 == 0 && OnLoadButton)
                 OnLoadButton(this, done, count, QStringLiteral("Загрузка меню"));
         }
         items->Close();
     } catch (...) {
-        if (buttons)
-            buttons->Close();
-        if (items)
-            items->Close();
+        for (TDataSet* ds : {roles, buttons, items})
+            if (ds)
+                ds->Close();
         throw;
     }
+    FRolesAvailable = std::move(available);
+    FRolesRestraint = std::move(restraints);
 }
 
 void TKvUlvoSecurity::ChangeUser(const QString& AUser)
 {
     if (!FAllowAdminMode)
         throw EKvException(QStringLiteral("Сменить пользователя можно только в режиме администратора"));
+    const QString userId = GetUserId(AUser);
+    if (AUser != KvAdminUserName) {
+        TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+        if (!adapter) {
+            ClearRoles();
+        } else {
+            // The new user's roles are read first: a store out of reach leaves the former user with
+            // that user's roles and restraints, whole.
+            TAdapterConnection connection(adapter, false);
+            RegisterRoles(CodeOf(userId));
+        }
+    }
     FUserCaption = AUser;
     FTriedUser.clear();
-    FUserId = GetUserId(AUser);
-    if (AUser == KvAdminUserName)
-        return;
-    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
-    if (!adapter) {
-        ClearRoles();
-        return;
-    }
-    TAdapterConnection connection(adapter, false);
-    RegisterRoles(CodeOf(FUserId));
+    FUserId = userId;
 }
 
 void TKvUlvoSecurity::FillRolesForWindow(QStringList& AList, int AWindowId)

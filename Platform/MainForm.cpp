@@ -86,9 +86,9 @@ using KvSessionConfig::ConfigFile;
 using KvSessionConfig::RemotePath;
 using KvSessionConfig::Security;
 
-// The administrator's rights over the internal messages: the administrator's own, not those of a
-// user an administrator changed to.
-bool MessageAdminRights()
+// The present user is the administrator who logged in, not a user the administrator changed to:
+// the administrator's rights over the internal messages and the change of user are theirs alone.
+bool AdministratorAtWork()
 {
     const TKvUlvoSecurity* security = Security();
     return security && security->IsAdminUser() && security->Allow_AdminMode();
@@ -640,9 +640,8 @@ void TMainForm::SaveParameters()
 
 void TMainForm::FillActions()
 {
-    const bool admin = AllowAdmin();
-    actAdminWnd->setVisible(admin);
-    actChangeUser->setVisible(admin);
+    actAdminWnd->setVisible(AllowAdmin());
+    actChangeUser->setVisible(AdministratorAtWork());
     // The configuration's own pictures first, else the icon theme's.
     TKvBitmapsBin* bin = gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr;
     const QList<std::tuple<QAction*, QString, QString>> pictures{
@@ -722,7 +721,7 @@ void TMainForm::PrepareUserMessages(bool)
     FMessageAliases = std::make_unique<TKvConnectionListAliases>(Connector());
     try {
         if (KvStartMessages(FMessageAdapter, FMessageReader, FMessageAliases.get(), *gUlvoApp, *Security())) {
-            FInfoPanel->SetAdminMessages(MessageAdminRights());
+            FInfoPanel->SetAdminMessages(AdministratorAtWork());
             FInfoPanel->SetRecipients(Security()->UserList(), Security()->RolesList());
             FInfoPanel->SetMessageReader(FMessageReader);
             // A store that cannot be reached is told in the status line until a check reaches
@@ -1564,8 +1563,9 @@ void TMainForm::RebuildOpenedWindows()
 void TMainForm::actChangeUserExecute()
 {
     TKvUlvoSecurity* security = Security();
-    // Only a user who may administer changes the user, whoever calls this.
-    if (!security || !security->Allow_AdminMode())
+    // Only the administrator changes the user, whoever calls this: a user the administrator
+    // changed to may not change back without a password.
+    if (!AdministratorAtWork())
         return;
     QStringList users = security->UserList();
     // The current user is preselected when the user list has them, otherwise the first entry.
@@ -1590,7 +1590,9 @@ void TMainForm::actChangeUserExecute()
         security->OnLoadButton = before;
         FStatusBar->FinishProcess();
     });
+    // A roles store out of reach leaves the former user, with that user's menu and rights.
     KvChangeUser(security, newUser);
+    actChangeUser->setVisible(AdministratorAtWork());
     RestartMenu();
     // The new user's quick panel, over the menu rows that user may run.
     FQuickPanel->LoadFromFile(PlatformIni(), QuickPanelSection());
@@ -1611,11 +1613,11 @@ void TMainForm::ChangeMessagesUser()
         TKvMessageReaderPause pause(FMessageReader);
         FMessageAdapter->SetUser(security->UserCaption());
         FMessageAdapter->SetGroups(security->RolesAvailable());
-        FMessageAdapter->SetAdminMode(MessageAdminRights());
+        FMessageAdapter->SetAdminMode(AdministratorAtWork());
     }
     // The administrator's message rights (all messages, the shut-down message) go with the user:
     // the new user has them exactly as after a login of their own.
-    FInfoPanel->SetAdminMessages(MessageAdminRights());
+    FInfoPanel->SetAdminMessages(AdministratorAtWork());
     FInfoPanel->ClearMessages();
     try {
         FInfoPanel->RunMessageRefresh();

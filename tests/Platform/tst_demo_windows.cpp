@@ -11,7 +11,6 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/DataSource.h"
 #include "Platform/ButtonTableFixture.h"
-#include "foundation/KvUtils.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/AdminWindow.h"
 #include "Common/KvProgramStart.h"
@@ -1885,58 +1884,108 @@ private slots:
         QVERIFY2(qAbs(number - room) <= 2, qPrintable(QStringLiteral("%1, the log disk has %2 Mb").arg(shown).arg(room)));
     }
 
-    // The change of user offers the users and then "administrator"; choosing the administrator
-    // (after another user) gives the administrator's rights back: the admin window opens again.
-    void changeOfUserBackToTheAdministrator()
+    // The change of user offers the users and then "administrator", the list standing on the
+    // first entry when the present user is none of the users. It is the administrator's alone:
+    // working as the viewer, the command is gone from the quick panel (and the main pop-up menu),
+    // and run all the same it asks nothing and the viewer stays. The viewer's admin window is blocked
+    // without a computer's name: none holds the configuration.
+    void changeOfUserIsTheAdministrators()
     {
         TDemo demo;
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start();
         QVERIFY(form);
-        // The entry the list stands on when it shows, each time.
-        QStringList preselected;
-        const auto choose = [&demo, &preselected](const QString& AUser, QStringList* AOffered) {
-            demo.Dialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [AUser, AOffered, &preselected](QDialog* d) {
+        form->QuickPanel()->show();
+        QStringList preselected, offered;
+        demo.Dialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+            preselected << (tree->currentItem() ? tree->currentItem()->text(0) : QString());
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                offered << tree->topLevelItem(i)->text(0);
+            const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("viewer"), Qt::MatchExactly);
+            if (found.isEmpty())
+                return int(mrCancel);
+            tree->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+        auto* button = qobject_cast<QToolButton*>(form->QuickPanel()->widgetForAction(form->actChangeUser));
+        QVERIFY(button && button->isVisibleTo(form->QuickPanel()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QVERIFY2(!offered.isEmpty() && offered.last() == QStringLiteral("administrator"), qPrintable(offered.join(", ")));
+        QCOMPARE(preselected, QStringList{offered.first()});
+        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("viewer"));
+
+        QVERIFY(!form->actChangeUser->isVisible());
+        QVERIFY(!button->isVisibleTo(form->QuickPanel()));
+        // Its key or a script runs it all the same: no list of users, and the viewer stays.
+        const int shown = int(demo.Dialogs->Shown().size());
+        form->actChangeUser->trigger();
+        QCOMPARE(int(demo.Dialogs->Shown().size()), shown);
+        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("viewer"));
+        QVERIFY(!gUlvoApp->Security()->IsAdminUser());
+
+        form->actAdminWnd->trigger();
+        auto* admin = qobject_cast<TAdminForm*>(form->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QVERIFY(admin->KvMenuConfig1->Blocked());
+        QCOMPARE(admin->KvMenuConfig1->WarningLabel()->text(), QStringLiteral("Конфигурирование заблокировано с компьютера "));
+        form->actAdminWnd->trigger();
+        QVERIFY(!form->AdminMode());
+    }
+
+    // The roles store held by another program (an exclusive transaction of another connection):
+    // the change from the administrator to the manager fails with one message and leaves the
+    // administrator with the administrator's menu, rights and command; the profile's OK afterwards,
+    // the store free again, builds that same menu.
+    void changeOfUserOverAHeldRolesStore()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        const auto menu = [form] {
+            QStringList items;
+            for (QAction* group : form->menuBar()->actions())
+                if (group->menu())
+                    for (QAction* item : group->menu()->actions())
+                        items << group->text() + QStringLiteral(" - ") + item->text();
+            return items;
+        };
+        const QStringList before = menu();
+        QVERIFY(before.contains(QStringLiteral("Анализ - План закупок")));
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(demo.Root + QStringLiteral("/config/roles.mdb"));
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            demo.Dialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
                 auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
-                preselected << (tree->currentItem() ? tree->currentItem()->text(0) : QString());
-                for (int i = 0; AOffered && i < tree->topLevelItemCount(); ++i)
-                    *AOffered << tree->topLevelItem(i)->text(0);
-                const QList<QTreeWidgetItem*> found = tree->findItems(AUser, Qt::MatchExactly);
+                const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("manager"), Qt::MatchExactly);
                 if (found.isEmpty())
                     return int(mrCancel);
                 tree->setCurrentItem(found.first());
                 return int(mrOk);
             });
-        };
-        QStringList offered;
-        choose(QStringLiteral("manager"), &offered);
-        form->actChangeUser->trigger();
+            demo.Dialogs->ExpectMessage(QStringLiteral("database is locked"));
+            const int shown = int(demo.Dialogs->Shown().size());
+            form->actChangeUser->trigger();
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            // The list of users, then one message.
+            QCOMPARE(int(demo.Dialogs->Shown().size()), shown + 2);
+            QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("administrator"));
+            QVERIFY(gUlvoApp->Security()->IsAdminUser());
+            QVERIFY(gUlvoApp->Security()->RolesRestraint().empty());
+            QCOMPARE(menu(), before);
+            QVERIFY(form->actChangeUser->isVisible());
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        demo.Dialogs->ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog*) { return int(mrOk); });
+        form->actIntefaceDlg->trigger();
         QCOMPARE(demo.Dialogs->Pending(), 0);
-        QVERIFY2(!offered.isEmpty() && offered.last() == QStringLiteral("administrator"), qPrintable(offered.join(", ")));
-        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
-        QVERIFY(!gUlvoApp->Security()->IsAdminUser());
-        // The manager may look at the menu in the admin window, blocked by this workstation's
-        // lock, which the warning names.
-        form->actAdminWnd->trigger();
-        auto* admin = qobject_cast<TAdminForm*>(form->FindWindow(KvAdminWindowId));
-        QVERIFY(admin);
-        QVERIFY(admin->KvMenuConfig1->Blocked());
-        QCOMPARE(admin->KvMenuConfig1->WarningLabel()->text(),
-                 QStringLiteral("Конфигурирование заблокировано с компьютера ") + KvComputerName());
-        form->actAdminWnd->trigger();
-        QVERIFY(!form->AdminMode());
-        choose(QStringLiteral("administrator"), nullptr);
-        form->actChangeUser->trigger();
-        QCOMPARE(demo.Dialogs->Pending(), 0);
-        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("administrator"));
-        // The list stands on the current user when the users list them ("manager"), otherwise
-        // on the first entry: "administrator" is added after the users, not one of them.
-        QCOMPARE(preselected, QStringList({offered.first(), QStringLiteral("manager")}));
-        QVERIFY(gUlvoApp->Security()->IsAdminUser());
-        form->actAdminWnd->trigger();
-        QVERIFY(form->AdminMode());
-        form->actAdminWnd->trigger();
-        QVERIFY(!form->AdminMode());
+        QCOMPARE(menu(), before);
     }
 
     // A window maximised fills the area and keeps its tab; restored, it has its former size
