@@ -6,6 +6,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/search/KvTextEditor.h"
 #include "foundation/KvUtils.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvPicture.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -425,7 +426,13 @@ void TfrmUlvoLogin::LoginUser()
     const QString password = FUi.edtPassword->text();
     try {
         if (FApplication->Security()->AuthUser(user, password)) {
-            FApplication->SaveUser(user, password, FUi.chkRemember->isChecked());
+            // Remembering the login for the next time is a convenience: a workstation folder that
+            // cannot be written keeps nobody out, and is told once.
+            try {
+                FApplication->SaveUser(user, password, FUi.chkRemember->isChecked());
+            } catch (const std::exception& e) {
+                ShowException(QStringLiteral("Не удалось запомнить имя пользователя."), e);
+            }
             done(mrOk);
         }
     } catch (const std::exception& e) {

@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -437,6 +438,37 @@ private slots:
         QCOMPARE(KvChild<QLineEdit>(dlg.get(), "edtPassword")->text(), QStringLiteral("MANAGER-PW"));
         QVERIFY(KvChild<QCheckBox>(dlg.get(), "chkRemember")->isChecked());
         QVERIFY(!QFile::exists(Common()) || !TKvIniFile(Common()).ValueExists(KvConfigSection, QStringLiteral("USER_PASSWORD")));
+    }
+
+    // A workstation folder that cannot be written (immutable, even to the system's administrator)
+    // keeps nobody out: the user logs in, told once that the name could not be remembered.
+    void unwritableWorkstationFolderLetsTheUserIn()
+    {
+        auto app = NewApp();
+        const QString folder = QFileInfo(app->LoginFile()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const auto chattr = [&](const char* AFlag) {
+            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(AFlag), folder}) == 0;
+        };
+        if (!chattr("+i"))
+            QSKIP("this system lets no folder be made read-only to the test");
+        const auto unlock = qScopeGuard([&] { chattr("-i"); });
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [](QDialog* d) {
+            KvChild<QComboBox>(d, "cbUser")->setEditText(QStringLiteral("manager"));
+            KvChild<QLineEdit>(d, "edtPassword")->setText(QStringLiteral("manager-pw"));
+            KvChild<QPushButton>(d, "btnOk")->click();
+            return d->result();
+        });
+        QString told;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+            told = KvChild<QLabel>(d, "Label1")->text();
+            return int(mrOk);
+        });
+        QVERIFY(KvLoginApp(*app, false));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(app->Security()->UserCaption(), QStringLiteral("manager"));
+        QCOMPARE(told, QStringLiteral("Не удалось запомнить имя пользователя."));
     }
 
     // A refused login is told in the real error window; its OK writes it once into the day file of
