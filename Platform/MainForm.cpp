@@ -1774,18 +1774,35 @@ void TMainForm::CloseSteps()
 {
     // Each step on its own: one that fails (a full disk, a settings file that cannot be written, a
     // finish script whose connection is gone) is shown to the user, and the program still closes,
-    // with the steps after it done and its connections closed.
+    // with the steps after it done and its connections closed. One failure is one window: the
+    // steps that write the workstation file fail alike when it cannot be written, and are told once.
+    QStringList told;
+    const auto step = [&told](const auto& AStep) {
+        try {
+            AStep();
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            const QString text = ExceptionMessage(e);
+            if (told.contains(text))
+                qCWarning(lcKvRuntime, "Told already at the close: %s", qPrintable(text));
+            else
+                KvGuard([&] { Application()->HandleException(e); });
+            told << text;
+        } catch (...) {
+            KvGuard([] { Application()->HandleUnknownException(); });
+        }
+    };
     CloseChildren();
-    KvGuard([&] { SaveParameters(); });
-    KvGuard([&] { FSession->SaveOnExit(); });
+    step([&] { SaveParameters(); });
+    step([&] { FSession->SaveOnExit(); });
     // The quick panel as the user changed it; unchanged, the stored one stays as it is, with the
     // entries this user may not run now.
     if (FQuickPanel->Changed())
-        KvGuard([&] { FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection()); });
+        step([&] { FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection()); });
     // The profile, loaded once at the start, is saved once at every close, edited or not.
-    KvGuard([&] { FProfile->SaveToFile(PlatformIni(), KvConfigSection); });
+    step([&] { FProfile->SaveToFile(PlatformIni(), KvConfigSection); });
     // A shut-down message the program obeys is done with now, while its store is still open.
-    KvGuard([&] { FInfoPanel->MarkObeyedShutdownsRead(); });
+    step([&] { FInfoPanel->MarkObeyedShutdownsRead(); });
     FSession->CloseConnections();
 }
 

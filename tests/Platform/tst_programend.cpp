@@ -263,20 +263,24 @@ private slots:
     // program closes, at the first try.
     void failingExitStepStillEndsTheProgram_data()
     {
-        QTest::addColumn<bool>("readOnlyWorkstation");
+        QTest::addColumn<QString>("locked");
         QTest::addColumn<QString>("finishScript");
         QTest::addColumn<QString>("told");
         QTest::addColumn<bool>("noted");
         QTest::newRow("workstation folder read-only")
-            << true << QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')")
+            << QStringLiteral("folder") << QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')")
+            << QStringLiteral("Не удалось записать файл настроек ") << true;
+        QTest::newRow("workstation file immutable")
+            << QStringLiteral("file") << QStringLiteral("INSERT INTO EXIT_LOG (WHO) VALUES ('[USER_NAME]')")
             << QStringLiteral("Не удалось записать файл настроек ") << true;
         QTest::newRow("finish script fails")
-            << false << QStringLiteral("INSERT INTO NO_SUCH_TABLE (WHO) VALUES ('[USER_NAME]')")
+            << QString() << QStringLiteral("INSERT INTO NO_SUCH_TABLE (WHO) VALUES ('[USER_NAME]')")
             << QStringLiteral("NO_SUCH_TABLE") << false;
     }
     void failingExitStepStillEndsTheProgram()
     {
-        QFETCH(bool, readOnlyWorkstation);
+        QFETCH(QString, locked);
+        const bool readOnlyWorkstation = !locked.isEmpty();
         QFETCH(QString, finishScript);
         QFETCH(QString, told);
         QFETCH(bool, noted);
@@ -317,16 +321,17 @@ private slots:
                 out += program.readAllStandardOutput();
         QVERIFY2(out.contains("started\n"), program.readAllStandardError().constData());
 
-        // The workstation folder becomes read-only, even to the system's administrator.
+        // The workstation folder (or its file) becomes read-only, even to the system's administrator.
         auto chattr = [&](const char* flag) {
-            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), workstationFolder}) == 0;
+            const QString target = locked == QLatin1String("file") ? workstation : workstationFolder;
+            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(flag), target}) == 0;
         };
-        const bool locked = readOnlyWorkstation && chattr("+i");
+        const bool made = readOnlyWorkstation && chattr("+i");
         const auto unlock = qScopeGuard([&] {
-            if (locked)
+            if (made)
                 chattr("-i");
         });
-        if (readOnlyWorkstation && !locked) {
+        if (readOnlyWorkstation && !made) {
             program.kill();
             program.waitForFinished();
             QSKIP("this system lets no folder be made read-only to the test");
@@ -346,6 +351,8 @@ private slots:
         const QString shown = QString::fromUtf8(out);
         QVERIFY2(shown.contains(QStringLiteral("box: Закрыть приложение?")), qPrintable(shown));
         QVERIFY2(shown.contains(told), qPrintable(shown));
+        // One failure, one window, however many steps it stops.
+        QVERIFY2(shown.count(told) == 1, qPrintable(shown));
         if (readOnlyWorkstation)
             QVERIFY2(shown.contains(workstation), qPrintable(shown));
         QCOMPARE(shown.count(QStringLiteral("Закрыть приложение?")), 1);
