@@ -1509,8 +1509,15 @@ void TMainForm::ExportDataSet(TDataSet*, const QString&) {}
 
 void TMainForm::CallDateDlg()
 {
-    if (KvEditRange(*FRangeDialog) && gUlvoApp)
-        FRangeDialog->SaveToFile(PlatformIni(), QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId());
+    if (KvEditRange(*FRangeDialog) && gUlvoApp) {
+        // The period holds for this run whatever becomes of the file; one the next start will
+        // not find is told.
+        try {
+            FRangeDialog->SaveToFile(PlatformIni(), QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId());
+        } catch (const std::exception& e) {
+            ShowException(QStringLiteral("Диапазон дат не сохранён."), e);
+        }
+    }
     ShowRangeInStatus();
     ReloadCurrentWindows();
 }

@@ -134,6 +134,7 @@ void TKvRangeDialog::SaveToFile(const QString& AFileName, const QString& ASectio
     ini.WriteString(ASection, QStringLiteral("RANGETYPE"),
                     FRangeType == TRangeTypeSet::Default ? QStringLiteral("DEFAULT") : QStringLiteral("ANY"));
     ini.WriteString(ASection, QStringLiteral("ITEMINDEX_VALUE"), PresetKeyWord(int(FIndexItem)));
+    ini.UpdateFile();
 }
 
 void TKvRangeDialog::LoadFromFile(const QString& AFileName, const QString& ASection)

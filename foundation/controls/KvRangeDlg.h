@@ -54,6 +54,7 @@ public:
     void SetCaption(const QString& AValue) { FCaption = AValue; }
 
     QString RangeStr() const;
+    // Raises the settings file's error when the file cannot be written.
     void SaveToFile(const QString& AFileName, const QString& ASection) const;
     void LoadFromFile(const QString& AFileName, const QString& ASection);
     void LoadFromIni(TKvIniFile* AIniFile, const QString& ASection);

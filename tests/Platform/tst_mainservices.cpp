@@ -28,7 +28,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QRadioButton>
@@ -121,16 +123,20 @@ private slots:
     }
 
     // The period chosen in the dialog: OK writes it to the workstation file's section of this
-    // configuration and the status bar shows it; Cancel writes nothing and keeps it.
+    // configuration and the status bar shows it; Cancel writes nothing and keeps it. A workstation
+    // file that cannot be written (immutable) is told at OK, and the period holds for this run.
     void workingPeriod_data()
     {
         QTest::addColumn<bool>("ok");
-        QTest::newRow("OK") << true;
-        QTest::newRow("Cancel") << false;
+        QTest::addColumn<bool>("immutable");
+        QTest::newRow("OK") << true << false;
+        QTest::newRow("Cancel") << false << false;
+        QTest::newRow("OK, the workstation file immutable") << true << true;
     }
     void workingPeriod()
     {
         QFETCH(bool, ok);
+        QFETCH(bool, immutable);
         TPlatformFixture fx;
         fx.WriteStandard();
         TTestDialogService dialogs;
@@ -138,6 +144,20 @@ private slots:
         QVERIFY(form);
         const QString section = QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId();
         const QString before = form->RangeDialog()->RangeStr();
+        const QString workstation = gUlvoApp->PlatformLocalFile();
+        const auto chattr = [&](const char* AFlag) {
+            return QProcess::execute(QStringLiteral("chattr"), {QString::fromLatin1(AFlag), workstation}) == 0;
+        };
+        const QByteArray stored = [&] {
+            QFile f(workstation);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        if (immutable && !chattr("+i"))
+            QSKIP("this system lets no file be made immutable to the test");
+        auto unlock = qScopeGuard([&] {
+            if (immutable)
+                chattr("-i");
+        });
         dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [ok](QDialog* d) {
             auto* form = static_cast<TfrmRangeDialog*>(d);
             KvChild<QRadioButton>(form, "rbAny")->click();
@@ -145,11 +165,21 @@ private slots:
             KvChild<TKvComboEdit>(form, "cbeDateEnd")->SetText(QStringLiteral("30.04.2025"));
             return int(ok ? mrOk : mrCancel);
         });
+        if (immutable)
+            ExpectErrorWindow(dialogs, QStringLiteral("Диапазон дат не сохранён."));
         form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
         dialogs.VerifyAllUsed();
-        const TKvIniFile ini(gUlvoApp->PlatformLocalFile());
-        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEBEGIN"), QString()), ok ? QStringLiteral("01.03.2025") : QString());
-        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEEND"), QString()), ok ? QStringLiteral("30.04.2025") : QString());
+        const TKvIniFile ini(workstation);
+        const bool written = ok && !immutable;
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEBEGIN"), QString()), written ? QStringLiteral("01.03.2025") : QString());
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEEND"), QString()), written ? QStringLiteral("30.04.2025") : QString());
+        if (immutable) {
+            QFile f(workstation);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), stored);
+            unlock.dismiss();
+            QVERIFY(chattr("-i"));
+        }
         QCOMPARE(form->_get_enviroment_variable(QStringLiteral("DATEBEGIN")),
                  ok ? QStringLiteral("01.03.2025") : form->RangeDialog()->DateBegin());
         const QString shown = form->RangeDialog()->RangeStr();
