@@ -199,6 +199,10 @@ void TKvQuickPanel::LoadFromFile(const QString& AFileName, const QString& ASecti
     QList<TEntry> kept; // from the last entry to the first
     for (int i = count - 1; i >= 0; --i) {
         const int code = ini.ReadInteger(ASection, QStringLiteral("ITEM_CODE_") + QString::number(i), -1);
+        // Code 0 is an entry of the main window's own commands, which Prepare adds anew: never a
+        // menu row's, also where a row written without its "Code" reads as 0.
+        if (code == 0)
+            continue;
         QString caption;
         if (code != -1) {
             if (!FMainMenu || !FMainMenu->LocateCode(code))

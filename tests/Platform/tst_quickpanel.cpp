@@ -78,8 +78,16 @@ private slots:
                         {"Документы", "Заказы", "MasterDetailWindow", "", 7, "", ""},
                         {"Документы", "Скрытый", "GridWindow", "", 8, "HIDE", ""},
                         {"Документы", "Закрытый", "GridWindow", "", 9, "DISABLE", ""},
-                        {"Документы", "Прочий", "GridWindow", "", 10, "hide", ""}});
+                        {"Документы", "Прочий", "GridWindow", "", 10, "hide", ""},
+                        {"Сервис", "Без кода", "GridWindow", "", 11, "", ""}});
         cfg.Write();
+        {
+            // A row written without its "Code": no entry of the main window's commands is its.
+            TKvIniFile menu(FDir.path() + QStringLiteral("/cfg/menu.ini"));
+            QVERIFY(menu.ValueExists(QStringLiteral("MAIN_MENU_5"), QStringLiteral("Code")));
+            menu.DeleteKey(QStringLiteral("MAIN_MENU_5"), QStringLiteral("Code"));
+            menu.UpdateFile();
+        }
         FMenu.LoadFromFile(FDir.path() + QStringLiteral("/cfg/menu.ini"), QStringLiteral("MAIN_MENU"));
         FFile = FDir.path() + QStringLiteral("/platform.ini");
     }
