@@ -1159,10 +1159,12 @@ void TfrmUlvoConfiguration::btnConnectionClick()
 {
     TKvUlvoApplication* app = App();
     DBConnections->SetReadyDictFileName(app->RemotePath() + KvDictionaryFileName);
-    if (!RuradEditConnections(DBConnections, this))
-        return;
+    // Written from the dialog's OK, so a file that cannot be written leaves it open with the edits.
     // Paths inside the configuration folder stay relative in its "remote.ini", so the folder can move.
-    KvSaveConnectionFiles(DBConnections, app->RemotePath(), app->PlatformLocalFile());
+    if (!RuradEditConnections(DBConnections, this, [app](const TKvConnectionList* AEdited) {
+            KvSaveConnectionFiles(AEdited, app->RemotePath(), app->PlatformLocalFile());
+        }))
+        return;
     FillMessageAliases(true);
 }
 

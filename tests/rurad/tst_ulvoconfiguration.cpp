@@ -39,6 +39,7 @@
 #include "rurad/UlvoConfiguration.h"
 #include "RuradFixture.h"
 #include "ShownErrors.h"
+#include "Cp1251Refusal.h"
 #include "Common/XPointer.h"
 #include "framework/core/Graphics.h"
 #include "framework/ui/QtDialogService.h"
@@ -753,6 +754,47 @@ private slots:
         QCOMPARE(written.Count(), 3);
         QCOMPARE(written.Descriptors(0)->Alias(), QStringLiteral("B"));
         QCOMPARE(written.Descriptors(0)->Password(), QStringLiteral("Пароль"));
+        QCOMPARE(written.Descriptors(0)->Active(), true);
+        QVERIFY(f.Close(mrNo));
+    }
+
+    // Connection files that cannot be written ("aliases.ini" immutable): "Ок" of "Подключения"
+    // tells it and the dialog stays open with the edit made in it; once the file can be written,
+    // "Ок" writes the edit.
+    void unwritableConnectionFilesKeepTheDialogOpen()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        const QString aliases = f.Config + QStringLiteral("aliases.ini");
+        TImmutableFile locked(aliases);
+        if (!locked.Locked)
+            QSKIP("chattr is not available here");
+        bool stayedOpen = false;
+        {
+            TShownErrors shown;
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmConnections"), [&](QDialog* d) {
+                auto* form = static_cast<TfrmConnections*>(d);
+                d->show();
+                if (!QTest::qWaitForWindowActive(d))
+                    return int(mrCancel);
+                form->Command(QStringLiteral("Подключать"))->trigger();
+                auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk");
+                QTest::mouseClick(ok, Qt::LeftButton);
+                stayedOpen = d->isVisible() && d->result() == 0 && shown.Messages.size() == 1
+                             && shown.Messages.at(0).contains(QStringLiteral("aliases.ini"));
+                locked.Release();
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return d->result();
+            });
+            KvChild<QPushButton>(w, "btnConnection")->click();
+            dialogs.VerifyAllUsed();
+            QCOMPARE(shown.Messages.size(), 1);
+        }
+        QVERIFY(stayedOpen);
+        TKvConnectionList written;
+        written.LoadFromFile(aliases);
+        QCOMPARE(written.Count(), 3);
         QCOMPARE(written.Descriptors(0)->Active(), true);
         QVERIFY(f.Close(mrNo));
     }
