@@ -4,6 +4,7 @@
 // initialisation writes the parameter file and runs its program; the settings dialog.
 #include "Growth.h"
 #include "PluginHost.h"
+#include "Cp1251Refusal.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"
@@ -11,6 +12,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/text/TextFile.h"
 #include "framework/ui/DBGridColumns.h"
 #include "plugins/Quillet/KvImportMove.h"
@@ -20,8 +22,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -391,6 +395,88 @@ private slots:
         });
         QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // At the dialog's own size the "Поля" page shows its three columns whole, also after rows are
+    // added with Ctrl+I: "Поле источника" does not scroll out of view.
+    void configGridColumnsShowWhole()
+    {
+        TScannerFixture fx;
+        fx.Settings({}, {{"FIELD_1", "CHIP", "a"}});
+        QStringList faults;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmImportMoveEditor", [&faults](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                faults << "not active";
+            d->findChild<QTabWidget*>("pgcTune")->setCurrentIndex(1);
+            auto* grid = d->findChild<QTableWidget*>("grdComparison");
+            grid->setFocus();
+            auto check = [grid, &faults](const QString& AWhen) {
+                QCoreApplication::processEvents();
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    const int left = grid->columnViewportPosition(c);
+                    if (left < 0 || left + grid->columnWidth(c) > grid->viewport()->width())
+                        faults << QStringLiteral("%1: column %2 at %3..%4 in a viewport %5 wide")
+                                      .arg(AWhen)
+                                      .arg(c)
+                                      .arg(left)
+                                      .arg(left + grid->columnWidth(c))
+                                      .arg(grid->viewport()->width());
+                }
+            };
+            check(QStringLiteral("opened"));
+            for (int i = 0; i < 15; ++i)
+                QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+            check(QStringLiteral("16 rows"));
+            return int(mrCancel);
+        });
+        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A settings file that cannot be written: OK tells it and the dialog stays open with the
+    // edits, a cell still being edited included; once the file can be written, OK saves them.
+    void configDialogStaysOpenWhenItsFileCannotBeWritten()
+    {
+        TScannerFixture fx;
+        fx.Settings({}, {{"FIELD_1", "CHIP", "a"}});
+        TImmutableFile locked(fx.FIni);
+        if (!locked.Locked)
+            QSKIP("chattr is not available here");
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmImportMoveEditor", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrCancel);
+            d->findChild<QTabWidget*>("pgcTune")->setCurrentIndex(1);
+            auto* grid = d->findChild<QTableWidget*>("grdComparison");
+            grid->setFocus();
+            grid->setCurrentCell(0, 1);
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!editor)
+                return int(mrCancel);
+            editor->selectAll();
+            QTest::keyClicks(editor, "WEIGHT");
+            auto* ok = KvChild<QPushButton>(d, "btnOk");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1 %2").arg(d->isVisible()).arg(grid->item(0, 1)->text());
+            locked.Release();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1").arg(d->isVisible());
+            return d->result();
+        });
+        dialogs.ExpectMessage(QFileInfo(fx.FIni).fileName());
+        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(seen, (QStringList{"open:1 WEIGHT", "open:0"}));
+        TKvImportMove move;
+        move.LoadFromFile(fx.FIni, kSection);
+        QCOMPARE(move.GetDestField("FIELD_1"), QStringLiteral("WEIGHT"));
     }
 
     // The mapping page through its keys: Ctrl+I adds a row, Ctrl+D deletes the current one, and
