@@ -2,6 +2,7 @@
 // against a local stand-in for the server script, its settings file and formats, and MoveLinked
 // and the step editor through the library's exports.
 #include "PluginHost.h"
+#include "Cp1251Refusal.h"
 #include "ScriptServer.h"
 
 #include "framework/core/Exception.h"
@@ -1052,6 +1053,98 @@ private slots:
         TKvVantrelIniFile ini(file);
         QCOMPARE(ini.ReadStrings("S1", "QUERY"), QStringList{"SELECT 1"});
         QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList{"S1"});
+    }
+
+    // A query holding "✓" (not in code page 1251), then "Добавить" or a click on another step: the
+    // refusal is told once and the editor stays on that step with its fields as typed; mended, OK
+    // writes every step whole under its own name, the other step as it was.
+    void stepEditorRefusedValueKeepsTheStep_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::newRow("Добавить") << true;
+        QTest::newRow("another step") << false;
+    }
+    void stepEditorRefusedValueKeepsTheStep()
+    {
+        QFETCH(bool, add);
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2"});
+            ini.WriteString("S1", "EXPORT_TABLE", "T1");
+            ini.WriteString("S1", "MASTER_KEY_FIELD", "ID");
+            ini.WriteStrings("S1", "QUERY", QStringList{"SELECT 1"});
+            ini.WriteString("S2", "EXPORT_TABLE", "T2");
+        }
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
+            d->show();
+            auto* steps = KvChild<QTreeWidget>(d, "Steps");
+            auto* query = KvChild<QTextEdit>(d, "Query");
+            auto* table = KvChild<QLineEdit>(d, "ExportTable");
+            steps->setCurrentItem(steps->topLevelItem(0));
+            query->setPlainText(QStringLiteral("SELECT '✓'"));
+            if (add) {
+                QTest::mouseClick(KvChild<QWidget>(d, "AddStep"), Qt::LeftButton);
+            } else {
+                const QRect second = steps->visualItemRect(steps->topLevelItem(1));
+                QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, second.center());
+            }
+            seen << QStringLiteral("%1 steps, on %2: %3, %4")
+                        .arg(steps->topLevelItemCount())
+                        .arg(steps->currentItem() ? steps->currentItem()->text(0) : QString())
+                        .arg(table->text(), query->toPlainText());
+            query->setPlainText(QStringLiteral("SELECT 2"));
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("✓"));
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(seen, QStringList{QStringLiteral("2 steps, on S1: T1, SELECT '✓'")});
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), (QStringList{"S1", "S2"}));
+        QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T1"));
+        QCOMPARE(ini.ReadString("S1", "MASTER_KEY_FIELD", ""), QStringLiteral("ID"));
+        QCOMPARE(ini.ReadStrings("S1", "QUERY"), QStringList{"SELECT 2"});
+        QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
+    }
+
+    // A window file that cannot be written: OK tells it, and the editor stays open with its steps;
+    // once the file can be written, OK saves them.
+    void stepEditorTellsAnUnwritableWindowFile()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteString("S1", "EXPORT_TABLE", "T1");
+        }
+        TImmutableFile locked(file);
+        if (!locked.Locked)
+            QSKIP("chattr is not available here");
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
+            d->show();
+            KvChild<QLineEdit>(d, "ExportTable")->setText("T9");
+            auto* ok = KvChild<QPushButton>(d, "btnOk");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1 pages:%2 table:%3")
+                        .arg(d->isVisible())
+                        .arg(KvChild<QWidget>(d, "Pages")->isVisibleTo(d))
+                        .arg(KvChild<QLineEdit>(d, "ExportTable")->text());
+            locked.Release();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1").arg(d->isVisible());
+            return d->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("window.ini"));
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(seen, (QStringList{"open:1 pages:1 table:T9", "open:0"}));
+        QCOMPARE(TKvVantrelIniFile(file).ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T9"));
     }
 
     // The step editor through its keys: the name-value lists take rows (Down on the last row,
