@@ -924,9 +924,12 @@ void TfrmUlvoConfiguration::SaveSettings()
     app->CaptionText = ui->edtProgrammName->text();
     app->ApplicationVersion = ui->edtProgrammVersion->text();
     SaveLook();
+    // Each line of the memo; a text that ends with a line break has no empty line after it.
     QStringList about = ui->memAbout->toPlainText().split(QLatin1Char('\n'));
     if (ui->memAbout->toPlainText().isEmpty())
         about.clear();
+    else if (about.size() > 1 && about.constLast().isEmpty())
+        about.removeLast();
     app->AboutList() = about;
     app->SetHelpFile(ui->cbxHelpFile->currentText());
     app->MessageConnectionAlias = ui->cbxMessageConnectionAlias->currentText();

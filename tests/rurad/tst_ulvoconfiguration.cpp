@@ -254,6 +254,35 @@ private slots:
         f.Close(mrNo);
     }
 
+    // "О программе" typed with Enter after each line keeps those lines, no empty one after them; an
+    // empty line the user typed inside or before the last break stays.
+    void aboutTextEndingInALineBreak_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // lines typed, each followed by Enter
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("two lines") << QStringList{"строка 1", "строка 2"} << QStringList{"строка 1", "строка 2"};
+        QTest::newRow("an empty line last") << QStringList{"строка 1", ""} << QStringList{"строка 1", ""};
+    }
+    void aboutTextEndingInALineBreak()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, saved);
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        auto* about = KvChild<QPlainTextEdit>(w, "memAbout");
+        about->clear();
+        about->setFocus();
+        for (const QString& line : typed) {
+            TypeText(about, line);
+            QTest::keyClick(about, Qt::Key_Return);
+        }
+        QVERIFY(f.Close(mrYes));
+        QStringList lines;
+        for (int i = 0; i < f.Key("ABOUT__DESCRIPTION_Lines").toInt(); ++i)
+            lines << f.Key(QStringLiteral("ABOUT__DESCRIPTION_Line_%1").arg(i));
+        QCOMPARE(lines, saved);
+    }
+
     // Yes writes the whole section, untouched keys included; the mail and password sections stay.
     void saveWritesEveryKey()
     {
