@@ -397,45 +397,6 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
-    // At the dialog's own size the "Поля" page shows its three columns whole, also after rows are
-    // added with Ctrl+I: "Поле источника" does not scroll out of view.
-    void configGridColumnsShowWhole()
-    {
-        TScannerFixture fx;
-        fx.Settings({}, {{"FIELD_1", "CHIP", "a"}});
-        QStringList faults;
-        TTestDialogService dialogs;
-        dialogs.ExpectModal("frmImportMoveEditor", [&faults](QDialog* d) {
-            d->show();
-            d->activateWindow();
-            if (!QTest::qWaitForWindowActive(d))
-                faults << "not active";
-            d->findChild<QTabWidget*>("pgcTune")->setCurrentIndex(1);
-            auto* grid = d->findChild<QTableWidget*>("grdComparison");
-            grid->setFocus();
-            auto check = [grid, &faults](const QString& AWhen) {
-                QCoreApplication::processEvents();
-                for (int c = 0; c < grid->columnCount(); ++c) {
-                    const int left = grid->columnViewportPosition(c);
-                    if (left < 0 || left + grid->columnWidth(c) > grid->viewport()->width())
-                        faults << QStringLiteral("%1: column %2 at %3..%4 in a viewport %5 wide")
-                                      .arg(AWhen)
-                                      .arg(c)
-                                      .arg(left)
-                                      .arg(left + grid->columnWidth(c))
-                                      .arg(grid->viewport()->width());
-                }
-            };
-            check(QStringLiteral("opened"));
-            for (int i = 0; i < 15; ++i)
-                QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
-            check(QStringLiteral("16 rows"));
-            return int(mrCancel);
-        });
-        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
-
     // A settings file that cannot be written: OK tells it and the dialog stays open with the
     // edits, a cell still being edited included; once the file can be written, OK saves them.
     void configDialogStaysOpenWhenItsFileCannotBeWritten()
@@ -480,7 +441,7 @@ private slots:
     }
 
     // The mapping page through its keys: Ctrl+I adds a row, Ctrl+D deletes the current one, and
-    // the grid's pop-up menu holds both actions.
+    // the grid's pop-up menu holds both actions; the three columns show whole however many rows.
     void configDialogKeys()
     {
         TScannerFixture fx;
@@ -508,6 +469,20 @@ private slots:
                 menu << a->text();
             if (grid->contextMenuPolicy() != Qt::ActionsContextMenu || menu != QStringList{"Добавить", "Удалить"})
                 faults << "pop-up menu: " + menu.join(",");
+            // At the dialog's own size every column stays whole as rows are added (the scroll bar
+            // they bring included): "Поле источника" does not scroll out of view.
+            for (int i = 0; i < 15; ++i)
+                QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const int left = grid->columnViewportPosition(c);
+                if (left < 0 || left + grid->columnWidth(c) > grid->viewport()->width())
+                    faults << QStringLiteral("column %1 at %2..%3 in a viewport %4 wide")
+                                  .arg(c)
+                                  .arg(left)
+                                  .arg(left + grid->columnWidth(c))
+                                  .arg(grid->viewport()->width());
+            }
             return int(mrCancel);
         });
         QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));

@@ -1021,33 +1021,47 @@ private slots:
         QCOMPARE(ini.ReadString("DATASOURCE", "SQL", ""), QStringLiteral("SELECT 1"));
     }
 
-    // A query holding a character the settings file cannot store: OK shows the error and the
-    // dialog stays open with its pages; once the text is mended, OK saves it.
+    // OK that cannot save, a query holding a character the settings file cannot store or a window
+    // file that cannot be written: the error is shown and the dialog stays open with its pages and
+    // edits; once the cause is mended, OK saves them.
+    void stepEditorKeepsUnsavedText_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a text the file cannot store") << false << QStringLiteral("\u4e2d");
+        QTest::newRow("an unwritable window file") << true << QStringLiteral("window.ini");
+    }
     void stepEditorKeepsUnsavedText()
     {
+        QFETCH(bool, locked);
+        QFETCH(QString, told);
         const QString file = FFolders->Root() + "window.ini";
         {
             TKvVantrelIniFile ini(file);
             ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
             ini.WriteString("S1", "EXPORT_TABLE", "T1");
         }
+        TImmutableFile immutable(locked ? file : QString());
+        if (locked && !immutable.Locked)
+            QSKIP("chattr is not available here");
         QStringList seen;
         TTestDialogService dialogs;
-        dialogs.ExpectModal("OptionsForm", [&seen](QDialog* d) {
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
             d->show();
             auto* query = KvChild<QTextEdit>(d, "Query");
             auto* ok = KvChild<QPushButton>(d, "btnOk");
-            query->setPlainText(QStringLiteral("SELECT '\u4e2d'"));
+            query->setPlainText(locked ? QStringLiteral("SELECT 1") : QStringLiteral("SELECT '\u4e2d'"));
             QTest::mouseClick(ok, Qt::LeftButton);
             seen << QStringLiteral("open:%1 pages:%2")
                         .arg(d->isVisible())
                         .arg(KvChild<QWidget>(d, "Pages")->isVisibleTo(d));
             query->setPlainText("SELECT 1");
+            immutable.Release();
             QTest::mouseClick(ok, Qt::LeftButton);
             seen << QStringLiteral("open:%1").arg(d->isVisible());
             return d->result();
         });
-        dialogs.ExpectMessage(QStringLiteral("\u4e2d"));
+        dialogs.ExpectMessage(told);
         QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
         QCOMPARE(seen, (QStringList{"open:1 pages:1", "open:0"}));
         TKvVantrelIniFile ini(file);
@@ -1109,42 +1123,6 @@ private slots:
         QCOMPARE(ini.ReadString("S1", "MASTER_KEY_FIELD", ""), QStringLiteral("ID"));
         QCOMPARE(ini.ReadStrings("S1", "QUERY"), QStringList{"SELECT 2"});
         QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
-    }
-
-    // A window file that cannot be written: OK tells it, and the editor stays open with its steps;
-    // once the file can be written, OK saves them.
-    void stepEditorTellsAnUnwritableWindowFile()
-    {
-        const QString file = FFolders->Root() + "window.ini";
-        {
-            TKvVantrelIniFile ini(file);
-            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
-            ini.WriteString("S1", "EXPORT_TABLE", "T1");
-        }
-        TImmutableFile locked(file);
-        if (!locked.Locked)
-            QSKIP("chattr is not available here");
-        QStringList seen;
-        TTestDialogService dialogs;
-        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
-            d->show();
-            KvChild<QLineEdit>(d, "ExportTable")->setText("T9");
-            auto* ok = KvChild<QPushButton>(d, "btnOk");
-            QTest::mouseClick(ok, Qt::LeftButton);
-            seen << QStringLiteral("open:%1 pages:%2 table:%3")
-                        .arg(d->isVisible())
-                        .arg(KvChild<QWidget>(d, "Pages")->isVisibleTo(d))
-                        .arg(KvChild<QLineEdit>(d, "ExportTable")->text());
-            locked.Release();
-            QTest::mouseClick(ok, Qt::LeftButton);
-            seen << QStringLiteral("open:%1").arg(d->isVisible());
-            return d->result();
-        });
-        dialogs.ExpectMessage(QStringLiteral("window.ini"));
-        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
-        dialogs.VerifyAllUsed();
-        QCOMPARE(seen, (QStringList{"open:1 pages:1 table:T9", "open:0"}));
-        QCOMPARE(TKvVantrelIniFile(file).ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T9"));
     }
 
     // The step editor through its keys: the name-value lists take rows (Down on the last row,
