@@ -719,13 +719,27 @@ private slots:
         QVERIFY(f.Close(mrNo));
     }
 
-    // A password the connection files cannot hold (a character the scrambler has no code for) is
-    // refused at "Ок" of "Подключения" with its message; the dialog stays open with every edit
-    // made in it, and once the password is mended the files get them all.
-    void refusedPasswordKeepsTheConnectionsDialogOpen()
+    // "Ок" of "Подключения" refused by its files, a password they cannot hold (a character the
+    // scrambler has no code for) or "aliases.ini" that cannot be written: the refusal is told once,
+    // the dialog stays open with every edit made in it, and once the cause is mended the files get
+    // them all.
+    void refusedSaveKeepsTheConnectionsDialogOpen_data()
     {
+        QTest::addColumn<bool>("unwritable");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("password") << false << QStringLiteral("не может входить в пароль");
+        QTest::newRow("unwritable aliases.ini") << true << QStringLiteral("aliases.ini");
+    }
+    void refusedSaveKeepsTheConnectionsDialogOpen()
+    {
+        QFETCH(bool, unwritable);
+        QFETCH(QString, told);
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
+        const QString aliases = f.Config + QStringLiteral("aliases.ini");
+        TImmutableFile locked(unwritable ? aliases : QString());
+        if (unwritable && !locked.Locked)
+            QSKIP("chattr is not available here");
         bool stayedOpen = false;
         QString shownAgain;
         {
@@ -737,20 +751,24 @@ private slots:
                 if (!QTest::qWaitForWindowActive(d))
                     return int(mrCancel);
                 QWidget* grid = KvCommandGridView(form->Grid());
-                grid->setFocus();
-                if (!QTest::qWaitFor([grid] { return grid->hasFocus(); }))
-                    return int(mrCancel);
-                QTest::keyClick(grid, Qt::Key_F2);
+                // F2 in the grid opens the editor of the first row (the keyboard back in the grid
+                // after a click on "Ок").
+                auto edit = [grid] {
+                    grid->setFocus();
+                    if (QTest::qWaitFor([grid] { return grid->hasFocus(); }))
+                        QTest::keyClick(grid, Qt::Key_F2);
+                };
+                if (!unwritable)
+                    edit();
                 form->Command(QStringLiteral("Подключать"))->trigger();
                 auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk");
                 QTest::mouseClick(ok, Qt::LeftButton);
                 stayedOpen = d->isVisible() && d->result() == 0 && shown.Messages.size() == 1
-                             && shown.Messages.at(0).contains(QStringLiteral("не может входить в пароль"));
-                // Back in the grid (the click left the keyboard on "Ок"), F2 opens the editor again.
-                grid->setFocus();
-                if (!QTest::qWaitFor([grid] { return grid->hasFocus(); }))
-                    return int(mrCancel);
-                QTest::keyClick(grid, Qt::Key_F2);
+                             && shown.Messages.at(0).contains(told);
+                if (unwritable)
+                    locked.Release();
+                else
+                    edit();
                 QTest::mouseClick(ok, Qt::LeftButton);
                 return d->result();
             });
@@ -770,52 +788,10 @@ private slots:
                     return d->result();
                 };
             };
-            dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пар✓ль"), nullptr));
-            dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пароль"), &shownAgain));
-            KvChild<QPushButton>(w, "btnConnection")->click();
-            dialogs.VerifyAllUsed();
-            QCOMPARE(shown.Messages.size(), 1);
-        }
-        QVERIFY(stayedOpen);
-        QCOMPARE(shownAgain, QStringLiteral("Пар✓ль"));
-        TKvConnectionList written;
-        written.LoadFromFile(f.Config + QStringLiteral("aliases.ini"));
-        QCOMPARE(written.Count(), 3);
-        QCOMPARE(written.Descriptors(0)->Alias(), QStringLiteral("B"));
-        QCOMPARE(written.Descriptors(0)->Password(), QStringLiteral("Пароль"));
-        QCOMPARE(written.Descriptors(0)->Active(), true);
-        QVERIFY(f.Close(mrNo));
-    }
-
-    // Connection files that cannot be written ("aliases.ini" immutable): "Ок" of "Подключения"
-    // tells it and the dialog stays open with the edit made in it; once the file can be written,
-    // "Ок" writes the edit.
-    void unwritableConnectionFilesKeepTheDialogOpen()
-    {
-        TRuradFixture f;
-        TfrmUlvoConfiguration* w = f.Open();
-        const QString aliases = f.Config + QStringLiteral("aliases.ini");
-        TImmutableFile locked(aliases);
-        if (!locked.Locked)
-            QSKIP("chattr is not available here");
-        bool stayedOpen = false;
-        {
-            TShownErrors shown;
-            TTestDialogService dialogs;
-            dialogs.ExpectModal(QStringLiteral("frmConnections"), [&](QDialog* d) {
-                auto* form = static_cast<TfrmConnections*>(d);
-                d->show();
-                if (!QTest::qWaitForWindowActive(d))
-                    return int(mrCancel);
-                form->Command(QStringLiteral("Подключать"))->trigger();
-                auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk");
-                QTest::mouseClick(ok, Qt::LeftButton);
-                stayedOpen = d->isVisible() && d->result() == 0 && shown.Messages.size() == 1
-                             && shown.Messages.at(0).contains(QStringLiteral("aliases.ini"));
-                locked.Release();
-                QTest::mouseClick(ok, Qt::LeftButton);
-                return d->result();
-            });
+            if (!unwritable) {
+                dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пар✓ль"), nullptr));
+                dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пароль"), &shownAgain));
+            }
             KvChild<QPushButton>(w, "btnConnection")->click();
             dialogs.VerifyAllUsed();
             QCOMPARE(shown.Messages.size(), 1);
@@ -824,7 +800,12 @@ private slots:
         TKvConnectionList written;
         written.LoadFromFile(aliases);
         QCOMPARE(written.Count(), 3);
+        QCOMPARE(written.Descriptors(0)->Alias(), QStringLiteral("B"));
         QCOMPARE(written.Descriptors(0)->Active(), true);
+        if (!unwritable) {
+            QCOMPARE(shownAgain, QStringLiteral("Пар✓ль"));
+            QCOMPARE(written.Descriptors(0)->Password(), QStringLiteral("Пароль"));
+        }
         QVERIFY(f.Close(mrNo));
     }
 
