@@ -1,7 +1,9 @@
 #include "Common/KvMessageDialogs.h"
 
 #include "Common/KvMessageAdapter.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvComPanel.h"
+#include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
@@ -60,6 +62,7 @@ TfrmKvMessageSender::TfrmKvMessageSender(QWidget* AParent)
     layout->addLayout(form);
     FUi.ComPanel = new TKvComPanel(this);
     FUi.ComPanel->SetShowBtnAll(false);
+    FUi.ComPanel->OnOkClick = [this](QObject*) { OkClick(); };
     layout->addWidget(FUi.ComPanel);
     // A fixed border: on X11 the window manager keeps a window's size only when its least and
     // greatest sizes are one.
@@ -84,6 +87,12 @@ TfrmKvMessageSender::TfrmKvMessageSender(QWidget* AParent)
 
 void TfrmKvMessageSender::showEvent(QShowEvent* AEvent)
 {
+    // Filled when first shown: shown again (after a message box), it keeps what the user chose.
+    if (FFilled) {
+        QDialog::showEvent(AEvent);
+        return;
+    }
+    FFilled = true;
     FUi.cbxMessageType->clear();
     FUi.cbxMessageType->addItems({QStringLiteral("Информация"), QStringLiteral("Подсказка"), QStringLiteral("Предупреждение"),
                               QStringLiteral("Ошибка")});
@@ -102,6 +111,28 @@ void TfrmKvMessageSender::FillAims()
     FUi.cbxAim->addItems(names);
     FUi.cbxAim->setCurrentIndex(-1);
     FUi.cbxAim->setEditText(QString());
+}
+
+void TfrmKvMessageSender::OkClick()
+{
+    // A message for nobody is not sent: the recipient is asked for while the dialog is open.
+    if (!SendAllFlag() && Aim().trimmed().isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Не указан получатель"));
+        FUi.cbxAim->setFocus();
+        return;
+    }
+    if (Send) {
+        try {
+            Send();
+        } catch (const EAbort&) {
+            return;
+        } catch (const std::exception& e) {
+            ShowException(QStringLiteral("Сообщение не отправлено."), e);
+            return;
+        }
+        FSent = true;
+    }
+    done(mrOk);
 }
 
 bool TfrmKvMessageSender::eventFilter(QObject* AObject, QEvent* AEvent)

@@ -2,6 +2,8 @@
 // The two dialogs of the internal messages: composing a message ("Отправка сообщений") and
 // reading the unread messages one by one ("Сообщение").
 #include <QDialog>
+
+#include <functional>
 #include <QStringList>
 
 class QCheckBox;
@@ -34,6 +36,10 @@ public:
     QString Link() const;
     int Important() const;     // 1 very low .. 5 very high
     int MessageType() const;   // TMessageType
+    // Sends the message from OK: a failure is told ("Сообщение не отправлено.") and the dialog stays
+    // open as the user left it. Without it OK only closes the dialog.
+    std::function<void()> Send;
+    bool Sent() const { return FSent; }
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
@@ -41,6 +47,7 @@ protected:
 
 private:
     void FillAims();
+    void OkClick();
 
     struct TUi {
         QComboBox* cbxAimType = nullptr;
@@ -57,6 +64,8 @@ private:
     QStringList FGroupList;
     QStringList FComputerList;
     bool FAdminMode = false;
+    bool FFilled = false;
+    bool FSent = false;
 };
 
 class TfrmKvReadMessage : public QDialog {

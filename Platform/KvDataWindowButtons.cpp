@@ -170,8 +170,9 @@ void TKvDataWindow::RunLinkRequest(TKvExtraLink* ALink, const QString& AMethodNa
     if (!ALink)
         return;
     if (AMethodName == QLatin1String("EditComponent")) {
-        if (!ALink->EditComponent())
-            return;
+        // Written from the editor's OK: a window file that cannot be written keeps it open.
+        ALink->EditComponent([this, ALink] { ALink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK")); });
+        return;
     } else {
         KvRunNotifyEvent(ALink, AMethodName, nullptr);
     }

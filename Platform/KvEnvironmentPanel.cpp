@@ -840,26 +840,20 @@ void TKvEnvironmentPanel::RunMessageSend()
     dialog.GroupList() = FRolesList;
     dialog.ComputerList() = {QStringLiteral("localhost")};
     dialog.SetAdminMode(FAdminMessages);
-    // A message store whose server restarted: the send goes again once the connection is mended;
-    // while the server is away the user is told so and the dialog comes back with the message.
-    for (;;) {
-        if (Dialogs().ExecModal(&dialog) != mrOk)
-            return;
+    // Sent from the dialog's OK. A message store whose server restarted: the send goes again once
+    // the connection is mended. Any refusal (the server away, a store that cannot hold the text)
+    // is told by the dialog, which stays open as the user left it.
+    dialog.Send = [adapter, &dialog] {
         try {
-            try {
-                SendFromDialog(adapter, dialog);
-            } catch (const std::exception& e) {
-                if (!IsLostConnectionError(e))
-                    throw;
-                SendFromDialog(adapter, dialog);
-            }
-            return;
+            SendFromDialog(adapter, dialog);
         } catch (const std::exception& e) {
             if (!IsLostConnectionError(e))
                 throw;
-            ShowException(QStringLiteral("Сообщение не отправлено."), e);
+            SendFromDialog(adapter, dialog);
         }
-    }
+    };
+    if (Dialogs().ExecModal(&dialog) == mrOk && !dialog.Sent())
+        SendFromDialog(adapter, dialog); // a dialog service that answered for the dialog
 }
 
 void TKvEnvironmentPanel::RunMessageDelete()

@@ -2020,8 +2020,8 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
     if (AMethodName == QLatin1String("MSWordCut")) {
         std::unique_ptr<TKvMSWordCut> cut(new TKvMSWordCut(this));
         cut->LoadFromFile(AIniFile, AButtonID);
-        if (cut->Config())
-            cut->SaveToFile(AIniFile, AButtonID);
+        TKvMSWordCut* edited = cut.get();
+        cut->Config([edited, &AIniFile, &AButtonID] { edited->SaveToFile(AIniFile, AButtonID); });
         return;
     }
     if (AMethodName == QLatin1String("ExportOpenOffice") || AMethodName == QLatin1String("MakeBaseReport"))
@@ -2029,14 +2029,19 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
     if (AMethodName == QLatin1String("CallVariable")) {
         TKvIniFile ini(AIniFile);
         QString value = ini.ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, QString());
-        // A name the window file cannot hold is asked for again while the input is open.
-        do {
+        // A name the window file cannot hold, or a window file that cannot be written, is told and
+        // the input comes back with the typed name.
+        for (;;) {
             if (!Dialogs().InputQuery(QStringLiteral("Ввод строки"), QStringLiteral("Укажите переменную"), value))
                 return;
-        } while (!KvAcceptCp1251Field(QStringLiteral("Укажите переменную"), value));
-        ini.WriteString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, value);
-        ini.UpdateFile();
-        return;
+            if (!KvAcceptCp1251Field(QStringLiteral("Укажите переменную"), value))
+                continue;
+            if (KvGuard([&] {
+                    ini.WriteString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, value);
+                    ini.UpdateFile();
+                }))
+                return;
+        }
     }
     ShowError(QStringLiteral("Настройка не предусмотрена."),
               QStringLiteral("Возможно, для данной функции не требуется настройка."));

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -172,8 +173,9 @@ public:
     void SaveToFile(const QString& AFileName, const QString& ASection);
     void SaveToIni(TKvIniFile* AIniFile, const QString& ASection) override;
 
-    // Runs the editor on a copy; true after OK (the link then takes the copy).
-    bool EditComponent();
+    // Runs the editor on a copy; true after OK (the link then takes the copy). ASave writes the
+    // link from the editor's OK, which keeps the editor open when it fails.
+    bool EditComponent(const std::function<void()>& ASave = {});
     // Copies configured and received parameters, caption template and variables list.
     void CopyInformationTo(TKvExtraLink* AAcceptor) const;
 

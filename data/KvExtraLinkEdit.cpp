@@ -232,9 +232,15 @@ TfrmExtraLinkEdit::TfrmExtraLinkEdit(QWidget* AParent) : QDialog(AParent)
     FUi.pnlButtons->SetShowBtnAll(false);
     // OK takes only texts the configuration file can hold.
     FUi.pnlButtons->OnOkClick = [this](QObject*) {
-        if (KvAcceptLinkGridTexts(FUi.grdParams) &&
-            KvAcceptCp1251Field(QStringLiteral("Подпись к окну"), FUi.edtCaption->text(), FUi.edtCaption))
-            done(mrOk);
+        if (!KvAcceptLinkGridTexts(FUi.grdParams) ||
+            !KvAcceptCp1251Field(QStringLiteral("Подпись к окну"), FUi.edtCaption->text(), FUi.edtCaption))
+            return;
+        if (Save) {
+            if (!KvGuard([this] { Save(); }, this))
+                return;
+            FSaved = true;
+        }
+        done(mrOk);
     };
     layout->addWidget(FUi.pnlButtons);
     FUi.PageControl->setCurrentIndex(0);
@@ -315,7 +321,7 @@ void TfrmExtraLinkEdit::ShowFilter()
 
 // ---- The link's editor call ----
 
-bool TKvExtraLink::EditComponent()
+bool TKvExtraLink::EditComponent(const std::function<void()>& ASave)
 {
     // The form works on a copy: Cancel, and the values the form fills in on the way, leave the
     // link as it was.
@@ -323,10 +329,30 @@ bool TKvExtraLink::EditComponent()
     CopyInformationTo(&copy);
     TfrmExtraLinkEdit form;
     form.Prepare(&copy);
+    auto take = [this, &form, &copy] {
+        form.Apply(&copy);
+        FExtraParameters.Assign(copy.ExtraParameters());
+        CaptionTemplate = copy.CaptionTemplate;
+    };
+    if (ASave)
+        form.Save = [this, &take, &ASave] {
+            TKvExtraLink before;
+            CopyInformationTo(&before);
+            take();
+            try {
+                ASave();
+            } catch (...) {
+                FExtraParameters.Assign(before.ExtraParameters()); // the link keeps what its file holds
+                CaptionTemplate = before.CaptionTemplate;
+                throw;
+            }
+        };
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
-    form.Apply(&copy);
-    FExtraParameters.Assign(copy.ExtraParameters());
-    CaptionTemplate = copy.CaptionTemplate;
+    if (!form.Saved()) {
+        take(); // also a dialog service that answered for the form
+        if (ASave)
+            ASave();
+    }
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAction;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,10 @@ public:
     void Prepare(TKvExtraLink* ALink);
     // Writes the configured parameters and the caption template into the link.
     void Apply(TKvExtraLink* ALink);
+    // Called at OK once the texts are accepted: a failure (a window file that cannot be written)
+    // is told and the form stays open with every edit.
+    std::function<void()> Save;
+    bool Saved() const { return FSaved; }
 
     void GetValues();
     void InsertParameter();
@@ -42,6 +48,7 @@ public:
 
 private:
     void FillGrids();
+    bool FSaved = false;
 
     struct TUi {
         QTabWidget* PageControl = nullptr;

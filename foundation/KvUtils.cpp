@@ -873,7 +873,7 @@ void KvSaveImageFile(const QString& AFileName, const QImage& AImage, const char*
     scratch.setAutoRemove(true);
     QString reason;
     if (!scratch.open())
-        reason = KvSystemErrorText(scratch.errorString());
+        reason = KvWriteErrorCause(AFileName, scratch.errorString());
     else if (!AImage.save(&scratch, AFormat, AQuality) || !scratch.flush())
         reason = scratch.error() != QFileDevice::NoError ? KvSystemErrorText(scratch.errorString())
                                                          : QStringLiteral("рисунок не записан");

@@ -522,14 +522,10 @@ bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
         const QString chosen = Dialogs().SaveFileNameAskedByCaller(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(path),
                                                       ext.mid(1), ExtractFileName(path),
                                                       QStringLiteral("Сохранить как..."));
-        if (!chosen.isEmpty()) {
-            // Another file that is there is asked for in its turn.
-            if (QFileInfo(chosen).absoluteFilePath() != QFileInfo(path).absoluteFilePath() && QFileInfo::exists(chosen) &&
-                Dialogs().MessageBox(Application()->Title(), QStringLiteral("Файл %1 существует. Заменить его?").arg(chosen),
-                                     mbYes | mbNo, mtConfirmation) != mrYes)
-                return false;
+        // The name chosen there is the output, also another file that is there: the user chose it
+        // in answer to the replace question.
+        if (!chosen.isEmpty())
             FNewFileName = chosen;
-        }
     }
     return true;
 }

@@ -58,7 +58,8 @@ public:
     // The folder of the copies: TempDir, a relative one inside the program's folder.
     QString TargetFolder() const;
     // The settings form over Document and TempDir; true when confirmed (the texts taken over).
-    bool Config();
+    // ASave writes them from the form's OK, which keeps the form open when it fails.
+    bool Config(const std::function<void()>& ASave = {});
     // Calls AProc with Sender; an exception when there is no procedure.
     void RunProc(const std::function<void(QObject*)>& AProc, QObject* Sender);
 

@@ -3,6 +3,7 @@
 #include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "reports/KvMSWordCut.h"
@@ -67,6 +68,16 @@ void TFormTKvMSWordCutCGF::KvComPanel1OkClick(QObject*)
         !KvAcceptCp1251Field(QStringLiteral("Каталог для сохранения"), FUi.KvComboEdit2->Text(),
                              FUi.KvComboEdit2->Edit()))
         return;
+    // Saved from here: a window file that cannot take the paths keeps the form open with them.
+    if (FSave) {
+        try {
+            FSave(FUi.KvComboEdit1->Text(), FUi.KvComboEdit2->Text());
+        } catch (const std::exception& e) {
+            Application()->HandleException(e, this);
+            return;
+        }
+        FSaved = true;
+    }
     done(mrOk);
 }
 
@@ -75,7 +86,7 @@ void TFormTKvMSWordCutCGF::KvComPanel1CancelClick(QObject*)
     done(mrCancel);
 }
 
-bool TFormTKvMSWordCutCGF::ShowMe(TKvMSWordCut* AComponent)
+bool TFormTKvMSWordCutCGF::ShowMe(TKvMSWordCut* AComponent, const std::function<void()>& ASave)
 {
     if (!AComponent)
         throw EKvException(QStringLiteral("Не определен компонент для конфигурирования."));
@@ -86,16 +97,33 @@ bool TFormTKvMSWordCutCGF::ShowMe(TKvMSWordCut* AComponent)
     } clear;
     form.FUi.KvComboEdit1->SetText(AComponent->Document());
     form.FUi.KvComboEdit2->SetText(AComponent->TempDir());
+    auto take = [AComponent](const QString& ADocument, const QString& AFolder) {
+        AComponent->SetDocument(ADocument);
+        AComponent->SetTempDir(AFolder);
+    };
+    if (ASave)
+        form.FSave = [AComponent, &ASave, take](const QString& ADocument, const QString& AFolder) {
+            const QString document = AComponent->Document();
+            const QString folder = AComponent->TempDir();
+            take(ADocument, AFolder);
+            try {
+                ASave();
+            } catch (...) {
+                take(document, folder); // the filler keeps what the file still holds
+                throw;
+            }
+        };
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
-    AComponent->SetDocument(form.FUi.KvComboEdit1->Text());
-    AComponent->SetTempDir(form.FUi.KvComboEdit2->Text());
+    take(form.FUi.KvComboEdit1->Text(), form.FUi.KvComboEdit2->Text());
+    if (ASave && !form.FSaved)
+        ASave(); // a dialog service that answered for the form
     return true;
 }
 
 // ---- The filler's settings ----
 
-bool TKvMSWordCut::Config()
+bool TKvMSWordCut::Config(const std::function<void()>& ASave)
 {
-    return TFormTKvMSWordCutCGF::ShowMe(this);
+    return TFormTKvMSWordCutCGF::ShowMe(this, ASave);
 }

@@ -3,6 +3,8 @@
 // folder of the copies).
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class TKvComboEdit;
 class TKvComPanel;
@@ -17,10 +19,13 @@ public:
     void KvComPanel1CancelClick(QObject* Sender);
 
     // Edits the filler's two settings in a new form; true when confirmed (the texts are then taken
-    // over). An exception when there is no filler.
-    static bool ShowMe(TKvMSWordCut* AComponent);
+    // over). ASave, when given, writes them from the form's OK: a failure is told and the form stays
+    // open with the typed paths. An exception when there is no filler.
+    static bool ShowMe(TKvMSWordCut* AComponent, const std::function<void()>& ASave = {});
 
 private:
+    std::function<void(const QString& ADocument, const QString& AFolder)> FSave;
+    bool FSaved = false;
     // The form's widgets, as the constructor lays them out.
     struct TUi {
         QLabel* Label1 = nullptr;

@@ -288,6 +288,12 @@ void TfrmConnections::done(int AResult)
     // than after it closed, when the files are written.
     if (AResult == mrOk && FConnectionList && !KvGuard([this] { FConnectionList->CheckCanSave(); }, this))
         return;
+    // The files are written before the dialog closes: a file that cannot be written keeps it open.
+    if (AResult == mrOk && FConnectionList && Save) {
+        if (!KvGuard([this] { Save(FConnectionList); }, this))
+            return;
+        FSaved = true;
+    }
     QDialog::done(AResult);
 }
 
@@ -448,7 +454,8 @@ void TfrmConnections::Prepare()
     FUi.grdConnections->Prepare();
 }
 
-bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent)
+bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent,
+                          const std::function<void(const TKvConnectionList* AEdited)>& ASave)
 {
     if (!AList)
         return false;
@@ -456,9 +463,12 @@ bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent)
     TKvConnectionList working;
     KvCopyConnectionList(AList, &working);
     form.SetConnectionList(&working);
+    form.Save = ASave;
     form.Prepare();
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
+    if (ASave && !form.Saved())
+        ASave(&working); // a dialog service that answered for the dialog
     KvCopyConnectionList(&working, AList);
     return true;
 }

@@ -4,8 +4,9 @@
 // string, the administration programs and the connection test. The dialog edits a copy of the
 // program's list; OK takes the copy back.
 //
-//   if (KvEditConnectionList(&connections, this))
-//       KvSaveConnectionFiles(&connections, app->RemotePath(), app->PlatformLocalFile());
+//   KvEditConnectionList(&connections, this, [&](const TKvConnectionList* AEdited) {
+//       KvSaveConnectionFiles(AEdited, app->RemotePath(), app->PlatformLocalFile());
+//   });
 #include "framework/core/Exception.h"
 
 #include <QDialog>
@@ -86,9 +87,11 @@ public:
     // registered, see KvSetCommandGridMaker).
     TKvContainer* Grid() const { return FUi.grdConnections; }
 
-    // OK first checks that the connection files can hold the list; a refusal is shown and the
-    // dialog stays open.
+    // OK first checks that the connection files can hold the list, then writes them with Save;
+    // a refusal or a failed write is shown and the dialog stays open with every edit.
     void done(int AResult) override;
+    std::function<void(const TKvConnectionList* AEdited)> Save;
+    bool Saved() const { return FSaved; }
 
 private:
     struct TUi {
@@ -106,6 +109,7 @@ private:
 
     TUi FUi;
     TKvConnectionList* FConnectionList = nullptr;
+    bool FSaved = false;
     TClientDataSet* FConnections;
     TField* FActiveField = nullptr;
     TField* FAliasField = nullptr;
@@ -114,5 +118,7 @@ private:
     TField* FAuthField = nullptr;
 };
 
-// The connection list dialog on a copy of AList; true and the copy taken back on OK.
-bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent = nullptr);
+// The connection list dialog on a copy of AList; true and the copy taken back on OK. ASave, when
+// given, writes the copy from the dialog's OK (see TfrmConnections::done).
+bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent = nullptr,
+                          const std::function<void(const TKvConnectionList* AEdited)>& ASave = {});

@@ -74,7 +74,7 @@ QString KvIniWorkingCopyName(const QString& AFileName)
     return AFileName + QLatin1Char('~');
 }
 
-bool KvIniFileManager(TKvIniFile* AIni, QWidget* AParent)
+bool KvIniFileManager(TKvIniFile* AIni, QWidget* AParent, const std::function<void()>& ASave)
 {
     if (!AIni)
         return false;
@@ -84,9 +84,23 @@ bool KvIniFileManager(TKvIniFile* AIni, QWidget* AParent)
     KvIniCopyInformationTo(AIni, &copy);
     form.PrepareGrid();
     form.Tune();
+    if (ASave)
+        form.Save = [AIni, &copy, &ASave] {
+            KvIniCopyInformationTo(&copy, AIni);
+            try {
+                ASave();
+            } catch (...) {
+                TIniFlags::SetUpdating(AIni, false); // nothing of a refused save is written later
+                throw;
+            }
+        };
     bool result = false;
     if (Dialogs().ExecModal(&form) == mrOk) {
-        KvIniCopyInformationTo(&copy, AIni);
+        if (!form.Saved()) {
+            KvIniCopyInformationTo(&copy, AIni);
+            if (ASave)
+                ASave(); // a dialog service that answered for the dialog
+        }
         result = true;
     }
     if (copy.Updating())
@@ -208,6 +222,16 @@ TfrmKvIniFileManager::TfrmKvIniFileManager(QWidget* AParent) : QDialog(AParent),
 }
 
 TfrmKvIniFileManager::~TfrmKvIniFileManager() = default;
+
+void TfrmKvIniFileManager::done(int AResult)
+{
+    if (AResult == mrOk && Save) {
+        if (!KvGuard([this] { Save(); }, this))
+            return;
+        FSaved = true;
+    }
+    QDialog::done(AResult);
+}
 
 void TfrmKvIniFileManager::showEvent(QShowEvent* AEvent)
 {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TKvIniFile;
@@ -19,8 +20,9 @@ QString KvReadStringBase64(const TKvIniFile* AIni, const QString& ASection, cons
 void KvWriteStringBase64(TKvIniFile* AIni, const QString& ASection, const QString& AIdent, const QString& AValue);
 // The section manager on a working copy named like the file with "~" appended (the copy is
 // written beside the file and kept). True on OK, AIni then holding the edited sections; the
-// caller's freeing (or UpdateFile) writes it.
-bool KvIniFileManager(TKvIniFile* AIni, QWidget* AParent = nullptr);
+// caller's freeing (or UpdateFile) writes it. ASave, when given, writes AIni from the dialog's OK:
+// a failure is told and the dialog stays open with its edits.
+bool KvIniFileManager(TKvIniFile* AIni, QWidget* AParent = nullptr, const std::function<void()>& ASave = {});
 // The working copy's file name: "~" after the file name.
 QString KvIniWorkingCopyName(const QString& AFileName);
 
@@ -49,6 +51,11 @@ public:
     void RunAddMaket();
     void RunDelete();
 
+    // Called at OK; a failure keeps the dialog open.
+    std::function<void()> Save;
+    bool Saved() const { return FSaved; }
+    void done(int AResult) override;
+
 protected:
     void showEvent(QShowEvent* AEvent) override;
 
@@ -58,6 +65,7 @@ private:
 
     struct Ui;
     std::unique_ptr<Ui> ui;
+    bool FSaved = false;
     TKvIniFile* FIniFile = nullptr;
     QStringList FParamNames;
     QStringList FParamValues;

@@ -388,7 +388,9 @@ void TfrmKvSQLDictionary::RunDictionaries()
         return;
     }
     TKvIniFile ini(FDictionary->ReadyDictFileName());
-    KvIniFileManager(&ini, this);
-    if (ini.Updating())
-        ini.UpdateFile();
+    // Written from the dialog's OK: a file that cannot be written keeps the dialog open.
+    KvIniFileManager(&ini, this, [&ini] {
+        if (ini.Updating())
+            ini.UpdateFile();
+    });
 }

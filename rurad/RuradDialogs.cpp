@@ -21,9 +21,10 @@ private:
 
 } // namespace
 
-bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner)
+bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner,
+                          const std::function<void(const TKvConnectionList* AEdited)>& ASave)
 {
-    return KvEditConnectionList(AList, AOwner);
+    return KvEditConnectionList(AList, AOwner, ASave);
 }
 
 IRuradMailSettings* RuradCreateMailSettings()

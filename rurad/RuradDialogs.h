@@ -4,11 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 class TKvConnectionList;
 
-// The connection list dialog over AList; true when the user confirmed it.
-bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner);
+// The connection list dialog over AList; true when the user confirmed it. ASave writes the edited
+// list from the dialog's OK, which keeps the dialog open when it fails.
+bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner,
+                          const std::function<void(const TKvConnectionList* AEdited)>& ASave = {});
 
 // The mail settings of section "EMAILBOX", kept in memory between loading and saving.
 class IRuradMailSettings {

@@ -924,9 +924,12 @@ void TfrmUlvoConfiguration::SaveSettings()
     app->CaptionText = ui->edtProgrammName->text();
     app->ApplicationVersion = ui->edtProgrammVersion->text();
     SaveLook();
+    // Each line of the memo; a text that ends with a line break has no empty line after it.
     QStringList about = ui->memAbout->toPlainText().split(QLatin1Char('\n'));
     if (ui->memAbout->toPlainText().isEmpty())
         about.clear();
+    else if (about.size() > 1 && about.constLast().isEmpty())
+        about.removeLast();
     app->AboutList() = about;
     app->SetHelpFile(ui->cbxHelpFile->currentText());
     app->MessageConnectionAlias = ui->cbxMessageConnectionAlias->currentText();
@@ -1159,10 +1162,12 @@ void TfrmUlvoConfiguration::btnConnectionClick()
 {
     TKvUlvoApplication* app = App();
     DBConnections->SetReadyDictFileName(app->RemotePath() + KvDictionaryFileName);
-    if (!RuradEditConnections(DBConnections, this))
-        return;
+    // Written from the dialog's OK, so a file that cannot be written leaves it open with the edits.
     // Paths inside the configuration folder stay relative in its "remote.ini", so the folder can move.
-    KvSaveConnectionFiles(DBConnections, app->RemotePath(), app->PlatformLocalFile());
+    if (!RuradEditConnections(DBConnections, this, [app](const TKvConnectionList* AEdited) {
+            KvSaveConnectionFiles(AEdited, app->RemotePath(), app->PlatformLocalFile());
+        }))
+        return;
     FillMessageAliases(true);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/TsReg.h"
 #include "framework/db/DataSet.h"
 #include "framework/core/DialogService.h"
+#include "framework/text/Cp1251.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -335,11 +336,20 @@ void TLocateManager::LoadSearch(TfrmLocateDlg* ALocateDlg)
 
 void TLocateManager::SaveSearch(TfrmLocateDlg* ALocateDlg)
 {
+    // The settings file holds code page 1251 only: a value it cannot hold ("✓") is left out of the
+    // saved search and its history, so that it reads back nothing it was not typed as, and the
+    // search that ran is not followed by an error.
+    const auto storable = [](const QString& AValue) { return TCp1251::CanEncode(AValue); };
     FRegistry->WriteInteger(kCondition, ALocateDlg->Condition());
     FRegistry->WriteInteger(kRegister, ALocateDlg->Register());
-    FRegistry->WriteString(kFieldName, ALocateDlg->FieldName());
-    FRegistry->WriteString(kText, ALocateDlg->SearchText());
-    const QStringList entries = ALocateDlg->History().mid(0, TfrmLocateDlg::kHistoryMax);
+    if (storable(ALocateDlg->FieldName()))
+        FRegistry->WriteString(kFieldName, ALocateDlg->FieldName());
+    if (storable(ALocateDlg->SearchText()))
+        FRegistry->WriteString(kText, ALocateDlg->SearchText());
+    QStringList entries;
+    for (const QString& entry : ALocateDlg->History())
+        if (storable(entry) && entries.size() < TfrmLocateDlg::kHistoryMax)
+            entries << entry;
     FRegistry->WriteInteger(kListCount, entries.size());
     for (int i = 0; i < entries.size(); ++i)
         FRegistry->WriteString(kListPrefix + QString::number(i), entries[i]);
@@ -356,6 +366,10 @@ void TLocateManager::DBGridKeyPress(QObject* Sender, QChar& Key)
             text = QString(Key);
         else
             return;
+        if (!TCp1251::CanEncode(text)) {
+            Find(true, Key); // a letter the settings cannot hold starts the search all the same
+            return;
+        }
         FRegistry->WriteString(kText, text);
         if (!text.isEmpty())
             Find(true, QLatin1Char(' '));

@@ -99,8 +99,36 @@ bool KvDiskIsFull(const QString& APath)
     return (::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0;
 }
 
+namespace {
+
+// The nearest folder at or above APath that exists.
+QString ExistingFolder(const QString& APath)
+{
+    QString path = QFileInfo(APath).absoluteFilePath();
+    while (!path.isEmpty() && !QFileInfo(path).isDir() && path != QLatin1String("/"))
+        path = QFileInfo(path).absolutePath();
+    return path;
+}
+
+} // namespace
+
+QString KvReadOnlyFolder(const QString& AFile)
+{
+    const QString folder = ExistingFolder(QFileInfo(AFile).absolutePath());
+    struct statvfs fs {};
+    if (folder.isEmpty() || ::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return QString();
+    return (fs.f_flag & ST_RDONLY) != 0 ? QDir::toNativeSeparators(folder) : QString();
+}
+
 QString KvWriteErrorCause(const QString& AFile, const QString& AReason)
 {
+    // A folder whose file system is read-only: the folder is named, not the file (a library says
+    // of the file that is there that it is protected against writing). First, as such a file
+    // system (a CD) shows no free block either.
+    const QString folder = KvReadOnlyFolder(AFile);
+    if (!folder.isEmpty())
+        return QStringLiteral("папка %1 на диске, доступном только для чтения").arg(folder);
     if (KvDiskIsFull(AFile))
         return KvSystemErrorText(ENOSPC);
     return KvSystemErrorText(AReason);

@@ -12,7 +12,13 @@ QString KvSystemErrorText(int AErrno);
 // the users' words: when the disk that holds AFile has no room left for this user, the cause is
 // "Недостаточно места на диске" whatever the library said ("Zip generic error ZIP_ERRNO", "database
 // or disk is full", Qt's "Unknown error").
+// A folder whose file system is mounted read-only is named as the cause ("папка … на диске,
+// доступном только для чтения"), whatever the library said of the file.
 QString KvWriteErrorCause(const QString& AFile, const QString& AReason);
+
+// The folder of AFile (or the nearest one above it that exists) when its file system is mounted
+// read-only; empty otherwise.
+QString KvReadOnlyFolder(const QString& AFile);
 
 // True when the file system that holds APath (or the nearest folder above it that exists) has
 // no block left that this user may take.

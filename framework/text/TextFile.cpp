@@ -85,7 +85,7 @@ bool TryWriteFileAtomic(const QString& path, const QByteArray& bytes, QString& e
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = KvSystemErrorText(file.errorString());
+        error = KvWriteErrorCause(path, file.errorString());
         return false;
     }
     KvTakeRights(path, file.handle()); // the new version keeps the old one's mode and group

@@ -1,6 +1,7 @@
 #include "plugins/Quillet/KvImportMoveEditor.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/ui/DBGridColumns.h"
@@ -10,8 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -84,7 +87,7 @@ TfrmImportMoveEditor::TfrmImportMoveEditor(QWidget* AParent)
     FUi.pnlOKCancel = new TKvComPanel(this);
     FUi.pnlOKCancel->setObjectName(QStringLiteral("pnlOKCancel"));
     FUi.pnlOKCancel->SetShowBtnAll(false);
-    FUi.pnlOKCancel->OnOkClick = [this](QObject*) { done(mrOk); };
+    FUi.pnlOKCancel->OnOkClick = [this](QObject*) { OkClick(); };
     FUi.pnlOKCancel->OnCancelClick = [this](QObject*) { done(mrCancel); };
     layout->addWidget(FUi.pnlOKCancel);
 
@@ -132,10 +135,19 @@ void TfrmImportMoveEditor::actDeleteFieldExecute()
 bool TfrmImportMoveEditor::Execute()
 {
     TKvImportMove* m = FImportMove.get();
-    // Each column is 31 characters wide (wider where its title needs it).
-    const int chars = GridCharsToPixels(31, FUi.grdComparison->font());
-    for (int c = 0; c < FUi.grdComparison->columnCount(); ++c)
-        FUi.grdComparison->setColumnWidth(c, std::max(chars, FUi.grdComparison->horizontalHeader()->sectionSizeHint(c)));
+    // Each column is 31 characters wide (wider where its title needs it), and the grid is as wide as
+    // the three need beside the row numbers and a vertical scroll bar: every column shows whole, and
+    // none scrolls out of view as rows are added.
+    QTableWidget* grid = FUi.grdComparison;
+    const int chars = GridCharsToPixels(31, grid->font());
+    const QFontMetrics numbers(grid->verticalHeader()->font());
+    grid->verticalHeader()->setFixedWidth(numbers.horizontalAdvance(QStringLiteral("9999")) + 2 * numbers.averageCharWidth());
+    int needed = 2 * grid->frameWidth() + grid->verticalHeader()->width() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        grid->setColumnWidth(c, std::max(chars, grid->horizontalHeader()->sectionSizeHint(c)));
+        needed += grid->columnWidth(c);
+    }
+    grid->setMinimumWidth(needed);
     FUi.grdComparison->setRowCount(0);
     for (const TKvComparisonStruct& c : m->FComparisons) {
         actAddFieldExecute();
@@ -160,6 +172,35 @@ bool TfrmImportMoveEditor::Execute()
     FUi.pgcTune->setCurrentIndex(0);
     if (Dialogs().ExecModal(this) != mrOk)
         return false;
+    if (!FSaved) {
+        Apply(); // a dialog service that answered for the dialog
+        if (Save)
+            Save(m);
+    }
+    return true;
+}
+
+void TfrmImportMoveEditor::OkClick()
+{
+    // A cell still being edited counts; saved here, a settings file that cannot be written keeps
+    // the dialog open with every edit.
+    KvCommitCellEditor(FUi.grdComparison);
+    Apply();
+    if (Save) {
+        try {
+            Save(FImportMove.get());
+        } catch (const std::exception& e) {
+            Application()->HandleException(e, this);
+            return;
+        }
+    }
+    FSaved = true;
+    done(mrOk);
+}
+
+void TfrmImportMoveEditor::Apply()
+{
+    TKvImportMove* m = FImportMove.get();
     m->FFormat = FUi.cbxFormat->currentText();
     m->FSeparator = FUi.edtSeparator->text();
     m->FSeparatorIndex = FUi.cbxSeparator->currentIndex();
@@ -173,12 +214,12 @@ bool TfrmImportMoveEditor::Execute()
         auto text = [this, r](int c) { return FUi.grdComparison->item(r, c) ? FUi.grdComparison->item(r, c)->text() : QString(); };
         m->FComparisons.append({text(0), text(1), text(2)});
     }
-    return true;
 }
 
-bool KvEditImportMove(TKvImportMove& AImportMove)
+bool KvEditImportMove(TKvImportMove& AImportMove, const std::function<void(const TKvImportMove* AEdited)>& ASave)
 {
     TfrmImportMoveEditor dialog;
+    dialog.Save = ASave;
     dialog.SetImportMove(&AImportMove);
     if (!dialog.Execute())
         return false;

@@ -4,6 +4,7 @@
 // window's fields and the scanner's parameter names.
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -22,12 +23,18 @@ public:
 
     void SetImportMove(const TKvImportMove* AImportMove);
     TKvImportMove* ImportMove() const { return FImportMove.get(); }
+    // Shows the dialog; true on OK, whose settings are then in ImportMove() and written by Save.
     bool Execute();
+    std::function<void(const TKvImportMove* AEdited)> Save;
     void UpdateSeparator();
     void actAddFieldExecute();
     void actDeleteFieldExecute();
 
 private:
+    void OkClick();
+    // The dialog's fields into ImportMove().
+    void Apply();
+
     // The dialog's widgets, as the constructor lays them out.
     struct TUi {
         QTabWidget* pgcTune = nullptr;
@@ -44,8 +51,10 @@ private:
     };
     TUi FUi;
     std::unique_ptr<TKvImportMove> FImportMove;
+    bool FSaved = false;
 };
 
 // Shows the settings dialog on a copy of the import's settings; true when confirmed (the copy is
-// then taken over).
-bool KvEditImportMove(TKvImportMove& AImportMove);
+// then taken over). ASave writes the copy from the dialog's OK: a failure is told and the dialog
+// stays open.
+bool KvEditImportMove(TKvImportMove& AImportMove, const std::function<void(const TKvImportMove* AEdited)>& ASave = {});

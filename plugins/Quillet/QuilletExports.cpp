@@ -28,8 +28,7 @@ KV_PLUGIN_EXPORT bool Config(const QString& AIniFile, const QString&, const QStr
 {
     TKvImportMove move;
     move.LoadFromFile(AIniFile, kSection);
-    if (KvEditImportMove(move))
-        move.SaveToFile(AIniFile, kSection);
+    KvEditImportMove(move, [&AIniFile](const TKvImportMove* AEdited) { AEdited->SaveToFile(AIniFile, kSection); });
     return true;
 }
 

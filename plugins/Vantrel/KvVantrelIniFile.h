@@ -9,6 +9,8 @@ class TKvVantrelIniFile : public TKvIniFile {
 public:
     explicit TKvVantrelIniFile(const QString& AFileName);
     ~TKvVantrelIniFile() override;
+    // The changes made are not written (a refused save).
+    void Discard() { ClearUpdated(); }
 
 private:
     static QString Prepared(const QString& AFileName);

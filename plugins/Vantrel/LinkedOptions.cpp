@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QRegularExpressionValidator>
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
@@ -241,9 +242,13 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     KvConnect(del, &QToolButton::clicked, this, [this](auto&&...) { DeleteStep(); });
     KvConnect(build, &QPushButton::clicked, this, [this](auto&&...) { BuildQuery(); });
     KvConnect(test, &QPushButton::clicked, this, [this](auto&&...) { CheckConnections(); });
-    KvConnect(FUi.Steps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-        if (!FCurrent.isEmpty())
-            SaveStep(FCurrent);
+    KvConnect(FUi.Steps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+        if (!KeepStep()) {
+            // Back on the step whose text was refused.
+            const QSignalBlocker block(FUi.Steps);
+            FUi.Steps->setCurrentItem(previous);
+            return;
+        }
         FCurrent = current ? current->text(0) : QString();
         if (FLoading && current)
             LoadStep(FCurrent);
@@ -357,12 +362,24 @@ void TOptionsForm::SaveStep(const QString& AStep)
     if (AStep.isEmpty())
         return;
     TKvVantrelIniFile ini(FScratch);
-    for (auto it = FUi.Fields.begin(); it != FUi.Fields.end(); ++it)
-        ini.WriteString(AStep, it.key(), it.value()->text());
-    ini.WriteStrings(AStep, QStringLiteral("EXCHANGE_FIELDS"), FUi.ExchangeFields->Strings(), QString());
-    ini.WriteStrings(AStep, QStringLiteral("QUERY"), TextLines(FUi.Query), QString());
-    ini.WriteStrings(AStep, QStringLiteral("REPLACED_SYMBOLS"), FUi.ReplacedSymbols->Strings(), QString());
-    ini.WriteStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS"), TextLines(FUi.AdapterParameters), QString());
+    try {
+        for (auto it = FUi.Fields.begin(); it != FUi.Fields.end(); ++it)
+            ini.WriteString(AStep, it.key(), it.value()->text());
+        ini.WriteStrings(AStep, QStringLiteral("EXCHANGE_FIELDS"), FUi.ExchangeFields->Strings(), QString());
+        ini.WriteStrings(AStep, QStringLiteral("QUERY"), TextLines(FUi.Query), QString());
+        ini.WriteStrings(AStep, QStringLiteral("REPLACED_SYMBOLS"), FUi.ReplacedSymbols->Strings(), QString());
+        ini.WriteStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS"), TextLines(FUi.AdapterParameters), QString());
+    } catch (...) {
+        ini.Discard(); // a text the file cannot hold: the step is written whole or not at all
+        throw;
+    }
+}
+
+bool TOptionsForm::KeepStep()
+{
+    // The step shown is saved before another is shown or added; a text it cannot hold is told and
+    // the editor stays on that step with its fields as typed.
+    return FCurrent.isEmpty() || KvGuard([this] { SaveStep(FCurrent); }, this);
 }
 
 void TOptionsForm::LoadSteps()
@@ -393,6 +410,8 @@ void TOptionsForm::AddStep(const QString& AStep, bool ALoading)
             top = qMax(top, ok ? number : 1);
         }
         name = QStringLiteral("Экспорт_%1").arg(top + 1);
+        if (!KeepStep())
+            return;
     }
     auto* item = new QTreeWidgetItem(FUi.Steps, {name});
     if (AStep.isEmpty()) {
@@ -437,6 +456,14 @@ void TOptionsForm::SaveSteps()
     window.WriteStrings(FSectionName, QStringLiteral("STEPS"), steps, QString());
     for (const QString& step : steps)
         CopySection(scratch, window, step);
+    // A window file that cannot be written is told, not only logged: the editor stays open.
+    try {
+        if (window.Updating())
+            window.UpdateFile();
+    } catch (...) {
+        window.Discard();
+        throw;
+    }
 }
 
 void TOptionsForm::BuildQuery()

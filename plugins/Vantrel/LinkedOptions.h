@@ -30,6 +30,8 @@ public:
     void SaveSteps();
     void LoadStep(const QString& AStep);
     void SaveStep(const QString& AStep);
+    // Saves the step shown; false, told, when a text of it cannot be stored.
+    bool KeepStep();
     void SaveStepList();
     void AddStep(const QString& AStep, bool ALoading);
     void DeleteStep();

@@ -1135,15 +1135,16 @@ void TfrmKvDataExport::RunExport()
         if (!self)
             return;
         SetRunning(false);
-        // The message is the wizard's own text; the reason stands in the details, after the
-        // guess about a busy file or a missing folder where the reason does not tell a full disk.
+        // The wizard's own headline with the reason under it, as every error window shows it; the
+        // details repeat the reason after the guess about a busy file or a missing folder where
+        // the reason does not tell a full disk.
         const QString reason = QString::fromUtf8(e.what());
         const bool full = reason.contains(KvSystemErrorText(ENOSPC));
         // Rows the data set could not read (a lost connection) are no matter of the file.
         const auto* database = dynamic_cast<const EDatabaseError*>(&e);
         const bool reading = KvIsLostConnection(e) || (database && database->Message() == msg::SqlRowsChangedAfterLoss);
-        ShowMessageReport(ErrExecute, Caption, full || reading ? reason : ErrNotSave + QStringLiteral("\r\n\r\n") + reason,
-                          itError);
+        ShowMessageReport(ErrExecute + QLatin1Char('\n') + reason, Caption,
+                          full || reading ? reason : ErrNotSave + QStringLiteral("\r\n\r\n") + reason, itError);
     }
     if (!self)
         return;

@@ -890,6 +890,7 @@ private slots:
         messageType->setCurrentIndex(types - 1);
         QCOMPARE(dlg.MessageType(), types);
         QCOMPARE(KvChild<QLineEdit>(&dlg, "edtLink")->maxLength(), 240);
+        aim->setEditText(QStringLiteral("Shop"));
         KvChild<QPushButton>(&dlg, "btnOk")->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
 

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "DialogKeys.h"
+#include "Cp1251Refusal.h"
 #include "FbTestDatabase.h"
 #include "Platform/ConfigInnerProcForm.h"
 #include "Platform/FormStoredProcConfig.h"
@@ -424,6 +425,45 @@ private slots:
         QCOMPARE(procedures->Item(1)->ClassBelong(), QStringLiteral("TKvDBGrid"));
         QCOMPARE(main->GetButtonsConfigSwitchesList()->Count(), 0);
         FDialogs->VerifyAllUsed();
+    }
+
+    // A window file that cannot be written: the document filler's "Настройка" tells it at "Ок" and
+    // stays open with the two typed paths, and the variable's input comes back with the typed name;
+    // once the file can be written, "Ок" writes them.
+    void setUpsStayOpenWhenTheWindowFileCannotBeWritten()
+    {
+        TMainForm* main = FFx->Form;
+        TImmutableFile locked(FGoods);
+        if (!locked.Locked)
+            QSKIP("chattr is not available here");
+        QStringList seen;
+        FDialogs->ExpectModal(QStringLiteral("FormTKvMSWordCutCGF"), [&](QDialog* d) {
+            d->show();
+            auto* document = d->findChild<TKvComboEdit*>(QStringLiteral("KvComboEdit1"));
+            auto* folder = d->findChild<TKvComboEdit*>(QStringLiteral("KvComboEdit2"));
+            document->Edit()->setFocus();
+            TypeText(document->Edit(), QStringLiteral("акт.odt"));
+            folder->Edit()->setFocus();
+            TypeText(folder->Edit(), QStringLiteral("copies"));
+            ClickOk(d);
+            seen << QStringLiteral("open:%1 %2 %3").arg(d->isVisible()).arg(document->Text(), folder->Text());
+            locked.Release();
+            return ClickOk(d);
+        });
+        FDialogs->ExpectMessage(QStringLiteral("goods.ini"));
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("MSWordCut"));
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(seen, QStringList{QStringLiteral("open:1 акт.odt copies")});
+        QCOMPARE(TKvIniFile(FGoods).ReadString("BUTTON_ID1", "WORDCUT__FILENAME", QString()), QStringLiteral("акт.odt"));
+        QCOMPARE(TKvIniFile(FGoods).ReadString("BUTTON_ID1", "WORDCUT__DEST_DIR", QString()), QStringLiteral("copies"));
+
+        TImmutableFile lockedAgain(FGoods);
+        FDialogs->ExpectInput(QStringLiteral("Укажите переменную"), QStringLiteral("СКИДКА"));
+        FDialogs->ExpectMessage(QStringLiteral("goods.ini"));
+        FDialogs->ExpectInput(QStringLiteral("Укажите переменную"), QStringLiteral("СКИДКА"), false);
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("CallVariable"));
+        FDialogs->VerifyAllUsed();
+        QVERIFY(!TKvIniFile(FGoods).ValueExists("ENVIRONMENT_BUTTON", "BUTTON_ID1"));
     }
 
     // The grid window's button editor: shown and filled in admin mode, its set-up requests go to

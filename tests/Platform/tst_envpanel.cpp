@@ -5,6 +5,7 @@
 // from the menu, the admin window saving the layout, the hints and the message reader.
 #include "PlatformFixture.h"
 #include "ErrorWindowText.h"
+#include "DialogKeys.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/KvMessage.h"
@@ -632,6 +633,85 @@ private slots:
         QCOMPARE(store.Sql->Rows(QStringLiteral("SELECT AIM || ':' || CODE_AIMTYPE FROM ULVO_MESSAGE ORDER BY AIM")), stored);
         QCOMPARE(store.Sql->Rows(QStringLiteral("SELECT DISTINCT SENDERNAME || ':' || ATEXT FROM ULVO_MESSAGE")),
                  QStringList({"anna:Склад закрыт\r\n"}));
+    }
+
+    // A store that refuses the message (another program holds the SQLite file): "Сообщение не
+    // отправлено." with the reason, and the dialog stays as the user left it, recipient, its type,
+    // the message type and the text; "Ок" once the store is free sends that very message. A
+    // message with no recipient is refused while the dialog is open, and nothing is stored.
+    void refusedMessageKeepsTheDialog()
+    {
+        TStore store;
+        TKvEnvironmentPanel panel;
+        panel.SetMessageReader(store.Reader.get());
+        panel.SetRecipients({QStringLiteral("boris"), QStringLiteral("vera")}, {QStringLiteral("Бухгалтерия"), QStringLiteral("Склад")});
+        const QString holder = QStringLiteral("holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), holder);
+            db.setDatabaseName(store.File);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        auto cleanup = qScopeGuard([&] {
+            QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("ROLLBACK"));
+            QSqlDatabase::removeDatabase(holder);
+        });
+        TTestDialogService dialogs;
+        QStringList afterRefusal;
+        bool stayedOpen = false;
+        dialogs.ExpectModal(QStringLiteral("frmKvMessageSender"), [&](QDialog* d) {
+            d->show();
+            auto* aimType = KvChild<QComboBox>(d, "cbxAimType");
+            auto* aim = KvChild<QComboBox>(d, "cbxAim");
+            auto* type = KvChild<QComboBox>(d, "cbxMessageType");
+            auto* text = KvChild<QPlainTextEdit>(d, "mmMessage");
+            aimType->setFocus();
+            QTest::keyClick(aimType, Qt::Key_Down); // "Группа"
+            aim->setFocus();
+            QTest::keyClick(aim, Qt::Key_Down);
+            QTest::keyClick(aim, Qt::Key_Down); // "Склад"
+            type->setFocus();
+            QTest::keyClick(type, Qt::Key_Down);
+            QTest::keyClick(type, Qt::Key_Down); // "Предупреждение"
+            text->setFocus();
+            TypeText(text, QStringLiteral("Склад закрыт"));
+            ClickOk(d);
+            stayedOpen = d->isVisible() && d->result() == 0;
+            afterRefusal = QStringList{aimType->currentText(), aim->currentText(), type->currentText(), text->toPlainText()};
+            QSqlQuery(QSqlDatabase::database(holder)).exec(QStringLiteral("ROLLBACK"));
+            return ClickOk(d);
+        });
+        QString told;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+            told = KvErrorWindowText(d);
+            return int(mrOk);
+        });
+        panel.RunMessageSend();
+        dialogs.VerifyAllUsed();
+        QVERIFY2(told.startsWith(QStringLiteral("Сообщение не отправлено.")), qPrintable(told));
+        QVERIFY(stayedOpen);
+        QCOMPARE(afterRefusal, (QStringList{"Группа", "Склад", "Предупреждение", "Склад закрыт"}));
+        QCOMPARE(store.Sql->Rows(QStringLiteral("SELECT AIM || ':' || CODE_AIMTYPE || ':' || CODE_MESSAGETYPE || ':' || ATEXT "
+                                                "FROM ULVO_MESSAGE")),
+                 QStringList({"Склад:2:3:Склад закрыт\r\n"}));
+
+        // No recipient: refused with the dialog open, then "Отмена" stores nothing.
+        bool refusedOpen = false;
+        dialogs.ExpectModal(QStringLiteral("frmKvMessageSender"), [&](QDialog* d) {
+            d->show();
+            auto* text = KvChild<QPlainTextEdit>(d, "mmMessage");
+            text->setFocus();
+            TypeText(text, QStringLiteral("Кому-нибудь"));
+            ClickOk(d);
+            refusedOpen = d->isVisible() && d->result() == 0 && text->toPlainText() == QStringLiteral("Кому-нибудь");
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            return d->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("Не указан получатель"));
+        panel.RunMessageSend();
+        dialogs.VerifyAllUsed();
+        QVERIFY(refusedOpen);
+        QCOMPARE(store.Sql->Rows(QStringLiteral("SELECT COUNT(*) FROM ULVO_MESSAGE")), QStringList{"1"});
     }
 
     void viewMessage()

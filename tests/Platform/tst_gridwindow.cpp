@@ -6,9 +6,12 @@
 // timer. (Finding and filtering are in tst_gridwindow_search.)
 #include "GridWindowFixture.h"
 #include "GridReading.h"
+#include "Cp1251Refusal.h"
 #include "foundation/controls/KvComPanel.h"
+#include "data/KvExtraLink.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTimer>
 #include <QPushButton>
@@ -987,6 +990,34 @@ private slots:
         });
         QVERIFY(f->RunRequestedProcedure(nullptr, "KvExtraLink", "EditComponent", -1));
         QVERIFY(TKvIniFile(f->IniFilePath()).SectionExists("EXTRA_LINK"));
+        // A window file that cannot be written: "Ок" tells it and the editor stays open with the
+        // typed caption; once the file can be written, "Ок" writes it.
+        {
+            TImmutableFile locked(f->IniFilePath());
+            if (locked.Locked) {
+                bool stayedOpen = false;
+                FDialogs->ExpectModal("frmExtraLinkEdit", [&](QDialog* d) {
+                    d->show();
+                    auto* caption = d->findChild<QLineEdit*>("edtCaption");
+                    caption->setFocus();
+                    caption->selectAll();
+                    QTest::keyClicks(caption, "Goods $ID");
+                    auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "pnlButtons"), "btnOk");
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    stayedOpen = d->isVisible() && d->result() == 0 && caption->text() == QLatin1String("Goods $ID");
+                    locked.Release();
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    return d->result();
+                });
+                FDialogs->ExpectMessage(QStringLiteral("Не удалось записать файл настроек ") + f->IniFilePath());
+                QVERIFY(f->RunRequestedProcedure(nullptr, "KvExtraLink", "EditComponent", -1));
+                FDialogs->VerifyAllUsed();
+                QVERIFY(stayedOpen);
+                TKvExtraLink written;
+                written.LoadFromFile(f->IniFilePath(), QStringLiteral("EXTRA_LINK"));
+                QCOMPARE(written.CaptionTemplate, QStringLiteral("Goods $ID"));
+            }
+        }
         // The meta source's editor and the query's text, shown over the window's source.
         QString caption;
         FDialogs->ExpectModal("TfrmMetaSourceColumn", [&caption](QDialog* d) {

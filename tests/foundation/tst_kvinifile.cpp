@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -439,6 +441,33 @@ private slots:
         // An erase or delete counts as a change even when nothing was there.
         { TKvIniFile ini(path); ini.DeleteKey(QStringLiteral("S"), QStringLiteral("none")); QVERIFY(ini.Updating()); }
         QCOMPARE(ReadBytes(path), QByteArray("[S]\r\nK=5\r\n\r\n"));
+    }
+
+    // A settings file on a file system mounted read-only: the refusal names its folder and the
+    // read-only disk, never the file as protected against writing; the file stays as it was.
+    void readOnlyFileSystemNamesTheFolder()
+    {
+        const QString mount = Path(QStringLiteral("ro"));
+        QVERIFY(QDir().mkpath(mount));
+        auto run = [](const QStringList& AArgs) { return QProcess::execute(QStringLiteral("mount"), AArgs) == 0; };
+        if (!run({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=1m"),
+                  QStringLiteral("tmpfs"), mount}))
+            QSKIP("a file system cannot be mounted here");
+        auto unmount = qScopeGuard([&mount] { QProcess::execute(QStringLiteral("umount"), {mount}); });
+        const QString path = mount + QStringLiteral("/menu.ini");
+        WriteBytes(path, QByteArray("[S]\r\nK=old\r\n\r\n"));
+        QVERIFY(run({QStringLiteral("-o"), QStringLiteral("remount,ro"), mount}));
+        TKvIniFile ini(path);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"));
+        QString said;
+        try {
+            ini.UpdateFile();
+        } catch (const EKvException& e) {
+            said = e.Message();
+        }
+        QCOMPARE(said, QStringLiteral("Не удалось записать файл настроек %1: папка %2 на диске, доступном только для чтения")
+                           .arg(path, QDir::toNativeSeparators(mount)));
+        QCOMPARE(ReadBytes(path), QByteArray("[S]\r\nK=old\r\n\r\n"));
     }
 
     void failedWriteRaisesAndKeepsOldFile()

@@ -4,6 +4,7 @@
 // initialisation writes the parameter file and runs its program; the settings dialog.
 #include "Growth.h"
 #include "PluginHost.h"
+#include "Cp1251Refusal.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"
@@ -11,6 +12,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/text/TextFile.h"
 #include "framework/ui/DBGridColumns.h"
 #include "plugins/Quillet/KvImportMove.h"
@@ -20,8 +22,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -393,8 +397,51 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // A settings file that cannot be written: OK tells it and the dialog stays open with the
+    // edits, a cell still being edited included; once the file can be written, OK saves them.
+    void configDialogStaysOpenWhenItsFileCannotBeWritten()
+    {
+        TScannerFixture fx;
+        fx.Settings({}, {{"FIELD_1", "CHIP", "a"}});
+        TImmutableFile locked(fx.FIni);
+        if (!locked.Locked)
+            QSKIP("chattr is not available here");
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmImportMoveEditor", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrCancel);
+            d->findChild<QTabWidget*>("pgcTune")->setCurrentIndex(1);
+            auto* grid = d->findChild<QTableWidget*>("grdComparison");
+            grid->setFocus();
+            grid->setCurrentCell(0, 1);
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!editor)
+                return int(mrCancel);
+            editor->selectAll();
+            QTest::keyClicks(editor, "WEIGHT");
+            auto* ok = KvChild<QPushButton>(d, "btnOk");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1 %2").arg(d->isVisible()).arg(grid->item(0, 1)->text());
+            locked.Release();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1").arg(d->isVisible());
+            return d->result();
+        });
+        dialogs.ExpectMessage(QFileInfo(fx.FIni).fileName());
+        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(seen, (QStringList{"open:1 WEIGHT", "open:0"}));
+        TKvImportMove move;
+        move.LoadFromFile(fx.FIni, kSection);
+        QCOMPARE(move.GetDestField("FIELD_1"), QStringLiteral("WEIGHT"));
+    }
+
     // The mapping page through its keys: Ctrl+I adds a row, Ctrl+D deletes the current one, and
-    // the grid's pop-up menu holds both actions.
+    // the grid's pop-up menu holds both actions; the three columns show whole however many rows.
     void configDialogKeys()
     {
         TScannerFixture fx;
@@ -422,6 +469,20 @@ private slots:
                 menu << a->text();
             if (grid->contextMenuPolicy() != Qt::ActionsContextMenu || menu != QStringList{"Добавить", "Удалить"})
                 faults << "pop-up menu: " + menu.join(",");
+            // At the dialog's own size every column stays whole as rows are added (the scroll bar
+            // they bring included): "Поле источника" does not scroll out of view.
+            for (int i = 0; i < 15; ++i)
+                QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const int left = grid->columnViewportPosition(c);
+                if (left < 0 || left + grid->columnWidth(c) > grid->viewport()->width())
+                    faults << QStringLiteral("column %1 at %2..%3 in a viewport %4 wide")
+                                  .arg(c)
+                                  .arg(left)
+                                  .arg(left + grid->columnWidth(c))
+                                  .arg(grid->viewport()->width());
+            }
             return int(mrCancel);
         });
         QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));

@@ -2,6 +2,7 @@
 // against a local stand-in for the server script, its settings file and formats, and MoveLinked
 // and the step editor through the library's exports.
 #include "PluginHost.h"
+#include "Cp1251Refusal.h"
 #include "ScriptServer.h"
 
 #include "framework/core/Exception.h"
@@ -1020,38 +1021,108 @@ private slots:
         QCOMPARE(ini.ReadString("DATASOURCE", "SQL", ""), QStringLiteral("SELECT 1"));
     }
 
-    // A query holding a character the settings file cannot store: OK shows the error and the
-    // dialog stays open with its pages; once the text is mended, OK saves it.
+    // OK that cannot save, a query holding a character the settings file cannot store or a window
+    // file that cannot be written: the error is shown and the dialog stays open with its pages and
+    // edits; once the cause is mended, OK saves them.
+    void stepEditorKeepsUnsavedText_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a text the file cannot store") << false << QStringLiteral("\u4e2d");
+        QTest::newRow("an unwritable window file") << true << QStringLiteral("window.ini");
+    }
     void stepEditorKeepsUnsavedText()
     {
+        QFETCH(bool, locked);
+        QFETCH(QString, told);
         const QString file = FFolders->Root() + "window.ini";
         {
             TKvVantrelIniFile ini(file);
             ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
             ini.WriteString("S1", "EXPORT_TABLE", "T1");
         }
+        TImmutableFile immutable(locked ? file : QString());
+        if (locked && !immutable.Locked)
+            QSKIP("chattr is not available here");
         QStringList seen;
         TTestDialogService dialogs;
-        dialogs.ExpectModal("OptionsForm", [&seen](QDialog* d) {
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
             d->show();
             auto* query = KvChild<QTextEdit>(d, "Query");
             auto* ok = KvChild<QPushButton>(d, "btnOk");
-            query->setPlainText(QStringLiteral("SELECT '\u4e2d'"));
+            query->setPlainText(locked ? QStringLiteral("SELECT 1") : QStringLiteral("SELECT '\u4e2d'"));
             QTest::mouseClick(ok, Qt::LeftButton);
             seen << QStringLiteral("open:%1 pages:%2")
                         .arg(d->isVisible())
                         .arg(KvChild<QWidget>(d, "Pages")->isVisibleTo(d));
             query->setPlainText("SELECT 1");
+            immutable.Release();
             QTest::mouseClick(ok, Qt::LeftButton);
             seen << QStringLiteral("open:%1").arg(d->isVisible());
             return d->result();
         });
-        dialogs.ExpectMessage(QStringLiteral("\u4e2d"));
+        dialogs.ExpectMessage(told);
         QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
         QCOMPARE(seen, (QStringList{"open:1 pages:1", "open:0"}));
         TKvVantrelIniFile ini(file);
         QCOMPARE(ini.ReadStrings("S1", "QUERY"), QStringList{"SELECT 1"});
         QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList{"S1"});
+    }
+
+    // A query holding "✓" (not in code page 1251), then "Добавить" or a click on another step: the
+    // refusal is told once and the editor stays on that step with its fields as typed; mended, OK
+    // writes every step whole under its own name, the other step as it was.
+    void stepEditorRefusedValueKeepsTheStep_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::newRow("Добавить") << true;
+        QTest::newRow("another step") << false;
+    }
+    void stepEditorRefusedValueKeepsTheStep()
+    {
+        QFETCH(bool, add);
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2"});
+            ini.WriteString("S1", "EXPORT_TABLE", "T1");
+            ini.WriteString("S1", "MASTER_KEY_FIELD", "ID");
+            ini.WriteStrings("S1", "QUERY", QStringList{"SELECT 1"});
+            ini.WriteString("S2", "EXPORT_TABLE", "T2");
+        }
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
+            d->show();
+            auto* steps = KvChild<QTreeWidget>(d, "Steps");
+            auto* query = KvChild<QTextEdit>(d, "Query");
+            auto* table = KvChild<QLineEdit>(d, "ExportTable");
+            steps->setCurrentItem(steps->topLevelItem(0));
+            query->setPlainText(QStringLiteral("SELECT '✓'"));
+            if (add) {
+                QTest::mouseClick(KvChild<QWidget>(d, "AddStep"), Qt::LeftButton);
+            } else {
+                const QRect second = steps->visualItemRect(steps->topLevelItem(1));
+                QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, second.center());
+            }
+            seen << QStringLiteral("%1 steps, on %2: %3, %4")
+                        .arg(steps->topLevelItemCount())
+                        .arg(steps->currentItem() ? steps->currentItem()->text(0) : QString())
+                        .arg(table->text(), query->toPlainText());
+            query->setPlainText(QStringLiteral("SELECT 2"));
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("✓"));
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(seen, QStringList{QStringLiteral("2 steps, on S1: T1, SELECT '✓'")});
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), (QStringList{"S1", "S2"}));
+        QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T1"));
+        QCOMPARE(ini.ReadString("S1", "MASTER_KEY_FIELD", ""), QStringLiteral("ID"));
+        QCOMPARE(ini.ReadStrings("S1", "QUERY"), QStringList{"SELECT 2"});
+        QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
     }
 
     // The step editor through its keys: the name-value lists take rows (Down on the last row,

@@ -446,16 +446,18 @@ private slots:
         QCOMPARE(fx.ReadText("~act.txt"), QString("locked"));
         QVERIFY(!(QFile::permissions(locked) & QFileDevice::WriteOwner));
         fx.Dialogs.VerifyAllUsed();
-        // Another name of a file that is there is asked for in its turn (the dialog itself asks
-        // nothing): No leaves that file as it was.
+        // Another name of a file that is there is taken as chosen: the user was asked once, and
+        // the first file is neither written nor opened.
         r.SetFileName(fx.WriteTemplate("act.txt", "newer"));
         fx.WriteTemplate("taken.txt", "kept");
-        fx.Dialogs.ExpectMessage("Заменить его?", mrYes)
-            .ExpectFile(fx.Path("taken.txt"))
-            .ExpectMessage("taken.txt существует. Заменить его?", mrNo);
+        fx.WriteTemplate("~act.txt", "first");
+        const int opened = fx.ShellRecorder.Calls.size();
+        fx.Dialogs.ExpectMessage("Заменить его?", mrYes).ExpectFile(fx.Path("taken.txt"));
         r.MakeReport();
-        QCOMPARE(fx.ReadText("taken.txt"), QString("kept"));
         fx.Dialogs.VerifyAllUsed();
+        QCOMPARE(fx.ReadText("taken.txt"), QString("newer"));
+        QCOMPARE(fx.ReadText("~act.txt"), QString("first"));
+        QVERIFY(!fx.ShellRecorder.Calls.mid(opened).contains("document: " + fx.Path("~act.txt")));
     }
 
     // At Qt's real dialogs: after "Да" to the program's own question, "Сохранить как..." keeping

@@ -678,8 +678,10 @@ private slots:
         });
         QVERIFY(!w.Execute());
         QVERIFY(stayedOpen);
-        // The message is the wizard's own text; the details give the usual guess and the reason.
-        QCOMPARE(message, QStringLiteral("Ошибка экспорта данных"));
+        // The wizard's own headline with the reason under it; the details give the usual guess and
+        // the reason.
+        QVERIFY2(message.startsWith(QStringLiteral("Ошибка экспорта данных\n")) && message.contains(QStringLiteral("нет такой папки")),
+                 qPrintable(message));
         QVERIFY2(details.startsWith(QStringLiteral("Возможно файл открыт или занят другим приложением, либо не существует "
                                                    "папка куда должен сохраниться файл.")),
                  qPrintable(details));

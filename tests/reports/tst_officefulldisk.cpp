@@ -94,7 +94,9 @@ private slots:
         const QStringList said = run.Result.split(kSplit);
         QCOMPARE(said.size(), 3);
         // The wizard's own text, and the cause with the file's name in the details.
-        QCOMPARE(said[0], QStringLiteral("Ошибка экспорта данных"));
+        QVERIFY2(said[0].startsWith(QStringLiteral("Ошибка экспорта данных\n"))
+                     && said[0].contains(QStringLiteral("Недостаточно места на диске")),
+                 qPrintable(said[0]));
         QVERIFY2(said[1].contains(QStringLiteral("Недостаточно места на диске")), qPrintable(run.Result));
         QVERIFY2(said[1].contains(QStringLiteral("full/data.xls")), qPrintable(run.Result));
         QVERIFY2(!said[1].contains(QStringLiteral("kvtmp")) && !said[1].contains(QStringLiteral("0x507"))

@@ -1,6 +1,7 @@
 // The SQL dictionary editor: grid edits reach the dictionary only through OK, the standard terms,
 // export and import through sections of "dictionary.ini", and its section manager.
 #include "framework/testsupport/TestSupport.h"
+#include "Cp1251Refusal.h"
 #include "data/KvConnectionList.h"
 #include "data/KvSQLDictionary.h"
 #include "foundation/controls/KvComPanel.h"
@@ -281,8 +282,35 @@ void TRuradDictionaryTest::dictionariesManagerCreatesThePresetsFile()
     dialogs.ExpectInput(QStringLiteral("Добавление секции"), QStringLiteral("ORACLE"));
     QVERIFY(!KvEditDictionary(&dict));
     dialogs.VerifyAllUsed();
-    TKvIniFile ini(FPresets);
-    QCOMPARE(ini.ReadSections(), QStringList{QStringLiteral("ORACLE")});
+    QCOMPARE(TKvIniFile(FPresets).ReadSections(), QStringList{QStringLiteral("ORACLE")});
+
+    // A presets file that cannot be written: "Ок" tells it and the manager stays open with the
+    // section added; once the file can be written, "Ок" writes it.
+    TImmutableFile locked(FPresets);
+    if (!locked.Locked)
+        QSKIP("chattr is not available here");
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
+        Trigger(d, "actDictionaries");
+        return int(mrCancel);
+    });
+    bool stayedOpen = false;
+    dialogs.ExpectModal(QStringLiteral("frmKvIniFileManager"), [&](QDialog* d) {
+        auto* form = static_cast<TfrmKvIniFileManager*>(d);
+        d->show();
+        Trigger(d, "actAdd");
+        auto* ok = KvChild<QPushButton>(d->findChild<TKvComPanel*>(), "btnOk");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        stayedOpen = d->isVisible() && d->result() == 0 && form->RowNames().contains(QStringLiteral("MSSQL"));
+        locked.Release();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return d->result();
+    });
+    dialogs.ExpectInput(QStringLiteral("Добавление секции"), QStringLiteral("MSSQL"));
+    dialogs.ExpectMessage(QStringLiteral("Не удалось записать файл настроек"));
+    QVERIFY(!KvEditDictionary(&dict));
+    dialogs.VerifyAllUsed();
+    QVERIFY(stayedOpen);
+    QCOMPARE(TKvIniFile(FPresets).ReadSections(), (QStringList{QStringLiteral("ORACLE"), QStringLiteral("MSSQL")}));
 }
 
 void TRuradDictionaryTest::connectionDictionaryReachesAliases()

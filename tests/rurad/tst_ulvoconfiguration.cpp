@@ -39,6 +39,7 @@
 #include "rurad/UlvoConfiguration.h"
 #include "RuradFixture.h"
 #include "ShownErrors.h"
+#include "Cp1251Refusal.h"
 #include "Common/XPointer.h"
 #include "framework/core/Graphics.h"
 #include "framework/ui/QtDialogService.h"
@@ -251,6 +252,35 @@ private slots:
         QTest::keyClicks(title, QStringLiteral("<b>Store</b> & <i>Co"));
         QCOMPARE(KvLabelShows(KvChild<QLabel>(w, "pnlCaption")), QStringLiteral("<b>Store</b> & <i>Co"));
         f.Close(mrNo);
+    }
+
+    // "О программе" typed with Enter after each line keeps those lines, no empty one after them; an
+    // empty line the user typed inside or before the last break stays.
+    void aboutTextEndingInALineBreak_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // lines typed, each followed by Enter
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("two lines") << QStringList{"строка 1", "строка 2"} << QStringList{"строка 1", "строка 2"};
+        QTest::newRow("an empty line last") << QStringList{"строка 1", ""} << QStringList{"строка 1", ""};
+    }
+    void aboutTextEndingInALineBreak()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, saved);
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        auto* about = KvChild<QPlainTextEdit>(w, "memAbout");
+        about->clear();
+        about->setFocus();
+        for (const QString& line : typed) {
+            TypeText(about, line);
+            QTest::keyClick(about, Qt::Key_Return);
+        }
+        QVERIFY(f.Close(mrYes));
+        QStringList lines;
+        for (int i = 0; i < f.Key("ABOUT__DESCRIPTION_Lines").toInt(); ++i)
+            lines << f.Key(QStringLiteral("ABOUT__DESCRIPTION_Line_%1").arg(i));
+        QCOMPARE(lines, saved);
     }
 
     // Yes writes the whole section, untouched keys included; the mail and password sections stay.
@@ -689,13 +719,27 @@ private slots:
         QVERIFY(f.Close(mrNo));
     }
 
-    // A password the connection files cannot hold (a character the scrambler has no code for) is
-    // refused at "Ок" of "Подключения" with its message; the dialog stays open with every edit
-    // made in it, and once the password is mended the files get them all.
-    void refusedPasswordKeepsTheConnectionsDialogOpen()
+    // "Ок" of "Подключения" refused by its files, a password they cannot hold (a character the
+    // scrambler has no code for) or "aliases.ini" that cannot be written: the refusal is told once,
+    // the dialog stays open with every edit made in it, and once the cause is mended the files get
+    // them all.
+    void refusedSaveKeepsTheConnectionsDialogOpen_data()
     {
+        QTest::addColumn<bool>("unwritable");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("password") << false << QStringLiteral("не может входить в пароль");
+        QTest::newRow("unwritable aliases.ini") << true << QStringLiteral("aliases.ini");
+    }
+    void refusedSaveKeepsTheConnectionsDialogOpen()
+    {
+        QFETCH(bool, unwritable);
+        QFETCH(QString, told);
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
+        const QString aliases = f.Config + QStringLiteral("aliases.ini");
+        TImmutableFile locked(unwritable ? aliases : QString());
+        if (unwritable && !locked.Locked)
+            QSKIP("chattr is not available here");
         bool stayedOpen = false;
         QString shownAgain;
         {
@@ -707,20 +751,24 @@ private slots:
                 if (!QTest::qWaitForWindowActive(d))
                     return int(mrCancel);
                 QWidget* grid = KvCommandGridView(form->Grid());
-                grid->setFocus();
-                if (!QTest::qWaitFor([grid] { return grid->hasFocus(); }))
-                    return int(mrCancel);
-                QTest::keyClick(grid, Qt::Key_F2);
+                // F2 in the grid opens the editor of the first row (the keyboard back in the grid
+                // after a click on "Ок").
+                auto edit = [grid] {
+                    grid->setFocus();
+                    if (QTest::qWaitFor([grid] { return grid->hasFocus(); }))
+                        QTest::keyClick(grid, Qt::Key_F2);
+                };
+                if (!unwritable)
+                    edit();
                 form->Command(QStringLiteral("Подключать"))->trigger();
                 auto* ok = KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk");
                 QTest::mouseClick(ok, Qt::LeftButton);
                 stayedOpen = d->isVisible() && d->result() == 0 && shown.Messages.size() == 1
-                             && shown.Messages.at(0).contains(QStringLiteral("не может входить в пароль"));
-                // Back in the grid (the click left the keyboard on "Ок"), F2 opens the editor again.
-                grid->setFocus();
-                if (!QTest::qWaitFor([grid] { return grid->hasFocus(); }))
-                    return int(mrCancel);
-                QTest::keyClick(grid, Qt::Key_F2);
+                             && shown.Messages.at(0).contains(told);
+                if (unwritable)
+                    locked.Release();
+                else
+                    edit();
                 QTest::mouseClick(ok, Qt::LeftButton);
                 return d->result();
             });
@@ -740,20 +788,24 @@ private slots:
                     return d->result();
                 };
             };
-            dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пар✓ль"), nullptr));
-            dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пароль"), &shownAgain));
+            if (!unwritable) {
+                dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пар✓ль"), nullptr));
+                dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), typePassword(QStringLiteral("Пароль"), &shownAgain));
+            }
             KvChild<QPushButton>(w, "btnConnection")->click();
             dialogs.VerifyAllUsed();
             QCOMPARE(shown.Messages.size(), 1);
         }
         QVERIFY(stayedOpen);
-        QCOMPARE(shownAgain, QStringLiteral("Пар✓ль"));
         TKvConnectionList written;
-        written.LoadFromFile(f.Config + QStringLiteral("aliases.ini"));
+        written.LoadFromFile(aliases);
         QCOMPARE(written.Count(), 3);
         QCOMPARE(written.Descriptors(0)->Alias(), QStringLiteral("B"));
-        QCOMPARE(written.Descriptors(0)->Password(), QStringLiteral("Пароль"));
         QCOMPARE(written.Descriptors(0)->Active(), true);
+        if (!unwritable) {
+            QCOMPARE(shownAgain, QStringLiteral("Пар✓ль"));
+            QCOMPARE(written.Descriptors(0)->Password(), QStringLiteral("Пароль"));
+        }
         QVERIFY(f.Close(mrNo));
     }
 

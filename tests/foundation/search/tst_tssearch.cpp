@@ -42,6 +42,7 @@ private slots:
     void findThenFindAgain();
     void findRemembersSettings();
     void findWithBlankValueSavesOnly();
+    void valueTheSettingsCannotHold();
     void findOnMissingOrClosedDataSet();
     void findAgainWithoutValueOpensDialog();
     void preselectedColumn_data();
@@ -256,6 +257,28 @@ void TestTsSearch::findWithBlankValueSavesOnly()
     QCOMPARE(FData->RecNo(), 3);
     QCOMPARE(Registry().ReadString(QStringLiteral("Text"), QString()), QStringLiteral("abc"));
     QCOMPARE(Registry().ReadInteger(QStringLiteral("ListCount"), -1), 0);
+}
+
+// "✓" is not in code page 1251: the search answers once ("не найдена", no error after it), the
+// history keeps the values before it and leaves it out, and the next search offers them as typed.
+void TestTsSearch::valueTheSettingsCannotHold()
+{
+    ExpectDialog({QStringLiteral("Фамилия"), QStringLiteral("def"), 0, 1});
+    FManager->Find(false, QLatin1Char(' '));
+    ExpectDialog({QStringLiteral("Фамилия"), QStringLiteral("Müller ✓"), 0, 1});
+    FDialogs->ExpectMessage(QStringLiteral("Искомая строка Фамилия = 'Müller ✓' не найдена"));
+    FManager->Find(false, QLatin1Char(' '));
+    FDialogs->VerifyAllUsed();
+    TTsRegistry r = Registry();
+    QCOMPARE(r.ReadInteger(QStringLiteral("ListCount"), -1), 1);
+    QCOMPARE(r.ReadString(QStringLiteral("List_0"), QString()), QStringLiteral("def"));
+    QCOMPARE(r.ReadString(QStringLiteral("Text"), QString()), QStringLiteral("def"));
+    TLocateManager next;
+    next.SetDBGrid(FGrid);
+    ExpectDialog({QString(), QStringLiteral("def"), -1, -1, false},
+                 [](TfrmLocateDlg* dlg) { QCOMPARE(dlg->History(), QStringList{QStringLiteral("def")}); });
+    next.Find(false, QLatin1Char(' '));
+    FDialogs->VerifyAllUsed();
 }
 
 void TestTsSearch::findOnMissingOrClosedDataSet()
