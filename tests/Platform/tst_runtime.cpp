@@ -682,6 +682,51 @@ private slots:
         QVERIFY(fx.Close());
     }
 
+    // F1 on the main window opens the application's help file, the configuration's "help" folder
+    // and the configured name joined with every "%REMOTE_PATH%" in them replaced; a help file that
+    // is not there is reported, named as it was looked for.
+    void f1OpensTheHelpFileOrTellsItIsMissing_data()
+    {
+        QTest::addColumn<QString>("helpFile");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("there") << QStringLiteral("guide.html") << true;
+        QTest::newRow("missing") << QStringLiteral("lost.html") << false;
+        QTest::newRow("with the folder macro") << QStringLiteral("%REMOTE_PATH%guide.html") << false;
+    }
+    void f1OpensTheHelpFileOrTellsItIsMissing()
+    {
+        QFETCH(QString, helpFile);
+        QFETCH(bool, opened);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QDir().mkpath(fx.Config + QStringLiteral("help"));
+        QFile page(fx.Config + QStringLiteral("help/guide.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        gUlvoApp->SetHelpFile(helpFile);
+        TTestShell shell;
+        if (!opened)
+            dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_F1);
+        if (opened) {
+            QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + fx.Config + QStringLiteral("help/guide.html")});
+        } else {
+            dialogs.VerifyAllUsed();
+            QVERIFY(shell.Calls.isEmpty());
+            const QString told = dialogs.Shown().last();
+            QVERIFY2(told.contains(QStringLiteral("Файл не найден: ") + fx.Config + QStringLiteral("help/")),
+                     qPrintable(told));
+            QVERIFY2(!told.contains(QStringLiteral("%REMOTE_PATH%")), qPrintable(told));
+        }
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
     // A menu item that runs a file the configuration names with "%REMOTE_PATH%": when the file is
     // missing, the message names it as it resolves, with the parameters it was to be given.
     void missingShellFileNamedResolved_data()
