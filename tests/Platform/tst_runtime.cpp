@@ -718,6 +718,7 @@ private slots:
         } else {
             dialogs.VerifyAllUsed();
             QVERIFY(shell.Calls.isEmpty());
+            QVERIFY(!dialogs.Shown().isEmpty());
             const QString told = dialogs.Shown().last();
             QVERIFY2(told.contains(QStringLiteral("Файл не найден: ") + fx.Config + QStringLiteral("help/")),
                      qPrintable(told));
