@@ -55,6 +55,14 @@ void WriteOneScript(TConfigFolderBuilder& ACfg, const char* AName, const char* A
         .Key("SCRIPT0_TABCOUNT", "0");
 }
 
+// An empty help page "help/guide.html" in the fixture's configuration folder.
+void WriteHelpPage(const TPlatformFixture& AFx)
+{
+    QDir().mkpath(AFx.Config + QStringLiteral("help"));
+    QFile page(AFx.Config + QStringLiteral("help/guide.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+}
+
 QStringList FbRows(const TFbTestDatabase& fb, const QString& sql)
 {
     auto c = fb.Connect();
@@ -648,10 +656,7 @@ private slots:
         TTestDialogService dialogs;
         TMainForm* form = fx.Start();
         QVERIFY(form);
-        QDir().mkpath(fx.Config + QStringLiteral("help"));
-        QFile page(fx.Config + QStringLiteral("help/guide.html"));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.close();
+        WriteHelpPage(fx);
         form->MainMenu()->Append();
         form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Справка"));
         form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Руководство"));
@@ -699,13 +704,10 @@ private slots:
         QFETCH(bool, opened);
         TPlatformFixture fx;
         fx.WriteStandard();
+        WriteHelpPage(fx);
         TTestDialogService dialogs;
         TMainForm* form = fx.Start();
         QVERIFY(form);
-        QDir().mkpath(fx.Config + QStringLiteral("help"));
-        QFile page(fx.Config + QStringLiteral("help/guide.html"));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.close();
         gUlvoApp->SetHelpFile(helpFile);
         TTestShell shell;
         if (!opened)
