@@ -1061,6 +1061,8 @@ private slots:
     // profiles do not use as they were, comments and spacing included.
     void profileEditorAnswers()
     {
+        // The programs' icon theme, as they start: the profile's commands are pictures.
+        InstallIconTheme();
         TZuzWindow w;
         WriteRolesFolder(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
@@ -1149,6 +1151,32 @@ private slots:
         QCOMPARE(ini.ReadInteger("DOC__SYSTEM", "RTF__MARGIN_TOP", 0), 4321);
         QCOMPARE(ini.ReadInteger("PROFILES", "COUNT", -1), 0);
         QVERIFY(!ini.SectionExists("DOC__ROLES"));
+        // A profile file that cannot be written: the editor's OK tells it and the editor stays
+        // open; its "Отмена" then leaves the file as it was.
+        const QByteArray before = bytes();
+        TImmutableFile locked(profiles);
+        if (!locked.Locked)
+            QSKIP("chattr is not available");
+        QString told;
+        bool openAfterRefusal = false;
+        {
+            TRealDialogs real;
+            real.Then([&](QWidget* d) {
+                auto* editor = static_cast<TfrmProfileListEdit*>(d);
+                pressF12(editor);
+                QTest::mouseClick(button(editor, "btnOk"), Qt::LeftButton);
+                openAfterRefusal = editor->isVisible();
+                locked.Release();
+                QTest::mouseClick(button(editor, "btnCancel"), Qt::LeftButton);
+            });
+            real.Then(TRealDialogs::Both(TRealDialogs::TypeInto(topMargin, "999"), TRealDialogs::Press("Ок")));
+            real.Then(KvReadAndPress(told, QStringLiteral("OK")));
+            KvChild<QAction>(form, "actDocTune")->trigger();
+            QVERIFY2(real.Done(), qPrintable(real.Report()));
+        }
+        QVERIFY2(told.contains(QStringLiteral("Ошиибка при сохранении.")), qPrintable(told));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(bytes(), before);
     }
 
     // Whatever the umask (000 here), what the program makes for the user is the user's: the
