@@ -158,6 +158,17 @@ QString TKvUlvoApplication::MessageFileName() const
     return ReplaceMacro(InsideMessageFileName);
 }
 
+QString TKvUlvoApplication::HelpFilePath() const
+{
+    QString path = FRemotePath + QStringLiteral("help/") + FHelpFile;
+    path.replace(QStringLiteral("%REMOTE_PATH%"), FRemotePath);
+    try {
+        return KvResolvePath(path);
+    } catch (const std::exception&) {
+        return path; // not resolvable here: the name as written, which is not found
+    }
+}
+
 // ---- Prepare ----
 
 void TKvUlvoApplication::Prepare()

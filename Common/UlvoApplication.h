@@ -103,6 +103,9 @@ public:
     QString BitmapFileName() const { return FRemotePath + LogoFileName; }
     QString AppBGPictureName() const { return FRemotePath + BgFileName; }
     const QString& HelpFile() const { return FHelpFile; }
+    // The help file F1 opens: the configuration's help folder and HelpFile joined, every
+    // "%REMOTE_PATH%" in them the configuration folder, as this workstation resolves it.
+    QString HelpFilePath() const;
     void SetHelpFile(const QString& value) { FHelpFile = value; }
     const QString& Host() const { return FHost; }
     const QString& ProgrammName() const { return FProgrammName; }

@@ -1,6 +1,7 @@
 #include "Platform/KvBrainTreeEdit.h"
 
 #include "Platform/KvBrainTree.h"
+#include "foundation/KvIniFile.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/search/KvStringGrid.h"
 #include "framework/core/DialogService.h"
@@ -88,7 +89,8 @@ TfrmBrainTreeEdit::TfrmBrainTreeEdit(TKvBrainTree* ATree, QWidget* AParent) : QD
     form->addRow(QStringLiteral("Рабочих дней в неделе"), FUi.edtDaysPerWeek);
     right->addLayout(form);
     FUi.btnReport = new QPushButton(QStringLiteral("Настроить  отчет"), page);
-    connect(FUi.btnReport, &QPushButton::clicked, this, [this]() { FTree->RTFExport()->EditComponent(); });
+    FUi.btnReport->setObjectName(QStringLiteral("btnReport"));
+    connect(FUi.btnReport, &QPushButton::clicked, this, [this]() { EditReport(); });
     right->addWidget(FUi.btnReport);
     auto* totals = new QGroupBox(QStringLiteral("Итоги"), page);
     auto* totalsLayout = new QHBoxLayout(totals);
@@ -124,6 +126,7 @@ void TfrmBrainTreeEdit::PrepareDialog()
     FUi.chkRound->blockSignals(true);
     FUi.chkRound->setChecked(round);
     FUi.chkRound->blockSignals(false);
+    FReport.reset();
     // The rule starts from the tree's own precision: restoring an older remembered text here
     // would empty the edit and lose the precision on OK.
     FRememberedPrecision = FUi.edtPrecision->text();
@@ -188,8 +191,36 @@ void TfrmBrainTreeEdit::RowDown()
     FUi.grdDimensions->MoveLineDown();
 }
 
+TfrmBrainTreeEdit::~TfrmBrainTreeEdit() = default;
+
+namespace {
+const QString kReportSection = QStringLiteral("REPORT");
+}
+
+void TfrmBrainTreeEdit::EditReport()
+{
+    // The settings form edits a writer of its own, started from what this dialog holds: its Ок
+    // keeps the settings here, and this dialog's "Отмена" leaves the tree's report as it was.
+    TKvRTFExport writer(this);
+    writer.SetOuterData(FTree->RTFExport()->OuterData());
+    if (!FReport) {
+        TKvIniFile current{QString()};
+        FTree->RTFExport()->SaveToIni(current, kReportSection);
+        writer.LoadFromIni(current, kReportSection);
+    } else {
+        writer.LoadFromIni(*FReport, kReportSection);
+    }
+    if (!writer.EditComponent())
+        return;
+    if (!FReport)
+        FReport = std::make_unique<TKvIniFile>(QString());
+    writer.SaveToIni(*FReport, kReportSection);
+}
+
 void TfrmBrainTreeEdit::ApplyToTree()
 {
+    if (FReport)
+        FTree->RTFExport()->LoadFromIni(*FReport, kReportSection);
     FTree->ClearDimensions();
     for (int r = 1; r <= 3; ++r)
         FTree->AddDimension(FUi.grdDimensions->Cells(0, r).trimmed(), FUi.grdDimensions->Cells(1, r).trimmed());

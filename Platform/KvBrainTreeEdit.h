@@ -3,6 +3,8 @@
 // day-type fields, working days per week, the rounding of totals and the report's page settings.
 #include <QDialog>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -11,12 +13,14 @@ class QListWidget;
 class QPushButton;
 class TKvBrainTree;
 class TKvComPanel;
+class TKvIniFile;
 class TKvStringGrid;
 
 class TfrmBrainTreeEdit : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmBrainTreeEdit(TKvBrainTree* ATree, QWidget* AParent = nullptr);
+    ~TfrmBrainTreeEdit() override;
 
     // Fills the controls from the tree.
     void PrepareDialog();
@@ -28,6 +32,9 @@ public:
     void RowUp();         // "Строку вверх"
     void RowDown();       // "Строку вниз"
     void SetRoundTotals(bool AChecked);
+    // "Настроить  отчет": the report's page settings in the RTF settings form, reaching the tree's
+    // report with this dialog's OK only.
+    void EditReport();
 
 private:
     // The dialog's widgets and actions, as the constructor lays them out.
@@ -50,4 +57,6 @@ private:
 
     TKvBrainTree* FTree;
     QString FRememberedPrecision;
+    // The report settings the settings form confirmed since the dialog was prepared.
+    std::unique_ptr<TKvIniFile> FReport;
 };

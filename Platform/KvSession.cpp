@@ -15,6 +15,7 @@
 #include "framework/core/AlreadyShown.h"
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
+#include "framework/db/bde/Session.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
@@ -182,7 +183,9 @@ void TKvSession::ChangeBDEServerName(const QStringList& AArguments)
         if (alias.isEmpty())
             continue;
         try {
-            KvChangeAliasParam(alias, QStringLiteral("SERVER NAME"), server);
+            // The alias gets its server whether or not it named one before.
+            if (!KvChangeAliasParam(alias, QStringLiteral("SERVER NAME"), server))
+                Session().ModifyAlias(alias, {QStringLiteral("SERVER NAME=") + server});
         } catch (const std::exception&) {
             // An alias this workstation does not know is left alone.
         }

@@ -1242,9 +1242,13 @@ QObject* TMainForm::HELP(QObject*, const QString&)
             Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + path);
         return nullptr;
     }
-    const QString help = RemotePath() + QStringLiteral("help/") + (gUlvoApp ? gUlvoApp->HelpFile() : QString());
-    if (QFileInfo::exists(help))
+    if (!gUlvoApp)
+        return nullptr;
+    const QString help = gUlvoApp->HelpFilePath();
+    if (QFileInfo(help).isFile())
         Shell().OpenDocument(help);
+    else
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + help);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "Common/UlvoApplication.h"
 #include "foundation/TsIniFile.h"
 #include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
 #include "framework/platform/Shell.h"
 #include "framework/core/LongOperation.h"
 #include "framework/text/TextCompare.h"
@@ -207,13 +208,13 @@ QString CubeHelpDocument(int ATopic)
 {
     if (!gUlvoApp || gUlvoApp->HelpFile().isEmpty())
         return QString();
-    const QString folder = gUlvoApp->RemotePath() + QStringLiteral("help/");
-    const QFileInfo file(folder + gUlvoApp->HelpFile());
+    const QFileInfo file(gUlvoApp->HelpFilePath());
     const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
-    const QString topic = folder + file.completeBaseName() + QLatin1Char('_') + QString::number(ATopic) + suffix;
-    if (QFileInfo::exists(topic))
+    const QString topic =
+        file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('_') + QString::number(ATopic) + suffix;
+    if (QFileInfo(topic).isFile())
         return topic;
-    return file.exists() ? file.filePath() : QString();
+    return file.isFile() ? file.filePath() : QString();
 }
 
 void CubeSetHelpTopic(QWidget* AForm, int ATopic)
@@ -224,9 +225,13 @@ void CubeSetHelpTopic(QWidget* AForm, int ATopic)
     help->setShortcutContext(Qt::WindowShortcut);
     AForm->addAction(help);
     QObject::connect(help, &QAction::triggered, AForm, [ATopic] {
-        const QString document = CubeHelpDocument(ATopic);
-        if (document.isEmpty())
+        if (!gUlvoApp)
             return;
+        const QString document = CubeHelpDocument(ATopic);
+        if (document.isEmpty()) {
+            Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + gUlvoApp->HelpFilePath());
+            return;
+        }
         try {
             Shell().OpenDocument(document);
         } catch (const std::exception& e) {

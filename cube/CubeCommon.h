@@ -321,7 +321,8 @@ class QWidget;
 enum : int { hcCubeSelector = 2175, hcCubeAggType = 2176, hcCubeSelectorDim = 7030 };
 // F1 in AForm opens the configuration's help at the topic: the document of the help folder named
 // as the help file with "_" and the topic number before its extension ("demo_2176.html" for
-// "demo.html") when there is one, else the help file itself, as F1 in the main window opens it.
+// "demo.html") when there is one, else the help file itself, as F1 in the main window opens it;
+// with neither, the user is told that the help file is not found.
 void CubeSetHelpTopic(QWidget* AForm, int ATopic);
 // The document F1 opens for the topic (empty when neither exists).
 QString CubeHelpDocument(int ATopic);

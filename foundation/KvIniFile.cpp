@@ -128,8 +128,8 @@ bool TKvIniFile::TryParseInteger(const QString& AText, int& AValue)
 // ---------------------------------------------------------------------------------------------
 // Construction, loading and writing
 
-TKvIniFile::TKvIniFile(const QString& FileName)
-    : FFileName(FileName)
+TKvIniFile::TKvIniFile(const QString& FileName, bool AKeepUntouched)
+    : FFileName(FileName), FKeepUntouched(AKeepUntouched)
 {
     if (FFileName.isEmpty())
         return;
@@ -151,6 +151,8 @@ void TKvIniFile::ResetImage(bool AReadFile)
     FSections.clear();
     FSectionIndex.clear();
     FPreamble.clear();
+    FRawText.clear();
+    FRawPreambleEnd = 0;
     FHasDuplicateSections = false;
     if (!AReadFile || FPath.isEmpty())
         return;
@@ -183,8 +185,9 @@ namespace {
 // byte order mark. The mark is recognised; text without it is taken as UTF-8 when it decodes as
 // UTF-8 without an error and holds Cyrillic letters that way (a code page 1251 text of Russian
 // words is almost never valid UTF-8).
-QString DecodeSettings(const QByteArray& bytes)
+QString DecodeSettings(const QByteArray& bytes, bool& AUtf8)
 {
+    AUtf8 = true;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     bool ascii = true;
@@ -202,6 +205,7 @@ QString DecodeSettings(const QByteArray& bytes)
                     return text;
         }
     }
+    AUtf8 = false;
     return TCp1251::Decode(bytes);
 }
 
@@ -209,13 +213,19 @@ QString DecodeSettings(const QByteArray& bytes)
 
 void TKvIniFile::Load(const QByteArray& bytes)
 {
-    const QString text = DecodeSettings(bytes);
+    bool utf8 = false;
+    const QString text = DecodeSettings(bytes, utf8);
+    // Untouched sections go back as they came only where the bytes can: from code page 1251.
+    const bool raw = FKeepUntouched && !utf8;
+    if (raw)
+        FRawText = text;
     const qsizetype n = text.size();
     const QChar* d = text.constData();
     TSectionData* current = nullptr;
     int currentIndex = -1;
     qsizetype pos = 0;
     while (pos < n) {
+        const qsizetype lineStart = pos;
         qsizetype end = pos;
         while (end < n && d[end] != QLatin1Char('\r') && d[end] != QLatin1Char('\n'))
             ++end;
@@ -241,9 +251,17 @@ void TKvIniFile::Load(const QByteArray& bytes)
                 ++nb;
             while (ne > nb && d[ne - 1].unicode() <= 32)
                 --ne;
+            if (raw) {
+                if (current)
+                    current->RawEnd = lineStart;
+                else
+                    FRawPreambleEnd = lineStart;
+            }
             AddSection(text.mid(nb, ne - nb));
             currentIndex = FSections.size() - 1;
             current = &FSections[currentIndex];
+            if (raw)
+                current->RawBegin = lineStart;
             continue;
         }
         if (!current) {
@@ -272,6 +290,12 @@ void TKvIniFile::Load(const QByteArray& bytes)
         }
         AddLine(*current, std::move(line));
     }
+    if (raw) {
+        if (current)
+            current->RawEnd = n;
+        else
+            FRawPreambleEnd = n;
+    }
 }
 
 QString TKvIniFile::ImageText() const
@@ -286,13 +310,29 @@ QString TKvIniFile::ImageText() const
     }
     QString out;
     out.reserve(size + 64);
-    for (const QString& p : FPreamble) {
-        out += p;
-        out += kCrLf;
+    const bool raw = !FRawText.isEmpty();
+    if (raw) {
+        const QStringView preamble = QStringView(FRawText).left(FRawPreambleEnd);
+        out += preamble;
+        if (!preamble.isEmpty() && !preamble.endsWith(QLatin1Char('\n')) && !preamble.endsWith(QLatin1Char('\r')))
+            out += kCrLf;
+    } else {
+        for (const QString& p : FPreamble) {
+            out += p;
+            out += kCrLf;
+        }
     }
     for (const TSectionData& s : FSections) {
         if (s.Deleted)
             continue;
+        if (raw && s.RawBegin >= 0 && !s.Touched) {
+            const QStringView text = QStringView(FRawText).mid(s.RawBegin, s.RawEnd - s.RawBegin);
+            out += text;
+            // The file's last line may lack its end; what follows starts on a line of its own.
+            if (!text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
+                out += kCrLf;
+            continue;
+        }
         out += QLatin1Char('[');
         out += s.Name;
         out += QLatin1Char(']');
@@ -431,6 +471,7 @@ void TKvIniFile::SetValue(const QString& Section, const QString& Ident, const QS
     if (!s)
         s = &AddSection(Section);
     const int i = FindEntry(*s, Ident);
+    s->Touched = true;
     if (i >= 0) {
         s->Lines[i].Value = Value;
     } else {
@@ -576,6 +617,7 @@ void TKvIniFile::DeleteKey(const QString& Section, const QString& Ident)
     if (i < 0)
         return;
     s->Lines[i].Deleted = true;
+    s->Touched = true;
     --s->Live;
     // Line by line the next entry of the ident is found by itself; an index finds it when rebuilt.
     if (!s->Index.isEmpty()) {

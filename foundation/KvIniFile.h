@@ -24,8 +24,10 @@ public:
 class TKvIniFile {
 public:
     // Loads the file into memory; a missing file gives an empty image. A file that exists but
-    // cannot be read raises EKvException.
-    explicit TKvIniFile(const QString& FileName);
+    // cannot be read raises EKvException. With AKeepUntouched, a section that nothing writes to or
+    // deletes from is written back as the file held it, its ";" comments and spacing byte for byte,
+    // and so are the lines before the first section (a file read as UTF-8 is written anew whole).
+    explicit TKvIniFile(const QString& FileName, bool AKeepUntouched = false);
     // Writes the image back when anything changed; a failure here is only logged (call
     // UpdateFile first to get it as an exception). An object left by an exception writes nothing,
     // so a file is never left with only the first part of a save.
@@ -141,6 +143,11 @@ private:
         bool Deleted = false;
         bool HasDuplicates = false;
         int Live = 0;
+        // The section's text in FRawText, from its "[" line to the next section's (-1: none), and
+        // whether anything changed it since.
+        qsizetype RawBegin = -1;
+        qsizetype RawEnd = -1;
+        bool Touched = false;
     };
 
     void Load(const QByteArray& bytes);
@@ -157,6 +164,11 @@ private:
     QVector<TSectionData> FSections;
     QHash<QString, int> FSectionIndex;
     QStringList FPreamble; // lines before the first section, kept so that nothing stored is lost
+    // With FKeepUntouched, the text as read (code page 1251 files only) and the end of its lines
+    // before the first section.
+    bool FKeepUntouched = false;
+    QString FRawText;
+    qsizetype FRawPreambleEnd = 0;
     bool FFastSaving = true;
     bool FSafeSaving = true;
     bool FUpdating = false;

@@ -112,7 +112,12 @@ void TKvRTFExport::LoadFromFile(const QString& AFileName, const QString& ASectio
 {
     if (AFileName.isEmpty() || !QFileInfo(KvResolvePath(AFileName)).isFile())
         return;
-    TKvIniFile ini(KvResolvePath(AFileName));
+    const TKvIniFile ini(KvResolvePath(AFileName));
+    LoadFromIni(ini, ASectionName);
+}
+
+void TKvRTFExport::LoadFromIni(const TKvIniFile& ini, const QString& ASectionName)
+{
     const QString& s = ASectionName;
     FMaxColumnWidth = ini.ReadInteger(s, QStringLiteral("RTF__MAXCOLUMN_WIDTH"), 0);
     FTitlePath = ini.ReadString(s, QStringLiteral("RTF__TITLE_FILE"), QString());
@@ -139,7 +144,14 @@ void TKvRTFExport::SaveToFile(const QString& AFileName, const QString& ASectionN
 {
     if (AFileName.isEmpty())
         Fail({QStringLiteral("Не определен файл для сохранения параметров (SaveToFile).")});
-    TKvIniFile ini(KvResolvePath(AFileName));
+    // The owner's other sections stay as they are, comments and all.
+    TKvIniFile ini(KvResolvePath(AFileName), true);
+    SaveToIni(ini, ASectionName);
+    ini.UpdateFile();
+}
+
+void TKvRTFExport::SaveToIni(TKvIniFile& ini, const QString& ASectionName) const
+{
     const QString& s = ASectionName;
     ini.WriteInteger(s, QStringLiteral("RTF__MAXCOLUMN_WIDTH"), FMaxColumnWidth);
     ini.WriteString(s, QStringLiteral("RTF__TITLE_FILE"), FTitlePath);
@@ -155,7 +167,6 @@ void TKvRTFExport::SaveToFile(const QString& AFileName, const QString& ASectionN
     ini.WriteString(s, QStringLiteral("RTF__OUTPUT_FILE"), FFileName);
     ini.WriteString(s, QStringLiteral("RTF__GLOBAL_PATH"), FGlobalPath);
     ini.WriteBool(s, QStringLiteral("RTF__TBLAUTOSIZE"), FAutoSize);
-    ini.UpdateFile();
 }
 
 // ---- Words, numbers, escaping ----

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QImage;
+class TKvIniFile;
 
 
 enum TRTFAlign { raLeft, raRight, raCenter, raJustify };
@@ -94,6 +95,9 @@ public:
 
     void LoadFromFile(const QString& AFileName, const QString& ASectionName);
     void SaveToFile(const QString& AFileName, const QString& ASectionName);
+    // The same settings in an image the caller holds (and writes).
+    void LoadFromIni(const TKvIniFile& AIni, const QString& ASectionName);
+    void SaveToIni(TKvIniFile& AIni, const QString& ASectionName) const;
     // The settings form, modally; true on OK.
     bool EditComponent();
 

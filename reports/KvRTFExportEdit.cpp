@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -26,6 +27,9 @@ QLineEdit* NumberEdit(QWidget* AParent, const QString& AName)
 {
     auto* e = new QLineEdit(AParent);
     e->setObjectName(AName);
+    // Only digits reach the number, pasted or dropped as well as typed (the keys are sorted out
+    // by the form's filter).
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     return e;
 }
 
@@ -206,6 +210,9 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     for (QLineEdit* e : {FUi.LabeledEdit1, FUi.LabeledEdit2, FUi.LabeledEdit3, FUi.LabeledEdit4, FUi.LabeledEdit5, FUi.LabeledEdit6,
                          FUi.edtMaxColumnWidth})
         e->installEventFilter(this);
+    // A size pasted into the width or the height is a size of its own, as a typed one is.
+    for (QLineEdit* e : {FUi.LabeledEdit1, FUi.LabeledEdit2})
+        connect(e, &QLineEdit::textEdited, this, [this] { FUi.ComboBox1->setCurrentIndex(2); });
 }
 
 void TFormRTFExportCfg::SetRTFExport(TKvRTFExport* AExport)

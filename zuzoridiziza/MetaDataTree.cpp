@@ -81,18 +81,29 @@ QString ProgressCountText()
 namespace {
 constexpr int NodeDataRole = Qt::UserRole + 1;
 
-// A search result that did not reach its element keeps its red text when selected, too.
+// A search result: its line on the highlight colour when selected, else on the window colour,
+// drawn 1 pixel from the left edge; one that did not reach its element keeps its red text when
+// selected, too.
 class TSearchResultDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
     {
-        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        QStyleOptionViewItem option(AOption);
+        initStyleOption(&option, AIndex);
+        const bool selected = option.state & QStyle::State_Selected;
         const QVariant foreground = AIndex.data(Qt::ForegroundRole);
-        if (foreground.canConvert<QBrush>())
-            AOption->palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
+        const QColor text = foreground.canConvert<QBrush>()
+                                ? foreground.value<QBrush>().color()
+                                : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        APainter->save();
+        APainter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+        APainter->setFont(option.font);
+        APainter->setPen(text);
+        APainter->drawText(option.rect.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                           option.text);
+        APainter->restore();
     }
 };
 

@@ -50,7 +50,7 @@ void TfrmMetaDataTree::actDocTuneExecute()
     editor.SetProfileList(&list);
     list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
     // The save runs from the editor's OK, so that a profile the file cannot take keeps the editor open.
-    editor.SaveProfiles = [&] { list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES")); };
+    editor.SaveProfiles = [&](TKvIniFile& AIni) { list.SaveToIni(AIni, QStringLiteral("PROFILES")); };
     if (editor.EditProfiles() == QDialog::Accepted && !editor.Saved())
         list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES")); // a dialog service that answered for it
     if (editor.SystemDocumentAsked())

@@ -1,6 +1,7 @@
 // The profile editor and the print dialog.
 #include "zuzoridiziza/ProfileListEdit.h"
 
+#include "foundation/KvIniFile.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvCp1251Field.h"
 #include "foundation/controls/KvComboEdit.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,14 +150,18 @@ void FillSectionTree(QTreeWidget* ATree, const QString& ARootText, const QList<T
     }
 }
 
-QLineEdit* MarginEdit(QWidget* AParent, QVBoxLayout* ALayout, const QString& ALabel, const QString& AName)
+// A margin edit with its label above it, in the cell ARow, ACol of the group's two columns.
+QLineEdit* MarginEdit(QWidget* AParent, QGridLayout* ALayout, int ARow, int ACol, const QString& ALabel,
+                      const QString& AName)
 {
-    ALayout->addWidget(new QLabel(ALabel, AParent));
     auto* edit = new QLineEdit(AParent);
     edit->setObjectName(AName);
     // Only the keys 0 to 9 (and backspace).
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    ALayout->addWidget(edit);
+    auto* label = new QLabel(ALabel, AParent);
+    label->setBuddy(edit);
+    ALayout->addWidget(label, ARow * 2, ACol);
+    ALayout->addWidget(edit, ARow * 2 + 1, ACol);
     return edit;
 }
 
@@ -254,13 +260,17 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
         FUi.edtFileRoles = FileEdit(files, fl, QStringLiteral("Имя файла документации по ролям"),
                                     QStringLiteral("edtFileRoles"));
         l->addWidget(files);
+        // The four margins in two columns, so that the page fits the form's height.
         auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), FUi.tbsCommon);
-        auto* ml = new QVBoxLayout(margins);
-        FUi.edtMarginTop = MarginEdit(margins, ml, QStringLiteral("Отступ сверху"), QStringLiteral("edtMarginTop"));
-        FUi.edtMarginLeft = MarginEdit(margins, ml, QStringLiteral("Отступ слева"), QStringLiteral("edtMarginLeft"));
-        FUi.edtMarginRight = MarginEdit(margins, ml, QStringLiteral("Отступ справа"), QStringLiteral("edtMarginRight"));
+        auto* ml = new QGridLayout(margins);
+        FUi.edtMarginTop =
+            MarginEdit(margins, ml, 0, 0, QStringLiteral("Отступ сверху"), QStringLiteral("edtMarginTop"));
+        FUi.edtMarginLeft =
+            MarginEdit(margins, ml, 0, 1, QStringLiteral("Отступ слева"), QStringLiteral("edtMarginLeft"));
+        FUi.edtMarginRight =
+            MarginEdit(margins, ml, 1, 0, QStringLiteral("Отступ справа"), QStringLiteral("edtMarginRight"));
         FUi.edtMarginBottom =
-            MarginEdit(margins, ml, QStringLiteral("Отступ снизу"), QStringLiteral("edtMarginBottom"));
+            MarginEdit(margins, ml, 1, 1, QStringLiteral("Отступ снизу"), QStringLiteral("edtMarginBottom"));
         l->addWidget(margins);
         FUi.chbPrintImages = new QCheckBox(QStringLiteral("Печатать картинки"), FUi.tbsCommon);
         l->addWidget(FUi.chbPrintImages);
@@ -639,14 +649,15 @@ void TfrmProfileListEdit::actDelProfileExecute()
 {
     if (FUi.cbxProfiles->count() == 0)
         return;
-    if (YesNo(QStringLiteral("Удалить профиль?"))) {
-        const int index = FUi.cbxProfiles->currentIndex();
-        auto* profile = reinterpret_cast<TProfile*>(FUi.cbxProfiles->itemData(index).value<quintptr>());
-        if (profile == FCurrentProfile)
-            FCurrentProfile = nullptr;
-        FProfileList->DeleteProfile(profile);
-        FUi.cbxProfiles->removeItem(index);
-    }
+    // A declined delete changes nothing: the profile stays chosen with what is typed on the form.
+    if (!YesNo(QStringLiteral("Удалить профиль?")))
+        return;
+    const int index = FUi.cbxProfiles->currentIndex();
+    auto* profile = reinterpret_cast<TProfile*>(FUi.cbxProfiles->itemData(index).value<quintptr>());
+    if (profile == FCurrentProfile)
+        FCurrentProfile = nullptr;
+    FProfileList->DeleteProfile(profile);
+    FUi.cbxProfiles->removeItem(index);
     if (FUi.cbxProfiles->count() > 0)
         FUi.cbxProfiles->setCurrentIndex(0);
     FCurrentProfile = nullptr;
@@ -692,15 +703,33 @@ bool TfrmProfileListEdit::KvComPanel1OkClick()
     StoreProfile();
     if (!CheckProfileTexts())
         return false;
-    if (!SaveProfiles)
+    const bool settings = !FDocSettingsSections.isEmpty();
+    if (!SaveProfiles && !settings)
         return true;
-    // A file that cannot be written (read-only, a full disk) leaves the editor open with every change.
+    // One write of the profile file: a file that cannot be written (read-only, a full disk) leaves
+    // it as it was and the editor open with every change, the document settings included.
+    const QString file = FMainForm->ProfileFileName();
     try {
-        SaveProfiles();
+        TKvIniFile ini(file, true);
+        for (const QString& section : FDocSettingsSections) {
+            TKvRTFExport writer(this);
+            writer.LoadFromIni(*FDocSettings, section);
+            writer.SaveToIni(ini, section);
+        }
+        if (SaveProfiles)
+            SaveProfiles(ini);
+        if (settings && QFile::exists(file))
+            QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+        ini.UpdateFile();
     } catch (const std::exception& e) {
-        Application()->HandleException(e, this);
+        if (settings)
+            Application()->HandleException(
+                EKvException(QStringLiteral("Ошиибка при сохранении.\r") + QString::fromUtf8(e.what())), this);
+        else
+            Application()->HandleException(e, this);
         return false;
     }
+    FDocSettingsSections.clear();
     FSaved = true;
     return true;
 }
@@ -719,17 +748,20 @@ void TfrmProfileListEdit::AskForDocument(int AKind)
 
 void TfrmProfileListEdit::EditDocumentSettings(const QString& ASection)
 {
-    const QString file = FMainForm->ProfileFileName();
+    // The settings form edits a writer of its own: what it confirms waits for the editor's OK, and
+    // the editor's Cancel leaves the profile file as it was.
     TKvRTFExport writer(this);
-    writer.LoadFromFile(file, ASection);
+    if (FDocSettingsSections.contains(ASection))
+        writer.LoadFromIni(*FDocSettings, ASection);
+    else
+        writer.LoadFromFile(FMainForm->ProfileFileName(), ASection);
     if (!writer.EditComponent())
         return;
-    try {
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
-        writer.SaveToFile(file, ASection);
-    } catch (const std::exception& e) {
-        throw EKvException(QStringLiteral("Ошиибка при сохранении.\r") + QString::fromUtf8(e.what()));
-    }
+    if (!FDocSettings)
+        FDocSettings = std::make_unique<TKvIniFile>(QString());
+    writer.SaveToIni(*FDocSettings, ASection);
+    if (!FDocSettingsSections.contains(ASection))
+        FDocSettingsSections << ASection;
 }
 
 void TfrmProfileListEdit::ToggleSelected(QTreeWidget* ATree)

@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 class TDataSet;
 class TKvComPanel;
 class TKvComboEdit;
+class TKvIniFile;
 class TKvIniClientDataSet;
 class TKvMenuDataSet;
 class TKvMetaSource;
@@ -62,13 +63,16 @@ public:
     void actDelProfileExecute();
     void btnSetDefaultTunesClick();
     // OK: stores the profile on the form, checks the texts the profile file is to hold and saves
+    // the profile file in one write: the document settings confirmed meanwhile, then the profiles
     // through SaveProfiles; false (the editor stays open, the user told) when a text or the save fails.
     bool KvComPanel1OkClick();
-    // The save of the profile list, run by OK (and by a document button) while the editor is open.
-    std::function<void()> SaveProfiles;
+    // The save of the profile list into the profile file's image, run by OK (and by a document
+    // button) while the editor is open.
+    std::function<void(TKvIniFile& AIni)> SaveProfiles;
     // True once OK (or a document button) saved through SaveProfiles.
     bool Saved() const { return FSaved; }
     // The RTF writer's settings of a document ("DOC__SYSTEM" or "DOC__ROLES" of the profile file).
+    // The form's Ок keeps them with the editor; the editor's OK writes them, its Cancel drops them.
     void EditDocumentSettings(const QString& ASection);
     // The document buttons: asks, stores the profile, sets the flag and closes with OK.
     void AskForDocument(int AKind);
@@ -205,4 +209,7 @@ private:
     QString FLastName;
     bool FSaved = false;
     QImage FStateImages[2];
+    // The document settings confirmed since the editor opened, by section, not yet in the file.
+    std::unique_ptr<TKvIniFile> FDocSettings;
+    QStringList FDocSettingsSections;
 };

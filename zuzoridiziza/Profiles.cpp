@@ -125,9 +125,16 @@ void TProfileList::LoadFromFile(const QString& AFileName, const QString& ASectio
 
 void TProfileList::SaveToFile(const QString& AFileName, const QString& ASection) const
 {
+    TKvIniFile ini(AFileName, true);
+    SaveToIni(ini, ASection);
+    // Written here, so that a file that cannot be written is an error the caller sees.
+    ini.UpdateFile();
+}
+
+void TProfileList::SaveToIni(TKvIniFile& ini, const QString& ASection) const
+{
     // The default profile left out is the first of that name.
     const TProfile* defaults = FindByName(KvDefaultProfileName);
-    TKvIniFile ini(AFileName);
     ini.WriteInteger(ASection, QStringLiteral("COUNT"), Count() - (defaults ? 1 : 0));
     int number = 0;
     for (const auto& p : FItems) {
@@ -146,6 +153,4 @@ void TProfileList::SaveToFile(const QString& AFileName, const QString& ASection)
         ini.WriteStrings(s, QStringLiteral("EXC_BUTTONS"), p->ExcButtons, QString());
         ini.WriteBool(s, QStringLiteral("PRINT_IMAGES"), p->PrintImages);
     }
-    // Written here, so that a file that cannot be written is an error the caller sees.
-    ini.UpdateFile();
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class TKvIniFile;
+
 // The name of the profile made afresh at every load (never stored, not editable).
 inline const QString KvDefaultProfileName = QStringLiteral("<По умолчанию>");
 
@@ -51,8 +53,11 @@ public:
 
     // The default profile first, then the stored ones of ASection ("COUNT", ASection + "_" + i).
     void LoadFromFile(const QString& AFileName, const QString& ASection, int ASysCount, int ARoleCount);
-    // Every profile but the default one; other keys and sections of the file stay.
+    // Every profile but the default one; other keys and sections of the file stay, the sections the
+    // profiles do not use byte for byte (their comments and spacing too).
     void SaveToFile(const QString& AFileName, const QString& ASection) const;
+    // The same into an image the caller writes.
+    void SaveToIni(TKvIniFile& AIni, const QString& ASection) const;
 
     // The folder the file-name defaults of a new profile are in (with a trailing separator).
     static QString OutputFolder();

@@ -51,8 +51,6 @@ QString RtfEscape(const QString& AText, const TRtfTextRules& ARules)
             AppendLineEnd(out, ARules.LineEnd);
         } else if (u == '\t') {
             out += QLatin1String("\\tab ");
-        } else if (u == 0x00A0) {
-            out += QLatin1String("\\~");
         } else if (u < 0x20 || u == 0x7F || u == 0xFFFE || u == 0xFFFF) {
             // No place in the text.
         } else if (u < 0x80) {

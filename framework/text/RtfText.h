@@ -2,7 +2,7 @@
 // Plain text as RTF text: the one escaper of every RTF writer of the system.
 //  - "\", "{" and "}" get a backslash;
 //  - CR LF, a lone CR and a lone LF are one line end each, written as the caller's output needs;
-//  - a tab is "\tab ", a no-break space "\~";
+//  - a tab is "\tab "; a no-break space is a letter like the others (\'a0 in code page 1251);
 //  - other control characters (and the non-characters U+FFFE, U+FFFF) have no place in text and
 //    are left out;
 //  - letters outside ASCII go as \'hh of code page 1251 where the document is in that code page,

@@ -173,14 +173,19 @@ bool TQtDialogService::InputQuery(const QString& caption, const QString& prompt,
 
 // The folder a file or folder dialog starts in: the one asked for, or its nearest existing
 // parent; a dialog asked for no folder starts in the user's documents (never in the folder the
-// program happened to be started from).
+// program happened to be started from), and so does a relative one (the folder of a bare file
+// name, ".") count from the documents.
+static QString FromDocuments(const QString& APath)
+{
+    QString documents = SpecialFolder(sfDocuments);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return APath.isEmpty() ? documents : QDir(documents).filePath(APath);
+}
+
 static QString StartFolder(const QString& AFolder)
 {
-    QString start = AFolder;
-    if (start.isEmpty())
-        start = SpecialFolder(sfDocuments);
-    if (start.isEmpty())
-        return QDir::homePath();
+    const QString start = FromDocuments(AFolder);
     QDir dir(QDir::cleanPath(QFileInfo(start).absoluteFilePath()));
     while (!dir.exists() && !dir.isRoot())
         dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
@@ -345,7 +350,7 @@ QString TQtDialogService::OpenFileName(const QString& filter, const QString& fol
                                        const QString& caption)
 {
     // A folder that names a file that is there starts the dialog beside it with the file chosen.
-    const QFileInfo given(folder);
+    const QFileInfo given(folder.isEmpty() ? QString() : FromDocuments(folder));
     const bool file = given.isFile();
     return RunFileDialog(QFileDialog::AcceptOpen, filter, file ? given.absolutePath() : folder, defaultExt,
                          file ? given.absoluteFilePath() : QString(), caption.isEmpty() ? msg::OpenFile : caption);

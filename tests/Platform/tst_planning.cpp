@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QMap>
@@ -316,6 +317,55 @@ private slots:
         });
         QVERIFY(!tree.EditComponent());
         QCOMPARE(tree.DaysPerWeek, 5);
+    }
+
+    // "Настроить  отчет" opens the RTF settings form; what its Ок confirms reaches the tree's report
+    // with the planning dialog's OK, and the planning dialog's "Отмена" leaves the report as it was.
+    void editorReportSettingsFollowTheDialog_data()
+    {
+        QTest::addColumn<int>("outer");
+        QTest::addColumn<int>("marginTop");
+        QTest::newRow("OK") << int(mrOk) << 4321;
+        QTest::newRow("Отмена") << int(mrCancel) << 600;
+    }
+    void editorReportSettingsFollowTheDialog()
+    {
+        QFETCH(int, outer);
+        QFETCH(int, marginTop);
+        TTestDialogService dialogs;
+        TKvBrainTree tree;
+        Configure(&tree);
+        tree.SetDataSource(FSource.get());
+        QCOMPARE(tree.RTFExport()->Page().MarginTop, 600);
+        QString shownAgain;
+        dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [&](QDialog* d) {
+            auto* report = KvChild<QPushButton>(d, "btnReport");
+            QTest::mouseClick(report, Qt::LeftButton);
+            QTest::mouseClick(report, Qt::LeftButton);
+            return outer;
+        });
+        auto okButton = [](QDialog* ADialog) {
+            for (QPushButton* b : ADialog->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Ок"))
+                    return b;
+            return static_cast<QPushButton*>(nullptr);
+        };
+        dialogs.ExpectModal(QStringLiteral("FormRTFExportCfg"), [&](QDialog* d) {
+            auto* top = KvChild<QLineEdit>(d, "LabeledEdit3");
+            top->selectAll();
+            QTest::keyClicks(top, "4321");
+            QTest::mouseClick(okButton(d), Qt::LeftButton);
+            return d->result();
+        });
+        // Shown again before the planning dialog closes, and dropped there with Cancel.
+        dialogs.ExpectModal(QStringLiteral("FormRTFExportCfg"), [&](QDialog* d) {
+            shownAgain = KvChild<QLineEdit>(d, "LabeledEdit3")->text();
+            return int(mrCancel);
+        });
+        QCOMPARE(tree.EditComponent(), outer == mrOk);
+        QCOMPARE(dialogs.Pending(), 0);
+        QCOMPARE(shownAgain, QStringLiteral("4321"));
+        QCOMPARE(tree.RTFExport()->Page().MarginTop, marginTop);
     }
 
     // The administrator moves a dimension's row by its keys: the row moves and the selection follows

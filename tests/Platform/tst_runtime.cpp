@@ -55,6 +55,14 @@ void WriteOneScript(TConfigFolderBuilder& ACfg, const char* AName, const char* A
         .Key("SCRIPT0_TABCOUNT", "0");
 }
 
+// An empty help page "help/guide.html" in the fixture's configuration folder.
+void WriteHelpPage(const TPlatformFixture& AFx)
+{
+    QDir().mkpath(AFx.Config + QStringLiteral("help"));
+    QFile page(AFx.Config + QStringLiteral("help/guide.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+}
+
 QStringList FbRows(const TFbTestDatabase& fb, const QString& sql)
 {
     auto c = fb.Connect();
@@ -648,10 +656,7 @@ private slots:
         TTestDialogService dialogs;
         TMainForm* form = fx.Start();
         QVERIFY(form);
-        QDir().mkpath(fx.Config + QStringLiteral("help"));
-        QFile page(fx.Config + QStringLiteral("help/guide.html"));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.close();
+        WriteHelpPage(fx);
         form->MainMenu()->Append();
         form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Справка"));
         form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Руководство"));
@@ -678,6 +683,49 @@ private slots:
         QCOMPARE(shown, QStringLiteral("Ошибка при запуске метода."));
         QVERIFY2(details.contains(QStringLiteral("Имя метода: TMainForm.HELP\nНет программы для просмотра")),
                  qPrintable(details));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // F1 on the main window opens the application's help file, the configuration's "help" folder
+    // and the configured name joined with every "%REMOTE_PATH%" in them replaced; a help file that
+    // is not there is reported, named as it was looked for.
+    void f1OpensTheHelpFileOrTellsItIsMissing_data()
+    {
+        QTest::addColumn<QString>("helpFile");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("there") << QStringLiteral("guide.html") << true;
+        QTest::newRow("missing") << QStringLiteral("lost.html") << false;
+        QTest::newRow("with the folder macro") << QStringLiteral("%REMOTE_PATH%guide.html") << false;
+    }
+    void f1OpensTheHelpFileOrTellsItIsMissing()
+    {
+        QFETCH(QString, helpFile);
+        QFETCH(bool, opened);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        WriteHelpPage(fx);
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        gUlvoApp->SetHelpFile(helpFile);
+        TTestShell shell;
+        if (!opened)
+            dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form, Qt::Key_F1);
+        if (opened) {
+            QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + fx.Config + QStringLiteral("help/guide.html")});
+        } else {
+            dialogs.VerifyAllUsed();
+            QVERIFY(shell.Calls.isEmpty());
+            QVERIFY(!dialogs.Shown().isEmpty());
+            const QString told = dialogs.Shown().last();
+            QVERIFY2(told.contains(QStringLiteral("Файл не найден: ") + fx.Config + QStringLiteral("help/")),
+                     qPrintable(told));
+            QVERIFY2(!told.contains(QStringLiteral("%REMOTE_PATH%")), qPrintable(told));
+        }
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

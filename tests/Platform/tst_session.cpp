@@ -84,8 +84,8 @@ class TestSession : public QObject {
     Q_OBJECT
 
 private slots:
-    // "-server_name ALIAS=SERVER" changes the server of a workstation alias that has one; an alias
-    // without a server keeps its keys as they are, and an alias the workstation lacks is left alone.
+    // "-server_name ALIAS=SERVER" sets the server of a workstation alias, one that named none before
+    // too (its other keys stay); an alias the workstation lacks is left alone.
     void serverNameArguments()
     {
         TPlatformFixture fx;
@@ -104,7 +104,8 @@ private slots:
                                      QStringLiteral("NOPE=srv03")});
         QCOMPARE(Session().GetAliasParams(QStringLiteral("FB")),
                  (QStringList{QStringLiteral("SERVER NAME=srv01:/db/a.fdb"), QStringLiteral("USER NAME=SYSDBA")}));
-        QCOMPARE(Session().GetAliasParams(QStringLiteral("LITE")), QStringList{QStringLiteral("PATH=/tmp/x.sqlite")});
+        QCOMPARE(Session().GetAliasParams(QStringLiteral("LITE")),
+                 (QStringList{QStringLiteral("PATH=/tmp/x.sqlite"), QStringLiteral("SERVER NAME=srv02")}));
         QVERIFY(!Session().IsAlias(QStringLiteral("NOPE")));
         Session().Reload();
     }

@@ -520,7 +520,7 @@ private slots:
 
     // F1 in each dialog opens the configuration's help at the dialog's topic: the facts 2176, the
     // selector 2175, the condition dialog 7030; a topic without a document of its own opens the
-    // help file itself, as F1 in the main window does.
+    // help file itself, as F1 in the main window does, and a missing help file is told.
     void f1OpensTheDialogsHelpTopic()
     {
         QTemporaryDir config;
@@ -564,6 +564,17 @@ private slots:
         TCubeSelectorDialog selector;
         selector.SetCubeEngine(&cube.Engine);
         selector.Execute();
+        QCOMPARE(dialogs.Pending(), 0);
+        // A help file that is not there is told, named as it was looked for.
+        gUlvoApp->SetHelpFile(QStringLiteral("lost.html"));
+        dialogs.ExpectModal("frmCubeAggType", Form([&](QDialog* d) {
+            pressF1(d);
+            d->reject();
+        }));
+        dialogs.ExpectMessage(QStringLiteral("Файл не найден: ") + help + QStringLiteral("lost.html"));
+        TCubeAggDialog lost;
+        lost.SetCubeEngine(&cube.Engine);
+        lost.Execute();
         QCOMPARE(dialogs.Pending(), 0);
         delete gUlvoApp;
         gUlvoApp = nullptr;

@@ -363,6 +363,57 @@ private slots:
         QCOMPARE(ini.ReadSections().last(), QStringLiteral("New"));
     }
 
+    // A file opened to keep what it does not change: the sections nothing wrote to or deleted from
+    // go back byte for byte (comments, blanks around "=", LF line ends, a last line without its
+    // end), the changed ones in the written form; a file read as UTF-8 is written anew whole.
+    void keepsUntouchedSections_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("write");  // "SECTION.KEY=VALUE", or "-SECTION.KEY" to delete
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray other = Cp(QStringLiteral("; заметка\r\n[Чужая]\r\n; не трогать\r\nA = 1 \r\n\r\n"));
+        QTest::newRow("a new section after untouched ones")
+            << other << "NEW.K=v" << other + "[NEW]\r\nK=v\r\n\r\n";
+        QTest::newRow("a changed section between untouched ones")
+            << QByteArray("[A]\n;c\nX = 1\n[B]\nY=2\n[C]\n ; c\nZ =3")
+            << "B.Y=5" << QByteArray("[A]\n;c\nX = 1\n[B]\r\nY=5\r\n\r\n[C]\n ; c\nZ =3\r\n");
+        QTest::newRow("a deleted key changes its section")
+            << QByteArray("[A]\r\n; c\r\nX = 1\r\nY=2\r\n[B]\r\n;keep\r\n")
+            << "-A.Y" << QByteArray("[A]\r\nX=1\r\n\r\n[B]\r\n;keep\r\n");
+        QTest::newRow("lines before the first section without an end")
+            << QByteArray("; only a comment") << "A.K=1" << QByteArray("; only a comment\r\n[A]\r\nK=1\r\n\r\n");
+        QTest::newRow("utf-8 is written anew")
+            << QStringLiteral("; заметка\r\n[Чужая]\r\nA = 1\r\n").toUtf8() << "NEW.K=v"
+            << Cp(QStringLiteral("[Чужая]\r\nA=1\r\n\r\n[NEW]\r\nK=v\r\n\r\n"));
+    }
+    void keepsUntouchedSections()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, write);
+        QFETCH(QByteArray, after);
+        const QString path = Path(QStringLiteral("keep.ini"));
+        WriteBytes(path, before);
+        {
+            TKvIniFile ini(path, true);
+            const bool erase = write.startsWith(QLatin1Char('-'));
+            const QString key = erase ? write.mid(1) : write.section(QLatin1Char('='), 0, 0);
+            if (erase)
+                ini.DeleteKey(key.section(QLatin1Char('.'), 0, 0), key.section(QLatin1Char('.'), 1));
+            else
+                ini.WriteString(key.section(QLatin1Char('.'), 0, 0), key.section(QLatin1Char('.'), 1),
+                                write.section(QLatin1Char('='), 1));
+            ini.UpdateFile();
+        }
+        QCOMPARE(ReadBytes(path), after);
+        // Without the wish the file is written in its written form, as ever.
+        WriteBytes(path, before);
+        {
+            TKvIniFile ini(path);
+            ini.WriteString(QStringLiteral("NEW"), QStringLiteral("K"), QStringLiteral("v"));
+        }
+        QVERIFY(!ReadBytes(path).contains(";"));
+    }
+
     // A small section is searched line by line, a large one through an index of its idents: both
     // answer alike, around the size where the one becomes the other, as entries come and go.
     void sectionsOfEverySize_data()

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -133,6 +134,49 @@ private slots:
         QCOMPARE(typed, QString("500"));
         QCOMPARE(focusAfterTab, QString("LabeledEdit4"));
         QCOMPARE(w.Page().MarginTop, accepted ? 500 : 600);
+    }
+
+    // Ctrl+V into a number field, over its selected text: only digits reach it (a text with a
+    // letter is refused whole and the old number stays); a size pasted into the width makes the
+    // page "Другая", as a typed one does, so OK keeps it.
+    void numbersTakeOnlyPastedDigits_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("letters in a margin") << "LabeledEdit3" << "7a8" << "600" << 600;
+        QTest::newRow("digits in a margin") << "LabeledEdit3" << "750" << "750" << 750;
+        QTest::newRow("a blank in the column width") << "edtMaxColumnWidth" << "1 2" << "300" << 300;
+        QTest::newRow("digits in the width") << "LabeledEdit1" << "9000" << "9000" << 9000;
+    }
+    void numbersTakeOnlyPastedDigits()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(int, applied);
+        TKvRTFExport w;
+        w.SetMaxColumnWidth(300);
+        w.Page().SetPageOrientation(poBook);
+        TRealDialogs dialogs;
+        QString text;
+        dialogs.Then([&](QWidget* ADialog) {
+            auto* edit = KvChild<QLineEdit>(ADialog, qPrintable(field));
+            QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            text = edit->text();
+            TRealDialogs::Press(QStringLiteral("Ок"))(ADialog);
+        });
+        QVERIFY(w.EditComponent());
+        QVERIFY2(dialogs.Done(), qPrintable(dialogs.Report()));
+        QCOMPARE(text, shown);
+        const int value = field == "LabeledEdit3" ? w.Page().MarginTop
+                          : field == "LabeledEdit1" ? w.Page().PageWidth()
+                                                    : w.MaxColumnWidth();
+        QCOMPARE(value, applied);
     }
 
     void orientationReplacesTheSizes()

@@ -162,7 +162,8 @@ private slots:
         const QString nbsp(QChar(0x00A0));
         QTest::newRow("HTML") << int(trHTML) << ".html" << "9" + nbsp + "630,00|28" + nbsp + "457,00|12,5|7|007";
         QTest::newRow("TXT") << int(trTXT) << ".txt" << "9" + nbsp + "630,00|28" + nbsp + "457,00|12,5|7|007";
-        QTest::newRow("RTF") << int(trRTF) << ".rtf" << "9\\~630,00|28\\~457,00|12,5|7|007";
+        // Every byte from 128 as \'hh, the no-break space of the thousands too.
+        QTest::newRow("RTF") << int(trRTF) << ".rtf" << "9\\'A0630,00|28\\'A0457,00|12,5|7|007";
     }
     void numbersAsTheWindowShowsThem()
     {

@@ -315,7 +315,7 @@ private slots:
     }
 
     // A hit that did not reach its element is written in red, selected or not; a found one in
-    // the selection's colours.
+    // the selection's colours; both 1 pixel from the list's edge.
     void searchResultColours()
     {
         TZuzWindow w;
@@ -343,10 +343,30 @@ private slots:
                 }
             return count;
         };
+        // The first column of a row that holds text, its edge being the background.
+        auto textStart = [results](int ARow) {
+            const QRect rect = results->visualItemRect(results->item(ARow));
+            const QImage image = results->viewport()->grab(rect).toImage();
+            const QColor back = image.pixelColor(0, image.height() / 2);
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                            std::abs(c.blue() - back.blue()) > 120)
+                        return x;
+                }
+            return -1;
+        };
         for (int selected : {0, 1}) {
             results->setCurrentRow(selected);
             QVERIFY2(redPixels(0) > 0, qPrintable(QStringLiteral("selected %1").arg(selected)));
             QCOMPARE(redPixels(1), 0);
+            // The texts start 1 pixel from the edge (the letter's own side bearing aside).
+            for (int row : {0, 1}) {
+                const int start = textStart(row);
+                QVERIFY2(start >= 1 && start <= 2, qPrintable(QStringLiteral("row %1 selected %2: %3")
+                                                                  .arg(row).arg(selected).arg(start)));
+            }
         }
     }
 

@@ -354,11 +354,21 @@ private slots:
         first->MarginLeft = 900;
         TProfile* second = list.AddProfile("Краткий");
         second->PrintImages = false;
+        // A section the profiles do not use, with comments and blanks: it stays byte for byte.
+        const QByteArray other =
+            TCp1251::Encode(QStringLiteral("; заметка\r\n[OTHER]\r\n; не трогать\r\nKEEP = да \r\n\r\n"));
         {
-            TKvIniFile ini(file);
-            ini.WriteString("OTHER", "KEEP", "да");
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(other);
         }
         list.SaveToFile(file, "PROFILES");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray saved = f.readAll();
+            QVERIFY2(saved.startsWith(other), saved.constData());
+        }
         {
             TKvIniFile ini(file);
             QCOMPARE(ini.ReadInteger("PROFILES", "COUNT", -1), 2);
@@ -473,14 +483,22 @@ private slots:
         editor.ToggleSelected(systemTree);
         editor.StoreProfile();
         QVERIFY(!mine->SysItems.contains("28"));
-        // Cancel on the delete question still moves the chooser to its first entry.
+        // Cancel on the delete question changes nothing; OK deletes and shows the first entry.
         {
             TTestDialogService dialogs;
             dialogs.ExpectMessage("Удалить профиль?", mrCancel);
             KvChild<QAction>(&editor, "actDelProfile")->trigger();
         }
-        QCOMPARE(KvChild<QComboBox>(&editor, "cbxProfiles")->currentIndex(), 0);
+        QCOMPARE(KvChild<QComboBox>(&editor, "cbxProfiles")->currentText(), QStringLiteral("Мой"));
         QCOMPARE(list.Count(), 2);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage("Удалить профиль?", mrOk);
+            KvChild<QAction>(&editor, "actDelProfile")->trigger();
+        }
+        QCOMPARE(KvChild<QComboBox>(&editor, "cbxProfiles")->currentIndex(), 0);
+        QCOMPARE(editor.CurrentProfile()->Name, KvDefaultProfileName);
+        QCOMPARE(list.Count(), 1);
     }
 
     // The trees under the mouse and the keys: a plain click leaves one node selected, a right
@@ -652,8 +670,8 @@ private slots:
         QCOMPARE(TfrmProfileListEdit::NodeState(root), -1);
     }
 
-    // The editor as its user meets it: F12 on a section tree opens the document settings and keeps
-    // them in the profile file, F5 asks for the document, the trees have their pop-up menus (the
+    // The editor as its user meets it: F12 on a section tree opens the document settings, which the
+    // editor's OK writes to the profile file, F5 asks for the document, the trees have their pop-up menus (the
     // two keyed commands are not shown there), the file edits choose their file, and a new
     // profile takes its sorted place in the chooser.
     void profileEditorKeysAndMenus()
@@ -687,7 +705,8 @@ private slots:
                 QTest::keyClick(tree, Qt::Key_F12);
                 dialogs.VerifyAllUsed();
             }
-            QVERIFY2(TKvIniFile(form->ProfileFileName()).SectionExists(c.Section), c.Section);
+            // Kept by the editor until its OK.
+            QVERIFY2(!TKvIniFile(form->ProfileFileName()).SectionExists(c.Section), c.Section);
             {
                 TTestDialogService dialogs;
                 dialogs.ExpectMessage(c.Question, mrCancel);
@@ -748,6 +767,8 @@ private slots:
         }
         editor.KvComPanel1OkClick();
         QCOMPARE(list.FindByName("абрикос")->FileSystem, chosen);
+        for (const char* section : {"DOC__SYSTEM", "DOC__ROLES"})
+            QVERIFY2(TKvIniFile(form->ProfileFileName()).SectionExists(section), section);
     }
 
     // The system document of the demo with the default profile, written and read back.
@@ -1033,6 +1054,131 @@ private slots:
         QCOMPARE(mine->FileSystem, kept);
     }
 
+    // The editor's answers as its user gives them, through "Профили": a declined delete changes
+    // nothing (the chosen profile and its typed margin stay); the document settings confirmed with
+    // the settings form's Ок are kept by the editor, shown again by F12 and written by its OK only,
+    // its "Отмена" leaving the profile file byte for byte; that write keeps the sections the
+    // profiles do not use as they were, comments and spacing included.
+    void profileEditorAnswers()
+    {
+        // The programs' icon theme, as they start: the profile's commands are pictures.
+        InstallIconTheme();
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        const QString profiles = form->ProfileFileName();
+        QVERIFY(QDir().mkpath(QFileInfo(profiles).absolutePath()));
+        const QByteArray other = TCp1251::Encode(QStringLiteral("; профили пользователя\r\n[ЧУЖАЯ]\r\n"
+                                                                "; не трогать\r\nA = 1 \r\n\r\n"));
+        {
+            QFile f(profiles);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(other);
+        }
+        auto bytes = [&profiles] {
+            QFile f(profiles);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        auto button = [](QWidget* ADialog, const char* AName) {
+            return KvChild<QPushButton>(KvChild<TKvComPanel>(ADialog, "ComPanel"), AName);
+        };
+        auto pressF12 = [](TfrmProfileListEdit* AEditor) {
+            auto* tree = KvChild<QTreeWidget>(AEditor, "trvSystem");
+            KvChild<QTabWidget>(AEditor, "pgcProfile")->setCurrentWidget(tree->parentWidget());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(tree->topLevelItem(0)).center());
+            [&] { QVERIFY(KvWaitForFocus(tree)); }();
+            QTest::keyClick(tree, Qt::Key_F12);
+        };
+        auto topMargin = [](QWidget* ADialog) { return ADialog->findChild<QLineEdit*>(QStringLiteral("LabeledEdit3")); };
+        QString question, chosenAfterDecline, marginAfterDecline, shownFirst, shownAgain;
+        QSize size;
+        int tabsWidth = 0;
+        {
+            TRealDialogs real;
+            real.Then([&](QWidget* d) {
+                auto* editor = static_cast<TfrmProfileListEdit*>(d);
+                size = editor->size();
+                tabsWidth = KvChild<QTabWidget>(editor, "pgcProfile")->tabBar()->sizeHint().width() + 24;
+                KvChild<QAction>(editor, "actAddProfile")->trigger();
+                auto* margin = KvChild<QLineEdit>(editor, "edtMarginTop");
+                QTest::mouseClick(margin, Qt::LeftButton, {}, margin->rect().center());
+                QTest::keyClick(margin, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(margin, "777");
+                KvChild<QAction>(editor, "actDelProfile")->trigger();
+                chosenAfterDecline = KvChild<QComboBox>(editor, "cbxProfiles")->currentText();
+                marginAfterDecline = margin->text();
+                pressF12(editor);
+                QTest::mouseClick(button(editor, "btnCancel"), Qt::LeftButton);
+            });
+            real.Then(KvTypeAndEnter(QStringLiteral("Мой")));
+            real.Then(KvReadAndPress(question, msg::ButtonCancel));
+            real.Then(TRealDialogs::Both(TRealDialogs::TypeInto(topMargin, "4321"), TRealDialogs::Press("Ок")));
+            KvChild<QAction>(form, "actDocTune")->trigger();
+            QVERIFY2(real.Done(), qPrintable(real.Report()));
+        }
+        QVERIFY2(question.contains(QStringLiteral("Удалить профиль?")), qPrintable(question));
+        QCOMPARE(chosenAfterDecline, QStringLiteral("Мой"));
+        QCOMPARE(marginAfterDecline, QStringLiteral("777"));
+        QCOMPARE(bytes(), other);
+        // The form's own size on screen: never taller, wider only for its page tabs' texts.
+        QCOMPARE(size, QSize(std::max(489, tabsWidth), 496));
+        {
+            TRealDialogs real;
+            real.Then([&](QWidget* d) {
+                auto* editor = static_cast<TfrmProfileListEdit*>(d);
+                pressF12(editor);
+                pressF12(editor);
+                QTest::mouseClick(button(editor, "btnOk"), Qt::LeftButton);
+            });
+            real.Then([&](QWidget* d) {
+                shownFirst = topMargin(d)->text();
+                TRealDialogs::TypeInto(topMargin, "4321")(d);
+                TRealDialogs::Press("Ок")(d);
+            });
+            real.Then([&](QWidget* d) {
+                shownAgain = topMargin(d)->text();
+                TRealDialogs::Press("Отмена")(d);
+            });
+            KvChild<QAction>(form, "actDocTune")->trigger();
+            QVERIFY2(real.Done(), qPrintable(real.Report()));
+        }
+        QCOMPARE(shownFirst, QStringLiteral("500"));
+        QCOMPARE(shownAgain, QStringLiteral("4321"));
+        const QByteArray after = bytes();
+        QVERIFY2(after.startsWith(other), after.constData());
+        TKvIniFile ini(profiles);
+        QCOMPARE(ini.ReadInteger("DOC__SYSTEM", "RTF__MARGIN_TOP", 0), 4321);
+        QCOMPARE(ini.ReadInteger("PROFILES", "COUNT", -1), 0);
+        QVERIFY(!ini.SectionExists("DOC__ROLES"));
+        // A profile file that cannot be written: the editor's OK tells it and the editor stays
+        // open; its "Отмена" then leaves the file as it was.
+        const QByteArray before = bytes();
+        TImmutableFile locked(profiles);
+        if (!locked.Locked)
+            QSKIP("chattr is not available");
+        QString told;
+        bool openAfterRefusal = false;
+        {
+            TRealDialogs real;
+            real.Then([&](QWidget* d) {
+                auto* editor = static_cast<TfrmProfileListEdit*>(d);
+                pressF12(editor);
+                QTest::mouseClick(button(editor, "btnOk"), Qt::LeftButton);
+                openAfterRefusal = editor->isVisible();
+                locked.Release();
+                QTest::mouseClick(button(editor, "btnCancel"), Qt::LeftButton);
+            });
+            real.Then(TRealDialogs::Both(TRealDialogs::TypeInto(topMargin, "999"), TRealDialogs::Press("Ок")));
+            real.Then(KvReadAndPress(told, QStringLiteral("OK")));
+            KvChild<QAction>(form, "actDocTune")->trigger();
+            QVERIFY2(real.Done(), qPrintable(real.Report()));
+        }
+        QVERIFY2(told.contains(QStringLiteral("Ошиибка при сохранении.")), qPrintable(told));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(bytes(), before);
+    }
+
     // Whatever the umask (000 here), what the program makes for the user is the user's: the
     // documents folder a new profile proposes and the document written there, and Qt's own file
     // dialog's settings file with the XDG config folder, neither there before.
@@ -1103,6 +1249,54 @@ private slots:
         QFile kept(settings);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QVERIFY2(kept.readAll().contains("FileDialog"), qPrintable(settings));
+    }
+
+    // "Установить по умолчанию" leaves bare file names; the file edit's button then opens the save
+    // dialog in the user's documents, not in the folder the program was started from. (After the
+    // test above: Qt's file dialog keeps the settings folder of its first use in the process.)
+    void bareFileNameBrowsesInTheDocuments()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        const QString documents = w.Folders.Root() + "home/Документы";
+        QVERIFY(QDir().mkpath(documents));
+        w.Folders.SetEnv("KV_DOCUMENTS", documents);
+        const QString started = w.Folders.Root() + "started";
+        QVERIFY(QDir().mkpath(started));
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(started));
+        auto restore = qScopeGuard([current] { QDir::setCurrent(current); });
+        TfrmMetaDataTree* form = w.Load();
+        QVERIFY(QDir().mkpath(QFileInfo(form->ProfileFileName()).absolutePath()));
+        QString question, bare, folder, name;
+        TRealDialogs real;
+        real.Then([&](QWidget* d) {
+            auto* editor = static_cast<TfrmProfileListEdit*>(d);
+            KvChild<QAction>(editor, "actAddProfile")->trigger();
+            QTest::mouseClick(KvChild<QPushButton>(editor, "btnSetDefaultTunes"), Qt::LeftButton);
+            auto* file = KvChild<TKvComboEdit>(editor, "edtFileSystem");
+            bare = file->Text();
+            QTest::mouseClick(file->Button(), Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(editor, "ComPanel"), "btnCancel"),
+                              Qt::LeftButton);
+        });
+        real.Then(KvTypeAndEnter(QStringLiteral("Мой")));
+        real.Then(KvReadAndPress(question, msg::ButtonOk));
+        real.Then([&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            QVERIFY(dialog);
+            folder = dialog->directory().absolutePath();
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name = edit->text();
+            dialog->reject();
+        });
+        KvChild<QAction>(form, "actDocTune")->trigger();
+        QVERIFY2(real.Done(), qPrintable(real.Report()));
+        QVERIFY2(question.contains(QStringLiteral("Установить для текущего профиля настройки по умолчанию?")),
+                 qPrintable(question));
+        QCOMPARE(bare, QStringLiteral("Документация по системе"));
+        QCOMPARE(folder, documents);
+        QCOMPARE(name, bare);
     }
 
     // "О программе" shows the demo's title as the runtime does: its variable holds its value.

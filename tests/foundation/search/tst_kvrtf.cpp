@@ -102,7 +102,7 @@ void TestKvRtf::writerEscapes_data()
     QTest::newRow("cyrillic") << QStringLiteral("Яё") << QByteArray("\\'df\\'b8");
     QTest::newRow("outside code page") << QStringLiteral("✓") << QByteArray("\\u10003?");
     QTest::newRow("high unicode negative") << QStringLiteral("\uF0B7") << QByteArray("\\u-3913?");
-    QTest::newRow("no-break space") << QStringLiteral("a\u00A0b") << QByteArray("a\\~b");
+    QTest::newRow("no-break space") << QStringLiteral("a\u00A0b") << QByteArray("a\\'a0b");
 }
 
 void TestKvRtf::writerEscapes()

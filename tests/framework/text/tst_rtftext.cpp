@@ -42,7 +42,8 @@ void TestRtfText::escape_data()
     QTest::newRow("dropped") << "a\r\nb\nc" << TRtfLineEnd::Drop << cp << false << "abc";
 
     QTest::newRow("tab") << "a\tb" << par << cp << false << "a\\tab b";
-    QTest::newRow("no-break space") << "a\u00A0b" << par << uni << false << "a\\~b";
+    QTest::newRow("no-break space, code page") << "a\u00A0b" << par << cp << true << "a\\'A0b";
+    QTest::newRow("no-break space, unicode") << "a\u00A0b" << par << uni << false << "a\\u160?b";
     QTest::newRow("control characters left out") << QString("a\x01\x08\x0b\x0c\x1b\x7f") + QChar(0xFFFE) + "b" << par
                                                   << cp << false << "ab";
     QTest::newRow("NUL left out") << QString("a") + QChar(0) + "b" << par << cp << false << "ab";
