@@ -160,8 +160,11 @@ QString TKvUlvoApplication::MessageFileName() const
 
 QString TKvUlvoApplication::HelpFilePath() const
 {
-    QString path = FRemotePath + QStringLiteral("help/") + FHelpFile;
-    path.replace(QStringLiteral("%REMOTE_PATH%"), FRemotePath);
+    QString name = FHelpFile;
+    name.replace(QStringLiteral("%REMOTE_PATH%"), FRemotePath);
+    // A name that a macro made a whole path ("%REMOTE_PATH%doc/help.html") is that path: joined to
+    // the help folder it would name a file that can never be there.
+    const QString path = QDir::isAbsolutePath(name) ? name : FRemotePath + QStringLiteral("help/") + name;
     try {
         return KvResolvePath(path);
     } catch (const std::exception&) {

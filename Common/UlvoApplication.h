@@ -104,7 +104,8 @@ public:
     QString AppBGPictureName() const { return FRemotePath + BgFileName; }
     const QString& HelpFile() const { return FHelpFile; }
     // The help file F1 opens: the configuration's help folder and HelpFile joined, every
-    // "%REMOTE_PATH%" in them the configuration folder, as this workstation resolves it.
+    // "%REMOTE_PATH%" in them the configuration folder, as this workstation resolves it; a name the
+    // macro made a whole path is taken as it stands.
     QString HelpFilePath() const;
     void SetHelpFile(const QString& value) { FHelpFile = value; }
     const QString& Host() const { return FHost; }

@@ -687,21 +687,26 @@ private slots:
         QVERIFY(fx.Close());
     }
 
-    // F1 on the main window opens the application's help file, the configuration's "help" folder
-    // and the configured name joined with every "%REMOTE_PATH%" in them replaced; a help file that
-    // is not there is reported, named as it was looked for.
+    // F1 on the main window opens the application's help file: the configured name in the
+    // configuration's "help" folder, or the whole path a "%REMOTE_PATH%" in the name makes; a help
+    // file that is not there is reported, named as it was looked for.
     void f1OpensTheHelpFileOrTellsItIsMissing_data()
     {
         QTest::addColumn<QString>("helpFile");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("there") << QStringLiteral("guide.html") << true;
-        QTest::newRow("missing") << QStringLiteral("lost.html") << false;
-        QTest::newRow("with the folder macro") << QStringLiteral("%REMOTE_PATH%guide.html") << false;
+        QTest::addColumn<QString>("path"); // under the configuration folder
+        QTest::newRow("there") << QStringLiteral("guide.html") << true << QStringLiteral("help/guide.html");
+        QTest::newRow("missing") << QStringLiteral("lost.html") << false << QStringLiteral("help/lost.html");
+        QTest::newRow("with the folder macro") << QStringLiteral("%REMOTE_PATH%help/guide.html") << true
+                                               << QStringLiteral("help/guide.html");
+        QTest::newRow("with the folder macro, missing") << QStringLiteral("%REMOTE_PATH%guide.html") << false
+                                                        << QStringLiteral("guide.html");
     }
     void f1OpensTheHelpFileOrTellsItIsMissing()
     {
         QFETCH(QString, helpFile);
         QFETCH(bool, opened);
+        QFETCH(QString, path);
         TPlatformFixture fx;
         fx.WriteStandard();
         WriteHelpPage(fx);
@@ -716,15 +721,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(form));
         QTest::keyClick(form, Qt::Key_F1);
         if (opened) {
-            QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + fx.Config + QStringLiteral("help/guide.html")});
+            QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + fx.Config + path});
         } else {
             dialogs.VerifyAllUsed();
             QVERIFY(shell.Calls.isEmpty());
             QVERIFY(!dialogs.Shown().isEmpty());
             const QString told = dialogs.Shown().last();
-            QVERIFY2(told.contains(QStringLiteral("Файл не найден: ") + fx.Config + QStringLiteral("help/")),
-                     qPrintable(told));
-            QVERIFY2(!told.contains(QStringLiteral("%REMOTE_PATH%")), qPrintable(told));
+            QVERIFY2(told.endsWith(QStringLiteral("Файл не найден: ") + fx.Config + path), qPrintable(told));
         }
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
