@@ -1089,7 +1089,8 @@ void TfrmUlvoConfiguration::btnPathVarsClick()
     TKvStringsDialog dialog(this);
     QStringList values{QStringLiteral("%REMOTE_PATH% - Путь к паке общих настроек"),
                        QStringLiteral("%APP_PATH% - Путь к приложению")};
-    int index = -1;
+    // The first line is chosen as the dialog opens: OK takes it without a click.
+    int index = 0;
     if (dialog.ChooseString(index, values, QStringLiteral("Выберите переменную")))
         InsertMacro(ui->edtLogFilePath->Edit(), index);
 }

@@ -1049,6 +1049,31 @@ private slots:
         QCOMPARE(edit.cursorPosition(), caret);
     }
 
+    // "%" next to the log folder opens the variables' list with its first line chosen: OK alone
+    // inserts "%REMOTE_PATH%" at the caret.
+    void macroListOpensWithTheFirstLineChosen()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        QLineEdit* edit = KvChild<TKvComboEdit>(w, "edtLogFilePath")->Edit();
+        edit->setText(QStringLiteral("log"));
+        edit->setCursorPosition(0);
+        QString title;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [&title](QDialog* d) {
+                title = d->windowTitle();
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+                return d->result();
+            });
+            KvChild<QToolButton>(w, "btnPathVars")->click();
+            dialogs.VerifyAllUsed();
+        }
+        QCOMPARE(title, QStringLiteral("Выберите переменную"));
+        QCOMPARE(edit->text(), QStringLiteral("%REMOTE_PATH%log"));
+        QVERIFY(f.Close(mrNo));
+    }
+
     // Ticking the built-in picture makes it pending and a save puts it in place.
     void defaultPictureCommittedOnSave()
     {
