@@ -8,6 +8,7 @@
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/CellEditors.h"
 #include "framework/ui/TableFit.h"
 
 #include <QAction>
@@ -319,7 +320,11 @@ QAction* TfrmKvEnvironmentEdit::AddCommand(QToolBar* bar, QWidget* owner, const 
         action->setShortcut(QKeySequence(shortcut));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
-    connect(action, &QAction::triggered, this, [this, slot] { KvGuard([this, slot] { (this->*slot)(); }, this); });
+    // A command works on the rows as the user sees them: a cell still being edited goes in first.
+    connect(action, &QAction::triggered, this, [this, slot] {
+        KvCommitCellEditors(this);
+        KvGuard([this, slot] { (this->*slot)(); }, this);
+    });
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addAction(action);
     if (owner)

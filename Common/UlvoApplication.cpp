@@ -357,6 +357,12 @@ void TKvUlvoApplication::LoadDesign(const QString& AFileName, const QString& ASe
 void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASection)
 {
     TKvIniFile ini(AFileName);
+    SaveDesignToIni(ini, ASection);
+    ini.UpdateFile();
+}
+
+void TKvUlvoApplication::SaveDesignToIni(TKvIniFile& ini, const QString& ASection)
+{
     const QString& s = ASection;
     ini.WriteString(s, QStringLiteral("APPLICATION_VERSION"), ApplicationVersion);
     WriteFontKeys(ini, s, QStringLiteral("AUTHORIZATION_TITLE_FONT"), CaptionFont);
@@ -394,7 +400,6 @@ void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASe
     // them: a choice saved with "Да" is the one the programs use at their next start.
     ini.WriteString(s, QStringLiteral("SECURITY_PLUGIN_NAME"), ULVO_SEQURITY_PLUGINS().value(FSecurity->SecurityType()));
     ini.WriteString(s, QStringLiteral("SECURITY_CONNECTION_ALIAS"), FSecurity->ConnectionAlias());
-    ini.UpdateFile();
 }
 
 // ---- saved login ----

@@ -15,6 +15,7 @@
 #include <functional>
 
 class TKvBitmapsBin;
+class TKvIniFile;
 class TKvCommandLine;
 class TKvEnvironment;
 class TKvEnvAction;
@@ -45,6 +46,8 @@ public:
     virtual void SaveToFile(const QString& AFileName, const QString& ASection);
     void LoadDesign(const QString& AFileName, const QString& ASection);
     void SaveDesign(const QString& AFileName, const QString& ASection);
+    // The same keys into a settings file the caller writes (with other sections, in one write).
+    void SaveDesignToIni(TKvIniFile& AIni, const QString& ASection);
     // "APPLICATION_PATH_REMOTE_CFG" of the workstation file with a separator; "/" when missing.
     QString GetRemotePath(const QString& AFileName) const;
     QString GetRemoteId(const QString& AFileName) const;

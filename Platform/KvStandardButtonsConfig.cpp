@@ -1,5 +1,6 @@
 #include "Platform/KvStandardButtonsConfig.h"
 #include "foundation/controls/KvCp1251Field.h"
+#include "framework/ui/CellEditors.h"
 #include "framework/ui/PlainText.h"
 
 #include "Common/CommonProcedures.h"
@@ -321,6 +322,8 @@ bool TStandardButtonsConfigForm::Run(const QString& AFileName, const QString& AS
 
 void TStandardButtonsConfigForm::done(int AResult)
 {
+    // A group's name still being typed is part of the sets, on OK and on the close question alike.
+    KvCommitCellEditors(this);
     bool save = AResult == mrOk;
     if (AResult != mrOk) {
         const TModalResult answer = MessageBoxWithDefault(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),

@@ -213,7 +213,11 @@ void TKvSQLEditor::SetFontSize(int APoints)
 
 void TKvSQLEditor::InsertText(const QString& AText)
 {
-    textCursor().insertText(AText);
+    // At the caret, the text kept whole: a selection (a word found) stays in the text.
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    cursor.insertText(AText);
+    setTextCursor(cursor);
 }
 
 bool TKvSQLEditor::FindText(const QString& AText, bool AFromStart)

@@ -1,6 +1,7 @@
 #include "rurad/KvSendMail.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <utility>
 
 int TKvSendMail::TlsModeFor(bool AUseTLS, quint16 APort)
 {
@@ -215,6 +218,8 @@ TfrmKvSendMailEditor::TfrmKvSendMailEditor(QWidget* AParent) : QDialog(AParent)
     FUi.edtUserName = edit("edtUserName");
     FUi.edtPassword = edit("edtPassword");
     FUi.edtPassword->setEchoMode(QLineEdit::Password);
+    // Each letter of the password shows as "*".
+    FUi.edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     FUi.edtAddressFrom = edit("edtAddressFrom");
     FUi.cbxUseTLS = new QCheckBox(QStringLiteral("Использовать TLS"), this);
     FUi.cbxUseTLS->setObjectName(QStringLiteral("cbxUseTLS"));
@@ -231,6 +236,14 @@ TfrmKvSendMailEditor::TfrmKvSendMailEditor(QWidget* AParent) : QDialog(AParent)
     FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
     layout->addWidget(FUi.KvComPanel1);
     FUi.KvComPanel1->OnOkClick = [this](QObject*) {
+        // The settings are kept in "remote.ini" (code page 1251): a value it cannot hold is refused
+        // here, while the dialog is open, naming its field.
+        for (const auto& [caption, edit] : {std::pair{QStringLiteral("Адрес SMTP сервера"), FUi.edtHost},
+                                            {QStringLiteral("Имя пользователя"), FUi.edtUserName},
+                                            {QStringLiteral("Пароль"), FUi.edtPassword},
+                                            {QStringLiteral("Адрес отправителя"), FUi.edtAddressFrom}})
+            if (!KvAcceptCp1251Field(caption, edit->text(), edit))
+                return;
         InitSendMailProperties();
         done(mrOk);
     };

@@ -13,6 +13,7 @@ class TSendMailSettings : public IRuradMailSettings {
 public:
     void LoadFromFile(const QString& AFileName, const QString& ASection) override { FMail.LoadFromFile(AFileName, ASection); }
     void SaveToFile(const QString& AFileName, const QString& ASection) override { FMail.SaveToFile(AFileName, ASection); }
+    void SaveToIni(TKvIniFile* AIni, const QString& ASection) override { FMail.SaveToIni(AIni, ASection); }
     bool EditComponent(QWidget* AOwner) override { return FMail.EditComponent(AOwner); }
 
 private:

@@ -8,6 +8,7 @@
 
 class QWidget;
 class TKvConnectionList;
+class TKvIniFile;
 
 // The connection list dialog over AList; true when the user confirmed it. ASave writes the edited
 // list from the dialog's OK, which keeps the dialog open when it fails.
@@ -20,6 +21,8 @@ public:
     virtual ~IRuradMailSettings() = default;
     virtual void LoadFromFile(const QString& AFileName, const QString& ASection) = 0;
     virtual void SaveToFile(const QString& AFileName, const QString& ASection) = 0;
+    // The section into a settings file the caller writes with its other sections.
+    virtual void SaveToIni(TKvIniFile* AIni, const QString& ASection) = 0;
     // The mail settings dialog; true when confirmed (nothing is written to disk here).
     virtual bool EditComponent(QWidget* AOwner) = 0;
 };

@@ -10,6 +10,7 @@
 #include "Common/UlvoSecurity.h"
 #include "data/KvConnectionList.h"
 #include "data/KvRuntimeConnections.h"
+#include "foundation/KvIniFile.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvPicture.h"
 #include "foundation/search/KvStringsDialog.h"
@@ -991,16 +992,19 @@ bool TfrmUlvoConfiguration::FormCloseQuery()
     const QString backgroundKey = app->BgFileName;
     NamePendingPictures();
     try {
-        app->SaveToFile(remote, KvConfigSection);
+        // The settings and the mail settings as the window holds them (also when their dialog was not
+        // opened) go into the file in one write: it takes both or, failing, neither. The settings
+        // report runs without this: a "No" to the save question leaves the file as it was.
+        TKvIniFile ini(remote);
+        app->SaveDesignToIni(ini, KvConfigSection);
+        FSendMail->SaveToIni(&ini, QStringLiteral("EMAILBOX"));
+        ini.UpdateFile();
     } catch (...) {
         app->LogoFileName = logoKey;
         app->BgFileName = backgroundKey;
         throw;
     }
     SavePictures(logoFile, backgroundFile);
-    // The mail settings as the window holds them, also when their dialog was not opened. The settings
-    // report runs without this: a "No" to the save question leaves the file as it was.
-    FSendMail->SaveToFile(remote, QStringLiteral("EMAILBOX"));
     WriteSaveEntries();
     return true;
 }
@@ -1092,7 +1096,8 @@ void TfrmUlvoConfiguration::btnPathVarsClick()
     TKvStringsDialog dialog(this);
     QStringList values{QStringLiteral("%REMOTE_PATH% - Путь к паке общих настроек"),
                        QStringLiteral("%APP_PATH% - Путь к приложению")};
-    int index = -1;
+    // The first line is chosen as the dialog opens: OK takes it without a click.
+    int index = 0;
     if (dialog.ChooseString(index, values, QStringLiteral("Выберите переменную")))
         InsertMacro(ui->edtLogFilePath->Edit(), index);
 }

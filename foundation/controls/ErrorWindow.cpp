@@ -123,7 +123,7 @@ TErrorShowWindow::TErrorShowWindow(QWidget* AOwner) : QDialog(AOwner)
     setObjectName(QStringLiteral("ErrorShowWindow"));
     setWindowTitle(QStringLiteral("Ошибка"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(484, 196);
+    Fit(484, 196);
     FUi.Image1 = new QLabel(this);
     FUi.Image1->setObjectName(QStringLiteral("Image1"));
     FUi.Image1->setGeometry(13, 11, 32, 32);
@@ -166,6 +166,24 @@ TErrorShowWindow::TErrorShowWindow(QWidget* AOwner) : QDialog(AOwner)
     FUi.btnShowDetails->setAutoDefault(false);
     connect(FUi.Button1, &QPushButton::clicked, this, [this]() { Button1Click(); });
     connect(FUi.btnShowDetails, &QPushButton::clicked, this, [this]() { btnShowDetailsClick(); });
+}
+
+void TErrorShowWindow::Fit(int AWidth, int AHeight)
+{
+    // A dialog border: the window has the size it gives itself, and no border to drag or
+    // button to maximise it.
+    setFixedSize(AWidth, AHeight);
+}
+
+void TErrorShowWindow::changeEvent(QEvent* AEvent)
+{
+    QDialog::changeEvent(AEvent);
+    // The window asks for no border icons; a window manager that draws its minimise and maximise
+    // buttons on every title anyway (openbox) cannot hide the window the program waits on, nor
+    // stretch it.
+    constexpr Qt::WindowStates kAway = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (AEvent->type() == QEvent::WindowStateChange && (windowState() & kAway))
+        setWindowState(windowState() & ~kAway);
 }
 
 void TErrorShowWindow::resizeEvent(QResizeEvent* AEvent)
@@ -274,7 +292,7 @@ void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError
     const QRect r = QFontMetrics(FUi.Memo1->font()).boundingRect(QStringLiteral("D"));
     FTextHeight = r.height() > 0 ? r.height() : 16;
     FUi.Memo1->setVisible(false);
-    resize(width(), 150);
+    Fit(width(), 150);
     FormShow();
 }
 
@@ -297,7 +315,7 @@ void TErrorShowWindow::FormShow()
 {
     const int w = FUi.Memo1->x() + FUi.Memo1->width() + 20;
     const int h = FUi.Button1->y() + FUi.Button1->height() + FUi.Memo1->height() + 100;
-    resize(w, qMax(h, CollapsedHeight()));
+    Fit(w, qMax(h, CollapsedHeight()));
 }
 
 void TErrorShowWindow::btnShowDetailsClick()
@@ -313,11 +331,11 @@ void TErrorShowWindow::btnShowDetailsClick()
         }
         FUi.Memo1->resize(FUi.Memo1->width(), h);
         FUi.Memo1->setVisible(true);
-        resize(width(), h + 150 + ReasonExtra());
+        Fit(width(), h + 150 + ReasonExtra());
         FUi.btnShowDetails->setText(QStringLiteral("<< Кратко"));
     } else {
         FUi.Memo1->setVisible(false);
-        resize(width(), CollapsedHeight());
+        Fit(width(), CollapsedHeight());
         FUi.btnShowDetails->setText(QStringLiteral("Подробно >>"));
     }
 }

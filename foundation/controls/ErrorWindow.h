@@ -37,8 +37,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
+    void changeEvent(QEvent* AEvent) override;
 
 private:
+    // Gives the window its size, fixed (see changeEvent).
+    void Fit(int AWidth, int AHeight);
     struct TUi {
         QLabel* Image1 = nullptr;
         QLabel* Label1 = nullptr;

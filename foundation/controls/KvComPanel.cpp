@@ -1,5 +1,7 @@
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/ui/CellEditors.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -9,7 +11,9 @@
 
 namespace {
 constexpr int kPanelHeight = 37;
-}
+// OK's result is the one accept() gives.
+static_assert(int(mrOk) == int(QDialog::Accepted));
+} // namespace
 
 TKvComPanel::TKvComPanel(QWidget* AOwner) : QFrame(AOwner)
 {
@@ -79,11 +83,22 @@ bool TKvComPanel::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 void TKvComPanel::Click(QPushButton* AButton, const TNotifyEvent& AHandler, int AModalResult)
 {
+    // The answer takes what the user sees: a cell still being edited (a click on the button need not
+    // take the keyboard from its editor) goes into its grid before the dialog reads it.
+    if (AModalResult != mrCancel)
+        KvCommitCellEditors(window());
     if (AHandler) {
         AHandler(AButton);
         return;
     }
-    if (auto* dialog = qobject_cast<QDialog*>(window()))
+    auto* dialog = qobject_cast<QDialog*>(window());
+    if (!dialog)
+        return;
+    // OK goes through the dialog's own accept(), where a dialog checks what it was given and may
+    // keep itself open.
+    if (AModalResult == mrOk)
+        dialog->accept();
+    else
         dialog->done(AModalResult);
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/controls/KvDialogButtons.h"
+#include "framework/ui/CellEditors.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -32,6 +33,10 @@ TKvDialogButtons::TKvDialogButtons(QDialog* dialog) : QWidget(dialog)
     row->addWidget(btnOk);
     row->addWidget(btnCancel);
     outer->addLayout(row);
-    connect(btnOk, &QPushButton::clicked, dialog, &QDialog::accept);
+    // A cell still being edited goes into its grid before the dialog reads it.
+    connect(btnOk, &QPushButton::clicked, dialog, [dialog] {
+        KvCommitCellEditors(dialog);
+        dialog->accept();
+    });
     connect(btnCancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }

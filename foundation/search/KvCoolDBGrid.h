@@ -3,6 +3,7 @@
 // the editor declares the columns, fills rows and reads them back; rows can be added, copied,
 // deleted and moved; complex columns choose their value from a pick list.
 #include "framework/core/Events.h"
+#include "framework/ui/CellEditors.h"
 
 #include <QStringList>
 #include <QTableView>
@@ -14,10 +15,6 @@ class TFieldDef;
 class TDBGridLink;
 
 enum TKvCoolColumnType { ctNone, ctSmall, ctComplex, ctComplexAdd, ctMemo };
-
-// Takes the text of the cell editor open in AView into its cell and closes the editor, so that an
-// operation on the rows works on the rows as the user sees them (nothing when no editor is open).
-void KvCommitCellEditor(QAbstractItemView* AView);
 
 class TKvCoolDBGrid : public QTableView {
     Q_OBJECT

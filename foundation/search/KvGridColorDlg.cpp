@@ -1,6 +1,7 @@
 #include "foundation/search/KvGridColorDlg.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvCp1251Field.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/core/Application.h"
@@ -237,6 +238,21 @@ bool TfrmGridColor::eventFilter(QObject* AWatched, QEvent* AEvent)
             }
     }
     return QDialog::eventFilter(AWatched, AEvent);
+}
+
+void TfrmGridColor::accept()
+{
+    for (int i = 0; i < FRules->Count(); ++i) {
+        const QString value = FRules->Items(i)->Value;
+        if (KvCp1251FieldError(QString(), value).isEmpty())
+            continue;
+        FUi.pgcMain->setCurrentIndex(0);
+        FUi.lbxRules->setCurrentRow(i);
+        ShowRule();
+        KvAcceptCp1251Field(QStringLiteral("Значение"), value, FUi.edtValue);
+        return;
+    }
+    QDialog::accept();
 }
 
 QVector<TField*> TfrmGridColor::VisibleFields() const

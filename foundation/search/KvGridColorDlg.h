@@ -48,6 +48,11 @@ protected:
     // bindings (Ctrl+E: to the end of the line) would take them first.
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
+public:
+    // OK takes the rules only when the window's settings file (code page 1251) can hold every
+    // rule's value; otherwise the rule is shown and the user told, the dialog open.
+    void accept() override;
+
 private:
     QVector<TField*> VisibleFields() const;
     TField* FieldByLabel(const QString& label) const;

@@ -5,7 +5,9 @@
 #include "foundation/search/KvRtf.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/text/TextFile.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Published.h"
 
 #include <QAction>
 #include <QDialog>
@@ -16,13 +18,50 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
 const QString kAllFiles = QStringLiteral("| Все файлы|*.*");
 
 } // namespace
+
+// The editor's commands are reached by name too, from a configured button ("Component.RunReplace").
+static const bool kvPublished_TKvRichEdit [[maybe_unused]] = [] {
+    using TCall = TPublished<void(QObject*)>;
+    const QMetaObject* mo = &TKvRichEdit::staticMetaObject;
+    const std::pair<const char*, void (TKvRichEdit::*)()> commands[] = {
+        {"RunFind", &TKvRichEdit::RunFind},           {"RunFindAgain", &TKvRichEdit::RunFindAgain},
+        {"RunReplace", &TKvRichEdit::RunReplace},     {"RunFont", &TKvRichEdit::RunFont},
+        {"RunFontPlus", &TKvRichEdit::RunFontPlus},   {"RunFontMinus", &TKvRichEdit::RunFontMinus},
+        {"RunOpenFile", &TKvRichEdit::RunOpenFile},   {"RunSaveFile", &TKvRichEdit::RunSaveFile},
+        {"RunInsertVariable", &TKvRichEdit::RunInsertVariable},
+        {"RunPreview", &TKvRichEdit::RunPreview},     {"RunPainted", &TKvRichEdit::RunPainted},
+        {"RunRepaint", &TKvRichEdit::RunRepaint},
+    };
+    for (const auto& [name, method] : commands)
+        TCall::Register(mo, QString::fromLatin1(name),
+                        [method = method](QObject* obj, QObject*) { (static_cast<TKvRichEdit*>(obj)->*method)(); });
+    // Prepare builds the commands' controls afresh: pressed from one of them, it runs once the
+    // press is over, not under the button it is about to replace.
+    TCall::Register(mo, QStringLiteral("Prepare"), [](QObject* obj, QObject* Sender) {
+        auto* editor = static_cast<TKvRichEdit*>(obj);
+        if (!Sender) {
+            editor->Prepare();
+            return;
+        }
+        QTimer::singleShot(0, editor, [editor] { KvGuard([editor] { editor->Prepare(); }, editor); });
+    });
+    // The whole text in the editor's default font.
+    TCall::Register(mo, QStringLiteral("FixFont"), [](QObject* obj, QObject*) {
+        auto* editor = static_cast<TKvRichEdit*>(obj);
+        editor->FixFont(editor->DefaultFont());
+    });
+    return true;
+}();
 
 TKvRichEdit::TKvRichEdit(QWidget* AOwner) : TKvContainer(AOwner), FDefaultFont(QStringLiteral("Arial"), 10)
 {
@@ -249,7 +288,11 @@ void TKvRichEdit::RunInsertVariable()
     int index = 0;
     if (dlg.ChooseString(index, lines, QStringLiteral("Выберите переменную")) && index >= 0
         && index < variables.size()) {
-        FRichEdit->textCursor().insertText(variables[index]->CrayonName);
+        // At the caret, the text kept whole: a selection (a word found) stays in the text.
+        QTextCursor cursor = FRichEdit->textCursor();
+        cursor.clearSelection();
+        cursor.insertText(variables[index]->CrayonName);
+        FRichEdit->setTextCursor(cursor);
     }
     RunRepaint();
 }

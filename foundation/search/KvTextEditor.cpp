@@ -201,7 +201,11 @@ void TfrmTextEditor::RunInsertVariable()
         return;
     if (index < 0 || index >= FVarValues.size())
         return;
-    FUi.memText->textCursor().insertText(FVarValues[index]);
+    // At the caret, the text kept whole: a selection (a word found) stays in the text.
+    QTextCursor cursor = FUi.memText->textCursor();
+    cursor.clearSelection();
+    cursor.insertText(FVarValues[index]);
+    FUi.memText->setTextCursor(cursor);
 }
 
 bool KvInputText(QString& AText)

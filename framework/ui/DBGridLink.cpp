@@ -7,13 +7,19 @@
 #include <QKeyEvent>
 
 namespace {
-// Told by the data set before its cursor moves (and before it posts or closes).
+// Told by the data set before its cursor moves (and before it posts or closes), and when it
+// asks its controls for what they hold before it posts a row being edited.
 class TBeforeMoveLink : public TDataLink {
 public:
     std::function<void()> OnBeforeMove;
 
 protected:
     void CheckBrowseMode() override
+    {
+        if (OnBeforeMove)
+            OnBeforeMove();
+    }
+    void UpdateData() override
     {
         if (OnBeforeMove)
             OnBeforeMove();

@@ -3,8 +3,8 @@
 //
 // A click (a new current row in the view) moves the cursor, which posts the row being left; when
 // that fails the error is shown and the view returns to the cursor's row. A cursor move selects
-// the row. Before the cursor leaves a row, text typed into its open cell editor is written into it.
-// Ins inserts, Esc cancels.
+// the row. Before the cursor leaves a row, and before the row is posted, text typed into its open
+// cell editor is written into it. Ins inserts, Esc cancels.
 #include <QObject>
 #include <QPointer>
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QScreen>
@@ -274,7 +275,8 @@ private slots:
             SetCell(vars, 2, TfrmKvEnvironmentEdit::vcName, QStringLiteral("NEW"));
             vars->setCurrentCell(0, 0);
             form->VarDown();
-            return int(mrOk);
+            QTest::mouseClick(KvChild<QPushButton>(form, "btnOk"), Qt::LeftButton);
+            return form->result();
         });
         QVERIFY(env.EditComponent());
         QCOMPARE(env.Variables().Count(), 3);
@@ -289,11 +291,88 @@ private slots:
 
         dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
             static_cast<TfrmKvEnvironmentEdit*>(d)->VariableGrid()->setRowCount(0);
-            return int(mrCancel);
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            return d->result();
         });
         QVERIFY(!env.EditComponent());
         QCOMPARE(env.Variables().Count(), 3);
         dialogs.VerifyAllUsed();
+    }
+
+    // A value the environment's settings file (code page 1251) cannot hold, typed into a cell and OK
+    // clicked with the cell still being edited: refused there, naming the column, the dialog open
+    // with the cell shown; the value mended, OK takes it with the other changes.
+    void valueTheFileCannotHoldRefusedAtOk()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TTestDialogService dialogs;
+        QString refused, afterRefusal;
+        bool stayedOpen = false;
+        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
+            form->show();
+            form->activateWindow();
+            if (!QTest::qWaitForWindowActive(form))
+                return int(mrCancel);
+            QTableWidget* vars = form->VariableGrid();
+            SetCell(vars, 1, TfrmKvEnvironmentEdit::vcName, QStringLiteral("RENAMED"));
+            // A double click on the value's cell opens its editor; the text typed there replaces it.
+            auto typeValue = [vars](const QString& AText) {
+                const QModelIndex cell = vars->model()->index(0, TfrmKvEnvironmentEdit::vcValue);
+                vars->scrollTo(cell);
+                const QPoint at = vars->visualRect(cell).center();
+                QTest::mouseClick(vars->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(vars->viewport(), Qt::LeftButton, {}, at);
+                auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                if (!editor)
+                    return;
+                editor->selectAll();
+                KvTypeText(editor, AText);
+            };
+            typeValue(QStringLiteral("Müller✓"));
+            dialogs.ExpectMessage(QStringLiteral("Поле «Значение»: символ «ü» (U+00FC)"));
+            QTest::mouseClick(KvChild<QPushButton>(form, "btnOk"), Qt::LeftButton);
+            stayedOpen = form->isVisible() && form->result() == 0;
+            afterRefusal = Cell(vars, 0, TfrmKvEnvironmentEdit::vcValue);
+            typeValue(QStringLiteral("Mueller"));
+            QTest::mouseClick(KvChild<QPushButton>(form, "btnOk"), Qt::LeftButton);
+            return form->result();
+        });
+        QVERIFY(env.EditComponent());
+        dialogs.VerifyAllUsed();
+        QVERIFY(stayedOpen);
+        QCOMPARE(afterRefusal, QStringLiteral("Müller✓"));
+        QCOMPARE(env.Variables().Items(0)->VarValue, QStringLiteral("Mueller"));
+        QCOMPARE(env.Variables().Items(1)->VarName, QStringLiteral("RENAMED"));
+    }
+
+    // A name typed into a cell and, with the cell still being edited, the row moved down by its
+    // tool bar button: the name goes down with its row.
+    void commandTakesTheCellBeingEdited()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTableWidget* vars = form.VariableGrid();
+        const QPoint at = vars->visualRect(vars->model()->index(0, TfrmKvEnvironmentEdit::vcName)).center();
+        QTest::mouseClick(vars->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(vars->viewport(), Qt::LeftButton, {}, at);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("RENAMED"));
+        auto* bar = KvChild<QToolBar>(&form, "tbVariables");
+        QWidget* down = bar->widgetForAction(form.findChild<QAction*>(QStringLiteral("actVarDown")));
+        QVERIFY(down);
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(Cell(vars, 0, TfrmKvEnvironmentEdit::vcName), QStringLiteral("OTHER"));
+        QCOMPARE(Cell(vars, 1, TfrmKvEnvironmentEdit::vcName), QStringLiteral("RENAMED"));
     }
 
     // The "add copy" command of the variables' tool bar has no caption and no hint; a click on it

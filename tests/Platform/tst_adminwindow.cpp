@@ -16,10 +16,12 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -281,7 +283,10 @@ private slots:
             QFile f(MenuFile());
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
-        FDialogs->ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog*) { return int(mrOk); });
+        FDialogs->ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
         editor->Action(QStringLiteral("ActionRunEnvironment"))->trigger();
         Main()->Environment()->Variables().AddVariable(QStringLiteral("НОВАЯ"), QString(), QString(), QStringLiteral("1"),
                                                        KvEnvVarType::Local, QString(), false);
@@ -417,7 +422,10 @@ private slots:
         Start();
         Toggle();
         TKvMenuConfig* editor = Admin()->KvMenuConfig1;
-        FDialogs->ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog*) { return int(mrOk); });
+        FDialogs->ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
         editor->Action(QStringLiteral("ActionRunEnvironment"))->trigger();
         Main()->Environment()->Variables().AddVariable(QStringLiteral("ДРУГАЯ"), QString(), QString(), QString(),
                                                        KvEnvVarType::Local, QString(), false);

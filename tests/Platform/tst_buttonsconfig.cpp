@@ -1130,6 +1130,47 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // A group's new name still being typed in its place when the sets' window is closed by its
+    // close box and "Сохранить изменения?" is answered "Да": the name is saved with the sets.
+    void standardSetsTakeTheGroupNameBeingTyped()
+    {
+        TEditorFixture fx;
+        TTestDialogService dialogs;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
+        TStandardButtonsConfigForm form;
+        fx.Equip(form, {QStringLiteral("Группа= | Первая | | | | ")});
+        bool typing = false;
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* tree = KvChild<TKvStandardTree>(d, "TreeView");
+            tree->setFocus();
+            // A click on the chosen group opens its name once the time of a double click is over.
+            const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            typing = QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }, 5000);
+            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                editor->selectAll();
+                KvTypeText(editor, QStringLiteral("Основные"));
+            }
+            dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrYes);
+            d->close();
+            return d->result();
+        });
+        bool changed = false;
+        QStringList buttons;
+        form.Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons);
+        dialogs.VerifyAllUsed();
+        QVERIFY(typing);
+        const QStringList expected{"Основные= | Первая | | | | "};
+        QCOMPARE(form.StandardList(), expected);
+        const TKvIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")), expected);
+    }
+
     // "Добавить кнопку" carries F2 as "Редактировать" does (both show it); the key runs
     // "Редактировать" where it is enabled and "Добавить кнопку" on a delimiter, which has no name
     // to edit.

@@ -720,11 +720,17 @@ private slots:
         TEditorFixture fx(kMenu);
         fx.Activate();
         TTestDialogService dialogs;
-        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog*) { return int(mrCancel); });
+        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            return d->result();
+        });
         fx.Editor->Action(QStringLiteral("ActionRunEnvironment"))->trigger();
         QVERIFY(!fx.Editor->EnvironmentChanged());
         QVERIFY(!fx.Editor->Changed());
-        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog*) { return int(mrOk); });
+        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
         fx.Editor->Action(QStringLiteral("ActionRunEnvironment"))->trigger();
         QVERIFY(fx.Editor->EnvironmentChanged());
         QVERIFY(fx.Editor->Changed());
@@ -802,7 +808,10 @@ private slots:
         QCOMPARE(chosen, QStringList{QStringLiteral("GridWindow")});
 
         click(fx.Node(QStringLiteral("B")));
-        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog*) { return int(mrCancel); });
+        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            return d->result();
+        });
         QTest::keyClick(tree, Qt::Key_F9, Qt::ControlModifier);
         dialogs.ExpectModal(QStringLiteral("frmMetaScriptEditor"), [](QDialog*) { return int(mrCancel); });
         QTest::keyClick(tree, Qt::Key_F10, Qt::ControlModifier);

@@ -1192,7 +1192,8 @@ private slots:
             if (list)
                 for (int i = 0; i < list->count(); ++i)
                     rules << list->item(i)->text();
-            return int(mrCancel);
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            return d->result();
         });
         QWidget* keyboard = QApplication::focusWidget();
         QVERIFY(keyboard);

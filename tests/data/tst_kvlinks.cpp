@@ -560,7 +560,8 @@ private slots:
             dialogs.ExpectMessage("Осторожно", mrOk);
             KvChild<QPushButton>(form, "btnShowVariable")->click();
             [&] { QCOMPARE(KvChild<QLineEdit>(form, "edtResult")->text(), QString("new ")); }();
-            return answer;
+            QTest::mouseClick(KvChild<QPushButton>(form, answer == mrOk ? "btnOk" : "btnCancel"), Qt::LeftButton);
+            return form->result();
         });
         QCOMPARE(link.EditComponent(), answer == mrOk);
         if (answer == mrOk) {
@@ -803,6 +804,69 @@ private slots:
         }
     }
 
+    // A switch typed into "Переключатели" and OK clicked while the cell is still being edited (no
+    // Enter, no Tab): the link takes the switch, in both editors, also when a value typed first in
+    // the row left it being edited.
+    void openCellTakenAtOk_data()
+    {
+        QTest::addColumn<bool>("windowLink");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valueFirst");
+        QTest::newRow("Параметры связи") << false << "PLAN_BEGIN" << false;
+        QTest::newRow("Параметры фильтрации") << true << "APP_VARIABLE" << false;
+        QTest::newRow("Параметры связи, значение") << false << "PLAN_BEGIN" << true;
+        QTest::newRow("Параметры фильтрации, значение") << true << "APP_VARIABLE" << true;
+    }
+    void openCellTakenAtOk()
+    {
+        QFETCH(bool, windowLink);
+        QFETCH(QString, typed);
+        QFETCH(bool, valueFirst);
+        TTestDialogService dialogs;
+        TKvExtraLink extra;
+        extra.ExtraParameters().AddMetaParameter("A", ptInfo, "", "", "1", "", snEqual);
+        TKvMetaLink meta;
+        meta.MetaParameters().AddMetaParameter("A", ptInfo, "F", "T", "=", "1", "");
+        bool typedInTheCell = false;
+        dialogs.ExpectModal(windowLink ? "frmExtraLinkEdit" : "frmMetaLinkEdit", [&](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                return int(mrCancel);
+            auto* grid = KvChild<TKvCoolDBGrid>(d, "grdParams");
+            // Clicks the cell of the field in the first row and types into the editor that opens.
+            auto typeInto = [&](const char* AField, const QString& AText) {
+                int column = -1;
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->GridModel()->FieldAt(c) && grid->GridModel()->FieldAt(c)->FieldName() == AField)
+                        column = c;
+                const QModelIndex index = grid->model()->index(0, column);
+                grid->scrollTo(index);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+                // A click on the current cell opens its editor once the time of a double click is over.
+                const bool open = QTest::qWaitFor([&] {
+                    QWidget* focus = QApplication::focusWidget();
+                    return focus && grid->viewport()->isAncestorOf(focus);
+                }, 5000);
+                if (open)
+                    QTest::keyClicks(QApplication::focusWidget(), AText);
+                return open;
+            };
+            // A value typed first leaves the row being edited when the switch's cell opens.
+            typedInTheCell = (!valueFirst || typeInto("VALUE", "7")) && typeInto("SWITCH", typed);
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+        QVERIFY(windowLink ? extra.EditComponent() : meta.EditLink());
+        dialogs.VerifyAllUsed();
+        QVERIFY(typedInTheCell);
+        const QString value = valueFirst ? "7|" : "1|";
+        if (windowLink)
+            QCOMPARE(Describe(extra.ExtraParameters()), "A|INFO|||=|" + value + typed);
+        else
+            QCOMPARE(Describe(meta.MetaParameters()), "A|INFO|F|T|=|" + value + typed);
+    }
+
     // The link editors open wide enough for their grids on a workstation's screen: with parameters
     // in them (their row markers shown) every column's title lies whole within the grid, the wide
     // "Переключатели" the last, and the editor within the screen. On a screen too narrow for all the
@@ -891,7 +955,8 @@ private slots:
             }();
             KvChild<TKvCoolDBGrid>(form, "grdParams")->DataSet()->Last();
             KvChild<QAction>(form, "actDelete")->trigger();
-            return answer;
+            QTest::mouseClick(KvChild<QPushButton>(form, answer == mrOk ? "btnOk" : "btnCancel"), Qt::LeftButton);
+            return form->result();
         });
         QCOMPARE(link.EditLink(), answer == mrOk);
         QCOMPARE(Describe(link.MetaParameters()), answer == mrOk ? QString("A|INFO|F|T|=|1|PLAN_BEGIN") : before);

@@ -12,6 +12,7 @@
 #include "rurad/KvSendMail.h"
 #include "rurad/KvSmtpClient.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -61,6 +62,8 @@ private slots:
     void tlsStartsOnConnecting();
     void dialogTestButtonAndOk();
     void dialogShowsAddressesWhole();
+    void dialogRefusesWhatTheFileCannotHold_data();
+    void dialogRefusesWhatTheFileCannotHold();
 
 private:
     QTemporaryDir FDir;
@@ -347,7 +350,8 @@ void TRuradMailTest::dialogTestButtonAndOk()
     // Cancel leaves the component as it was.
     dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [](QDialog* d) {
         KvChild<QLineEdit>(d, "edtHost")->setText(QStringLiteral("changed"));
-        return int(mrCancel);
+        QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnCancel"), Qt::LeftButton);
+        return d->result();
     });
     QVERIFY(!KvEditSendMail(&mail));
     QCOMPARE(mail.Host(), QStringLiteral("127.0.0.1"));
@@ -372,6 +376,58 @@ void TRuradMailTest::dialogShowsAddressesWhole()
                                 .arg(edit->fontMetrics().horizontalAdvance(text))
                                 .arg(room)));
     }
+}
+
+// The settings go into "remote.ini" (code page 1251): a letter it lacks, typed into any field, is
+// refused by OK, naming the field, which gets the keyboard; the dialog stays open and Cancel leaves
+// the settings as they were. The password shows as "*".
+void TRuradMailTest::dialogRefusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("host") << "edtHost" << "Адрес SMTP сервера";
+    QTest::newRow("user") << "edtUserName" << "Имя пользователя";
+    QTest::newRow("password") << "edtPassword" << "Пароль";
+    QTest::newRow("sender") << "edtAddressFrom" << "Адрес отправителя";
+}
+
+void TRuradMailTest::dialogRefusesWhatTheFileCannotHold()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("old.host"));
+    mail.SetUserName(QStringLiteral("old"));
+    mail.SetPassword(QStringLiteral("pw"));
+    TTestDialogService dialogs;
+    bool stayedOpen = false;
+    QString focused, masked;
+    dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [&](QDialog* d) {
+        d->show();
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d))
+            return int(mrCancel);
+        masked = KvChild<QLineEdit>(d, "edtPassword")->displayText();
+        auto* edit = KvChild<QLineEdit>(d, field.toLatin1().constData());
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        for (const QChar ch : QStringLiteral("Müller"))
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        dialogs.ExpectMessage(QStringLiteral("Поле «%1»: символ «ü» (U+00FC)").arg(caption));
+        QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+        stayedOpen = d->isVisible() && d->result() == 0;
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+        return d->result();
+    });
+    QVERIFY(!mail.EditComponent());
+    dialogs.VerifyAllUsed();
+    QVERIFY(stayedOpen);
+    QCOMPARE(focused, field);
+    QCOMPARE(masked, QStringLiteral("**"));
+    QCOMPARE(mail.Host(), QStringLiteral("old.host"));
+    QCOMPARE(mail.UserName(), QStringLiteral("old"));
+    QCOMPARE(mail.Password(), QStringLiteral("pw"));
 }
 
 QTEST_MAIN(TRuradMailTest)

@@ -1101,6 +1101,62 @@ private slots:
         QCOMPARE(edit.cursorPosition(), caret);
     }
 
+    // "%" next to the log folder opens the variables' list with its first line chosen: OK alone
+    // inserts "%REMOTE_PATH%" at the caret.
+    void macroListOpensWithTheFirstLineChosen()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        QLineEdit* edit = KvChild<TKvComboEdit>(w, "edtLogFilePath")->Edit();
+        edit->setText(QStringLiteral("log"));
+        edit->setCursorPosition(0);
+        QString title;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [&title](QDialog* d) {
+                title = d->windowTitle();
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+                return d->result();
+            });
+            KvChild<QToolButton>(w, "btnPathVars")->click();
+            dialogs.VerifyAllUsed();
+        }
+        QCOMPARE(title, QStringLiteral("Выберите переменную"));
+        QCOMPARE(edit->text(), QStringLiteral("%REMOTE_PATH%log"));
+        QVERIFY(f.Close(mrNo));
+    }
+
+    // A mail setting "remote.ini" (code page 1251) cannot hold is refused in the mail dialog, which
+    // stays open; after its Cancel a save writes the settings and the mail section whole, and the
+    // save is recorded.
+    void mailValueTheFileCannotHoldIsRefusedInItsDialog()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        bool stayedOpen = false;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [&](QDialog* d) -> int {
+                auto* host = KvChild<QLineEdit>(d, "edtHost");
+                host->setText(QStringLiteral("smtp.Müller.de"));
+                dialogs.ExpectMessage(QStringLiteral("Поле «Адрес SMTP сервера»: символ «ü» (U+00FC)"));
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+                stayedOpen = d->result() == 0;
+                QTest::mouseClick(KvChild<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+                return d->result();
+            });
+            KvChild<QPushButton>(w, "btnEmail")->click();
+            dialogs.VerifyAllUsed();
+        }
+        QVERIFY(stayedOpen);
+        KvChild<QLineEdit>(w, "edtProgrammVersion")->setText(QStringLiteral("2.5"));
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("APPLICATION_VERSION"), QStringLiteral("2.5"));
+        QCOMPARE(f.Key("HOST", "EMAILBOX"), QStringLiteral("mail.example"));
+        const QStringList logs = QDir(f.Config + QStringLiteral("log")).entryList({QStringLiteral("*.log")}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+    }
+
     // Ticking the built-in picture makes it pending and a save puts it in place.
     void defaultPictureCommittedOnSave()
     {

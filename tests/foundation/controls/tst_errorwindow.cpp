@@ -48,6 +48,7 @@ private slots:
     void longMainTextShowsWhole_data();
     void longMainTextShowsWhole();
     void detailsToggle();
+    void noBorderIcons();
     void longDetailsScroll();
     void wrappedDetailsShowWhole();
     void okRecordsOnce();
@@ -279,6 +280,34 @@ void TestErrorWindow::detailsToggle()
     QVERIFY(memo->isHidden());
     QCOMPARE(w.height(), 150);
     QCOMPARE(details->text(), QStringLiteral("Подробно >>"));
+}
+
+// A dialog border without border icons: the window asks for no minimise, maximise or close
+// button, keeps the size it gives itself (with and without the details), and a window manager
+// that draws a minimise or maximise button on every title anyway (openbox) cannot take it away or
+// stretch it while the program waits for its answer.
+void TestErrorWindow::noBorderIcons()
+{
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Главное"), QStringLiteral("~Нет связи~: сервер не отвечает"), nullptr);
+    const Qt::WindowFlags flags = w.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    for (Qt::WindowType icon : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
+                                Qt::WindowSystemMenuHint})
+        QVERIFY(!flags.testFlag(icon));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.minimumSize(), w.size());
+    QCOMPARE(w.maximumSize(), w.size());
+    KvChild<QPushButton>(&w, "btnShowDetails")->click();
+    QCOMPARE(w.minimumSize(), w.size());
+    QCOMPARE(w.maximumSize(), w.size());
+    for (Qt::WindowState state : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+        w.setWindowState(state);
+        QTRY_COMPARE(w.windowState(), Qt::WindowNoState);
+        QVERIFY(w.isVisible());
+    }
 }
 
 void TestErrorWindow::longDetailsScroll()

@@ -4,6 +4,8 @@
 #include "foundation/search/KvRichEdit.h"
 #include "foundation/search/KvRtf.h"
 #include "foundation/search/KvTextEditor.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Published.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
@@ -74,6 +76,8 @@ private slots:
     void richFind();
     void richInsertVariableAtCaret();
     void richPreviewReplacesVariables();
+    void richCommandsByName();
+    void insertedVariableKeepsTheFoundWord();
 
     void textEditorOkReturnsText();
     void textEditorEscape_data();
@@ -300,6 +304,64 @@ void TestKvEditors::richPreviewReplacesVariables()
         return int(mrOk);
     });
     edit.RunPreview();
+}
+
+// A configured button reaches the editor's commands by name ("Component.RunReplace").
+void TestKvEditors::richCommandsByName()
+{
+    for (const char* name : {"Prepare", "RunFind", "RunFindAgain", "RunReplace", "RunFont", "RunFontPlus",
+                             "RunFontMinus", "RunOpenFile", "RunSaveFile", "RunInsertVariable", "RunPreview",
+                             "RunPainted", "RunRepaint", "FixFont"})
+        QVERIFY2(TPublished<void(QObject*)>::Has(&TKvRichEdit::staticMetaObject, QLatin1String(name)), name);
+    TKvRichEdit edit;
+    Setup(edit);
+    FDialogs->ExpectMessage(QStringLiteral("Не реализовано"));
+    KvRunNotifyEvent(&edit, QStringLiteral("RunReplace"), nullptr);
+    const qreal size = edit.DefaultFont().pointSizeF();
+    KvRunNotifyEvent(&edit, QStringLiteral("RunFontPlus"), nullptr);
+    QCOMPARE(edit.DefaultFont().pointSizeF(), size + edit.FontSizeStep());
+}
+
+// "Найти" selects the word it finds; a variable inserted then goes in at the caret (behind the
+// word) and the word stays, in the rich editor and in the text editor alike. The variable is
+// chosen with the list's real OK.
+void TestKvEditors::insertedVariableKeepsTheFoundWord()
+{
+    auto chooseSecond = [this] {
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            tree->setCurrentItem(tree->topLevelItem(1));
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+    };
+    {
+        TKvRichEdit edit;
+        Setup(edit);
+        edit.Crayons().AddVariable(QStringLiteral("ДАТА"), QStringLiteral("01.01.2025"), QString(), kRed);
+        edit.SetText(QStringLiteral("SELECT name FROM t"));
+        FDialogs->ExpectInput(QStringLiteral("Поиск"), QStringLiteral("name"));
+        edit.RunFind();
+        QCOMPARE(edit.RichEdit()->textCursor().selectedText(), QStringLiteral("name"));
+        chooseSecond();
+        edit.RunInsertVariable();
+        QCOMPARE(edit.Text(), QStringLiteral("SELECT name[ДАТА] FROM t"));
+        QCOMPARE(edit.RichEdit()->textCursor().position(), 11 + 6);
+    }
+    {
+        TfrmTextEditor editor;
+        editor.AddVariable(QStringLiteral("%APP_PATH%"), QStringLiteral("Путь к приложению"));
+        editor.AddVariable(QStringLiteral("%USER%"), QStringLiteral("Пользователь"));
+        editor.SetText(QStringLiteral("SELECT name FROM t"));
+        auto* memo = KvChild<QPlainTextEdit>(&editor, "memText");
+        FDialogs->ExpectInput(QStringLiteral("Поиск"), QStringLiteral("name"));
+        KvChild<QAction>(&editor, "actFind")->trigger();
+        QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("name"));
+        chooseSecond();
+        KvChild<QAction>(&editor, "actInsertVariable")->trigger();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("SELECT name%USER% FROM t"));
+        QCOMPARE(memo->textCursor().position(), 11 + 6);
+    }
 }
 
 void TestKvEditors::textEditorOkReturnsText()

@@ -63,6 +63,7 @@ private slots:
     void columnSettings();
     void exportImport();
     void valueTypedWhereTheCursorStands();
+    void valueTheFileCannotHoldRefusedAtOk();
 
 private:
     QVector<TField*> Fields() const;
@@ -392,6 +393,39 @@ void TestKvGridColorDlg::valueTypedWhereTheCursorStands()
     QCOMPARE(sample->textFormat(), Qt::PlainText);
     // Drawn as its characters: as wide as the text itself, not as "x &" in bold.
     QVERIFY(sample->sizeHint().width() >= sample->fontMetrics().horizontalAdvance(QStringLiteral("<b>x</b> &amp;")));
+}
+
+// The rules are kept in the window's settings file (code page 1251): a value it cannot hold, typed
+// into a rule that is not the one shown at OK, is refused by OK, naming the field, with that rule
+// shown and the dialog open; the value mended, OK takes the rules.
+void TestKvGridColorDlg::valueTheFileCannotHoldRefusedAtOk()
+{
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("NAME"), QStringLiteral("a"), snEqual, clWhite, clBlue);
+    rules.AddColor(QStringLiteral("STATUS"), QStringLiteral("1"), snEqual, clWhite, clRed);
+    TfrmGridColor form(Fields(), &rules);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* list = KvChild<QListWidget>(&form, "lbxRules");
+    auto* value = KvChild<QLineEdit>(&form, "edtValue");
+    auto* ok = KvChild<QPushButton>(&form, "btnOk");
+    list->setCurrentRow(0);
+    value->selectAll();
+    TypeKeys(value, QStringLiteral("Müller"));
+    list->setCurrentRow(1);
+    FDialogs->ExpectMessage(QStringLiteral("Поле «Значение»: символ «ü» (U+00FC)"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    FDialogs->VerifyAllUsed();
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.result(), 0);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(value->text(), QStringLiteral("Müller"));
+    value->selectAll();
+    TypeKeys(value, QStringLiteral("Mueller"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(form.result(), int(mrOk));
+    QCOMPARE(rules.Items(0)->Value, QStringLiteral("Mueller"));
 }
 
 QTEST_MAIN(TestKvGridColorDlg)
