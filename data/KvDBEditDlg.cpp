@@ -954,6 +954,10 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                 FMetaSource->EditingPart().UnSetRefsAlphabetically();
                 ed->Cancel();
                 ed->Refresh();
+                // A query's shown rows are read apart from the edited set: they are read again,
+                // so that the window shows the other's change (or the record gone).
+                if (FMetaSource->DataType() != dtTable && FMetaSource->DataSet() != ed)
+                    FMetaSource->RunWithReconnect([this] { FMetaSource->RefreshWithBookmark(); });
                 FClosed = true;
                 FClosedWithOk = false;
                 return true;

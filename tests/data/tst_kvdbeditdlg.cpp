@@ -1160,23 +1160,47 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
-    // Another workstation changes the record while the dialog edits it: OK does not write over
-    // the change; the user keeps editing, or reloads the record and sees the other's change.
+    // Another workstation changes or deletes the record while the dialog edits it, on every
+    // technology and kind of source: OK does not write over the change; the user keeps editing,
+    // or reloads the record and sees the other's change.
     void anotherWorkstationChangedTheRecord_data()
     {
         QTest::addColumn<QString>("backend");
-        QTest::newRow("SQLite") << "SQLite";
-        QTest::newRow("Firebird") << "Firebird";
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("ibx");
+        QTest::addColumn<bool>("deleted");
+        for (const bool deleted : {false, true}) {
+            const QString what = deleted ? " deleted" : " changed";
+            for (const char* b : {"SQLite", "Firebird"}) {
+                QTest::newRow(qPrintable(QString(b) + " TABLE" + what)) << QString(b) << int(dtTable) << false << deleted;
+                QTest::newRow(qPrintable(QString(b) + " QUERYTABLE" + what)) << QString(b) << int(dtQueryTable) << false << deleted;
+            }
+            QTest::newRow(qPrintable("Firebird IBX TABLE" + what)) << "Firebird" << int(dtTable) << true << deleted;
+            QTest::newRow(qPrintable("Firebird IBX QUERYTABLE" + what)) << "Firebird" << int(dtQueryTable) << true << deleted;
+        }
     }
     void anotherWorkstationChangedTheRecord()
     {
         QFETCH(QString, backend);
+        QFETCH(int, type);
+        QFETCH(bool, ibx);
+        QFETCH(bool, deleted);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
         std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
+        TIBDatabase ib; // outlives the window's data sets
         QObject window;
         auto* ms = new TKvMetaSource(&window);
-        DefineOrders(*ms, dtTable);
+        DefineOrders(*ms, TDataType(type));
+        if (ibx) {
+            TFbTestDatabase& fb = *be->Fb();
+            ib.SetDatabaseName(fb.DatabaseName());
+            ib.Params().Add("user_name=" + fb.Params().User);
+            ib.Params().Add("password=" + fb.Params().Password);
+            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
+            ms->MetaData()->DataTechnology = dtIBX;
+            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+        }
         QVERIFY(ms->Prepare());
         TTestDialogService dialogs;
         TKvDBEditDlg dlg(&window);
@@ -1190,31 +1214,45 @@ private slots:
             be->Connect(other, "OTHER");
             TQuery q;
             q.SetDatabase(&other);
-            q.SetSQL("UPDATE ORDERS SET NOTE = 'чужая правка' WHERE ID = 3");
+            q.SetSQL(deleted ? "DELETE FROM ORDERS WHERE ID = 3" : "UPDATE ORDERS SET NOTE = 'чужая правка' WHERE ID = 3");
             q.ExecSQL();
             q.Close();
             other.Close();
         };
         dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
-            TDataSet* ed = ms->EditDataSet();
+            d->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
             otherWorkstation();
-            ed->FieldByName("QTY")->SetAsInteger(42);
+            auto* qty = d->findChild<QLineEdit*>("edtQTY");
+            auto* ok = d->findChild<QPushButton*>("btnOk");
+            [&] { QVERIFY(qty && ok); }();
+            if (!qty || !ok)
+                return int(mrAbort);
+            qty->selectAll();
+            QTest::keyClicks(qty, "42"); // OK with the box still being edited
             dialogs.ExpectMessage(msg::SqlRecordChanged, mrNo); // go on editing
-            d->done(mrOk);
+            QTest::mouseClick(ok, Qt::LeftButton);
             [&] {
-                QCOMPARE(ed->State(), dsEdit);
-                QCOMPARE(ed->FieldByName("QTY")->AsInteger(), 42);
+                QVERIFY(d->isVisible());
+                QCOMPARE(ms->EditDataSet()->State(), dsEdit);
+                QCOMPARE(qty->text(), QString("42"));
             }();
-            dialogs.ExpectMessage(msg::SqlRecordChanged, mrYes); // reload
-            d->done(mrOk);
-            return int(mrCancel);
+            dialogs.ExpectMessage("Перечитать запись?", mrYes); // reload
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return d->isVisible() ? int(mrAbort) : d->result();
         });
         QVERIFY(!dlg.Edit(&grid));
+        dialogs.VerifyAllUsed();
+        if (deleted) {
+            QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 3"), QString("0"));
+            QVERIFY(!main->Locate("ID", 3));
+            return;
+        }
         QCOMPARE(be->Scalar("SELECT NOTE FROM ORDERS WHERE ID = 3"), QString("чужая правка"));
         QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 3"), QString("20"));
         QVERIFY(main->Locate("ID", 3));
         QCOMPARE(main->FieldByName("NOTE")->AsString(), QString("чужая правка"));
-        dialogs.VerifyAllUsed();
+        QCOMPARE(main->FieldByName("QTY")->AsInteger(), 20);
     }
 
     // A LISTBOX cell over a CHAR column (which Firebird pads with blanks) shows the value as its
