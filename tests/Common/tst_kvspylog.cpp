@@ -7,6 +7,7 @@
 #include "fixtures/AccessFixtures.h"
 #include "framework/db/access/AccessConverter.h"
 #include "framework/db/ado/AdoConnection.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/core/LongOperation.h"
 #include "framework/db/sql/SqlDriver.h"
 #include "framework/testsupport/ManualClock.h"
@@ -683,6 +684,47 @@ private slots:
             return;
         suite.CopyEvents();
     }
+    // A store made when the view of edits checked the opening event alone: the next writing
+    // connection gives it the view of today, and an edit with no button is not taken.
+    void accessStoreOfTheFormerView()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString folder = Root() + QStringLiteral("cfg/");
+        {
+            TKvSpyLogDBAccess made;
+            made.SetRemotePath(folder);
+            made.Connect(true);
+            made.Disconnect();
+        }
+        {
+            TQtSqlConnection c(TQtSqlConnection::skSQLite, folder + QStringLiteral("shadow/log.mdb"));
+            c.Open();
+            c.ExecDirect(QStringLiteral("DROP VIEW EDITING_RESULT"));
+            c.ExecDirect(QStringLiteral("CREATE VIEW EDITING_RESULT AS SELECT H.* FROM HISTORY H "
+                                        "WHERE H.RUNNAME = 'Dialog.Execute' AND H.ACTIONNAME = 'Завершить редактирование' "
+                                        "AND EXISTS (SELECT 1 FROM HISTORY B WHERE B.CODE = H.CODE - 1 "
+                                        "AND B.RUNNAME = 'Dialog.Execute' AND B.ACTIONNAME = 'Начать редактирование' "
+                                        "AND B.CODEWINDOW = H.CODEWINDOW)"));
+            c.Close();
+        }
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(folder);
+        db.Connect(true);
+        TKvLogEvent e;
+        const TDateTime day = EncodeDate(2024, 1, 15);
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), day, 3, QString()));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Начать редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=1")));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Завершить редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=2")));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Начать редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=2")));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Завершить редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=3")));
+        QCOMPARE(db.GetEditingCount(0, 0), 1);
+        db.Disconnect();
+    }
+
     // A "shadow\log.mdb" brought from Windows is an MS Access file: the first writing connection
     // converts it by the same path (the original kept beside it), adds the log tables, and the
     // store works as on a file it made itself.
