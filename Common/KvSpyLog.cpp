@@ -781,6 +781,9 @@ void TKvSpyLog::DecodeFieldValues(TKvSpyLogDB* ALogDB, QStringList* AErrorList, 
                                 ACaption + AEvents->FieldByName(QStringLiteral("BYTIME"))->AsString()
                                     + QLatin1Char(' ') + UserColumnText(AEvents));
             AWrite(code);
+            // Each event's values are kept as soon as they are whole: a load stopped later, the
+            // program killed included, leaves the events decoded so far complete.
+            ALogDB->CommitRetaining();
             AEvents->Next();
             ++row;
         }
@@ -811,6 +814,12 @@ void TKvSpyLog::DecodeFieldValues(TKvSpyLogDB* ALogDB, QStringList* AErrorList, 
                        }
                    });
     } catch (const std::exception& e) {
+        // The values of the event that failed go with it; those of the events before it stay.
+        try {
+            ALogDB->Rollback();
+        } catch (const std::exception& r) {
+            qCWarning(lcKvCommon) << "Field values of a failed event not rolled back:" << ExceptionMessage(r);
+        }
         if (AErrorList)
             *AErrorList << QString() << QStringLiteral("Ошибка распаковки строки данных %1: ").arg(dataInHand)
                         << QStringLiteral("Сообщение: %1 ").arg(ExceptionMessage(e));

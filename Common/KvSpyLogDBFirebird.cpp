@@ -339,6 +339,15 @@ void TKvSpyLogDBFirebird::Commit()
         FDataModule->trSpyLogWrite->Commit();
 }
 
+void TKvSpyLogDBFirebird::CommitRetaining()
+{
+    // The events being decoded are read on this transaction: a commit would close them.
+    if (FDataModule->trSpyLogWrite->InTransaction())
+        FDataModule->trSpyLogWrite->CommitRetaining();
+    else
+        StartTransaction();
+}
+
 void TKvSpyLogDBFirebird::Rollback()
 {
     if (FDataModule->trSpyLogWrite->InTransaction())

@@ -76,6 +76,7 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    void CommitRetaining() override;
     // "Количество полей не совпадает с количеством значений." or "Нет ни одного ключевого поля."
     TDataSet* GetWindowAddOrEditHistory(int ACodeWindow, const QString& AKeyFieldNames,
                                         const QString& AKeyFieldValues) override;

@@ -22,6 +22,10 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // 15.01.2024 at hh:mm:ss.zzz
@@ -631,6 +635,61 @@ private slots:
         QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*) FROM HISTORY")).first().first(), QStringLiteral("2"));
         QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*) FROM FIELDVALUES")).first().first(), QStringLiteral("0"));
         QCOMPARE(SelectRows(&db, QStringLiteral("SELECT NAME_RUS FROM METHOD_NAMES")).first().first(), QStringLiteral("X"));
+        db.Disconnect();
+    }
+
+    // The program killed while it decodes the fourth of five edits: the store keeps all the
+    // events, and the field values of the three edits decoded before, each whole.
+    void killedWhileDecoding()
+    {
+        TManualClock clock(At(10, 0, 0, 0, 20));
+        const QString log = Root() + QStringLiteral("log/");
+        const QString cfg = Root() + QStringLiteral("cfg/");
+        QDir().mkpath(log);
+        QByteArray bytes;
+        auto line = [](const QString& action, const QString& run, const QString& data) {
+            return TCp1251::Encode(QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("A"),
+                                               QString(), QString(), run, QString(), QString(), QStringLiteral("3"), QString(), data}
+                                       .join(QLatin1Char('\t'))
+                                   + QStringLiteral("\r\n"));
+        };
+        for (int i = 0; i < 5; ++i) {
+            bytes += line(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
+            bytes += line(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"),
+                          QStringLiteral("ID|Код=%1$FD$NAME|Имя=было %1").arg(i));
+            bytes += line(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"),
+                          QStringLiteral("ID|Код=%1$FD$NAME|Имя=стало %1").arg(i));
+        }
+        WriteBytes(log + QStringLiteral("15012024 A.log"), bytes);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            TKvSpyLogDBAccess db;
+            db.SetRemotePath(cfg);
+            TKvSpyLog spy;
+            spy.SetLogFilePath(log);
+            spy.SetRemotePath(cfg);
+            spy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+            spy.OnEventLoadFile = [](QObject*, int row, int, const QString& text) {
+                if (row == 3 && text.startsWith(QStringLiteral("Редактирование записей")))
+                    raise(SIGKILL);
+            };
+            spy.SaveToDBDirect(&db, 0, 0);
+            _exit(3); // not killed: the decoding did not reach the fourth edit
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(cfg);
+        db.Connect(false);
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*) FROM HISTORY")).first().first(), QStringLiteral("15"));
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT F.FIELDNAME, F.OLDVALUE, F.NEWVALUE FROM FIELDVALUES F JOIN HISTORY H "
+                                                "ON H.CODE = F.CODE_HISTORY WHERE H.RUNNAME = 'Inner.Edit' "
+                                                "ORDER BY H.CODE, F.FIELDNAME")),
+                 (QList<QStringList>{{"ID", "0", "0"}, {"NAME", "было 0", "стало 0"},
+                                     {"ID", "1", "1"}, {"NAME", "было 1", "стало 1"},
+                                     {"ID", "2", "2"}, {"NAME", "было 2", "стало 2"}}));
         db.Disconnect();
     }
 
