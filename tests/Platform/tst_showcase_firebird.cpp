@@ -21,7 +21,10 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvDBComboEdit.h"
+#include "reports/KvBaseExport.h"
 #include "reports/KvDBGrid.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/text/Cp1251.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -410,6 +413,121 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(State(4), QStringLiteral("Отменена|0"));
+    }
+
+    // A template report of the deliveries' window whose sources are IBX queries of the server:
+    // one source, two sources, and a master with its detail read in the report's one read
+    // transaction, in each kind of text report; the output holds every row.
+    void reportOfIbxSources_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("shape");
+        const std::pair<const char*, TTypeReport> kinds[] = {{"HTML", trHTML}, {"TXT", trTXT}, {"RTF", trRTF}};
+        for (const auto& [name, type] : kinds)
+            for (const char* shape : {"one source", "two sources", "master and detail"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(shape))))
+                    << int(type) << QString::fromLatin1(name).toLower() << QString::fromLatin1(shape);
+    }
+    void reportOfIbxSources()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        QFETCH(QString, shape);
+        const QString window = FCopy + QStringLiteral("/config/parameters/deliveries.ini");
+        {
+            TKvIniFile ini(window);
+            const int count = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+            const QString section = QStringLiteral("BUTTONS_%1").arg(count);
+            ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), count + 1);
+            ini.WriteString(section, QStringLiteral("Caption"), QStringLiteral("Сводка"));
+            ini.WriteString(section, QStringLiteral("PicName"), QString());
+            ini.WriteString(section, QStringLiteral("HotKey"), QString());
+            ini.WriteString(section, QStringLiteral("ProcName"), QStringLiteral("Inner.MakeBaseReport"));
+            ini.WriteString(section, QStringLiteral("Type"), QString());
+            ini.WriteInteger(section, QStringLiteral("Code"), 70);
+            ini.WriteInteger(section, QStringLiteral("Description_Lines"), 0);
+            ini.WriteString(section, QStringLiteral("Description"), QString());
+            ini.WriteString(section, QStringLiteral("Parameters"), QString());
+            ini.UpdateFile();
+        }
+        // The suppliers that have deliveries (an empty detail would still give its section once).
+        const QString kSuppliers =
+            QStringLiteral("SELECT ID FROM SUPPLIERS WHERE ID IN (SELECT SUPPLIER_ID FROM DELIVERIES) ORDER BY ID");
+        const bool detail = shape == QLatin1String("master and detail");
+        const bool two = shape != QLatin1String("one source");
+        QString body = QStringLiteral("[ROLLTEXT.Sup]S[Sup.ID]");
+        if (detail)
+            body += QStringLiteral(":[ROLLTEXT.Del]D[Del.ID],[/ROLLTEXT.Del]");
+        body += QStringLiteral(";[/ROLLTEXT.Sup]");
+        if (two && !detail)
+            body += QStringLiteral("|[ROLLTEXT.Del]D[Del.ID],[/ROLLTEXT.Del]");
+        const QString tpl = FCopy + QStringLiteral("/summary.") + ext;
+        {
+            QFile f(tpl);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(TCp1251::Encode(type == trRTF ? QStringLiteral("{\\rtf1 ") + body + QStringLiteral("}")
+                                    : type == trHTML ? QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>")
+                                                     : body));
+        }
+        const QString out = FCopy + QStringLiteral("/out/summary.") + ext;
+        QDir().mkpath(FCopy + QStringLiteral("/out"));
+        {
+            TKvBaseExport r;
+            r.SetTypeReport(TTypeReport(type));
+            r.SetFileName(tpl);
+            r.SetOutPath(out);
+            const auto define = [](TExtKvMetaSource* ASource, const QString& ASql) {
+                TKvMetaData& md = *ASource->MetaData();
+                md.DataTechnology = dtIBX;
+                md.DataType = dtQuery;
+                md.DataBaseName = QStringLiteral("ORDERS_FB");
+                md.SQL.SetText(ASql);
+                md.MetaFields.AddMetaField(QStringLiteral("ID"), QString(), QString(), QString(), QString());
+            };
+            define(r.AddMetaSource(QStringLiteral("Sup")), kSuppliers);
+            r.Tags().AddTag(QStringLiteral("Sup|ID|[Sup.ID]||"));
+            if (two) {
+                TExtKvMetaSource* del = r.AddMetaSource(QStringLiteral("Del"));
+                define(del, detail ? QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = [Sup.ID] ORDER BY ID")
+                                   : QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID"));
+                if (detail)
+                    del->MasterName = QStringLiteral("Sup");
+                r.Tags().AddTag(QStringLiteral("Del|ID|[Del.ID]||"));
+            }
+            r.SaveToFile(window, QStringLiteral("BUTTON_ID70"));
+        }
+        QString expected;
+        for (const QString& sup : Rows(kSuppliers)) {
+            expected += QLatin1Char('S') + sup;
+            if (detail) {
+                expected += QLatin1Char(':');
+                for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = %1 ORDER BY ID").arg(sup)))
+                    expected += QLatin1Char('D') + del + QLatin1Char(',');
+            }
+            expected += QLatin1Char(';');
+        }
+        if (two && !detail) {
+            expected += QLatin1Char('|');
+            for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID")))
+                expected += QLatin1Char('D') + del + QLatin1Char(',');
+        }
+
+        TTestShell shell;
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenDeliveries();
+        QVERIFY(f);
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Сводка"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + out});
+        QFile f2(out);
+        QVERIFY(f2.open(QIODevice::ReadOnly));
+        const QString text = TCp1251::Decode(f2.readAll());
+        QVERIFY2(text.contains(expected), qPrintable(text + QStringLiteral("\n") + expected));
     }
 
     // "Отменить" (Ctrl+2, a button that asks first) runs the procedure through BDE once for each
