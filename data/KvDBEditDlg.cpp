@@ -189,7 +189,8 @@ void TKvDBCell::Fill()
         p.setColor(QPalette::WindowText, Qt::blue);
         FUi.Label->setPalette(p);
     }
-    const bool readOnly = mf->SwitchOn(QStringLiteral("READONLY"));
+    // A READONLY field, and one whose column the server computes (its field read-only).
+    const bool readOnly = mf->SwitchOn(QStringLiteral("READONLY")) || (field && field->ReadOnly());
     auto comboEdit = [&](TKvDBComboEdit::TEditType AType) {
         auto* e = new TKvDBComboEdit(this);
         e->SetEditType(AType);

@@ -1255,6 +1255,106 @@ private slots:
         QCOMPARE(main->FieldByName("QTY")->AsInteger(), 20);
     }
 
+    // A column the server computes (Firebird COMPUTED BY, an SQLite generated column), shown in a
+    // window without READONLY: its box in the card takes no typing, a new record and a changed
+    // one are saved (the column never written), and the window shows the server's value after.
+    void computedColumnOfTheCatalog_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("ibx");
+        for (const char* b : {"SQLite", "Firebird"}) {
+            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable) << false;
+            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable) << false;
+        }
+        QTest::newRow("Firebird IBX TABLE") << "Firebird" << int(dtTable) << true;
+        QTest::newRow("Firebird IBX QUERYTABLE") << "Firebird" << int(dtQueryTable) << true;
+    }
+    void computedColumnOfTheCatalog()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, type);
+        QFETCH(bool, ibx);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
+        be->Exec(QStringList{backend == "SQLite"
+                                 ? "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, QTY INTEGER, "
+                                   "TOTAL INTEGER GENERATED ALWAYS AS (QTY * 2) VIRTUAL)"
+                                 : "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, QTY INTEGER, TOTAL COMPUTED BY (QTY * 2))",
+                             "INSERT INTO GOODS (ID, QTY) VALUES (1, 5)"});
+        TIBDatabase ib; // outlives the window's data sets
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        TKvMetaData& md = *ms->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = TDataType(type);
+        md.DataBaseName = "MAIN";
+        md.MetaTables.AddMetaTable("", "GOODS", "", "ID", "");
+        md.MetaFields.AddMetaField("ID", "Номер", "KEY;POSITION", "1", "8");
+        md.MetaFields.AddMetaField("QTY", "Количество", "", "2", "8");
+        md.MetaFields.AddMetaField("TOTAL", "Итого", "", "3", "8");
+        if (type == dtQueryTable)
+            ms->SQL().SetText("SELECT G.ID, G.QTY, G.TOTAL FROM GOODS G ORDER BY G.ID");
+        if (ibx) {
+            TFbTestDatabase& fb = *be->Fb();
+            ib.SetDatabaseName(fb.DatabaseName());
+            ib.Params().Add("user_name=" + fb.Params().User);
+            ib.Params().Add("password=" + fb.Params().Password);
+            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
+            md.DataTechnology = dtIBX;
+            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+        }
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        TDataSet* main = ms->DataSet();
+        // Typed as the user types: into the key and the quantity, and into the computed box.
+        const auto type3 = [&](const char* AId, const char* AQty) {
+            dialogs.ExpectModal("EditDlg", [&, AId, AQty](QDialog* d) {
+                d->show();
+                [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
+                auto* id = d->findChild<QLineEdit*>("edtID");
+                auto* qty = d->findChild<QLineEdit*>("edtQTY");
+                auto* total = d->findChild<QLineEdit*>("edtTOTAL");
+                auto* ok = d->findChild<QPushButton*>("btnOk");
+                [&] { QVERIFY(id && qty && total && ok); }();
+                if (!id || !qty || !total || !ok)
+                    return int(mrAbort);
+                [&] { QVERIFY(total->isReadOnly()); }();
+                const QString before = total->text();
+                QTest::mouseClick(total, Qt::LeftButton);
+                QTest::keyClicks(total, "77");
+                [&] { QCOMPARE(total->text(), before); }();
+                if (*AId) {
+                    id->selectAll();
+                    QTest::keyClicks(id, AId);
+                }
+                qty->selectAll();
+                QTest::keyClicks(qty, AQty);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return d->isVisible() ? int(mrAbort) : d->result();
+            });
+        };
+        type3("2", "21");
+        QVERIFY(dlg.Add(&grid));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(be->Scalar("SELECT QTY || '|' || TOTAL FROM GOODS WHERE ID = 2"), QString("21|42"));
+        QVERIFY(main->Locate("ID", 2));
+        QCOMPARE(main->FieldByName("TOTAL")->AsInteger(), 42);
+
+        QVERIFY(main->Locate("ID", 1));
+        type3("", "8");
+        QVERIFY(dlg.Edit(&grid));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(be->Scalar("SELECT QTY || '|' || TOTAL FROM GOODS WHERE ID = 1"), QString("8|16"));
+        QVERIFY(main->Locate("ID", 1));
+        QCOMPARE(main->FieldByName("TOTAL")->AsInteger(), 16);
+    }
+
     // A LISTBOX cell over a CHAR column (which Firebird pads with blanks) shows the value as its
     // list entry, without the padding; a chosen entry is what the record gets.
     void listBoxOfPaddedText_data()
