@@ -26,6 +26,9 @@
 #include "framework/testsupport/TestShell.h"
 #include "framework/text/Cp1251.h"
 
+#ifdef KV_OFFICE_TESTS
+#include "reports/OfficeSession.h"
+#endif
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -423,11 +426,16 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("shape");
-        const std::pair<const char*, TTypeReport> kinds[] = {{"HTML", trHTML}, {"TXT", trTXT}, {"RTF", trRTF}};
-        for (const auto& [name, type] : kinds)
+        const std::tuple<const char*, TTypeReport, const char*> kinds[] = {
+            {"HTML", trHTML, "html"}, {"TXT", trTXT, "txt"}, {"RTF", trRTF, "rtf"},
+#ifdef KV_OFFICE_TESTS
+            {"Word", trWord, "rtf"}, {"Calc", trOpenOffice, "ods"},
+#endif
+        };
+        for (const auto& [name, type, ext] : kinds)
             for (const char* shape : {"one source", "two sources", "master and detail"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(shape))))
-                    << int(type) << QString::fromLatin1(name).toLower() << QString::fromLatin1(shape);
+                    << int(type) << QString::fromLatin1(ext) << QString::fromLatin1(shape);
     }
     void reportOfIbxSources()
     {
@@ -463,7 +471,24 @@ private slots:
         if (two && !detail)
             body += QStringLiteral("|[ROLLTEXT.Del]D[Del.ID],[/ROLLTEXT.Del]");
         const QString tpl = FCopy + QStringLiteral("/summary.") + ext;
-        {
+#ifdef KV_OFFICE_TESTS
+        std::unique_ptr<TOfficeSession> office;
+        if (type == trWord || type == trOpenOffice) {
+            office = std::make_unique<TOfficeSession>(false);
+            KV_VERIFY_OFFICE_STARTED();
+        }
+        if (type == trOpenOffice) {
+            // A row per record of a section: the detail's rows inside its master's.
+            std::unique_ptr<KvOffice::ISheetDocument> d = KvOffice::Engine()->NewSheet();
+            d->SetCellText(0, 0, QStringLiteral("[ROLLTEXT.Sup]S[Sup.ID]") + (detail ? QString() : QStringLiteral("[/ROLLTEXT.Sup]")));
+            if (two)
+                d->SetCellText(0, 1, QStringLiteral("[ROLLTEXT.Del]D[Del.ID][/ROLLTEXT.Del]")
+                                         + (detail ? QStringLiteral("[/ROLLTEXT.Sup]") : QString()));
+            d->Store(tpl);
+            d->Close();
+        }
+#endif
+        if (type != trOpenOffice) {
             QFile f(tpl);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(TCp1251::Encode(type == trRTF ? QStringLiteral("{\\rtf1 ") + body + QStringLiteral("}")
@@ -526,7 +551,35 @@ private slots:
         QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + out});
         QFile f2(out);
         QVERIFY(f2.open(QIODevice::ReadOnly));
-        const QString text = TCp1251::Decode(f2.readAll());
+        QString text = TCp1251::Decode(f2.readAll());
+#ifdef KV_OFFICE_TESTS
+        if (type == trWord) {
+            std::unique_ptr<KvOffice::ITextDocument> r = KvOffice::Engine()->OpenText(out, false);
+            QVERIFY2(r->Find(expected), qPrintable(expected));
+            r->Close();
+            return;
+        }
+        if (type == trOpenOffice) {
+            // A row per record, the detail's rows under their master's.
+            QStringList rows;
+            for (const QString& sup : Rows(kSuppliers)) {
+                rows << QLatin1Char('S') + sup;
+                if (detail)
+                    for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = %1 ORDER BY ID").arg(sup)))
+                        rows << QLatin1Char('D') + del;
+            }
+            if (two && !detail)
+                for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID")))
+                    rows << QLatin1Char('D') + del;
+            std::unique_ptr<KvOffice::ISheetDocument> r = KvOffice::Engine()->OpenSheet(out);
+            QStringList cells;
+            for (int row = 0; row < rows.size() + 2; ++row)
+                cells << r->CellText(0, row);
+            r->Close();
+            QCOMPARE(cells, rows + (QStringList{QString(), QString()}));
+            return;
+        }
+#endif
         QVERIFY2(text.contains(expected), qPrintable(text + QStringLiteral("\n") + expected));
     }
 
