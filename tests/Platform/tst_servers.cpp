@@ -35,7 +35,9 @@
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
 #include <QRegularExpression>
+#include "reports/KvBaseExport.h"
 #include "reports/KvDBGrid.h"
 #include "reports/export/KvExportWizard.h"
 
@@ -1013,6 +1015,98 @@ private slots:
         QVERIFY2(html.contains(QStringLiteral("<td>Школа № 17</td>")) && html.contains(QStringLiteral("0003"))
                      && !html.contains(QStringLiteral("[MainQuery.")),
                  qPrintable(html.left(2000)));
+    }
+
+    // A template report of the large orders' window whose sources are queries of the server: two
+    // sources, and a master with its detail, in each kind of text report; the output holds every
+    // row.
+    void reportOfTwoSourcesAndADetail_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<bool>("detail");
+        const std::pair<const char*, TTypeReport> kinds[] = {{"HTML", trHTML}, {"TXT", trTXT}, {"RTF", trRTF}};
+        for (const auto& [name, type] : kinds) {
+            QTest::addRow("%s, two sources", name) << int(type) << QString::fromLatin1(name).toLower() << false;
+            QTest::addRow("%s, master and detail", name) << int(type) << QString::fromLatin1(name).toLower() << true;
+        }
+    }
+    void reportOfTwoSourcesAndADetail()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        QFETCH(bool, detail);
+        // The report of the large orders' button "HTML", set up anew.
+        const QString window = ConfigFolder() + QStringLiteral("parameters/big_orders.ini");
+        // The customers that have orders (an empty detail would still give its section once).
+        const QString customers =
+            QStringLiteral("SELECT ID FROM CUSTOMERS WHERE ID IN (SELECT CUSTOMER_ID FROM ORDERS) ORDER BY ID");
+        QString body = QStringLiteral("[ROLLTEXT.Cust]C[Cust.ID]");
+        if (detail)
+            body += QStringLiteral(":[ROLLTEXT.Ord]O[Ord.ID],[/ROLLTEXT.Ord]");
+        body += QStringLiteral(";[/ROLLTEXT.Cust]");
+        if (!detail)
+            body += QStringLiteral("|[ROLLTEXT.Ord]O[Ord.ID],[/ROLLTEXT.Ord]");
+        const QString tpl = ConfigFolder() + QStringLiteral("summary.") + ext;
+        {
+            QFile f(tpl);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(TCp1251::Encode(type == trRTF ? QStringLiteral("{\\rtf1 ") + body + QStringLiteral("}") : body));
+        }
+        const QString out = ConfigFolder() + QStringLiteral("summary-out.") + ext;
+        {
+            TKvBaseExport r;
+            r.SetTypeReport(TTypeReport(type));
+            r.SetFileName(tpl);
+            r.SetOutPath(out);
+            const auto define = [](TExtKvMetaSource* ASource, const QString& ASql) {
+                TKvMetaData& md = *ASource->MetaData();
+                md.DataTechnology = dtBDE;
+                md.DataType = dtQuery;
+                md.DataBaseName = QStringLiteral("ORDERS");
+                md.SQL.SetText(ASql);
+                md.MetaFields.AddMetaField(QStringLiteral("ID"), QString(), QString(), QString(), QString());
+            };
+            define(r.AddMetaSource(QStringLiteral("Cust")), customers);
+            TExtKvMetaSource* ord = r.AddMetaSource(QStringLiteral("Ord"));
+            define(ord, detail ? QStringLiteral("SELECT ID FROM ORDERS WHERE CUSTOMER_ID = [Cust.ID] ORDER BY ID")
+                               : QStringLiteral("SELECT ID FROM ORDERS ORDER BY ID"));
+            if (detail)
+                ord->MasterName = QStringLiteral("Cust");
+            r.Tags().AddTag(QStringLiteral("Cust|ID|[Cust.ID]||"));
+            r.Tags().AddTag(QStringLiteral("Ord|ID|[Ord.ID]||"));
+            r.SaveToFile(window, QStringLiteral("BUTTON_ID50"));
+        }
+        QString expected;
+        for (const QString& cust : Rows(customers)) {
+            expected += QLatin1Char('C') + cust;
+            if (detail) {
+                expected += QLatin1Char(':');
+                for (const QString& ord : Rows(QStringLiteral("SELECT ID FROM ORDERS WHERE CUSTOMER_ID = %1 ORDER BY ID").arg(cust)))
+                    expected += QLatin1Char('O') + ord + QLatin1Char(',');
+            }
+            expected += QLatin1Char(';');
+        }
+        if (!detail) {
+            expected += QLatin1Char('|');
+            for (const QString& ord : Rows(QStringLiteral("SELECT ID FROM ORDERS ORDER BY ID")))
+                expected += QLatin1Char('O') + ord + QLatin1Char(',');
+        }
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenLargeOrders();
+        QVERIFY(f);
+        TTestShell shell;
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("HTML"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + out});
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = TCp1251::Decode(file.readAll());
+        QVERIFY2(text.contains(expected), qPrintable(text.left(2000) + QStringLiteral("\n") + expected));
     }
 
     // The large orders filtered by a date typed in the user filter: the server compares it as a
