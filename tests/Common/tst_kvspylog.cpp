@@ -49,6 +49,15 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A day-file line of user A on 15.01.2024 in window 3, in code page 1251 with its line end.
+QByteArray DayLine(const QString& action, const QString& run, const QString& data)
+{
+    return TCp1251::Encode(QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("A"),
+                                       QString(), QString(), run, QString(), QString(), QStringLiteral("3"), QString(), data}
+                               .join(QLatin1Char('\t'))
+                           + QStringLiteral("\r\n"));
+}
+
 QList<QStringList> SelectRows(TKvSpyLogDB* db, const QString& sql)
 {
     auto* access = static_cast<TKvSpyLogDBAccess*>(db);
@@ -647,17 +656,11 @@ private slots:
         const QString cfg = Root() + QStringLiteral("cfg/");
         QDir().mkpath(log);
         QByteArray bytes;
-        auto line = [](const QString& action, const QString& run, const QString& data) {
-            return TCp1251::Encode(QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("A"),
-                                               QString(), QString(), run, QString(), QString(), QStringLiteral("3"), QString(), data}
-                                       .join(QLatin1Char('\t'))
-                                   + QStringLiteral("\r\n"));
-        };
         for (int i = 0; i < 5; ++i) {
-            bytes += line(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
-            bytes += line(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"),
+            bytes += DayLine(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
+            bytes += DayLine(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"),
                           QStringLiteral("ID|Код=%1$FD$NAME|Имя=было %1").arg(i));
-            bytes += line(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"),
+            bytes += DayLine(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"),
                           QStringLiteral("ID|Код=%1$FD$NAME|Имя=стало %1").arg(i));
         }
         WriteBytes(log + QStringLiteral("15012024 A.log"), bytes);
@@ -700,16 +703,10 @@ private slots:
         const QString log = Root() + QStringLiteral("log/");
         QDir().mkpath(log);
         QByteArray bytes;
-        auto line = [](const QString& action, const QString& run, const QString& data) {
-            return TCp1251::Encode(QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("A"),
-                                               QString(), QString(), run, QString(), QString(), QStringLiteral("3"), QString(), data}
-                                       .join(QLatin1Char('\t'))
-                                   + QStringLiteral("\r\n"));
-        };
         for (int i = 0; i < 150; ++i) {
-            bytes += line(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
-            bytes += line(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i));
-            bytes += line(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i + 1));
+            bytes += DayLine(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
+            bytes += DayLine(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i));
+            bytes += DayLine(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i + 1));
         }
         WriteBytes(log + QStringLiteral("15012024 A.log"), bytes);
         TKvSpyLogDBAccess db;

@@ -193,6 +193,37 @@ std::unique_ptr<TBdeTestDatabase> MakeBackend(const QString& name)
     return be;
 }
 
+// The source reaches the Firebird database of ABackend through IBX (the connection AIb,
+// which outlives the window's data sets) instead of the BDE.
+void UseIbx(TKvMetaSource* ASource, TIBDatabase& AIb, TBdeTestDatabase& ABackend)
+{
+    TFbTestDatabase& fb = *ABackend.Fb();
+    AIb.SetDatabaseName(fb.DatabaseName());
+    AIb.Params().Add("user_name=" + fb.Params().User);
+    AIb.Params().Add("password=" + fb.Params().Password);
+    AIb.Params().Add("lc_ctype=" + fb.Params().Charset);
+    ASource->MetaData()->DataTechnology = dtIBX;
+    ASource->OnDBConnect = [ASource, &AIb](QObject*, const QString&) { ASource->SetConnection(&AIb); };
+}
+
+// The rows of the tests over every technology: SQLite and Firebird through the BDE, and Firebird
+// through IBX, each as TABLE and as QUERYTABLE (columns backend, type, ibx), named with ASuffix;
+// AMore adds a row's further columns.
+void AddTechnologyRows(const QString& ASuffix = QString(), const std::function<void(QTestData&)>& AMore = nullptr)
+{
+    const auto add = [&](const QString& AName, const char* ABackend, TDataType AType, bool AIbx) {
+        QTestData& row = QTest::newRow(qPrintable(AName + ASuffix)) << QString(ABackend) << int(AType) << AIbx;
+        if (AMore)
+            AMore(row);
+    };
+    for (const char* b : {"SQLite", "Firebird"}) {
+        add(QString(b) + " TABLE", b, dtTable, false);
+        add(QString(b) + " QUERYTABLE", b, dtQueryTable, false);
+    }
+    add("Firebird IBX TABLE", "Firebird", dtTable, true);
+    add("Firebird IBX QUERYTABLE", "Firebird", dtQueryTable, true);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<TFieldLine>)
@@ -649,12 +680,7 @@ private slots:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("ibx");
-        for (const char* b : {"SQLite", "Firebird"}) {
-            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable) << false;
-            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable) << false;
-        }
-        QTest::newRow("Firebird IBX TABLE") << "Firebird" << int(dtTable) << true;
-        QTest::newRow("Firebird IBX QUERYTABLE") << "Firebird" << int(dtQueryTable) << true;
+        AddTechnologyRows();
     }
     void commandsCommit()
     {
@@ -668,15 +694,8 @@ private slots:
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, TDataType(type));
-        if (ibx) {
-            TFbTestDatabase& fb = *be->Fb();
-            ib.SetDatabaseName(fb.DatabaseName());
-            ib.Params().Add("user_name=" + fb.Params().User);
-            ib.Params().Add("password=" + fb.Params().Password);
-            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
-            ms->MetaData()->DataTechnology = dtIBX;
-            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
-        }
+        if (ibx)
+            UseIbx(ms, ib, *be);
         ms->MetaData()->GoAfterInsert = aiInserted;
         ms->MetaData()->AfterInsertScript = "afterInsert";
         TFakeScripts scripts;
@@ -888,15 +907,8 @@ private slots:
         if (folded)
             ms->SQL().SetText("SELECT O.ID AS id, O.CUST_ID AS cust_id, O.QTY AS qty, O.NOTE AS note, C.NAME AS custname "
                               "FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
-        if (backend == "Firebird") {
-            TFbTestDatabase& fb = *be->Fb();
-            ib.SetDatabaseName(fb.DatabaseName());
-            ib.Params().Add("user_name=" + fb.Params().User);
-            ib.Params().Add("password=" + fb.Params().Password);
-            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
-            ms->MetaData()->DataTechnology = dtIBX;
-            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
-        }
+        if (backend == "Firebird")
+            UseIbx(ms, ib, *be);
         QVERIFY(ms->Prepare());
         if (folded)
             QCOMPARE(ms->DataSet()->Fields(0)->FieldName(), QString("id"));
@@ -1169,15 +1181,8 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("ibx");
         QTest::addColumn<bool>("deleted");
-        for (const bool deleted : {false, true}) {
-            const QString what = deleted ? " deleted" : " changed";
-            for (const char* b : {"SQLite", "Firebird"}) {
-                QTest::newRow(qPrintable(QString(b) + " TABLE" + what)) << QString(b) << int(dtTable) << false << deleted;
-                QTest::newRow(qPrintable(QString(b) + " QUERYTABLE" + what)) << QString(b) << int(dtQueryTable) << false << deleted;
-            }
-            QTest::newRow(qPrintable("Firebird IBX TABLE" + what)) << "Firebird" << int(dtTable) << true << deleted;
-            QTest::newRow(qPrintable("Firebird IBX QUERYTABLE" + what)) << "Firebird" << int(dtQueryTable) << true << deleted;
-        }
+        for (const bool deleted : {false, true})
+            AddTechnologyRows(deleted ? " deleted" : " changed", [deleted](QTestData& ARow) { ARow << deleted; });
     }
     void anotherWorkstationChangedTheRecord()
     {
@@ -1192,15 +1197,8 @@ private slots:
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, TDataType(type));
-        if (ibx) {
-            TFbTestDatabase& fb = *be->Fb();
-            ib.SetDatabaseName(fb.DatabaseName());
-            ib.Params().Add("user_name=" + fb.Params().User);
-            ib.Params().Add("password=" + fb.Params().Password);
-            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
-            ms->MetaData()->DataTechnology = dtIBX;
-            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
-        }
+        if (ibx)
+            UseIbx(ms, ib, *be);
         QVERIFY(ms->Prepare());
         TTestDialogService dialogs;
         TKvDBEditDlg dlg(&window);
@@ -1263,12 +1261,7 @@ private slots:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("ibx");
-        for (const char* b : {"SQLite", "Firebird"}) {
-            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable) << false;
-            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable) << false;
-        }
-        QTest::newRow("Firebird IBX TABLE") << "Firebird" << int(dtTable) << true;
-        QTest::newRow("Firebird IBX QUERYTABLE") << "Firebird" << int(dtQueryTable) << true;
+        AddTechnologyRows();
     }
     void computedColumnOfTheCatalog()
     {
@@ -1296,15 +1289,8 @@ private slots:
         md.MetaFields.AddMetaField("TOTAL", "Итого", "", "3", "8");
         if (type == dtQueryTable)
             ms->SQL().SetText("SELECT G.ID, G.QTY, G.TOTAL FROM GOODS G ORDER BY G.ID");
-        if (ibx) {
-            TFbTestDatabase& fb = *be->Fb();
-            ib.SetDatabaseName(fb.DatabaseName());
-            ib.Params().Add("user_name=" + fb.Params().User);
-            ib.Params().Add("password=" + fb.Params().Password);
-            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
-            md.DataTechnology = dtIBX;
-            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
-        }
+        if (ibx)
+            UseIbx(ms, ib, *be);
         QVERIFY(ms->Prepare());
         TTestDialogService dialogs;
         TKvDBEditDlg dlg(&window);
