@@ -10,6 +10,7 @@
 #include "GridReading.h"
 #include "RuntimeStart.h"
 #include "ShowcaseCopy.h"
+#include "TwoSourceReport.h"
 #include "WindowFixture.h"
 
 #include "Common/FbStoreScripts.h"
@@ -392,6 +393,16 @@ class TestServers : public QObject {
     }
 
     QString ConfigFolder() const { return FFolders->Root() + QStringLiteral("ulvo-demo/config/"); }
+
+    // The large orders' report button "HTML" clicked as the user does, its run waited for.
+    void ClickHtml(TGridForm* AForm)
+    {
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(AForm, "Component"), QStringLiteral("HTML"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+    }
 
     // The orders window with the order З-0002 chosen: its lines show below.
     TMasterDetailForm* OpenOrderTwo()
@@ -1004,11 +1015,7 @@ private slots:
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         TTestShell shell;
-        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("HTML"));
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        Settle();
-        FDialogs->VerifyAllUsed();
+        ClickHtml(f);
         QFile file(ConfigFolder() + QStringLiteral("local/orders.htm"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(file.readAll());
@@ -1038,15 +1045,16 @@ private slots:
         QFETCH(bool, detail);
         // The report of the large orders' button "HTML", set up anew.
         const QString window = ConfigFolder() + QStringLiteral("parameters/big_orders.ini");
+        TTwoSourceReport report;
+        report.Master = QStringLiteral("Cust");
+        report.Second = QStringLiteral("Ord");
         // The customers that have orders (an empty detail would still give its section once).
-        const QString customers =
-            QStringLiteral("SELECT ID FROM CUSTOMERS WHERE ID IN (SELECT CUSTOMER_ID FROM ORDERS) ORDER BY ID");
-        QString body = QStringLiteral("[ROLLTEXT.Cust]C[Cust.ID]");
-        if (detail)
-            body += QStringLiteral(":[ROLLTEXT.Ord]O[Ord.ID],[/ROLLTEXT.Ord]");
-        body += QStringLiteral(";[/ROLLTEXT.Cust]");
-        if (!detail)
-            body += QStringLiteral("|[ROLLTEXT.Ord]O[Ord.ID],[/ROLLTEXT.Ord]");
+        report.MasterSql = QStringLiteral("SELECT ID FROM CUSTOMERS WHERE ID IN (SELECT CUSTOMER_ID FROM ORDERS) ORDER BY ID");
+        report.SecondSql = QStringLiteral("SELECT ID FROM ORDERS ORDER BY ID");
+        report.DetailSql = QStringLiteral("SELECT ID FROM ORDERS WHERE CUSTOMER_ID = %1 ORDER BY ID");
+        report.Database = QStringLiteral("ORDERS");
+        report.Detail = detail;
+        const QString body = report.Template();
         const QString tpl = ConfigFolder() + QStringLiteral("summary.") + ext;
         {
             QFile f(tpl);
@@ -1059,49 +1067,16 @@ private slots:
             r.SetTypeReport(TTypeReport(type));
             r.SetFileName(tpl);
             r.SetOutPath(out);
-            const auto define = [](TExtKvMetaSource* ASource, const QString& ASql) {
-                TKvMetaData& md = *ASource->MetaData();
-                md.DataTechnology = dtBDE;
-                md.DataType = dtQuery;
-                md.DataBaseName = QStringLiteral("ORDERS");
-                md.SQL.SetText(ASql);
-                md.MetaFields.AddMetaField(QStringLiteral("ID"), QString(), QString(), QString(), QString());
-            };
-            define(r.AddMetaSource(QStringLiteral("Cust")), customers);
-            TExtKvMetaSource* ord = r.AddMetaSource(QStringLiteral("Ord"));
-            define(ord, detail ? QStringLiteral("SELECT ID FROM ORDERS WHERE CUSTOMER_ID = [Cust.ID] ORDER BY ID")
-                               : QStringLiteral("SELECT ID FROM ORDERS ORDER BY ID"));
-            if (detail)
-                ord->MasterName = QStringLiteral("Cust");
-            r.Tags().AddTag(QStringLiteral("Cust|ID|[Cust.ID]||"));
-            r.Tags().AddTag(QStringLiteral("Ord|ID|[Ord.ID]||"));
+            report.AddSources(r);
             r.SaveToFile(window, QStringLiteral("BUTTON_ID50"));
         }
-        QString expected;
-        for (const QString& cust : Rows(customers)) {
-            expected += QLatin1Char('C') + cust;
-            if (detail) {
-                expected += QLatin1Char(':');
-                for (const QString& ord : Rows(QStringLiteral("SELECT ID FROM ORDERS WHERE CUSTOMER_ID = %1 ORDER BY ID").arg(cust)))
-                    expected += QLatin1Char('O') + ord + QLatin1Char(',');
-            }
-            expected += QLatin1Char(';');
-        }
-        if (!detail) {
-            expected += QLatin1Char('|');
-            for (const QString& ord : Rows(QStringLiteral("SELECT ID FROM ORDERS ORDER BY ID")))
-                expected += QLatin1Char('O') + ord + QLatin1Char(',');
-        }
+        const QString expected = report.Expected([this](const QString& ASql) { return Rows(ASql); });
         FForm = Start();
         QVERIFY(FForm);
         TGridForm* f = OpenLargeOrders();
         QVERIFY(f);
         TTestShell shell;
-        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("HTML"));
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        Settle();
-        FDialogs->VerifyAllUsed();
+        ClickHtml(f);
         QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + out});
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));

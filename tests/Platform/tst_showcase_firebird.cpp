@@ -12,6 +12,7 @@
 #include "GridReading.h"
 #include "RuntimeStart.h"
 #include "ShowcaseCopy.h"
+#include "TwoSourceReport.h"
 #include "Platform/FormStoredProcConfig.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonsConfig.h"
@@ -459,17 +460,20 @@ private slots:
             ini.WriteString(section, QStringLiteral("Parameters"), QString());
             ini.UpdateFile();
         }
-        // The suppliers that have deliveries (an empty detail would still give its section once).
-        const QString kSuppliers =
-            QStringLiteral("SELECT ID FROM SUPPLIERS WHERE ID IN (SELECT SUPPLIER_ID FROM DELIVERIES) ORDER BY ID");
         const bool detail = shape == QLatin1String("master and detail");
         const bool two = shape != QLatin1String("one source");
-        QString body = QStringLiteral("[ROLLTEXT.Sup]S[Sup.ID]");
-        if (detail)
-            body += QStringLiteral(":[ROLLTEXT.Del]D[Del.ID],[/ROLLTEXT.Del]");
-        body += QStringLiteral(";[/ROLLTEXT.Sup]");
-        if (two && !detail)
-            body += QStringLiteral("|[ROLLTEXT.Del]D[Del.ID],[/ROLLTEXT.Del]");
+        TTwoSourceReport report;
+        report.Master = QStringLiteral("Sup");
+        report.Second = QStringLiteral("Del");
+        // The suppliers that have deliveries (an empty detail would still give its section once).
+        report.MasterSql = QStringLiteral("SELECT ID FROM SUPPLIERS WHERE ID IN (SELECT SUPPLIER_ID FROM DELIVERIES) ORDER BY ID");
+        report.SecondSql = QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID");
+        report.DetailSql = QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = %1 ORDER BY ID");
+        report.Technology = dtIBX;
+        report.Database = QStringLiteral("ORDERS_FB");
+        report.Detail = detail;
+        report.Two = two;
+        const QString body = report.Template();
         const QString tpl = FCopy + QStringLiteral("/summary.") + ext;
 #ifdef KV_OFFICE_TESTS
         std::unique_ptr<TOfficeSession> office;
@@ -502,41 +506,10 @@ private slots:
             r.SetTypeReport(TTypeReport(type));
             r.SetFileName(tpl);
             r.SetOutPath(out);
-            const auto define = [](TExtKvMetaSource* ASource, const QString& ASql) {
-                TKvMetaData& md = *ASource->MetaData();
-                md.DataTechnology = dtIBX;
-                md.DataType = dtQuery;
-                md.DataBaseName = QStringLiteral("ORDERS_FB");
-                md.SQL.SetText(ASql);
-                md.MetaFields.AddMetaField(QStringLiteral("ID"), QString(), QString(), QString(), QString());
-            };
-            define(r.AddMetaSource(QStringLiteral("Sup")), kSuppliers);
-            r.Tags().AddTag(QStringLiteral("Sup|ID|[Sup.ID]||"));
-            if (two) {
-                TExtKvMetaSource* del = r.AddMetaSource(QStringLiteral("Del"));
-                define(del, detail ? QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = [Sup.ID] ORDER BY ID")
-                                   : QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID"));
-                if (detail)
-                    del->MasterName = QStringLiteral("Sup");
-                r.Tags().AddTag(QStringLiteral("Del|ID|[Del.ID]||"));
-            }
+            report.AddSources(r);
             r.SaveToFile(window, QStringLiteral("BUTTON_ID70"));
         }
-        QString expected;
-        for (const QString& sup : Rows(kSuppliers)) {
-            expected += QLatin1Char('S') + sup;
-            if (detail) {
-                expected += QLatin1Char(':');
-                for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = %1 ORDER BY ID").arg(sup)))
-                    expected += QLatin1Char('D') + del + QLatin1Char(',');
-            }
-            expected += QLatin1Char(';');
-        }
-        if (two && !detail) {
-            expected += QLatin1Char('|');
-            for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID")))
-                expected += QLatin1Char('D') + del + QLatin1Char(',');
-        }
+        const QString expected = report.Expected([this](const QString& ASql) { return Rows(ASql); });
 
         TTestShell shell;
         FForm = Start();
@@ -562,14 +535,14 @@ private slots:
         if (type == trOpenOffice) {
             // A row per record, the detail's rows under their master's.
             QStringList rows;
-            for (const QString& sup : Rows(kSuppliers)) {
+            for (const QString& sup : Rows(report.MasterSql)) {
                 rows << QLatin1Char('S') + sup;
                 if (detail)
-                    for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = %1 ORDER BY ID").arg(sup)))
+                    for (const QString& del : Rows(report.DetailSql.arg(sup)))
                         rows << QLatin1Char('D') + del;
             }
             if (two && !detail)
-                for (const QString& del : Rows(QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID")))
+                for (const QString& del : Rows(report.SecondSql))
                     rows << QLatin1Char('D') + del;
             std::unique_ptr<KvOffice::ISheetDocument> r = KvOffice::Engine()->OpenSheet(out);
             QStringList cells;
