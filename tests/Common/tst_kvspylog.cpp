@@ -83,6 +83,13 @@ class TestKvSpyLog : public QObject {
 
     QTemporaryDir* FDir = nullptr;
     QString Root() const { return FDir->path() + QLatin1Char('/'); }
+    // The recorder's log folder ALog, configuration folder ACfg and the load's error file.
+    void SetFolders(TKvSpyLog& ASpy, const QString& ALog, const QString& ACfg) const
+    {
+        ASpy.SetLogFilePath(ALog);
+        ASpy.SetRemotePath(ACfg);
+        ASpy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+    }
 
     TSpyLogDBSuite AccessSuite(const QString& folder)
     {
@@ -627,9 +634,7 @@ private slots:
         TKvSpyLogDBAccess db;
         db.SetRemotePath(cfg);
         TKvSpyLog spy;
-        spy.SetLogFilePath(log);
-        spy.SetRemotePath(cfg);
-        spy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        SetFolders(spy, log, cfg);
         QStringList progress;
         spy.OnEventLoadFile = [&](QObject*, int cur, int max, const QString& text) {
             progress << QStringLiteral("%1/%2 %3").arg(cur).arg(max).arg(text);
@@ -670,9 +675,7 @@ private slots:
             TKvSpyLogDBAccess db;
             db.SetRemotePath(cfg);
             TKvSpyLog spy;
-            spy.SetLogFilePath(log);
-            spy.SetRemotePath(cfg);
-            spy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+            SetFolders(spy, log, cfg);
             spy.OnEventLoadFile = [](QObject*, int row, int, const QString& text) {
                 if (row == 3 && text.startsWith(QStringLiteral("Редактирование записей")))
                     raise(SIGKILL);

@@ -206,9 +206,29 @@ void UseIbx(TKvMetaSource* ASource, TIBDatabase& AIb, TBdeTestDatabase& ABackend
     ASource->OnDBConnect = [ASource, &AIb](QObject*, const QString&) { ASource->SetConnection(&AIb); };
 }
 
+// The record card of a prepared source, its dialogs recorded, opened from a grid.
+struct TCardOfSource {
+    TCardOfSource(QObject* AWindow, TKvMetaSource* ASource) : Dlg(AWindow)
+    {
+        Dlg.SetMetaSource(ASource);
+        Dlg.Prepare();
+    }
+    TTestDialogService Dialogs;
+    TKvDBEditDlg Dlg;
+    QObject Grid;
+};
+
+// The columns of the tests over every technology: backend, type and ibx.
+void AddTechnologyColumns()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("ibx");
+}
+
 // The rows of the tests over every technology: SQLite and Firebird through the BDE, and Firebird
-// through IBX, each as TABLE and as QUERYTABLE (columns backend, type, ibx), named with ASuffix;
-// AMore adds a row's further columns.
+// through IBX, each as TABLE and as QUERYTABLE, named with ASuffix; AMore adds a row's further
+// columns.
 void AddTechnologyRows(const QString& ASuffix = QString(), const std::function<void(QTestData&)>& AMore = nullptr)
 {
     const auto add = [&](const QString& AName, const char* ABackend, TDataType AType, bool AIbx) {
@@ -677,9 +697,7 @@ private slots:
     // set standing on the record.
     void commandsCommit_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("ibx");
+        AddTechnologyColumns();
         AddTechnologyRows();
     }
     void commandsCommit()
@@ -1177,9 +1195,7 @@ private slots:
     // or reloads the record and sees the other's change.
     void anotherWorkstationChangedTheRecord_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("ibx");
+        AddTechnologyColumns();
         QTest::addColumn<bool>("deleted");
         for (const bool deleted : {false, true})
             AddTechnologyRows(deleted ? " deleted" : " changed", [deleted](QTestData& ARow) { ARow << deleted; });
@@ -1200,11 +1216,7 @@ private slots:
         if (ibx)
             UseIbx(ms, ib, *be);
         QVERIFY(ms->Prepare());
-        TTestDialogService dialogs;
-        TKvDBEditDlg dlg(&window);
-        dlg.SetMetaSource(ms);
-        dlg.Prepare();
-        QObject grid;
+        TCardOfSource card(&window, ms);
         TDataSet* main = ms->DataSet();
         QVERIFY(main->Locate("ID", 3));
         const auto otherWorkstation = [&] {
@@ -1217,7 +1229,7 @@ private slots:
             q.Close();
             other.Close();
         };
-        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+        card.Dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
             d->show();
             [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
             otherWorkstation();
@@ -1228,19 +1240,19 @@ private slots:
                 return int(mrAbort);
             qty->selectAll();
             QTest::keyClicks(qty, "42"); // OK with the box still being edited
-            dialogs.ExpectMessage(msg::SqlRecordChanged, mrNo); // go on editing
+            card.Dialogs.ExpectMessage(msg::SqlRecordChanged, mrNo); // go on editing
             QTest::mouseClick(ok, Qt::LeftButton);
             [&] {
                 QVERIFY(d->isVisible());
                 QCOMPARE(ms->EditDataSet()->State(), dsEdit);
                 QCOMPARE(qty->text(), QString("42"));
             }();
-            dialogs.ExpectMessage("Перечитать запись?", mrYes); // reload
+            card.Dialogs.ExpectMessage("Перечитать запись?", mrYes); // reload
             QTest::mouseClick(ok, Qt::LeftButton);
             return d->isVisible() ? int(mrAbort) : d->result();
         });
-        QVERIFY(!dlg.Edit(&grid));
-        dialogs.VerifyAllUsed();
+        QVERIFY(!card.Dlg.Edit(&card.Grid));
+        card.Dialogs.VerifyAllUsed();
         if (deleted) {
             QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 3"), QString("0"));
             QVERIFY(!main->Locate("ID", 3));
@@ -1258,16 +1270,12 @@ private slots:
     // one are saved (the column never written), and the window shows the server's value after.
     void computedColumnOfTheCatalog_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("ibx");
+        AddTechnologyColumns();
         AddTechnologyRows();
     }
     void computedColumnOfTheCatalog()
     {
         QFETCH(QString, backend);
-        QFETCH(int, type);
-        QFETCH(bool, ibx);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
         std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
@@ -1276,6 +1284,8 @@ private slots:
                                    "TOTAL INTEGER GENERATED ALWAYS AS (QTY * 2) VIRTUAL)"
                                  : "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, QTY INTEGER, TOTAL COMPUTED BY (QTY * 2))",
                              "INSERT INTO GOODS (ID, QTY) VALUES (1, 5)"});
+        QFETCH(int, type);
+        QFETCH(bool, ibx);
         TIBDatabase ib; // outlives the window's data sets
         QObject window;
         auto* ms = new TKvMetaSource(&window);
@@ -1292,15 +1302,11 @@ private slots:
         if (ibx)
             UseIbx(ms, ib, *be);
         QVERIFY(ms->Prepare());
-        TTestDialogService dialogs;
-        TKvDBEditDlg dlg(&window);
-        dlg.SetMetaSource(ms);
-        dlg.Prepare();
-        QObject grid;
+        TCardOfSource card(&window, ms);
         TDataSet* main = ms->DataSet();
         // Typed as the user types: into the key and the quantity, and into the computed box.
         const auto type3 = [&](const char* AId, const char* AQty) {
-            dialogs.ExpectModal("EditDlg", [&, AId, AQty](QDialog* d) {
+            card.Dialogs.ExpectModal("EditDlg", [&, AId, AQty](QDialog* d) {
                 d->show();
                 [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
                 auto* id = d->findChild<QLineEdit*>("edtID");
@@ -1326,16 +1332,16 @@ private slots:
             });
         };
         type3("2", "21");
-        QVERIFY(dlg.Add(&grid));
-        dialogs.VerifyAllUsed();
+        QVERIFY(card.Dlg.Add(&card.Grid));
+        card.Dialogs.VerifyAllUsed();
         QCOMPARE(be->Scalar("SELECT QTY || '|' || TOTAL FROM GOODS WHERE ID = 2"), QString("21|42"));
         QVERIFY(main->Locate("ID", 2));
         QCOMPARE(main->FieldByName("TOTAL")->AsInteger(), 42);
 
         QVERIFY(main->Locate("ID", 1));
         type3("", "8");
-        QVERIFY(dlg.Edit(&grid));
-        dialogs.VerifyAllUsed();
+        QVERIFY(card.Dlg.Edit(&card.Grid));
+        card.Dialogs.VerifyAllUsed();
         QCOMPARE(be->Scalar("SELECT QTY || '|' || TOTAL FROM GOODS WHERE ID = 1"), QString("8|16"));
         QVERIFY(main->Locate("ID", 1));
         QCOMPARE(main->FieldByName("TOTAL")->AsInteger(), 16);
