@@ -34,11 +34,9 @@ namespace {
 
 const QString FieldDelimiter = QStringLiteral("$FD$");
 
-// A field of a day-file line. TAB, CR and LF would add a field or a line, and a character that
-// code page 1251 lacks ("ü", "✓") cannot be written: each is written as its number between "&#"
-// and ";" ("&#10;", "&#10003;"), and so is a "&" that opens "&#", so that reading the line back
-// gives the text as typed. Every other character is written as it is.
-QString FieldText(const QString& AText)
+// A character written as its number between "&#" and ";" ("&#10;", "&#10003;"): each that code
+// page 1251 lacks ("ü", "✓"), and with AFieldBreaks also TAB, CR, LF and a "&" that opens "&#".
+QString EscapedText(const QString& AText, bool AFieldBreaks)
 {
     QString out;
     out.reserve(AText.size());
@@ -46,8 +44,9 @@ QString FieldText(const QString& AText)
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = AText.at(i);
         char32_t code = c.unicode();
-        bool escape = c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || (c == QLatin1Char('&') && i + 1 < n && AText.at(i + 1) == QLatin1Char('#'));
+        bool escape = AFieldBreaks
+            && (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+                || (c == QLatin1Char('&') && i + 1 < n && AText.at(i + 1) == QLatin1Char('#')));
         if (c.isHighSurrogate() && i + 1 < n && AText.at(i + 1).isLowSurrogate()) {
             code = QChar::surrogateToUcs4(c, AText.at(i + 1));
             ++i;
@@ -62,6 +61,11 @@ QString FieldText(const QString& AText)
     }
     return out;
 }
+
+// A field of a day-file line. TAB, CR and LF would add a field or a line, and a character that
+// code page 1251 lacks cannot be written: each is written as its number, and so is a "&" that
+// opens "&#", so that reading the line back gives the text as typed.
+QString FieldText(const QString& AText) { return EscapedText(AText, true); }
 
 // A field as read from a day file: each "&#number;" becomes its character again.
 QString FieldValue(const QString& AText)
@@ -179,6 +183,11 @@ bool DayFileLess(const QString& A, const QString& B)
 }
 
 } // namespace
+
+QString KvSpyLogCp1251Text(const QString& AText)
+{
+    return TCp1251::CanEncode(AText) ? AText : EscapedText(AText, false);
+}
 
 // ---- TKvLogEvent ----
 
@@ -781,6 +790,9 @@ void TKvSpyLog::DecodeFieldValues(TKvSpyLogDB* ALogDB, QStringList* AErrorList, 
                                 ACaption + AEvents->FieldByName(QStringLiteral("BYTIME"))->AsString()
                                     + QLatin1Char(' ') + UserColumnText(AEvents));
             AWrite(code);
+            // Each event's values are kept as soon as they are whole: a load stopped later, the
+            // program killed included, leaves the events decoded so far complete.
+            ALogDB->CommitRetaining();
             AEvents->Next();
             ++row;
         }
@@ -811,6 +823,12 @@ void TKvSpyLog::DecodeFieldValues(TKvSpyLogDB* ALogDB, QStringList* AErrorList, 
                        }
                    });
     } catch (const std::exception& e) {
+        // The values of the event that failed go with it; those of the events before it stay.
+        try {
+            ALogDB->Rollback();
+        } catch (const std::exception& r) {
+            qCWarning(lcKvCommon) << "Field values of a failed event not rolled back:" << ExceptionMessage(r);
+        }
         if (AErrorList)
             *AErrorList << QString() << QStringLiteral("Ошибка распаковки строки данных %1: ").arg(dataInHand)
                         << QStringLiteral("Сообщение: %1 ").arg(ExceptionMessage(e));

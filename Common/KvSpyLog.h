@@ -26,6 +26,10 @@ class TClientDataSet;
 class TKvSpyLogDB;
 class TLongOperation;
 
+// The text for a store in code page 1251: each character the code page lacks as the day file
+// writes it ("Müller" as "M&#252;ller"); every other character as it is.
+QString KvSpyLogCp1251Text(const QString& AText);
+
 // One event of the audit trail.
 class TKvLogEvent {
 public:

@@ -48,6 +48,12 @@ public:
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // Keeps what the transaction wrote so far, the data sets it reads left open, and goes on.
+    virtual void CommitRetaining()
+    {
+        Commit();
+        StartTransaction();
+    }
     virtual void AddMethod(const QString& AMethodNameEng, const QString& AMethodNameRus) = 0;
     virtual void AddFieldValues(int ACodeHistory, const QString& AFieldNameFull, const QString& AOldValue,
                                 const QString& ANewValue, const QString& AFieldName, const QString& AFieldCaption) = 0;

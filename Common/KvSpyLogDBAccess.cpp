@@ -123,7 +123,8 @@ QStringList TdmSpyLogMSAccess::CreateTablesSql()
                        "BEGIN\r\n"
                        "  DELETE FROM FIELDVALUES WHERE CODE_HISTORY = OLD.CODE;\r\n"
                        "END"),
-        // The events that close a record edit dialog whose opening is the event just before.
+        // The events that close a record edit dialog whose opening is the event just before and
+        // the button that opened it the one before that (the record history shows that event).
         QStringLiteral("CREATE VIEW IF NOT EXISTS EDITING_RESULT AS\r\n"
                        "SELECT H.* FROM HISTORY H\r\n"
                        "WHERE H.RUNNAME = 'Dialog.Execute'\r\n"
@@ -132,7 +133,11 @@ QStringList TdmSpyLogMSAccess::CreateTablesSql()
                        "    WHERE B.CODE = H.CODE - 1\r\n"
                        "      AND B.RUNNAME = 'Dialog.Execute'\r\n"
                        "      AND B.ACTIONNAME = 'Начать редактирование'\r\n"
-                       "      AND B.CODEWINDOW = H.CODEWINDOW)"),
+                       "      AND B.CODEWINDOW = H.CODEWINDOW)\r\n"
+                       "  AND EXISTS (SELECT 1 FROM HISTORY C\r\n"
+                       "    WHERE C.CODE = H.CODE - 2\r\n"
+                       "      AND C.RUNNAME <> 'Dialog.Execute'\r\n"
+                       "      AND C.CODEWINDOW = H.CODEWINDOW)"),
     };
 }
 
@@ -173,8 +178,21 @@ void TKvSpyLogDBAccess::CreateDatabase()
     KvCreateStoreFile(file);
     TQtSqlConnection connection(TQtSqlConnection::skSQLite, file, true);
     connection.Open();
-    for (const QString& sql : TdmSpyLogMSAccess::CreateTablesSql())
+    const QStringList statements = TdmSpyLogMSAccess::CreateTablesSql();
+    for (const QString& sql : statements)
         connection.ExecDirect(sql);
+    // A store made when the view did not check the button event yet gets the view of today.
+    QVariantList row;
+    auto view = connection.CreateStatement();
+    view->Prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = 'EDITING_RESULT'"));
+    if (view->Open({})->Fetch(row) && !row.value(0).toString().contains(QLatin1String("CODE - 2"))) {
+        view.reset();
+        connection.ExecDirect(QStringLiteral("DROP VIEW EDITING_RESULT"));
+        for (const QString& sql : statements)
+            if (sql.contains(QLatin1String("VIEW IF NOT EXISTS EDITING_RESULT")))
+                connection.ExecDirect(sql);
+    }
+    view.reset();
     connection.Close();
 }
 

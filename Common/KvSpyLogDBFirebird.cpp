@@ -306,8 +306,51 @@ void TKvSpyLogDBFirebird::Connect(bool AWriteMode)
             OnPrepareConnecton(this, FDBAlias, FDataModule->dbSpyLog);
         FPrepared = true;
     }
-    if (!FDataModule->dbSpyLog->Connected())
+    if (!FDataModule->dbSpyLog->Connected()) {
         FDataModule->dbSpyLog->Open();
+        FCp1251Only = -1;
+    }
+}
+
+bool TKvSpyLogDBFirebird::HoldsCp1251Only()
+{
+    if (FCp1251Only >= 0)
+        return FCp1251Only == 1;
+    // A connection in WIN1251 (or NONE) sends code page 1251 whatever the database holds; one in
+    // UTF8 sends every letter, which a database of another character set refuses.
+    bool cp1251 = FDataModule->dbSpyLog->Connection()->CharsetId() != 4; // UTF8
+    if (!cp1251) {
+        TIBQuery q;
+        q.SetDatabase(FDataModule->dbSpyLog);
+        q.SetTransaction(FDataModule->trSpyLogWrite->InTransaction() ? FDataModule->trSpyLogWrite
+                                                                     : FDataModule->trSpyLogRead);
+        q.SetSQL(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"));
+        q.Open();
+        const QString charset = q.Eof() ? QString() : q.Fields(0)->AsString().trimmed().toUpper();
+        q.Close();
+        cp1251 = !charset.isEmpty() && charset != QLatin1String("UTF8") && charset != QLatin1String("UNICODE_FSS")
+                 && charset != QLatin1String("NONE");
+    }
+    FCp1251Only = cp1251 ? 1 : 0;
+    return cp1251;
+}
+
+QString TKvSpyLogDBFirebird::StoreText(const QString& AText)
+{
+    return HoldsCp1251Only() ? KvSpyLogCp1251Text(AText) : AText;
+}
+
+void TKvSpyLogDBFirebird::FitTexts(TIBQuery* AQuery)
+{
+    for (int i = 0; i < AQuery->Params().Count(); ++i) {
+        TParam& p = AQuery->Params().Items(i);
+        const QVariant v = p.Value();
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        const QString text = StoreText(v.toString());
+        if (text != v.toString())
+            p.SetValue(text);
+    }
 }
 
 void TKvSpyLogDBFirebird::Disconnect()
@@ -339,6 +382,15 @@ void TKvSpyLogDBFirebird::Commit()
         FDataModule->trSpyLogWrite->Commit();
 }
 
+void TKvSpyLogDBFirebird::CommitRetaining()
+{
+    // The events being decoded are read on this transaction: a commit would close them.
+    if (FDataModule->trSpyLogWrite->InTransaction())
+        FDataModule->trSpyLogWrite->CommitRetaining();
+    else
+        StartTransaction();
+}
+
 void TKvSpyLogDBFirebird::Rollback()
 {
     if (FDataModule->trSpyLogWrite->InTransaction())
@@ -364,6 +416,7 @@ void TKvSpyLogDBFirebird::AddMethod(const QString& AMethodNameEng, const QString
     TIBQuery* q = Write(QStringLiteral("qryAddMethodName"));
     q->ParamByName(QStringLiteral("NAME_ENG")).SetAsString(AMethodNameEng);
     q->ParamByName(QStringLiteral("NAME_RUS")).SetAsString(AMethodNameRus);
+    FitTexts(q);
     q->ExecSQL();
 }
 
@@ -373,6 +426,7 @@ void TKvSpyLogDBFirebird::AddFieldValues(int ACodeHistory, const QString& AField
 {
     TIBQuery* q = Write(QStringLiteral("qryAddFieldValues"));
     KvSpyLogBindFieldValues(q, ACodeHistory, AFieldNameFull, AOldValue, ANewValue, AFieldName, AFieldCaption);
+    FitTexts(q);
     q->ExecSQL();
 }
 
@@ -405,6 +459,7 @@ void TKvSpyLogDBFirebird::WriteEvent(const QString& ALogFileName, const TKvLogEv
 {
     TIBQuery* q = Write(QStringLiteral("qryAddHistory"));
     KvSpyLogBindEvent(q, QStringLiteral("ULVO_USER"), ALogFileName, LogFilePath(), AEvent);
+    FitTexts(q);
     q->ExecSQL();
 }
 
@@ -414,6 +469,7 @@ void TKvSpyLogDBFirebird::CopyEventsFromDataSet(TDataSet* ADataSet)
     ADataSet->First();
     while (!ADataSet->Eof()) {
         KvSpyLogBindEventRow(q, QStringLiteral("ULVO_USER"), ADataSet);
+        FitTexts(q);
         q->ExecSQL();
         ADataSet->Next();
     }
@@ -465,6 +521,7 @@ TDataSet* TKvSpyLogDBFirebird::GetWindowAddOrEditHistory(int ACodeWindow, const 
         list->ParamByName(QStringLiteral("A_FIELD_VALUE_%1").arg(i)).SetAsString(values.at(i));
     }
     list->ParamByName(QStringLiteral("A_CODE_WINDOW")).SetAsInteger(ACodeWindow);
+    FitTexts(list); // a key value is looked for as the store holds it
     list->Open();
     detail->Open();
     return list;

@@ -76,6 +76,7 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    void CommitRetaining() override;
     // "Количество полей не совпадает с количеством значений." or "Нет ни одного ключевого поля."
     TDataSet* GetWindowAddOrEditHistory(int ACodeWindow, const QString& AKeyFieldNames,
                                         const QString& AKeyFieldValues) override;
@@ -91,8 +92,15 @@ private:
     TIBQuery* Write(const QString& AName);
     void Exec(const QString& AName);
     TDataSet* OpenMasterDetail(const QString& AMaster, const QString& ADetail, int ACodeWindow);
+    // Whether the database holds its texts in code page 1251 (its own character set or that of
+    // the connection): a letter the code page lacks goes in as the day file writes it.
+    bool HoldsCp1251Only();
+    // The texts of the statement's parameters as the store can hold them.
+    void FitTexts(TIBQuery* AQuery);
+    QString StoreText(const QString& AText);
 
     QString FDBAlias;
     TdmSpyLogFirebird* FDataModule;
     bool FPrepared = false;
+    int FCp1251Only = -1; // not asked yet
 };

@@ -274,9 +274,16 @@ void TKvSession::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& A
     FConnector->ConnectByAlias(ADatabaseName);
     if (AMetaSource && descriptor && AMetaSource->DataTechnology() == dtIBX && AMetaSource->IBTransaction()) {
         TIBTransaction* transaction = AMetaSource->IBTransaction();
-        transaction->SetDefaultDatabase(descriptor->GetIBConnection());
-        if (!transaction->InTransaction())
-            transaction->StartTransaction();
+        TIBDatabase* database = descriptor->GetIBConnection();
+        if (transaction->InTransaction() && transaction->DefaultDatabase() != database) {
+            // The shared read transaction of a report runs on another database: this source
+            // reads in a transaction of its own.
+            AMetaSource->SetIBTransaction(nullptr);
+        } else {
+            transaction->SetDefaultDatabase(database);
+            if (!transaction->InTransaction())
+                transaction->StartTransaction();
+        }
     }
 }
 

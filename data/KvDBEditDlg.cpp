@@ -189,7 +189,8 @@ void TKvDBCell::Fill()
         p.setColor(QPalette::WindowText, Qt::blue);
         FUi.Label->setPalette(p);
     }
-    const bool readOnly = mf->SwitchOn(QStringLiteral("READONLY"));
+    // A READONLY field, and one whose column the server computes (its field read-only).
+    const bool readOnly = mf->SwitchOn(QStringLiteral("READONLY")) || (field && field->ReadOnly());
     auto comboEdit = [&](TKvDBComboEdit::TEditType AType) {
         auto* e = new TKvDBComboEdit(this);
         e->SetEditType(AType);
@@ -954,6 +955,10 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                 FMetaSource->EditingPart().UnSetRefsAlphabetically();
                 ed->Cancel();
                 ed->Refresh();
+                // A query's shown rows are read apart from the edited set: they are read again,
+                // so that the window shows the other's change (or the record gone).
+                if (FMetaSource->DataType() != dtTable && FMetaSource->DataSet() != ed)
+                    FMetaSource->RunWithReconnect([this] { FMetaSource->RefreshWithBookmark(); });
                 FClosed = true;
                 FClosedWithOk = false;
                 return true;

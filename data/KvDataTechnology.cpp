@@ -3,6 +3,7 @@
 #include "foundation/KvUtils.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/text/StringList.h"
@@ -70,7 +71,17 @@ qint64 TKvDataTechnology::GetNextSeqValue(TDataSet*, const QString&) { return 0;
 QString TKvDataTechnology::GetQuerySQL(TDataSet*) { return QString(); }
 bool TKvDataTechnology::SetQuerySQL(TDataSet*, const QString&) { return false; }
 void TKvDataTechnology::SetReadonlyDataSet(TDataSet*, bool) {}
-void TKvDataTechnology::SetTableFieldProperties(TDataSet*) {}
+void TKvDataTechnology::SetTableFieldProperties(TDataSet* ADataSet)
+{
+    // A column the catalogue keeps from writing (computed, generated) keeps the server's value:
+    // its field takes no typing, whatever the window's switches say.
+    auto* table = qobject_cast<TCustomSQLTable*>(ADataSet);
+    if (!table)
+        return;
+    for (const QString& name : table->ReadOnlyColumns())
+        if (TField* field = table->FindField(name))
+            field->SetReadOnly(true);
+}
 void TKvDataTechnology::SetDefaultTableFields(TDataSet*) {}
 void TKvDataTechnology::StartTransactionForDataSet(TDataSet*) {}
 void TKvDataTechnology::RollbackForDataSet(TDataSet*) {}

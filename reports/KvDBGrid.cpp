@@ -1127,21 +1127,41 @@ void TKvDBGrid::RunNamedFilter(QObject* Sender)
 }
 
 QString TKvDBGrid::FindCondition(const QString& AExpr, const QString& AParamName, int CaseOption, int Condition,
-                                 const QString& AValue, QString& AParamValue)
+                                 const QString& AValue, QString& AParamValue, bool ALikeIgnoresCase)
 {
     AParamValue.clear();
     if (AValue.isEmpty())
         return QString();
     const bool noCase = CaseOption == 1;
+    // Without regard to case the typed text is upper-cased here as well: a server whose
+    // connection has no character set upper-cases no letter outside ASCII.
+    const QString value = noCase ? AValue.toUpper() : AValue;
     const QString param = QStringLiteral("CAST(:%1 AS VARCHAR(8191))").arg(AParamName);
     const QString left = noCase ? QStringLiteral("UPPER(%1)").arg(AExpr) : AExpr;
     const QString right = noCase ? QStringLiteral("UPPER(%1)").arg(param) : param;
     if (Condition < 0 || Condition > 2) {
-        AParamValue = AValue;
+        AParamValue = value;
         return left + QStringLiteral(" = ") + right;
     }
+    if (!noCase && ALikeIgnoresCase) {
+        // A LIKE that folds letter case (SQLite's): GLOB compares them as typed, its wildcards
+        // in brackets.
+        QString pattern;
+        for (const QChar c : value) {
+            if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+                pattern += QLatin1Char('[') + QString(c) + QLatin1Char(']');
+            else
+                pattern += c;
+        }
+        switch (Condition) {
+        case 0: AParamValue = QLatin1Char('*') + pattern + QLatin1Char('*'); break;
+        case 1: AParamValue = pattern + QLatin1Char('*'); break;
+        default: AParamValue = QLatin1Char('*') + pattern; break;
+        }
+        return AExpr + QStringLiteral(" GLOB ") + param;
+    }
     QString escaped;
-    for (const QChar c : AValue) {
+    for (const QChar c : value) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
             escaped += QLatin1Char('\\');
         escaped += c;
@@ -1156,17 +1176,18 @@ QString TKvDBGrid::FindCondition(const QString& AExpr, const QString& AParamName
 
 namespace {
 
-// Whether the rows come from a Firebird server, whatever the data technology.
-bool ReachesFirebird(TDataSet* ADataSet)
+// The driver the rows come from ("FIREBIRD", "SQLITE", ...), whatever the data technology;
+// empty without a connection now (the search's own reopening tells why).
+QString DriverOf(TDataSet* ADataSet)
 {
     auto* query = qobject_cast<TCustomSQLDataSet*>(ADataSet);
     if (!query)
-        return false;
+        return QString();
     try {
         ISqlConnection* connection = query->Connection();
-        return connection && connection->DriverName() == QLatin1String("FIREBIRD");
+        return connection ? connection->DriverName() : QString();
     } catch (const std::exception&) {
-        return false; // no connection now: the search's own reopening tells why
+        return QString();
     }
 }
 
@@ -1190,13 +1211,15 @@ bool TKvDBGrid::InsertLikeSQL(const QString& FieldName, const QString& Expr, int
     }
     QString paramValue;
     QString condition;
-    if (Condition == 0 && !Value.isEmpty() && ReachesFirebird(ds)) {
+    const QString driver = DriverOf(ds);
+    if (Condition == 0 && CaseOption == 1 && !Value.isEmpty() && driver == QLatin1String("FIREBIRD")) {
         // Firebird's CONTAINING ignores letter case itself (also where the connection's character
-        // set leaves UPPER the typed Cyrillic letters) and knows no wildcards.
+        // set leaves UPPER the column's Cyrillic letters) and knows no wildcards.
         condition = expr + QStringLiteral(" CONTAINING CAST(:%1 AS VARCHAR(8191))").arg(kFindParamName);
         paramValue = Value;
     } else {
-        condition = FindCondition(expr, kFindParamName, CaseOption, Condition, Value, paramValue);
+        condition = FindCondition(expr, kFindParamName, CaseOption, Condition, Value, paramValue,
+                                  driver == QLatin1String("SQLITE"));
     }
     if (meta) {
         meta->SetFindCondition(condition, kFindParamName, condition.isEmpty() ? QVariant() : QVariant(paramValue));

@@ -238,9 +238,10 @@ public:
     // always a bound parameter with LIKE wildcards escaped.
     bool InsertLikeSQL(const QString& FieldName, const QString& Expr, int CaseOption, int Condition,
                        const QString& Value);
-    // The condition text InsertLikeSQL puts into the query and the parameter value it binds.
+    // The condition text InsertLikeSQL puts into the query and the parameter value it binds;
+    // ALikeIgnoresCase for a back end whose LIKE folds letter case (SQLite).
     static QString FindCondition(const QString& AExpr, const QString& AParamName, int CaseOption, int Condition,
-                                 const QString& AValue, QString& AParamValue);
+                                 const QString& AValue, QString& AParamValue, bool ALikeIgnoresCase = false);
     void ExecuteDefaultAction();
     void AddFastPanelField(const QString& FieldName, int Kind, int MetaFieldIndex);
     // The colours of one cell (view row, field) as drawn.

@@ -42,8 +42,9 @@ CREATE TABLE ULVO_METHOD_NAMES (
   NAME_RUS VARCHAR(100)
 );
 
--- The events that close a record edit dialog whose opening is the event just before.
-CREATE VIEW ULVO_V_EDITING_RESULT AS
+-- The events that close a record edit dialog whose opening is the event just before and the
+-- button that opened it the one before that (the record history shows that event).
+CREATE OR ALTER VIEW ULVO_V_EDITING_RESULT AS
 SELECT H.CODE, H.ACTIONNAME, H.BYDATE, H.BYTIME, H.ULVO_USER, H.CODEWINDOW, H.FORMCAPTION,
        H.FORMINITCAPTION, H.COMPUTERNAME, H.RUNNAME, H.REMARK, H.LOGFILENAME, H.PICFILENAME, H.DATA
 FROM ULVO_HISTORY H
@@ -53,7 +54,11 @@ WHERE H.RUNNAME = 'Dialog.Execute'
               WHERE B.CODE = H.CODE - 1
                 AND B.RUNNAME = 'Dialog.Execute'
                 AND B.ACTIONNAME = 'Начать редактирование'
-                AND B.CODEWINDOW = H.CODEWINDOW);
+                AND B.CODEWINDOW = H.CODEWINDOW)
+  AND EXISTS (SELECT 1 FROM ULVO_HISTORY C
+              WHERE C.CODE = H.CODE - 2
+                AND C.RUNNAME <> 'Dialog.Execute'
+                AND C.CODEWINDOW = H.CODEWINDOW);
 
 -- The field values of a deleted event go with it.
 SET TERM ^ ;

@@ -123,19 +123,27 @@ struct TSpyLogDBSuite {
         db->Disconnect();
     }
 
-    // The closing events of edits, all or in a period.
+    // The closing events of edits, all or in a period: only those whose opening is the event
+    // before them and whose button, in the same window, the one before that.
     void EditingResult()
     {
         std::unique_ptr<TKvSpyLogDB> db(Create());
         TKvLogEvent e;
         const TDateTime d1 = EncodeDate(2024, 1, 15), d2 = EncodeDate(2024, 1, 16);
-        for (TDateTime d : {d1, d2}) {
-            db->WriteEvent(QString(), *MakeEvent(e, QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), d, 3, QString()));
+        const auto edit = [&](TDateTime d, int buttonWindow) {
+            if (buttonWindow)
+                db->WriteEvent(QString(), *MakeEvent(e, QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), d,
+                                                     buttonWindow, QString()));
             db->WriteEvent(QString(), *MakeEvent(e, QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"),
                                                  d, 3, QStringLiteral("A|a=1")));
             db->WriteEvent(QString(), *MakeEvent(e, QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"),
                                                  d, 3, QStringLiteral("A|a=2")));
+        };
+        for (TDateTime d : {d1, d2}) {
+            edit(d, 3);
+            edit(d, 0); // no button: the event two before closes the edit before
         }
+        edit(d2, 4); // the button of another window
         QCOMPARE(db->GetEditingCount(0, 0), 2);
         QCOMPARE(db->GetEditingCount(d2, d2), 1);
         TDataSet* ds = db->GetEditingResult(d1, d1);

@@ -7,6 +7,7 @@
 #include "fixtures/AccessFixtures.h"
 #include "framework/db/access/AccessConverter.h"
 #include "framework/db/ado/AdoConnection.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/core/LongOperation.h"
 #include "framework/db/sql/SqlDriver.h"
 #include "framework/testsupport/ManualClock.h"
@@ -20,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,15 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// A day-file line of user A on 15.01.2024 in window 3, in code page 1251 with its line end.
+QByteArray DayLine(const QString& action, const QString& run, const QString& data)
+{
+    return TCp1251::Encode(QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("A"),
+                                       QString(), QString(), run, QString(), QString(), QStringLiteral("3"), QString(), data}
+                               .join(QLatin1Char('\t'))
+                           + QStringLiteral("\r\n"));
 }
 
 QList<QStringList> SelectRows(TKvSpyLogDB* db, const QString& sql)
@@ -69,6 +83,13 @@ class TestKvSpyLog : public QObject {
 
     QTemporaryDir* FDir = nullptr;
     QString Root() const { return FDir->path() + QLatin1Char('/'); }
+    // The recorder's log folder ALog, configuration folder ACfg and the load's error file.
+    void SetFolders(TKvSpyLog& ASpy, const QString& ALog, const QString& ACfg) const
+    {
+        ASpy.SetLogFilePath(ALog);
+        ASpy.SetRemotePath(ACfg);
+        ASpy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+    }
 
     TSpyLogDBSuite AccessSuite(const QString& folder)
     {
@@ -613,9 +634,7 @@ private slots:
         TKvSpyLogDBAccess db;
         db.SetRemotePath(cfg);
         TKvSpyLog spy;
-        spy.SetLogFilePath(log);
-        spy.SetRemotePath(cfg);
-        spy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        SetFolders(spy, log, cfg);
         QStringList progress;
         spy.OnEventLoadFile = [&](QObject*, int cur, int max, const QString& text) {
             progress << QStringLiteral("%1/%2 %3").arg(cur).arg(max).arg(text);
@@ -633,6 +652,53 @@ private slots:
         db.Disconnect();
     }
 
+    // The program killed while it decodes the fourth of five edits: the store keeps all the
+    // events, and the field values of the three edits decoded before, each whole.
+    void killedWhileDecoding()
+    {
+        TManualClock clock(At(10, 0, 0, 0, 20));
+        const QString log = Root() + QStringLiteral("log/");
+        const QString cfg = Root() + QStringLiteral("cfg/");
+        QDir().mkpath(log);
+        QByteArray bytes;
+        for (int i = 0; i < 5; ++i) {
+            bytes += DayLine(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
+            bytes += DayLine(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"),
+                          QStringLiteral("ID|Код=%1$FD$NAME|Имя=было %1").arg(i));
+            bytes += DayLine(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"),
+                          QStringLiteral("ID|Код=%1$FD$NAME|Имя=стало %1").arg(i));
+        }
+        WriteBytes(log + QStringLiteral("15012024 A.log"), bytes);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            TKvSpyLogDBAccess db;
+            db.SetRemotePath(cfg);
+            TKvSpyLog spy;
+            SetFolders(spy, log, cfg);
+            spy.OnEventLoadFile = [](QObject*, int row, int, const QString& text) {
+                if (row == 3 && text.startsWith(QStringLiteral("Редактирование записей")))
+                    raise(SIGKILL);
+            };
+            spy.SaveToDBDirect(&db, 0, 0);
+            _exit(3); // not killed: the decoding did not reach the fourth edit
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(cfg);
+        db.Connect(false);
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*) FROM HISTORY")).first().first(), QStringLiteral("15"));
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT F.FIELDNAME, F.OLDVALUE, F.NEWVALUE FROM FIELDVALUES F JOIN HISTORY H "
+                                                "ON H.CODE = F.CODE_HISTORY WHERE H.RUNNAME = 'Inner.Edit' "
+                                                "ORDER BY H.CODE, F.FIELDNAME")),
+                 (QList<QStringList>{{"ID", "0", "0"}, {"NAME", "было 0", "стало 0"},
+                                     {"ID", "1", "1"}, {"NAME", "было 1", "стало 1"},
+                                     {"ID", "2", "2"}, {"NAME", "было 2", "стало 2"}}));
+        db.Disconnect();
+    }
+
     // More edits than one packet of rows: the decoding reads on while it writes.
     void manyEdits()
     {
@@ -640,16 +706,10 @@ private slots:
         const QString log = Root() + QStringLiteral("log/");
         QDir().mkpath(log);
         QByteArray bytes;
-        auto line = [](const QString& action, const QString& run, const QString& data) {
-            return TCp1251::Encode(QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("A"),
-                                               QString(), QString(), run, QString(), QString(), QStringLiteral("3"), QString(), data}
-                                       .join(QLatin1Char('\t'))
-                                   + QStringLiteral("\r\n"));
-        };
         for (int i = 0; i < 150; ++i) {
-            bytes += line(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
-            bytes += line(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i));
-            bytes += line(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i + 1));
+            bytes += DayLine(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
+            bytes += DayLine(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i));
+            bytes += DayLine(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i + 1));
         }
         WriteBytes(log + QStringLiteral("15012024 A.log"), bytes);
         TKvSpyLogDBAccess db;
@@ -683,6 +743,47 @@ private slots:
             return;
         suite.CopyEvents();
     }
+    // A store made when the view of edits checked the opening event alone: the next writing
+    // connection gives it the view of today, and an edit with no button is not taken.
+    void accessStoreOfTheFormerView()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString folder = Root() + QStringLiteral("cfg/");
+        {
+            TKvSpyLogDBAccess made;
+            made.SetRemotePath(folder);
+            made.Connect(true);
+            made.Disconnect();
+        }
+        {
+            TQtSqlConnection c(TQtSqlConnection::skSQLite, folder + QStringLiteral("shadow/log.mdb"));
+            c.Open();
+            c.ExecDirect(QStringLiteral("DROP VIEW EDITING_RESULT"));
+            c.ExecDirect(QStringLiteral("CREATE VIEW EDITING_RESULT AS SELECT H.* FROM HISTORY H "
+                                        "WHERE H.RUNNAME = 'Dialog.Execute' AND H.ACTIONNAME = 'Завершить редактирование' "
+                                        "AND EXISTS (SELECT 1 FROM HISTORY B WHERE B.CODE = H.CODE - 1 "
+                                        "AND B.RUNNAME = 'Dialog.Execute' AND B.ACTIONNAME = 'Начать редактирование' "
+                                        "AND B.CODEWINDOW = H.CODEWINDOW)"));
+            c.Close();
+        }
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(folder);
+        db.Connect(true);
+        TKvLogEvent e;
+        const TDateTime day = EncodeDate(2024, 1, 15);
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), day, 3, QString()));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Начать редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=1")));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Завершить редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=2")));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Начать редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=2")));
+        db.WriteEvent(QString(), *TSpyLogDBSuite::MakeEvent(e, QStringLiteral("Завершить редактирование"),
+                                                            QStringLiteral("Dialog.Execute"), day, 3, QStringLiteral("A|a=3")));
+        QCOMPARE(db.GetEditingCount(0, 0), 1);
+        db.Disconnect();
+    }
+
     // A "shadow\log.mdb" brought from Windows is an MS Access file: the first writing connection
     // converts it by the same path (the original kept beside it), adds the log tables, and the
     // store works as on a file it made itself.

@@ -242,6 +242,85 @@ private slots:
         db->Disconnect();
     }
 
+    // A store on a WIN1251 database, reached in WIN1251 or in UTF8: the letters it lacks go in as
+    // the day file writes them, the load reports nothing, a second load adds nothing, and the
+    // record's history is found by the value as typed.
+    void lettersTheStoreLacks_data()
+    {
+        QTest::addColumn<QString>("charset");
+        QTest::newRow("WIN1251 connection") << "WIN1251";
+        QTest::newRow("UTF8 connection") << "UTF8";
+    }
+    void lettersTheStoreLacks()
+    {
+        QFETCH(QString, charset);
+        TManualClock clock(At(10, 0, 0, 0, 20));
+        EmptyDb();
+        QTemporaryDir dir;
+        const QString root = dir.path() + QLatin1Char('/');
+        const QString log = root + QStringLiteral("log/");
+        const QString cfg = root + QStringLiteral("cfg/");
+        QDir().mkpath(log);
+        QDir().mkpath(cfg);
+        KvWriteFbAlias(cfg, QStringLiteral("LOG"), SharedDb());
+        {
+            TKvIniFile ini(cfg + QStringLiteral("aliases.ini"));
+            ini.WriteString(QStringLiteral("ALIASES_INFO"), QStringLiteral("CHARSET_0"), charset);
+            ini.UpdateFile();
+        }
+        const QString name = QStringLiteral("Müller ✓");
+        auto line = [](const QString& action, const QString& run, const QString& data) {
+            return QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("M&#252;ller"),
+                               QStringLiteral("Склады"), QStringLiteral("WS-01"), run, QString(), QString(),
+                               QStringLiteral("3"), QStringLiteral("Склады"), data}
+                       .join(QLatin1Char('\t'))
+                + QStringLiteral("\r\n");
+        };
+        const QString written = QStringLiteral("M&#252;ller &#10003;");
+        QFile f(log + QStringLiteral("15012024 M&#252;ller.log"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(TCp1251::Encode(line(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString())
+                                + line(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"),
+                                       QStringLiteral("ID|Код=7$FD$NAME|Имя=Старое"))
+                                + line(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"),
+                                       QStringLiteral("ID|Код=7$FD$NAME|Имя=") + written)));
+        f.close();
+        QFile methods(cfg + QStringLiteral("method_names.ini"));
+        QVERIFY(methods.open(QIODevice::WriteOnly));
+        methods.write(TCp1251::Encode(QStringLiteral("Inner.Edit=Изменение\r\n")));
+        methods.close();
+
+        auto* factory = new TKvSpyLogDBFactory();
+        factory->Configure(cfg, log, QStringLiteral("LOG"), ldbFirebird);
+        std::unique_ptr<TKvSpyLogDB> db(factory->SpyLogDB());
+        db->setParent(nullptr);
+        connect(db.get(), &QObject::destroyed, factory, [factory] { factory->deleteLater(); });
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetRemotePath(cfg);
+        spy.SetErrorFileName(root + QStringLiteral("ErrorLog.txt"));
+        for (int load = 0; load < 2; ++load) {
+            spy.SaveToDBDirect(db.get(), 0, 0);
+            QVERIFY2(!QFile::exists(root + QStringLiteral("ErrorLog.txt")),
+                     qPrintable(TCp1251::Decode([&] {
+                         QFile e(root + QStringLiteral("ErrorLog.txt"));
+                         return e.open(QIODevice::ReadOnly) ? e.readAll() : QByteArray();
+                     }())));
+        }
+        db->Connect(false);
+        QCOMPARE(SelectRows(db.get(), QStringLiteral("SELECT ULVO_USER, LOGFILENAME, DATA FROM ULVO_HISTORY ORDER BY CODE")).last(),
+                 (QStringList{QStringLiteral("M&#252;ller"), log + QStringLiteral("15012024 M&#252;ller.log"),
+                              QStringLiteral("ID|Код=7$FD$NAME|Имя=") + written}));
+        QCOMPARE(SelectRows(db.get(), QStringLiteral("SELECT COUNT(*) FROM ULVO_HISTORY")).first().first(), QStringLiteral("3"));
+        QCOMPARE(SelectRows(db.get(), QStringLiteral("SELECT OLDVALUE, NEWVALUE FROM ULVO_FIELDVALUES WHERE FIELDNAME = 'NAME'")),
+                 (QList<QStringList>{{QStringLiteral("Старое"), written}}));
+        TDataSet* history = db->GetWindowAddOrEditHistory(3, QStringLiteral("NAME"), name);
+        QCOMPARE(history->RecordCount(), 1);
+        QCOMPARE(history->FieldByName(QStringLiteral("ACTIONNAME"))->AsString(), QStringLiteral("Изменить"));
+        history->Close();
+        db->Disconnect();
+    }
+
     // The first Connect binds the database to the alias; a failure leaves it unbound and the next
     // Connect tries again.
     void bindingToTheAlias()

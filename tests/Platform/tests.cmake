@@ -262,3 +262,8 @@ kv_test(tst_showcase_firebird SOURCES ${KV_TEST_DIR}/tst_showcase_firebird.cpp $
         LIBS kvplatform kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_showcase_firebird PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 kv_test_timeout(tst_showcase_firebird 600)
+if(KV_OFFICE_ENGINE)
+  target_compile_definitions(tst_showcase_firebird PRIVATE KV_OFFICE_TESTS)
+  target_link_libraries(tst_showcase_firebird PRIVATE kvreports)
+  add_dependencies(tst_showcase_firebird kvoffice_uno)
+endif()

@@ -82,21 +82,35 @@ private slots:
     }
 
     // The search with filtering, chosen on the window's button and answered in its dialog as the
-    // user does: "Внутри строки" without regard to case finds the goods whatever the letters' case,
+    // user does: "Учитывать регистр" finds the letters as typed and "Не учитывать регистр" in any
+    // case, inside the text, from its start or at its end, with the same rows on every back end,
     // also where the Firebird connection has no character set (the server then upper-cases no
-    // Cyrillic letter of the typed text, and only CONTAINING compares without case).
-    void searchWithFilteringIgnoresCase_data()
+    // Cyrillic letter of the typed text).
+    void searchWithFilteringHonoursItsOptions_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("condition"); // 0 inside, 1 from the start, 2 at the end
+        QTest::addColumn<bool>("matchCase");
         QTest::addColumn<QStringList>("ids");
         for (const char* b : {"SQLite", "Firebird", "Firebird without a character set"}) {
-            QTest::addRow("%s", b) << "рУч" << QStringList{"6", "7"};
-            QTest::addRow("%s, Latin letters", b) << "AXB" << QStringList{"4"};
+            QTest::addRow("%s, inside, any case", b) << "рУч" << 0 << false << QStringList{"6", "7"};
+            QTest::addRow("%s, inside, case", b) << "руч" << 0 << true << QStringList{"6"};
+            QTest::addRow("%s, inside, upper case", b) << "РУЧ" << 0 << true << QStringList{"7"};
+            QTest::addRow("%s, start, any case", b) << "руЧ" << 1 << false << QStringList{"6", "7"};
+            QTest::addRow("%s, start, case", b) << "Руч" << 1 << true << QStringList{};
+            QTest::addRow("%s, end, any case", b) << "чКа" << 2 << false << QStringList{"6", "7"};
+            QTest::addRow("%s, end, case", b) << "чка" << 2 << true << QStringList{"6"};
+            QTest::addRow("%s, Latin letters, any case", b) << "AXB" << 0 << false << QStringList{"4"};
+            QTest::addRow("%s, Latin letters, case", b) << "AXB" << 0 << true << QStringList{};
+            QTest::addRow("%s, wildcards typed, case", b) << "*" << 0 << true << QStringList{};
+            QTest::addRow("%s, percent typed, case", b) << "0%" << 2 << true << QStringList{"1"};
         }
     }
-    void searchWithFilteringIgnoresCase()
+    void searchWithFilteringHonoursItsOptions()
     {
         QFETCH(QString, typed);
+        QFETCH(int, condition);
+        QFETCH(bool, matchCase);
         QFETCH(QStringList, ids);
         {
             // The sort button of the goods becomes the search with filtering.
@@ -113,7 +127,7 @@ private slots:
         FocusGrid(panel);
         QToolButton* button = ToolButton(panel, QStringLiteral("Поиск с фильтрацией"));
         QVERIFY(button);
-        FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [typed](QDialog* d) {
+        FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [typed, condition, matchCase](QDialog* d) {
             d->show();
             QApplication::setActiveWindow(d);
             auto* fields = KvChild<QComboBox>(d, "cbxFieldList");
@@ -122,8 +136,8 @@ private slots:
             if (name < 0 || !text)
                 return int(mrAbort);
             fields->setCurrentIndex(name);
-            QTest::mouseClick(KvChild<TKvRadioGroup>(d, "rgrCondition")->Button(0), Qt::LeftButton);
-            QTest::mouseClick(KvChild<TKvRadioGroup>(d, "rgrRegister")->Button(1), Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvRadioGroup>(d, "rgrCondition")->Button(condition), Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvRadioGroup>(d, "rgrRegister")->Button(matchCase ? 0 : 1), Qt::LeftButton);
             text->setFocus();
             text->selectAll();
             TypeText(text, typed);

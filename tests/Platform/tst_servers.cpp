@@ -10,6 +10,7 @@
 #include "GridReading.h"
 #include "RuntimeStart.h"
 #include "ShowcaseCopy.h"
+#include "TwoSourceReport.h"
 #include "WindowFixture.h"
 
 #include "Common/FbStoreScripts.h"
@@ -35,7 +36,9 @@
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
 #include <QRegularExpression>
+#include "reports/KvBaseExport.h"
 #include "reports/KvDBGrid.h"
 #include "reports/export/KvExportWizard.h"
 
@@ -390,6 +393,16 @@ class TestServers : public QObject {
     }
 
     QString ConfigFolder() const { return FFolders->Root() + QStringLiteral("ulvo-demo/config/"); }
+
+    // The large orders' report button "HTML" clicked as the user does, its run waited for.
+    void ClickHtml(TGridForm* AForm)
+    {
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(AForm, "Component"), QStringLiteral("HTML"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+    }
 
     // The orders window with the order З-0002 chosen: its lines show below.
     TMasterDetailForm* OpenOrderTwo()
@@ -1002,17 +1015,73 @@ private slots:
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         TTestShell shell;
-        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("HTML"));
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        Settle();
-        FDialogs->VerifyAllUsed();
+        ClickHtml(f);
         QFile file(ConfigFolder() + QStringLiteral("local/orders.htm"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(file.readAll());
         QVERIFY2(html.contains(QStringLiteral("<td>Школа № 17</td>")) && html.contains(QStringLiteral("0003"))
                      && !html.contains(QStringLiteral("[MainQuery.")),
                  qPrintable(html.left(2000)));
+    }
+
+    // A template report of the large orders' window whose sources are queries of the server: two
+    // sources, and a master with its detail, in each kind of text report; the output holds every
+    // row.
+    void reportOfTwoSourcesAndADetail_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<bool>("detail");
+        const std::pair<const char*, TTypeReport> kinds[] = {{"HTML", trHTML}, {"TXT", trTXT}, {"RTF", trRTF}};
+        for (const auto& [name, type] : kinds) {
+            QTest::addRow("%s, two sources", name) << int(type) << QString::fromLatin1(name).toLower() << false;
+            QTest::addRow("%s, master and detail", name) << int(type) << QString::fromLatin1(name).toLower() << true;
+        }
+    }
+    void reportOfTwoSourcesAndADetail()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        QFETCH(bool, detail);
+        // The report of the large orders' button "HTML", set up anew.
+        const QString window = ConfigFolder() + QStringLiteral("parameters/big_orders.ini");
+        TTwoSourceReport report;
+        report.Master = QStringLiteral("Cust");
+        report.Second = QStringLiteral("Ord");
+        // The customers that have orders (an empty detail would still give its section once).
+        report.MasterSql = QStringLiteral("SELECT ID FROM CUSTOMERS WHERE ID IN (SELECT CUSTOMER_ID FROM ORDERS) ORDER BY ID");
+        report.SecondSql = QStringLiteral("SELECT ID FROM ORDERS ORDER BY ID");
+        report.DetailSql = QStringLiteral("SELECT ID FROM ORDERS WHERE CUSTOMER_ID = %1 ORDER BY ID");
+        report.Database = QStringLiteral("ORDERS");
+        report.Detail = detail;
+        const QString body = report.Template();
+        const QString tpl = ConfigFolder() + QStringLiteral("summary.") + ext;
+        {
+            QFile f(tpl);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(TCp1251::Encode(type == trRTF ? QStringLiteral("{\\rtf1 ") + body + QStringLiteral("}") : body));
+        }
+        const QString out = ConfigFolder() + QStringLiteral("summary-out.") + ext;
+        {
+            TKvBaseExport r;
+            r.SetTypeReport(TTypeReport(type));
+            r.SetFileName(tpl);
+            r.SetOutPath(out);
+            report.AddSources(r);
+            r.SaveToFile(window, QStringLiteral("BUTTON_ID50"));
+        }
+        const QString expected = report.Expected([this](const QString& ASql) { return Rows(ASql); });
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenLargeOrders();
+        QVERIFY(f);
+        TTestShell shell;
+        ClickHtml(f);
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + out});
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = TCp1251::Decode(file.readAll());
+        QVERIFY2(text.contains(expected), qPrintable(text.left(2000) + QStringLiteral("\n") + expected));
     }
 
     // The large orders filtered by a date typed in the user filter: the server compares it as a

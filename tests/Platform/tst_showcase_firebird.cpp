@@ -12,6 +12,7 @@
 #include "GridReading.h"
 #include "RuntimeStart.h"
 #include "ShowcaseCopy.h"
+#include "TwoSourceReport.h"
 #include "Platform/FormStoredProcConfig.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonsConfig.h"
@@ -21,8 +22,14 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvDBComboEdit.h"
+#include "reports/KvBaseExport.h"
 #include "reports/KvDBGrid.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/text/Cp1251.h"
 
+#ifdef KV_OFFICE_TESTS
+#include "reports/OfficeSession.h"
+#endif
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -410,6 +417,143 @@ private slots:
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(State(4), QStringLiteral("Отменена|0"));
+    }
+
+    // A template report of the deliveries' window whose sources are IBX queries of the server:
+    // one source, two sources, and a master with its detail read in the report's one read
+    // transaction, in each kind of text report; the output holds every row.
+    void reportOfIbxSources_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("shape");
+        const std::tuple<const char*, TTypeReport, const char*> kinds[] = {
+            {"HTML", trHTML, "html"}, {"TXT", trTXT, "txt"}, {"RTF", trRTF, "rtf"},
+#ifdef KV_OFFICE_TESTS
+            {"Word", trWord, "rtf"}, {"Calc", trOpenOffice, "ods"},
+#endif
+        };
+        for (const auto& [name, type, ext] : kinds)
+            for (const char* shape : {"one source", "two sources", "master and detail"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(shape))))
+                    << int(type) << QString::fromLatin1(ext) << QString::fromLatin1(shape);
+    }
+    void reportOfIbxSources()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        QFETCH(QString, shape);
+        const QString window = FCopy + QStringLiteral("/config/parameters/deliveries.ini");
+        {
+            TKvIniFile ini(window);
+            const int count = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+            const QString section = QStringLiteral("BUTTONS_%1").arg(count);
+            ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), count + 1);
+            ini.WriteString(section, QStringLiteral("Caption"), QStringLiteral("Сводка"));
+            ini.WriteString(section, QStringLiteral("PicName"), QString());
+            ini.WriteString(section, QStringLiteral("HotKey"), QString());
+            ini.WriteString(section, QStringLiteral("ProcName"), QStringLiteral("Inner.MakeBaseReport"));
+            ini.WriteString(section, QStringLiteral("Type"), QString());
+            ini.WriteInteger(section, QStringLiteral("Code"), 70);
+            ini.WriteInteger(section, QStringLiteral("Description_Lines"), 0);
+            ini.WriteString(section, QStringLiteral("Description"), QString());
+            ini.WriteString(section, QStringLiteral("Parameters"), QString());
+            ini.UpdateFile();
+        }
+        const bool detail = shape == QLatin1String("master and detail");
+        const bool two = shape != QLatin1String("one source");
+        TTwoSourceReport report;
+        report.Master = QStringLiteral("Sup");
+        report.Second = QStringLiteral("Del");
+        // The suppliers that have deliveries (an empty detail would still give its section once).
+        report.MasterSql = QStringLiteral("SELECT ID FROM SUPPLIERS WHERE ID IN (SELECT SUPPLIER_ID FROM DELIVERIES) ORDER BY ID");
+        report.SecondSql = QStringLiteral("SELECT ID FROM DELIVERIES ORDER BY ID");
+        report.DetailSql = QStringLiteral("SELECT ID FROM DELIVERIES WHERE SUPPLIER_ID = %1 ORDER BY ID");
+        report.Technology = dtIBX;
+        report.Database = QStringLiteral("ORDERS_FB");
+        report.Detail = detail;
+        report.Two = two;
+        const QString body = report.Template();
+        const QString tpl = FCopy + QStringLiteral("/summary.") + ext;
+#ifdef KV_OFFICE_TESTS
+        std::unique_ptr<TOfficeSession> office;
+        if (type == trWord || type == trOpenOffice) {
+            office = std::make_unique<TOfficeSession>(false);
+            KV_VERIFY_OFFICE_STARTED();
+        }
+        if (type == trOpenOffice) {
+            // A row per record of a section: the detail's rows inside its master's.
+            std::unique_ptr<KvOffice::ISheetDocument> d = KvOffice::Engine()->NewSheet();
+            d->SetCellText(0, 0, QStringLiteral("[ROLLTEXT.Sup]S[Sup.ID]") + (detail ? QString() : QStringLiteral("[/ROLLTEXT.Sup]")));
+            if (two)
+                d->SetCellText(0, 1, QStringLiteral("[ROLLTEXT.Del]D[Del.ID][/ROLLTEXT.Del]")
+                                         + (detail ? QStringLiteral("[/ROLLTEXT.Sup]") : QString()));
+            d->Store(tpl);
+            d->Close();
+        }
+#endif
+        if (type != trOpenOffice) {
+            QFile f(tpl);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(TCp1251::Encode(type == trRTF ? QStringLiteral("{\\rtf1 ") + body + QStringLiteral("}")
+                                    : type == trHTML ? QStringLiteral("<html><body>") + body + QStringLiteral("</body></html>")
+                                                     : body));
+        }
+        const QString out = FCopy + QStringLiteral("/out/summary.") + ext;
+        QDir().mkpath(FCopy + QStringLiteral("/out"));
+        {
+            TKvBaseExport r;
+            r.SetTypeReport(TTypeReport(type));
+            r.SetFileName(tpl);
+            r.SetOutPath(out);
+            report.AddSources(r);
+            r.SaveToFile(window, QStringLiteral("BUTTON_ID70"));
+        }
+        const QString expected = report.Expected([this](const QString& ASql) { return Rows(ASql); });
+
+        TTestShell shell;
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenDeliveries();
+        QVERIFY(f);
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Сводка"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + out});
+        QFile f2(out);
+        QVERIFY(f2.open(QIODevice::ReadOnly));
+        QString text = TCp1251::Decode(f2.readAll());
+#ifdef KV_OFFICE_TESTS
+        if (type == trWord) {
+            std::unique_ptr<KvOffice::ITextDocument> r = KvOffice::Engine()->OpenText(out, false);
+            QVERIFY2(r->Find(expected), qPrintable(expected));
+            r->Close();
+            return;
+        }
+        if (type == trOpenOffice) {
+            // A row per record, the detail's rows under their master's.
+            QStringList rows;
+            for (const QString& sup : Rows(report.MasterSql)) {
+                rows << QLatin1Char('S') + sup;
+                if (detail)
+                    for (const QString& del : Rows(report.DetailSql.arg(sup)))
+                        rows << QLatin1Char('D') + del;
+            }
+            if (two && !detail)
+                for (const QString& del : Rows(report.SecondSql))
+                    rows << QLatin1Char('D') + del;
+            std::unique_ptr<KvOffice::ISheetDocument> r = KvOffice::Engine()->OpenSheet(out);
+            QStringList cells;
+            for (int row = 0; row < rows.size() + 2; ++row)
+                cells << r->CellText(0, row);
+            r->Close();
+            QCOMPARE(cells, rows + (QStringList{QString(), QString()}));
+            return;
+        }
+#endif
+        QVERIFY2(text.contains(expected), qPrintable(text + QStringLiteral("\n") + expected));
     }
 
     // "Отменить" (Ctrl+2, a button that asks first) runs the procedure through BDE once for each

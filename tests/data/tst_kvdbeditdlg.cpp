@@ -193,6 +193,57 @@ std::unique_ptr<TBdeTestDatabase> MakeBackend(const QString& name)
     return be;
 }
 
+// The source reaches the Firebird database of ABackend through IBX (the connection AIb,
+// which outlives the window's data sets) instead of the BDE.
+void UseIbx(TKvMetaSource* ASource, TIBDatabase& AIb, TBdeTestDatabase& ABackend)
+{
+    TFbTestDatabase& fb = *ABackend.Fb();
+    AIb.SetDatabaseName(fb.DatabaseName());
+    AIb.Params().Add("user_name=" + fb.Params().User);
+    AIb.Params().Add("password=" + fb.Params().Password);
+    AIb.Params().Add("lc_ctype=" + fb.Params().Charset);
+    ASource->MetaData()->DataTechnology = dtIBX;
+    ASource->OnDBConnect = [ASource, &AIb](QObject*, const QString&) { ASource->SetConnection(&AIb); };
+}
+
+// The record card of a prepared source, its dialogs recorded, opened from a grid.
+struct TCardOfSource {
+    TCardOfSource(QObject* AWindow, TKvMetaSource* ASource) : Dlg(AWindow)
+    {
+        Dlg.SetMetaSource(ASource);
+        Dlg.Prepare();
+    }
+    TTestDialogService Dialogs;
+    TKvDBEditDlg Dlg;
+    QObject Grid;
+};
+
+// The columns of the tests over every technology: backend, type and ibx.
+void AddTechnologyColumns()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("ibx");
+}
+
+// The rows of the tests over every technology: SQLite and Firebird through the BDE, and Firebird
+// through IBX, each as TABLE and as QUERYTABLE, named with ASuffix; AMore adds a row's further
+// columns.
+void AddTechnologyRows(const QString& ASuffix = QString(), const std::function<void(QTestData&)>& AMore = nullptr)
+{
+    const auto add = [&](const QString& AName, const char* ABackend, TDataType AType, bool AIbx) {
+        QTestData& row = QTest::newRow(qPrintable(AName + ASuffix)) << QString(ABackend) << int(AType) << AIbx;
+        if (AMore)
+            AMore(row);
+    };
+    for (const char* b : {"SQLite", "Firebird"}) {
+        add(QString(b) + " TABLE", b, dtTable, false);
+        add(QString(b) + " QUERYTABLE", b, dtQueryTable, false);
+    }
+    add("Firebird IBX TABLE", "Firebird", dtTable, true);
+    add("Firebird IBX QUERYTABLE", "Firebird", dtQueryTable, true);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<TFieldLine>)
@@ -646,15 +697,8 @@ private slots:
     // set standing on the record.
     void commandsCommit_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("ibx");
-        for (const char* b : {"SQLite", "Firebird"}) {
-            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable) << false;
-            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable) << false;
-        }
-        QTest::newRow("Firebird IBX TABLE") << "Firebird" << int(dtTable) << true;
-        QTest::newRow("Firebird IBX QUERYTABLE") << "Firebird" << int(dtQueryTable) << true;
+        AddTechnologyColumns();
+        AddTechnologyRows();
     }
     void commandsCommit()
     {
@@ -668,15 +712,8 @@ private slots:
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, TDataType(type));
-        if (ibx) {
-            TFbTestDatabase& fb = *be->Fb();
-            ib.SetDatabaseName(fb.DatabaseName());
-            ib.Params().Add("user_name=" + fb.Params().User);
-            ib.Params().Add("password=" + fb.Params().Password);
-            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
-            ms->MetaData()->DataTechnology = dtIBX;
-            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
-        }
+        if (ibx)
+            UseIbx(ms, ib, *be);
         ms->MetaData()->GoAfterInsert = aiInserted;
         ms->MetaData()->AfterInsertScript = "afterInsert";
         TFakeScripts scripts;
@@ -888,15 +925,8 @@ private slots:
         if (folded)
             ms->SQL().SetText("SELECT O.ID AS id, O.CUST_ID AS cust_id, O.QTY AS qty, O.NOTE AS note, C.NAME AS custname "
                               "FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
-        if (backend == "Firebird") {
-            TFbTestDatabase& fb = *be->Fb();
-            ib.SetDatabaseName(fb.DatabaseName());
-            ib.Params().Add("user_name=" + fb.Params().User);
-            ib.Params().Add("password=" + fb.Params().Password);
-            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
-            ms->MetaData()->DataTechnology = dtIBX;
-            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
-        }
+        if (backend == "Firebird")
+            UseIbx(ms, ib, *be);
         QVERIFY(ms->Prepare());
         if (folded)
             QCOMPARE(ms->DataSet()->Fields(0)->FieldName(), QString("id"));
@@ -1160,29 +1190,33 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
-    // Another workstation changes the record while the dialog edits it: OK does not write over
-    // the change; the user keeps editing, or reloads the record and sees the other's change.
+    // Another workstation changes or deletes the record while the dialog edits it, on every
+    // technology and kind of source: OK does not write over the change; the user keeps editing,
+    // or reloads the record and sees the other's change.
     void anotherWorkstationChangedTheRecord_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("SQLite") << "SQLite";
-        QTest::newRow("Firebird") << "Firebird";
+        AddTechnologyColumns();
+        QTest::addColumn<bool>("deleted");
+        for (const bool deleted : {false, true})
+            AddTechnologyRows(deleted ? " deleted" : " changed", [deleted](QTestData& ARow) { ARow << deleted; });
     }
     void anotherWorkstationChangedTheRecord()
     {
         QFETCH(QString, backend);
+        QFETCH(int, type);
+        QFETCH(bool, ibx);
+        QFETCH(bool, deleted);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
         std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
+        TIBDatabase ib; // outlives the window's data sets
         QObject window;
         auto* ms = new TKvMetaSource(&window);
-        DefineOrders(*ms, dtTable);
+        DefineOrders(*ms, TDataType(type));
+        if (ibx)
+            UseIbx(ms, ib, *be);
         QVERIFY(ms->Prepare());
-        TTestDialogService dialogs;
-        TKvDBEditDlg dlg(&window);
-        dlg.SetMetaSource(ms);
-        dlg.Prepare();
-        QObject grid;
+        TCardOfSource card(&window, ms);
         TDataSet* main = ms->DataSet();
         QVERIFY(main->Locate("ID", 3));
         const auto otherWorkstation = [&] {
@@ -1190,31 +1224,127 @@ private slots:
             be->Connect(other, "OTHER");
             TQuery q;
             q.SetDatabase(&other);
-            q.SetSQL("UPDATE ORDERS SET NOTE = 'чужая правка' WHERE ID = 3");
+            q.SetSQL(deleted ? "DELETE FROM ORDERS WHERE ID = 3" : "UPDATE ORDERS SET NOTE = 'чужая правка' WHERE ID = 3");
             q.ExecSQL();
             q.Close();
             other.Close();
         };
-        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
-            TDataSet* ed = ms->EditDataSet();
+        card.Dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
             otherWorkstation();
-            ed->FieldByName("QTY")->SetAsInteger(42);
-            dialogs.ExpectMessage(msg::SqlRecordChanged, mrNo); // go on editing
-            d->done(mrOk);
+            auto* qty = d->findChild<QLineEdit*>("edtQTY");
+            auto* ok = d->findChild<QPushButton*>("btnOk");
+            [&] { QVERIFY(qty && ok); }();
+            if (!qty || !ok)
+                return int(mrAbort);
+            qty->selectAll();
+            QTest::keyClicks(qty, "42"); // OK with the box still being edited
+            card.Dialogs.ExpectMessage(msg::SqlRecordChanged, mrNo); // go on editing
+            QTest::mouseClick(ok, Qt::LeftButton);
             [&] {
-                QCOMPARE(ed->State(), dsEdit);
-                QCOMPARE(ed->FieldByName("QTY")->AsInteger(), 42);
+                QVERIFY(d->isVisible());
+                QCOMPARE(ms->EditDataSet()->State(), dsEdit);
+                QCOMPARE(qty->text(), QString("42"));
             }();
-            dialogs.ExpectMessage(msg::SqlRecordChanged, mrYes); // reload
-            d->done(mrOk);
-            return int(mrCancel);
+            card.Dialogs.ExpectMessage("Перечитать запись?", mrYes); // reload
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return d->isVisible() ? int(mrAbort) : d->result();
         });
-        QVERIFY(!dlg.Edit(&grid));
+        QVERIFY(!card.Dlg.Edit(&card.Grid));
+        card.Dialogs.VerifyAllUsed();
+        if (deleted) {
+            QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 3"), QString("0"));
+            QVERIFY(!main->Locate("ID", 3));
+            return;
+        }
         QCOMPARE(be->Scalar("SELECT NOTE FROM ORDERS WHERE ID = 3"), QString("чужая правка"));
         QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 3"), QString("20"));
         QVERIFY(main->Locate("ID", 3));
         QCOMPARE(main->FieldByName("NOTE")->AsString(), QString("чужая правка"));
-        dialogs.VerifyAllUsed();
+        QCOMPARE(main->FieldByName("QTY")->AsInteger(), 20);
+    }
+
+    // A column the server computes (Firebird COMPUTED BY, an SQLite generated column), shown in a
+    // window without READONLY: its box in the card takes no typing, a new record and a changed
+    // one are saved (the column never written), and the window shows the server's value after.
+    void computedColumnOfTheCatalog_data()
+    {
+        AddTechnologyColumns();
+        AddTechnologyRows();
+    }
+    void computedColumnOfTheCatalog()
+    {
+        QFETCH(QString, backend);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
+        be->Exec(QStringList{backend == "SQLite"
+                                 ? "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, QTY INTEGER, "
+                                   "TOTAL INTEGER GENERATED ALWAYS AS (QTY * 2) VIRTUAL)"
+                                 : "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, QTY INTEGER, TOTAL COMPUTED BY (QTY * 2))",
+                             "INSERT INTO GOODS (ID, QTY) VALUES (1, 5)"});
+        QFETCH(int, type);
+        QFETCH(bool, ibx);
+        TIBDatabase ib; // outlives the window's data sets
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        TKvMetaData& md = *ms->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = TDataType(type);
+        md.DataBaseName = "MAIN";
+        md.MetaTables.AddMetaTable("", "GOODS", "", "ID", "");
+        md.MetaFields.AddMetaField("ID", "Номер", "KEY;POSITION", "1", "8");
+        md.MetaFields.AddMetaField("QTY", "Количество", "", "2", "8");
+        md.MetaFields.AddMetaField("TOTAL", "Итого", "", "3", "8");
+        if (type == dtQueryTable)
+            ms->SQL().SetText("SELECT G.ID, G.QTY, G.TOTAL FROM GOODS G ORDER BY G.ID");
+        if (ibx)
+            UseIbx(ms, ib, *be);
+        QVERIFY(ms->Prepare());
+        TCardOfSource card(&window, ms);
+        TDataSet* main = ms->DataSet();
+        // Typed as the user types: into the key and the quantity, and into the computed box.
+        const auto type3 = [&](const char* AId, const char* AQty) {
+            card.Dialogs.ExpectModal("EditDlg", [&, AId, AQty](QDialog* d) {
+                d->show();
+                [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
+                auto* id = d->findChild<QLineEdit*>("edtID");
+                auto* qty = d->findChild<QLineEdit*>("edtQTY");
+                auto* total = d->findChild<QLineEdit*>("edtTOTAL");
+                auto* ok = d->findChild<QPushButton*>("btnOk");
+                [&] { QVERIFY(id && qty && total && ok); }();
+                if (!id || !qty || !total || !ok)
+                    return int(mrAbort);
+                [&] { QVERIFY(total->isReadOnly()); }();
+                const QString before = total->text();
+                QTest::mouseClick(total, Qt::LeftButton);
+                QTest::keyClicks(total, "77");
+                [&] { QCOMPARE(total->text(), before); }();
+                if (*AId) {
+                    id->selectAll();
+                    QTest::keyClicks(id, AId);
+                }
+                qty->selectAll();
+                QTest::keyClicks(qty, AQty);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return d->isVisible() ? int(mrAbort) : d->result();
+            });
+        };
+        type3("2", "21");
+        QVERIFY(card.Dlg.Add(&card.Grid));
+        card.Dialogs.VerifyAllUsed();
+        QCOMPARE(be->Scalar("SELECT QTY || '|' || TOTAL FROM GOODS WHERE ID = 2"), QString("21|42"));
+        QVERIFY(main->Locate("ID", 2));
+        QCOMPARE(main->FieldByName("TOTAL")->AsInteger(), 42);
+
+        QVERIFY(main->Locate("ID", 1));
+        type3("", "8");
+        QVERIFY(card.Dlg.Edit(&card.Grid));
+        card.Dialogs.VerifyAllUsed();
+        QCOMPARE(be->Scalar("SELECT QTY || '|' || TOTAL FROM GOODS WHERE ID = 1"), QString("8|16"));
+        QVERIFY(main->Locate("ID", 1));
+        QCOMPARE(main->FieldByName("TOTAL")->AsInteger(), 16);
     }
 
     // A LISTBOX cell over a CHAR column (which Firebird pads with blanks) shows the value as its

@@ -188,7 +188,7 @@ void TKvDBGridTest::findCondition_data()
     QTest::addColumn<QString>("param");
     const QString p = QStringLiteral("CAST(:ULVO_FIND_VALUE AS VARCHAR(8191))");
     QTest::newRow("containing") << 0 << 0 << QString("a%b") << QString("N LIKE ") + p + " ESCAPE '\\'" << QString("%a\\%b%");
-    QTest::newRow("starting, no case") << 1 << 1 << QString("x_") << QString("UPPER(N) LIKE UPPER(") + p + ") ESCAPE '\\'" << QString("x\\_%");
+    QTest::newRow("starting, no case") << 1 << 1 << QString("x_") << QString("UPPER(N) LIKE UPPER(") + p + ") ESCAPE '\\'" << QString("X\\_%");
     QTest::newRow("ending") << 0 << 2 << QString("a\\") << QString("N LIKE ") + p + " ESCAPE '\\'" << QString("%a\\\\");
     QTest::newRow("equal keeps the value") << 0 << 3 << QString("50%") << QString("N = ") + p << QString("50%");
     QTest::newRow("apostrophe stays a value") << 0 << 3 << QString("O'Brien") << QString("N = ") + p << QString("O'Brien");

@@ -619,6 +619,16 @@ QStringList TFbConnection::IndexedFields(const QString& table)
     return fields;
 }
 
+QStringList TFbConnection::ReadOnlyColumns(const QString& table)
+{
+    // COMPUTED BY columns.
+    return QueryNames(QStringLiteral("SELECT R.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS R "
+                                     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                     "WHERE R.RDB$RELATION_NAME = ? AND F.RDB$COMPUTED_BLR IS NOT NULL "
+                                     "ORDER BY R.RDB$FIELD_POSITION"),
+                      table);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TFbTransaction::TFbTransaction(TFbConnection* connection, const QStringList& params)

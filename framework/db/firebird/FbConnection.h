@@ -54,6 +54,7 @@ public:
     TSqlColumns TableColumns(const QString& table) override;
     QStringList PrimaryKey(const QString& table) override;
     QStringList IndexedFields(const QString& table) override;
+    QStringList ReadOnlyColumns(const QString& table) override;
 
     // The transaction parameter words turned into a TPB (EDatabaseError on an unknown word).
     static QByteArray BuildTpb(const QStringList& params);

@@ -81,20 +81,60 @@ qint64 TIBDataSet::RunWithRecord(const QString& sql, const TRecordValues& oldRec
     return st->Execute(params.BindValues(parsed), outputs);
 }
 
+TSqlColumns TIBDataSet::ReadRecord(const QString& sql, const TRecordValues& oldRec, const TRecordValues& newRec,
+                                   QVariantList& out)
+{
+    out.clear();
+    RunWithRecord(sql, oldRec, newRec, &out);
+    if (out.isEmpty())
+        return {};
+    auto st = SqlConnection()->CreateStatement(SqlTransaction());
+    TParams p;
+    st->Prepare(p.ParseSQL(sql).Sql);
+    return st->Describe();
+}
+
+void TIBDataSet::CheckUnchanged(const TRecordValues& oldRec)
+{
+    // The record as the server holds it now, read by the refresh statement: another workstation's
+    // change since this set read it, or its deletion, stops the post instead of being written over.
+    const QString refresh = FRefreshSQL.Text().trimmed();
+    if (refresh.isEmpty())
+        return;
+    QVariantList out;
+    const TSqlColumns cols = ReadRecord(refresh, oldRec, oldRec, out);
+    if (out.isEmpty())
+        throw EDatabaseError(msg::SqlRecordChanged, refresh, QString());
+    for (int i = 0; i < cols.size() && i < out.size(); ++i) {
+        const int col = FieldDefs().IndexOf(cols[i].Name);
+        if (col < 0)
+            continue;
+        const TFieldType t = FieldDefs()[col].DataType();
+        if (IsBlobType(t))
+            continue; // a blob is read apart from its row; the other columns tell a change
+        const QVariant was = col < oldRec.size() ? oldRec[col] : QVariant();
+        const QVariant now = StoreValue(out[i], t);
+        const bool wasNull = SqlValues::IsNull(was), nowNull = SqlValues::IsNull(now);
+        if (wasNull != nowNull || (!wasNull && was != now))
+            throw EDatabaseError(msg::SqlRecordChanged, refresh, QString());
+    }
+}
+
 void TIBDataSet::InternalPost(const TRecordValues& oldRec, TRecordValues& newRec, bool inserted)
 {
     const QString sql = (inserted ? FInsertSQL : FModifySQL).Text().trimmed();
     if (sql.isEmpty())
         throw EDatabaseError(msg::DataSetReadOnly);
-    RunWithRecord(sql, oldRec, newRec);
+    if (!inserted)
+        CheckUnchanged(oldRec);
+    const qint64 affected = RunWithRecord(sql, oldRec, newRec);
+    // An update that finds no row: the record is gone since it was read.
+    if (!inserted && affected == 0)
+        throw EDatabaseError(msg::SqlRecordChanged, sql, QString());
     const QString refresh = FRefreshSQL.Text().trimmed();
     if (!refresh.isEmpty()) {
         QVariantList out;
-        RunWithRecord(refresh, oldRec, newRec, &out);
-        auto st = SqlConnection()->CreateStatement(SqlTransaction());
-        TParams p;
-        st->Prepare(p.ParseSQL(refresh).Sql);
-        const TSqlColumns cols = st->Describe();
+        const TSqlColumns cols = ReadRecord(refresh, oldRec, newRec, out);
         for (int i = 0; i < cols.size() && i < out.size(); ++i) {
             const int col = FieldDefs().IndexOf(cols[i].Name);
             if (col >= 0)
@@ -108,7 +148,8 @@ void TIBDataSet::InternalDelete(const TRecordValues& rec)
     const QString sql = FDeleteSQL.Text().trimmed();
     if (sql.isEmpty())
         throw EDatabaseError(msg::DataSetReadOnly);
-    RunWithRecord(sql, rec, rec);
+    if (RunWithRecord(sql, rec, rec) == 0)
+        throw EDatabaseError(msg::SqlRecordChanged, sql, QString());
 }
 
 void TIBStoredProc::ExecProc()

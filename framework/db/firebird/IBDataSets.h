@@ -77,6 +77,10 @@ protected:
 private:
     qint64 RunWithRecord(const QString& sql, const TRecordValues& oldRec, const TRecordValues& newRec,
                          QVariantList* outputs = nullptr);
+    // Runs a SELECT of one row with the record's values; its columns, none when no row came.
+    TSqlColumns ReadRecord(const QString& sql, const TRecordValues& oldRec, const TRecordValues& newRec,
+                           QVariantList& out);
+    void CheckUnchanged(const TRecordValues& oldRec);
 
     TStringList FInsertSQL, FModifySQL, FDeleteSQL, FRefreshSQL;
 };

@@ -129,6 +129,13 @@ TIBTransaction::~TIBTransaction()
 
 void TIBTransaction::SetDefaultDatabase(TIBDatabase* db)
 {
+    // The database it already has: a running transaction goes on (the sources of a report share
+    // one, and each names its database as it connects).
+    if (db == FDatabase) {
+        if (db && !db->DefaultTransaction())
+            db->SetDefaultTransaction(this);
+        return;
+    }
     if (InTransaction())
         throw EDatabaseError(msg::SqlTransactionActive);
     FHandle.reset();

@@ -1014,6 +1014,31 @@ QStringList TQtSqlConnection::IndexedFields(const QString& table)
     return fields;
 }
 
+QStringList TQtSqlConnection::ReadOnlyColumns(const QString& table)
+{
+    if (!IsOpen())
+        throw EDatabaseError(msg::SqlNotConnected);
+    QStringList columns;
+    QSqlQuery q(FDb);
+    if (FKind == skSQLite) {
+        // Generated columns: hidden 2 (virtual) and 3 (stored) in the extended table information.
+        if (q.exec(SqlitePragma(QStringLiteral("table_xinfo"), table)))
+            while (q.next())
+                if (q.value(6).toInt() == 2 || q.value(6).toInt() == 3)
+                    columns << q.value(1).toString();
+        return columns;
+    }
+    // A server with the standard catalogue (PostgreSQL): generated columns and identities the
+    // server always gives. One without it answers with an error, and has none.
+    q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = ? "
+                             "AND (is_generated = 'ALWAYS' OR identity_generation = 'ALWAYS') ORDER BY ordinal_position"));
+    q.addBindValue(table == table.toUpper() ? table.toLower() : table); // unquoted names are kept in lower case
+    if (q.exec())
+        while (q.next())
+            columns << q.value(0).toString();
+    return columns;
+}
+
 TSqlColumn TQtSqlConnection::MapDeclaredType(const QString& declared)
 {
     // Declared types repeat from statement to statement: each is read once per thread.

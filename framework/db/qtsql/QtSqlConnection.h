@@ -43,6 +43,7 @@ public:
     TSqlColumns TableColumns(const QString& table) override;
     QStringList PrimaryKey(const QString& table) override;
     QStringList IndexedFields(const QString& table) override;
+    QStringList ReadOnlyColumns(const QString& table) override;
 
     // The Qt connection (open only between Open and Close).
     QSqlDatabase& Db() { return FDb; }

@@ -570,6 +570,7 @@ void TCustomSQLTable::SetTableName(const QString& name)
     Close();
     FTableName = name.trimmed();
     FKeyFields.clear();
+    FReadOnlyColumnsRead = false;
     DropStatements();
     FieldDefs().Clear();
 }
@@ -692,11 +693,32 @@ void TCustomSQLTable::InternalOpen()
     FPreparedSchema = SqlConnection()->SchemaVersion();
     if (FKeyFields.isEmpty())
         FKeyFields = SqlConnection()->PrimaryKey(FTableName.startsWith(QLatin1Char('"')) ? FTableName.mid(1, FTableName.size() - 2) : FTableName);
+    FReadOnlyColumnsRead = false;
+    ReadOnlyColumns();
     TCustomSQLDataSet::InternalOpen();
     // Key columns of the table for Refresh and the grid.
     for (int i = 0; i < FieldDefs().Count(); ++i)
         if (FKeyFields.contains(FieldDefs()[i].Name(), Qt::CaseInsensitive))
             FieldDefs()[i].SetInPrimaryKey(true);
+}
+
+const QStringList& TCustomSQLTable::ReadOnlyColumns()
+{
+    if (FReadOnlyColumnsRead)
+        return FReadOnlyColumns;
+    FReadOnlyColumns.clear();
+    try {
+        ISqlConnection* connection = SqlConnection();
+        if (connection && connection->IsOpen()) {
+            FReadOnlyColumns = connection->ReadOnlyColumns(
+                FTableName.startsWith(QLatin1Char('"')) ? FTableName.mid(1, FTableName.size() - 2) : FTableName);
+            FReadOnlyColumnsRead = true;
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "The read-only columns of" << FTableName << "were not read:" << e.what();
+        FReadOnlyColumnsRead = true;
+    }
+    return FReadOnlyColumns;
 }
 
 QStringList TCustomSQLTable::IndexedFields()
@@ -792,6 +814,8 @@ void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& n
         if (inserted) {
             QStringList cols, marks;
             for (int i = 0; i < n; ++i) {
+                if (FReadOnlyColumns.contains(FieldDefs()[i].Name(), Qt::CaseInsensitive))
+                    continue;
                 if (i < newRec.size() && !SqlValues::IsNull(newRec[i])) {
                     cols.append(Quote(FieldDefs()[i].Name()));
                     marks.append(QStringLiteral("?"));
@@ -801,8 +825,10 @@ void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& n
             sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedTable())
                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                        .arg(QuotedTable(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            // A column the server computes is shown with its value after the save.
+            const bool readBack = FForcedRefresh || !FReadOnlyColumns.isEmpty();
             QStringList returning;
-            if (FForcedRefresh && traits.HasReturning)
+            if (readBack && traits.HasReturning)
                 for (int i = 0; i < n; ++i)
                     if (!IsBlobType(FieldDefs()[i].DataType()))
                         returning.append(Quote(FieldDefs()[i].Name()));
@@ -829,14 +855,14 @@ void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& n
                         newRec[k] = StoredValue(id.first(), FieldDefs()[k].DataType(), FieldDefs()[k].Name());
                 }
             }
-            if (FForcedRefresh && !traits.HasReturning)
+            if (readBack && !traits.HasReturning)
                 ReadBack(newRec, {});
         } else {
             QStringList sets;
             for (int i = 0; i < n; ++i) {
                 const QVariant o = i < oldRec.size() ? oldRec[i] : QVariant();
                 const QVariant v = i < newRec.size() ? newRec[i] : QVariant();
-                if (!SameValue(o, v)) {
+                if (!SameValue(o, v) && !FReadOnlyColumns.contains(FieldDefs()[i].Name(), Qt::CaseInsensitive)) {
                     sets.append(Quote(FieldDefs()[i].Name()) + QStringLiteral(" = ?"));
                     values.append(DriverValue(v, FieldDefs()[i].DataType()));
                 }
@@ -893,7 +919,7 @@ void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& n
             const qint64 affected = CachedStatement(sql)->Execute(values);
             if (affected == 0)
                 throw EDatabaseError(msg::SqlRecordChanged, sql, QString());
-            if (FForcedRefresh)
+            if (FForcedRefresh || !FReadOnlyColumns.isEmpty())
                 ReadBack(newRec, {});
         }
         ok = true;

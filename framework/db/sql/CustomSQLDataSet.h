@@ -144,6 +144,10 @@ public:
     // The columns that make one of the table's indexes alone (empty when the table cannot be
     // asked: no connection, or the back end's catalogue fails).
     QStringList IndexedFields();
+    // The columns the catalogue keeps from writing (computed, generated), read at the open or
+    // at the first call before it (none when the catalogue cannot be asked): never written, and
+    // read back after each post.
+    const QStringList& ReadOnlyColumns();
 
 protected:
     QString SelectText() override;
@@ -169,6 +173,8 @@ private:
     QString FTableName;
     bool FForcedRefresh = false;
     QStringList FKeyFields;
+    QStringList FReadOnlyColumns;
+    bool FReadOnlyColumnsRead = false;
     quint64 FPreparedSchema = 0;
     QVariantList FRangeValues;
 };

@@ -131,6 +131,13 @@ public:
         const QStringList key = PrimaryKey(table);
         return key.size() == 1 ? key : QStringList();
     }
+    // The columns of the table the catalogue keeps from writing: computed or generated from the
+    // others, or an identity the server always gives. None where the back end has none.
+    virtual QStringList ReadOnlyColumns(const QString& table)
+    {
+        Q_UNUSED(table);
+        return {};
+    }
     // The stored procedures the database keeps, as a call names them; none where the back end
     // keeps none.
     virtual QStringList GetProcedureNames() { return {}; }
