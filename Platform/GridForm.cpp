@@ -979,10 +979,11 @@ void TGridForm::SetUserFilterByField(QObject*)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
+    const QString name = field->FieldName();
     RefreshAfterFilter();
     FUi.Component->LoadColumnsFromMemory();
-    // Every column the filter holds a value for is red, the ones filtered before as well.
-    FUi.Component->PaintColumns(FPane->FilteredFields());
+    // The title of the column filtered by its cell is the red one.
+    FUi.Component->PaintColumns({name});
     FUi.DataSource->SetKeyValue(key);
 }
 

@@ -1162,10 +1162,11 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
+    const QString name = field->FieldName();
     PaneOf(grid).RefreshAfterFilter();
     grid->LoadColumnsFromMemory();
-    // Every column the filter holds a value for is red, the ones filtered before as well.
-    grid->PaintColumns(PaneOf(grid).FilteredFields());
+    // The title of the column filtered by its cell is the red one.
+    grid->PaintColumns({name});
     source->SetKeyValue(key);
 }
 
