@@ -604,10 +604,10 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
         QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
         // The window's parameters, received ones first, each name once.
         parameters << QStringLiteral("InnerFilter=") + CreateFilterStr(FUi.KvExtraLink);
-        bool called = false;
-        KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
-        if (!called)
-            return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
+        // A procedure that failed (or was not found) has told why: a refresh after it would meet
+        // the same cause (a store another program holds) and tell it a second time.
+        if (!KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters))
+            return;
     }
     RefreshAfterLibraryProcedure([this] { FUi.Component->RunRefresh(nullptr); });
 }
@@ -1155,7 +1155,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         for (int i = 0; i < FUi.lnkStoredExtraLink->ExtraParameters().Count(); ++i)
             FStoredLinkValues << FUi.lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
         ConnectStoredProc(FPane->StoredProc);
-        RunStoredProcedure(FUi.Component, FPane->StoredProc);
+        // Every marked record's call failed: the errors are shown, and no refresh tells their
+        // cause again.
+        if (!RunStoredProcedure(FUi.Component, FPane->StoredProc))
+            return;
     } catch (EKvException& e) {
         e.AddContext(QStringLiteral("Окно: ") + Caption());
         e.AddContext(QStringLiteral("Кнопка: ") + FLastButtonCaption);

@@ -310,9 +310,9 @@ void TKvContainerWindow::RunExternalMethod(const QString& AClassName, const QStr
                                            const QString& AButtonID)
 {
     QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
-    bool called = false;
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
-    if (called)
+    // A procedure that failed (or was not found) has told why: no refresh meets its cause a
+    // second time.
+    if (KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters))
         RefreshAfterProcedure();
 }
 

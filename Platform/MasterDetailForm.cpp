@@ -927,11 +927,10 @@ void TMasterDetailForm::RunExternalMethod(const QString& AClassName, const QStri
     }
     const QStringList parameters{QStringLiteral("FileName=") + IniFilePath(),
                                  QStringLiteral("SecsionName=") + AButtonID};
-    bool called = false;
     QPointer<TMasterDetailForm> self(this);
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
-    if (!called || !self)
-        return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
+    // A procedure that failed (or was not found) has told why: no refresh tells it a second time.
+    if (!KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters) || !self)
+        return;
     // What the procedure wrote shows at once, as in the other windows: the master's rows, and the
     // lines, which the refresh of the master reads again only when the record changes.
     RefreshAfterButtonProcedure([this] {
@@ -1064,7 +1063,9 @@ void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
     try {
         proc->LoadFromFile(IniFilePath(), AButtonID);
         ConnectStoredProc(proc);
-        RunStoredProcedure(grid, proc);
+        // Every marked record's call failed: no refresh tells their cause again.
+        if (!RunStoredProcedure(grid, proc))
+            return;
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
         return;
