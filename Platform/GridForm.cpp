@@ -48,6 +48,7 @@
 #include "reports/KvOpenOffice.h"
 #include "script/meta/KvMetaScript.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QSplitter>
 #include <QDir>
@@ -604,11 +605,15 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
         QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
         // The window's parameters, received ones first, each name once.
         parameters << QStringLiteral("InnerFilter=") + CreateFilterStr(FUi.KvExtraLink);
-        // A procedure that failed (or was not found) has told why: a refresh after it would meet
-        // the same cause (a store another program holds) and tell it a second time.
-        if (!KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters))
-            return;
+        bool called = false;
+        const bool ran = KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+        if (!called)
+            return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
+        // A procedure that failed has told why: the refresh after it, which would meet the same
+        // cause (a store another program holds), tells nothing more.
+        FProcedureFailureTold = !ran;
     }
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
     RefreshAfterLibraryProcedure([this] { FUi.Component->RunRefresh(nullptr); });
 }
 
@@ -1155,10 +1160,9 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         for (int i = 0; i < FUi.lnkStoredExtraLink->ExtraParameters().Count(); ++i)
             FStoredLinkValues << FUi.lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
         ConnectStoredProc(FPane->StoredProc);
-        // Every marked record's call failed: the errors are shown, and no refresh tells their
-        // cause again.
-        if (!RunStoredProcedure(FUi.Component, FPane->StoredProc))
-            return;
+        // Every marked record's call failed: the errors are shown, and the refresh after them
+        // tells their cause no second time.
+        FProcedureFailureTold = !RunStoredProcedure(FUi.Component, FPane->StoredProc);
     } catch (EKvException& e) {
         e.AddContext(QStringLiteral("Окно: ") + Caption());
         e.AddContext(QStringLiteral("Кнопка: ") + FLastButtonCaption);
@@ -1172,6 +1176,7 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
     }
     // The procedure ran: a refresh that fails after it tells that the data cannot be shown, never
     // that the procedure failed (the user would run it again).
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
     RefreshAfterLibraryProcedure([this] { FUi.Component->RunRefresh(nullptr); });
 }
 

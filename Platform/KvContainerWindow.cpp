@@ -30,6 +30,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Published.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -310,10 +311,14 @@ void TKvContainerWindow::RunExternalMethod(const QString& AClassName, const QStr
                                            const QString& AButtonID)
 {
     QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
-    // A procedure that failed (or was not found) has told why: no refresh meets its cause a
-    // second time.
-    if (KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters))
-        RefreshAfterProcedure();
+    bool called = false;
+    const bool ran = KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+    if (!called)
+        return;
+    // A procedure that failed has told why: the refresh after it tells nothing more.
+    FProcedureFailureTold = !ran;
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
+    RefreshAfterProcedure();
 }
 
 QString TKvContainerWindow::DrillDownParameters(const QString& AButtonID)

@@ -214,7 +214,11 @@ public:
     // shows at once. A refresh that fails (a lost server, a store another program holds) is told
     // once, "Ошибка при инициализации источника данных." with the reason under it, and the window
     // stays as the failure left it: its "Обновить" reads the rows again. False when it failed.
+    // After a procedure that failed and was told (FProcedureFailureTold), the refresh still shows
+    // what the procedure may have changed, and its own failure is only logged: one failure, one
+    // window.
     bool RefreshAfterLibraryProcedure(const std::function<void()>& ARefresh);
+    bool FProcedureFailureTold = false;
 
     // Button tables (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
     // Code, Description and, with AWithParameters, Parameters. The new table is open and empty.
