@@ -535,9 +535,14 @@ void TKvContainerWindow::PrepareQueryAgain()
         return;
     }
     // A table keeps its statement: it reads its records again, so that the window shows what the
-    // table holds now (changed by a procedure, a script or another user since it was read).
+    // table holds now (changed by a procedure, a script or another user since it was read). A
+    // table whose rows could not be read (the store held, the server down) is opened anew.
     TDataSet* ds = DataSet();
-    if (ds && ds->Active() && DataSource->DataTechnology() != dtClient)
+    if (DataSource->DataTechnology() == dtClient)
+        return;
+    if (!ds || !ds->Active())
+        DataSource->Prepare(SourceParametersText());
+    else
         ds->Refresh();
 }
 
