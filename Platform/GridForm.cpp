@@ -48,6 +48,7 @@
 #include "reports/KvOpenOffice.h"
 #include "script/meta/KvMetaScript.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QSplitter>
 #include <QDir>
@@ -605,10 +606,14 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
         // The window's parameters, received ones first, each name once.
         parameters << QStringLiteral("InnerFilter=") + CreateFilterStr(FUi.KvExtraLink);
         bool called = false;
-        KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+        const bool ran = KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
         if (!called)
             return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
+        // A procedure that failed has told why: the refresh after it, which would meet the same
+        // cause (a store another program holds), tells nothing more.
+        FProcedureFailureTold = !ran;
     }
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
     RefreshAfterLibraryProcedure([this] { FUi.Component->RunRefresh(nullptr); });
 }
 
@@ -979,10 +984,11 @@ void TGridForm::SetUserFilterByField(QObject*)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
+    const QString name = field->FieldName();
     RefreshAfterFilter();
     FUi.Component->LoadColumnsFromMemory();
-    // Every column the filter holds a value for is red, the ones filtered before as well.
-    FUi.Component->PaintColumns(FPane->FilteredFields());
+    // The title of the column filtered by its cell is the red one.
+    FUi.Component->PaintColumns({name});
     FUi.DataSource->SetKeyValue(key);
 }
 
@@ -1154,7 +1160,9 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         for (int i = 0; i < FUi.lnkStoredExtraLink->ExtraParameters().Count(); ++i)
             FStoredLinkValues << FUi.lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
         ConnectStoredProc(FPane->StoredProc);
-        RunStoredProcedure(FUi.Component, FPane->StoredProc);
+        // Every marked record's call failed: the errors are shown, and the refresh after them
+        // tells their cause no second time.
+        FProcedureFailureTold = !RunStoredProcedure(FUi.Component, FPane->StoredProc);
     } catch (EKvException& e) {
         e.AddContext(QStringLiteral("Окно: ") + Caption());
         e.AddContext(QStringLiteral("Кнопка: ") + FLastButtonCaption);
@@ -1168,6 +1176,7 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
     }
     // The procedure ran: a refresh that fails after it tells that the data cannot be shown, never
     // that the procedure failed (the user would run it again).
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
     RefreshAfterLibraryProcedure([this] { FUi.Component->RunRefresh(nullptr); });
 }
 

@@ -63,7 +63,8 @@ TKvBrainGroupCell::TKvBrainGroupCell(QWidget* AParent) : QFrame(AParent)
     setFrameShape(QFrame::NoFrame);
     FLabel = new QLabel(this);
     FLabel->setTextFormat(Qt::PlainText); // a group's caption from the data
-    FLabel->setWordWrap(true);
+    // One line in the strip, cut at the cell's edge where the group's columns are scrolled out.
+    FLabel->setWordWrap(false);
     FLabel->move(4, 2);
 }
 

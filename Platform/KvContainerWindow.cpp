@@ -30,6 +30,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Published.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -311,9 +312,13 @@ void TKvContainerWindow::RunExternalMethod(const QString& AClassName, const QStr
 {
     QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
     bool called = false;
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
-    if (called)
-        RefreshAfterProcedure();
+    const bool ran = KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+    if (!called)
+        return;
+    // A procedure that failed has told why: the refresh after it tells nothing more.
+    FProcedureFailureTold = !ran;
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
+    RefreshAfterProcedure();
 }
 
 QString TKvContainerWindow::DrillDownParameters(const QString& AButtonID)
@@ -530,9 +535,14 @@ void TKvContainerWindow::PrepareQueryAgain()
         return;
     }
     // A table keeps its statement: it reads its records again, so that the window shows what the
-    // table holds now (changed by a procedure, a script or another user since it was read).
+    // table holds now (changed by a procedure, a script or another user since it was read). A
+    // table whose rows could not be read (the store held, the server down) is opened anew.
     TDataSet* ds = DataSet();
-    if (ds && ds->Active() && DataSource->DataTechnology() != dtClient)
+    if (DataSource->DataTechnology() == dtClient)
+        return;
+    if (!ds || !ds->Active())
+        DataSource->Prepare(SourceParametersText());
+    else
         ds->Refresh();
 }
 

@@ -163,16 +163,22 @@ void TKvDBPlanGrid::PlaningPrepare()
         return;
     // The period comes with the parameters the window received (its menu row's or the calling
     // window's), never from the link's own configured ones.
+    FPeriodFailure = nullptr;
     const TKvExtraParameters& received = FExtraLink->OutParameters();
-    for (int i = 0; i < received.Count(); ++i) {
-        const TKvExtraParameter* p = received.Items(i);
-        if (p->ParamType != ptInfo)
-            continue;
-        const QString sw = p->ParamSwitch.trimmed().toUpper();
-        if (sw == QLatin1String("PLAN_BEGIN"))
-            DateFrom = StrToDate(p->ParamValue);
-        else if (sw == QLatin1String("PLAN_END"))
-            DateTo = StrToDate(p->ParamValue);
+    try {
+        for (int i = 0; i < received.Count(); ++i) {
+            const TKvExtraParameter* p = received.Items(i);
+            if (p->ParamType != ptInfo)
+                continue;
+            const QString sw = p->ParamSwitch.trimmed().toUpper();
+            if (sw == QLatin1String("PLAN_BEGIN"))
+                DateFrom = StrToDate(p->ParamValue);
+            else if (sw == QLatin1String("PLAN_END"))
+                DateTo = StrToDate(p->ParamValue);
+        }
+    } catch (const std::exception&) {
+        FPeriodFailure = std::current_exception();
+        throw;
     }
 }
 
@@ -218,6 +224,9 @@ void TKvDBPlanGrid::ReReadRecords()
 
 void TKvDBPlanGrid::Refresh()
 {
+    // The period stays the one read at the preparation: one that was no date is told again.
+    if (FPeriodFailure)
+        std::rethrow_exception(FPeriodFailure);
     ReReadRecords();
     LoadData();
 }
@@ -244,6 +253,15 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
 bool TKvDBPlanGrid::SaveData()
 {
     EndCellEdit();
+    if (FPeriodFailure) {
+        // No period was read: nothing is written into one nobody configured.
+        try {
+            std::rethrow_exception(FPeriodFailure);
+        } catch (const std::exception& e) {
+            Application()->HandleException(e, this);
+        }
+        return false;
+    }
     StartProgress();
     struct TEnd {
         TKvDBPlanGrid* G;

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <exception>
+
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "data/KvExtraLink.h"
@@ -47,6 +49,9 @@ public:
     // changed by the save's own statements or by anyone else since the data set read it.
     void Refresh();
     bool EditComponent();
+    // The period from the link's received PLAN_BEGIN and PLAN_END; a value that is no date raises
+    // the conversion error, which every later refresh and save raises again until a period is
+    // read: the plan of a period nobody configured is neither shown nor saved.
     void PlaningPrepare();
     // Fills the RTF writer's body with the plan table and its totals (RunExport then saves it).
     void BuildExport();
@@ -103,4 +108,6 @@ private:
     QString FConfigPath;
     bool FPlanChanged = false;
     bool FLoading = false;
+    // Why the period could not be read (null: it was).
+    std::exception_ptr FPeriodFailure;
 };

@@ -429,14 +429,14 @@ void TKvDataWindow::ReloadWindowSafe()
 
 // ---- stored procedures ----
 
-void TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc)
+bool TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc)
 {
     TDataSet* ds = AGrid ? AGrid->DataSet() : nullptr;
     const int marked = AGrid ? AGrid->Marks->Count() : 0;
     if (marked == 0 || !ds || !ds->Active()) {
         PrepareStoredProcedure();
         AStoredProc->RunStoredProc();
-        return;
+        return true;
     }
     // One call per marked record, counted on the status bar; the errors are shown together at
     // the end, the grid goes back to the record it stood on and the marks go.
@@ -448,6 +448,7 @@ void TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredP
     const QString key = source ? source->GetKeyValue() : QString();
     QString errors;
     int processed = 0;
+    int failed = 0;
     const QString dashes(74, QLatin1Char('-'));
     ds->DisableControls();
     try {
@@ -459,6 +460,7 @@ void TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredP
                 PrepareStoredProcedure();
                 AStoredProc->RunStoredProc();
             } catch (const std::exception& e) {
+                ++failed;
                 errors += UnmarkedText(ExceptionMessage(e)).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
                           QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
             }
@@ -488,6 +490,7 @@ void TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredP
         KvInputText(text);
     }
     AGrid->Marks->UnMarkAll();
+    return failed < processed;
 }
 
 // ---- saving as the window goes ----

@@ -208,12 +208,17 @@ public:
     // PrepareStoredProcedure over the procedure's own parameters, which are put back after it.
     // The progress shows "Обработка N <count> из <marked>"; the errors are collected and shown
     // together under "ВОЗНИКЛИ ОШИБКИ", records left over are reported and the marks removed.
-    void RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc);
+    // False when every marked record's call failed: nothing changed that a refresh would show.
+    bool RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc);
     // The refresh that follows a library procedure (ARefresh), so that what the procedure wrote
     // shows at once. A refresh that fails (a lost server, a store another program holds) is told
     // once, "Ошибка при инициализации источника данных." with the reason under it, and the window
     // stays as the failure left it: its "Обновить" reads the rows again. False when it failed.
+    // After a procedure that failed and was told (FProcedureFailureTold), the refresh still shows
+    // what the procedure may have changed, and its own failure is only logged: one failure, one
+    // window.
     bool RefreshAfterLibraryProcedure(const std::function<void()>& ARefresh);
+    bool FProcedureFailureTold = false;
 
     // Button tables (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
     // Code, Description and, with AWithParameters, Parameters. The new table is open and empty.

@@ -3,6 +3,7 @@
 // buttons, the stored procedure's connection and the window file's copy.
 #include "Platform/KvDataWindow.h"
 #include "framework/ui/PlainText.h"
+#include "framework/core/Logging.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoApplication.h"
@@ -160,7 +161,10 @@ bool TKvDataWindow::RefreshAfterLibraryProcedure(const std::function<void()>& AR
     } catch (const EAbort&) {
         // The user's own stop: nothing to report.
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+        if (FProcedureFailureTold)
+            qCWarning(lcKvRuntime, "Window %d: the refresh after a failed procedure failed too: %s", Tag(), e.what());
+        else
+            ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
     }
     return false;
 }

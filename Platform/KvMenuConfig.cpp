@@ -485,11 +485,13 @@ void TKvMenuConfig::ExecuteAddDelimiter()
 void TKvMenuConfig::ExecuteAddGroup()
 {
     SetChanged(true);
+    // Right after the selected section, or after the section of the selected item; with nothing
+    // selected there is no place for a section.
     QTreeWidgetItem* selected = SelectedNode();
-    // After the selected section, or after the section of the selected item; at the end of an
-    // empty tree (or with nothing selected), so that a menu can be started from nothing.
-    QTreeWidgetItem* section = selected ? (Level(selected) == 0 ? selected : selected->parent()) : nullptr;
-    const int index = section ? MainTree()->indexOfTopLevelItem(section) + 1 : MainTree()->topLevelItemCount();
+    if (!selected)
+        return;
+    QTreeWidgetItem* section = Level(selected) == 0 ? selected : selected->parent();
+    const int index = MainTree()->indexOfTopLevelItem(section) + 1;
     QTreeWidgetItem* node = InsertNode(nullptr, index, QStringLiteral("Новый раздел"));
     MainTree()->setCurrentItem(node);
 }

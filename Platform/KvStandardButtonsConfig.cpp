@@ -777,11 +777,10 @@ void TStandardButtonsConfigForm::SaveList()
             }
         }
     }
-    {
-        TKvIniFile ini(FFileName);
-        ini.WriteStrings(FSectionName, QStringLiteral("STANDARD_BUTTONS_") + ComponentClass().toUpper(), lines);
-        ini.UpdateFile();
-    }
+    // Only this class's lines change: the other classes' sets and the rest of the file stay as
+    // they are written.
+    TKvIniFile::WriteStringsInPlace(FFileName, FSectionName, QStringLiteral("STANDARD_BUTTONS_") + ComponentClass().toUpper(),
+                                    lines);
     FStandardList = lines;
     for (int i = 0; i < nodes.size(); ++i)
         nodes.at(i)->setData(0, kLineRole, i);

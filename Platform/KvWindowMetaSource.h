@@ -44,7 +44,7 @@ public:
 private:
     // Reopens the main query with a new text, its parameters bound again.
     void ReopenWithSQL(const QString& ASql);
-    bool IsQuerySource() const;
+    bool IsQuerySource() const override;
 
     // The value of the parameter named AName (trimmed, without case); a later one wins, so the
     // received parameters override the configured ones.

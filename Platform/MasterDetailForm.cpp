@@ -45,6 +45,7 @@
 #include "script/meta/KvMetaScript.h"
 #include "framework/core/MarkedText.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -929,9 +930,12 @@ void TMasterDetailForm::RunExternalMethod(const QString& AClassName, const QStri
                                  QStringLiteral("SecsionName=") + AButtonID};
     bool called = false;
     QPointer<TMasterDetailForm> self(this);
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+    const bool ran = KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
     if (!called || !self)
         return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
+    // A procedure that failed has told why: the refresh after it tells nothing more.
+    FProcedureFailureTold = !ran;
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
     // What the procedure wrote shows at once, as in the other windows: the master's rows, and the
     // lines, which the refresh of the master reads again only when the record changes.
     RefreshAfterButtonProcedure([this] {
@@ -1064,13 +1068,15 @@ void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
     try {
         proc->LoadFromFile(IniFilePath(), AButtonID);
         ConnectStoredProc(proc);
-        RunStoredProcedure(grid, proc);
+        // Every marked record's call failed: the refresh after them tells their cause no second time.
+        FProcedureFailureTold = !RunStoredProcedure(grid, proc);
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
         return;
     }
     // The procedure ran: a refresh that fails after it tells that the data cannot be shown, never
     // that the procedure failed (the user would run it again).
+    const auto told = qScopeGuard([this] { FProcedureFailureTold = false; });
     RefreshAfterButtonProcedure([this, grid, ADetail] {
         grid->RunRefresh(nullptr);
         // A detail that does not follow the master by its link fields is refreshed as well.
@@ -1162,10 +1168,11 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
+    const QString name = field->FieldName();
     PaneOf(grid).RefreshAfterFilter();
     grid->LoadColumnsFromMemory();
-    // Every column the filter holds a value for is red, the ones filtered before as well.
-    grid->PaintColumns(PaneOf(grid).FilteredFields());
+    // The title of the column filtered by its cell is the red one.
+    grid->PaintColumns({name});
     source->SetKeyValue(key);
 }
 

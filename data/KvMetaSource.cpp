@@ -764,8 +764,18 @@ std::exception_ptr TKvMetaSource::OpenRelatedTables()
 void TKvMetaSource::RefreshTables()
 {
     TDataSet* main = DataSet();
-    if (!main || !main->Active())
+    if (!main)
         return;
+    if (!main->Active()) {
+        // Tables that could not be opened (the store held by another program, the server away)
+        // are opened again: the refresh shows their rows, or tells why it still cannot.
+        const TDataSourceUpdate reopen(this);
+        const std::exception_ptr kept = OpenRelatedTables();
+        BuildCaptions();
+        if (kept)
+            std::rethrow_exception(kept);
+        return;
+    }
     for (int i = 0; i < MetaTables().Count(); ++i) {
         TDataSet* ds = TableDataSet(MetaTables().GetMetaTable(i));
         if (ds && ds != main && ds->Active())

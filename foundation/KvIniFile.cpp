@@ -298,6 +298,138 @@ void TKvIniFile::Load(const QByteArray& bytes)
     }
 }
 
+void TKvIniFile::WriteStringsInPlace(const QString& AFileName, const QString& ASection, const QString& AValueName,
+                                     const QStringList& AStrings)
+{
+    const QString path = KvResolvePath(AFileName);
+    QByteArray bytes;
+    {
+        QFile f(path);
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly))
+                throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2")
+                                       .arg(AFileName, KvSystemErrorText(f.errorString())));
+            bytes = f.readAll();
+        }
+    }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QString text = DecodeSettings(bytes);
+    const bool utf8 = bom || text != TCp1251::Decode(bytes);
+
+    // The lines with their own ends.
+    struct TRaw {
+        QString Text;
+        QString End;
+    };
+    QVector<TRaw> lines;
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = pos;
+        while (end < text.size() && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        qsizetype next = end;
+        if (next < text.size())
+            next += text.at(next) == QLatin1Char('\r') && next + 1 < text.size() && text.at(next + 1) == QLatin1Char('\n') ? 2 : 1;
+        lines.append({text.mid(pos, end - pos), text.mid(end, next - end)});
+        pos = next;
+    }
+    const QString eol = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n')) ? kCrLf : QStringLiteral("\n");
+
+    const QString name = KvUpperCase(AValueName);
+    const auto identOf = [](const QString& ALine) {
+        const QString t = ALine.trimmed();
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        return eq <= 0 || t.startsWith(QLatin1Char(';')) ? QString() : KvUpperCase(t.left(eq).trimmed());
+    };
+    const auto ofTheList = [&name](const QString& AIdent) {
+        if (AIdent == name || AIdent == name + QStringLiteral("_LINES"))
+            return true;
+        const QString prefix = name + QStringLiteral("_LINE_");
+        if (!AIdent.startsWith(prefix) || AIdent.size() == prefix.size())
+            return false;
+        for (qsizetype i = prefix.size(); i < AIdent.size(); ++i)
+            if (!AIdent.at(i).isDigit())
+                return false;
+        return true;
+    };
+    // The list's entries as a save writes them (its checks and escapes); the image only lends them.
+    QStringList fresh;
+    {
+        TKvIniFile image(AFileName);
+        image.WriteStrings(ASection, AValueName, AStrings);
+        image.FUpdating = false;
+        for (const QString& entry : image.ReadSectionValues(ASection))
+            if (ofTheList(identOf(entry)))
+                fresh << entry;
+    }
+    const auto sectionOf = [](const QString& ALine) {
+        const QString t = ALine.trimmed();
+        return t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) ? t.mid(1, t.size() - 2).trimmed()
+                                                                                              : QString();
+    };
+
+    int header = -1;
+    int sectionEnd = lines.size();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString s = sectionOf(lines.at(i).Text);
+        if (s.isEmpty())
+            continue;
+        if (header >= 0) {
+            sectionEnd = i;
+            break;
+        }
+        if (s.compare(ASection, Qt::CaseInsensitive) == 0)
+            header = i;
+    }
+    QVector<TRaw> block;
+    int at = -1;
+    if (header >= 0) {
+        QHash<QString, QString> former; // ident -> its line as it stands
+        for (int i = sectionEnd - 1; i > header; --i) {
+            const QString ident = identOf(lines.at(i).Text);
+            if (ident.isEmpty() || !ofTheList(ident))
+                continue;
+            former.insert(ident, lines.at(i).Text);
+            lines.remove(i);
+            --sectionEnd;
+            at = i;
+        }
+        if (at < 0) {
+            at = sectionEnd;
+            while (at > header + 1 && lines.at(at - 1).Text.trimmed().isEmpty())
+                --at;
+        }
+        for (const QString& entry : fresh) {
+            const QString ident = identOf(entry);
+            const QString kept = former.value(ident);
+            const bool same = !kept.isNull()
+                              && UnescapeValue(kept.mid(kept.indexOf(QLatin1Char('=')) + 1).trimmed())
+                                     == UnescapeValue(entry.mid(entry.indexOf(QLatin1Char('=')) + 1));
+            block.append({same ? kept : entry, eol});
+        }
+    } else {
+        if (!lines.isEmpty() && lines.last().End.isEmpty())
+            lines.last().End = eol;
+        at = lines.size();
+        block.append({QLatin1Char('[') + ASection + QLatin1Char(']'), eol});
+        for (const QString& entry : fresh)
+            block.append({entry, eol});
+    }
+    // The line before the list keeps an end of line to stand on.
+    if (at > 0 && at == lines.size() && lines.at(at - 1).End.isEmpty())
+        lines[at - 1].End = eol;
+    for (int i = 0; i < block.size(); ++i)
+        lines.insert(at + i, block.at(i));
+
+    QString out;
+    for (const TRaw& l : std::as_const(lines))
+        out += l.Text + l.End;
+    const QByteArray written = utf8 ? (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + out.toUtf8()
+                                    : TCp1251::Encode(out, AFileName);
+    QString error;
+    if (!TryWriteFileAtomic(path, written, error))
+        throw EKvException(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(AFileName, error));
+}
+
 QString TKvIniFile::ImageText() const
 {
     qsizetype size = 0;

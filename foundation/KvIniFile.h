@@ -92,6 +92,13 @@ public:
     // Nothing when AStrings is null; otherwise cleared and filled as ReadStrings reads.
     void ReadFillStrings(const QString& ASectionName, const QString& AValueName, TStringList* AStrings) const;
 
+    // The list AValueName of ASection written into the file AFileName in place: the list's own
+    // lines are replaced where they stand (a line whose value stays keeps its bytes), and every
+    // other line of the file, blanks and comments included, stays byte for byte, in the file's
+    // encoding (code page 1251 or UTF-8) and with its line ends. Raises as UpdateFile does.
+    static void WriteStringsInPlace(const QString& AFileName, const QString& ASection, const QString& AValueName,
+                                    const QStringList& AStrings);
+
     // Fonts: N_FontName, N_FontStyle ("fsbold," ...), N_FontSize, N_FontColor. Reading starts from
     // the default (or the font itself) and only adds the styles found.
     void WriteFont(const QString& ASection, const QString& Ident, const TFont& AFont);

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QSplitter>
@@ -623,6 +624,9 @@ void TMarks::MarkAll()
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active())
         return;
+    // A long table takes its time: the hourglass shows until the marks are set.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const TBookmark bookmark = ds->Bookmark();
     ds->DisableControls();
     try {
@@ -1044,7 +1048,9 @@ void TKvDBGrid::RunSort(QObject* Sender)
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active())
         return;
-    QString caption = ItemCaption(Sender);
+    // The clicked column's title turns bold; its SORTBY switch only names what orders the rows.
+    const QString clicked = ItemCaption(Sender);
+    QString caption = clicked;
     if (auto* a = qobject_cast<QAction*>(Sender)) {
         a->setCheckable(true);
         a->setChecked(true);
@@ -1069,7 +1075,8 @@ void TKvDBGrid::RunSort(QObject* Sender)
         SetIndexFieldName(QString());
     } else {
         TField* f = FieldByCaption(ds, caption);
-        SetIndexFieldName(f ? f->FieldName() : QString());
+        TField* shown = caption == clicked ? f : FieldByCaption(ds, clicked);
+        SetIndexFieldName(shown ? shown->FieldName() : QString());
         if (f) {
             if (meta) {
                 const int number = SortFieldNumber(f);
@@ -1280,6 +1287,11 @@ void TKvDBGrid::RunAddFindFilter(QObject*)
     auto* query = qobject_cast<TCustomSQLDataSet*>(ds);
     if (!meta && (!query || qobject_cast<TCustomSQLTable*>(ds)))
         return;
+    // A table's rows take no condition: the user is told, and the rows and their order stay.
+    if (meta && !meta->IsQuerySource()) {
+        Dialogs().ShowMessage(QStringLiteral("Фильтрация по этому полю не предумотрена."));
+        return;
+    }
     SaveColumnsToMemory();
     TField* f = FieldByCaption(ds, caption);
     if (!f) {

@@ -40,6 +40,8 @@ public:
     // (empty removes it), the parameter AParamName gets AValue, and the data reopens. The
     // select-list expression of a field comes from the query text.
     virtual QString QueryText() const = 0;
+    // False for a source that reads a table: its rows take no search condition.
+    virtual bool IsQuerySource() const { return true; }
     virtual void SetFindCondition(const QString& ACondition, const QString& AParamName, const QVariant& AValue) = 0;
 };
 

@@ -46,6 +46,8 @@ TKvStatusBarProgress::TKvStatusBarProgress(QWidget* AOwner) : QStatusBar(AOwner)
     FNavButtonPanel->setGeometry(51, 0, 49, 16);
     FBtnPause = NavButton(QStringLiteral("btnPause"), QStringLiteral("PROGRESS_PAUSE"), QStringLiteral("Пауза"), 0);
     FBtnStop = NavButton(QStringLiteral("btnStop"), QStringLiteral("PROGRESS_STOP"), QStringLiteral("Остановить"), 16);
+    // The one control a wait for a store another program holds lets the user reach.
+    FBtnStop->setProperty("kvStopsLongOperation", true);
     FBtnRun = NavButton(QStringLiteral("btnRun"), QStringLiteral("PROGRESS_RUN"), QStringLiteral("Продолжить"), 32);
     KvConnect(FBtnPause, &QToolButton::clicked, this, [this](bool) { if (FOnPause) FOnPause(FBtnPause); });
     KvConnect(FBtnStop, &QToolButton::clicked, this, [this](bool) { if (FOnStop) FOnStop(FBtnStop); });

@@ -7,8 +7,13 @@
 #include "framework/core/Logging.h"
 #include "framework/text/FormatSettings.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QList>
+#include <QScopeGuard>
+
+#include <memory>
 
 namespace {
 
@@ -25,6 +30,15 @@ QList<TKvStoppableRun*>& StoppableRuns()
 }
 
 int gBusyCount = 0;
+
+// The operation that shows a wait for a lock when no operation of the application runs to show it.
+std::unique_ptr<TLongOperation>& WaitOperation()
+{
+    static std::unique_ptr<TLongOperation> op;
+    return op;
+}
+
+bool gWaitPumping = false;
 
 } // namespace
 
@@ -48,6 +62,9 @@ std::function<void(QObject*, qint64, qint64, const QString&)>& TLongOperation::P
 
 TLongOperation::TLongOperation(QObject* window, const QString& text) : FWindow(window), FWindowGuard(window)
 {
+    // The display of a wait that is over (its statement went on without a step since) gives way.
+    if (!window && !gWaitPumping && WaitOperation() && WaitOperation().get() != this)
+        WaitOperation().reset();
     if (RunningOps().contains(window))
         throw EKvException(msg::OperationRunning);
     RunningOps().insert(window, this);
@@ -126,4 +143,68 @@ void TLongOperation::Pump()
     Application()->ProcessMessages();
     if (FInterrupted)
         throw EOperationInterrupted();
+}
+
+namespace {
+
+// While a wait pumps, the user's input goes only to what stops long operations, and the timers
+// wait: a timer whose event is held back fires at its next interval (a single shot one too, as it
+// stops only when its event arrives), after the wait.
+class TWaitInputFilter : public QObject {
+public:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        switch (AEvent->type()) {
+        case QEvent::Timer:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return !AWatched->property("kvStopsLongOperation").toBool();
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+bool KvWaitStep(const QString& AText)
+{
+    if (gWaitPumping)
+        return false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !IsMainThread())
+        return true;
+    // Held back before anything pumps (the status bar's progress pumps as it shows).
+    gWaitPumping = true;
+    TWaitInputFilter filter;
+    app->installEventFilter(&filter);
+    const auto done = qScopeGuard([app, &filter] {
+        app->removeEventFilter(&filter);
+        gWaitPumping = false;
+    });
+    try {
+        TLongOperation* op = TLongOperation::Running(nullptr);
+        if (!op) {
+            WaitOperation() = std::make_unique<TLongOperation>(nullptr, AText);
+            op = WaitOperation().get();
+        }
+        op->Step(0, 0, AText);
+    } catch (const EOperationInterrupted&) {
+        return false;
+    }
+    return true;
+}
+
+void KvWaitEnd()
+{
+    if (!gWaitPumping)
+        WaitOperation().reset();
 }

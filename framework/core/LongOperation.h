@@ -46,3 +46,16 @@ private:
     bool FInterrupted = false;
     quint64 FLastPump = 0;
 };
+
+// A statement that waits on the interface thread for what another program holds (an SQLite
+// store's lock) waits in steps: each step pumps the events (throttled) with the wait shown as a
+// long operation of the application, its text on the status bar and its stop button on. While a
+// step pumps, the user's input reaches only the controls that stop long operations (the object
+// property "kvStopsLongOperation") and the timers wait, so that no command runs under the
+// waiting statement. False
+// once the user stopped the wait, and at once for a wait that starts while a step pumps. Off the
+// interface thread a step pumps nothing and is true.
+bool KvWaitStep(const QString& AText);
+// The wait is over (its statement got what it waited for, or gave up): the operation a step
+// started to show it ends.
+void KvWaitEnd();

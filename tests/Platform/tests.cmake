@@ -144,10 +144,12 @@ kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp
 target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                    KV_TEST_DLL_DIR="${CMAKE_BINARY_DIR}/testdll/dll")
 add_dependencies(tst_demo_windows testproc)
+# Its windows wait out a store another program holds (5 s a statement) in many rows.
+kv_test_timeout(tst_demo_windows 600)
 if(KV_XVFB_RUN)
   add_test(NAME tst_demo_windows_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo_windows>)
   set_tests_properties(tst_demo_windows_xvfb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_demo_windows_xvfb" TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_demo_windows_xvfb" TIMEOUT 600)
 endif()
 # Common services of the main window: built-in variables, the working period, the profile.
 kv_test(tst_mainservices SOURCES ${KV_TEST_DIR}/tst_mainservices.cpp ${KV_TEST_DIR}/PlatformFixture.cpp

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyleFactory>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -1128,6 +1129,64 @@ private slots:
         KV_EXPECT_THROW(form->ExecuteCopy(), EKvException, QStringLiteral("Выделите кнопку или группу"));
         KV_EXPECT_THROW(form->ExecutePaste(), EKvException, QStringLiteral("Не выбрана группа"));
         dialogs.VerifyAllUsed();
+    }
+
+    // Saving the sets of one class leaves the rest of the file as it was written, byte for byte:
+    // the other classes' lines with their trailing blanks, a comment, the file's UTF-8 and its
+    // line ends, no line added at its end; the class's own unchanged lines keep their bytes too.
+    void standardSetsSaveKeepsTheOtherLines()
+    {
+        TEditorFixture fx;
+        TTestDialogService dialogs;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
+        const QByteArray former = QStringLiteral(
+            "; наборы кнопок\n"
+            "[BUTTONSCONFIG_SECTION]\n"
+            "STANDARD_BUTTONS_TKVDBGRID_Lines=2\n"
+            "STANDARD_BUTTONS_TKVDBGRID=\n"
+            "STANDARD_BUTTONS_TKVDBGRID_Line_0=Справочник=Ins | Добавить | ADD |  | Inner.Add | \n"
+            "STANDARD_BUTTONS_TKVDBGRID_Line_1=Справочник=Enter | Изменить | EDIT | DEFAULT | Inner.Edit | \n"
+            "STANDARD_BUTTONS_TKVDBCHART_Lines=1\n"
+            "STANDARD_BUTTONS_TKVDBCHART=\n"
+            "STANDARD_BUTTONS_TKVDBCHART_Line_0=График=F5 | Обновить | REFRESH |  | Inner.ReloadWindow | \n"
+            "[OTHER]\n"
+            "KEY=value \n").toUtf8();
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(former);
+        }
+        TStandardButtonsConfigForm form;
+        fx.Equip(form, TKvIniFile(file).ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"),
+                                                     QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")));
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
+            auto* f = static_cast<TStandardButtonsConfigForm*>(d);
+            auto* tree = KvChild<TKvStandardTree>(f, "TreeView");
+            tree->setCurrentItem(tree->topLevelItem(0));
+            f->ExecuteAddButton();
+            return int(mrOk);
+        });
+        bool changed = false;
+        QStringList buttons;
+        form.Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons);
+        dialogs.VerifyAllUsed();
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray written = in.readAll();
+        QList<QByteArray> lines = written.split('\n');
+        QList<QByteArray> formerLines = former.split('\n');
+        // The class's list: its count changed and a line came after its two, which stand as they were.
+        QCOMPARE(lines.size(), formerLines.size() + 1);
+        QCOMPARE(lines.at(2), QByteArray("STANDARD_BUTTONS_TKVDBGRID_Lines=3"));
+        QCOMPARE(lines.mid(3, 3), formerLines.mid(3, 3));
+        QVERIFY2(lines.at(6).startsWith("STANDARD_BUTTONS_TKVDBGRID_Line_2="), lines.at(6).constData());
+        lines.removeAt(6);
+        lines.removeAt(2);
+        formerLines.removeAt(2);
+        QCOMPARE(lines, formerLines);
+        QCOMPARE(TKvIniFile(file).ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")),
+                 form.StandardList());
     }
 
     // A group's new name still being typed in its place when the sets' window is closed by its

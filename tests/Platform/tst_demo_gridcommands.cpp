@@ -361,6 +361,116 @@ private slots:
         }
     }
 
+    // A column whose SORTBY switch names another field: the sort drop-down orders the rows by that
+    // field, and the title the user chose turns bold, also when the field named is a hidden column.
+    void sortBySwitchBoldsTheChosenTitle_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a shown column") << QStringLiteral("NAME");
+        QTest::newRow("a hidden column") << QStringLiteral("ID");
+    }
+    void sortBySwitchBoldsTheChosenTitle()
+    {
+        QFETCH(QString, target);
+        {
+            TKvIniFile customers(FDemo + QStringLiteral("/config/parameters/customers.ini"));
+            QCOMPARE(customers.ReadString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDNAME_Line_2"), QString()),
+                     QStringLiteral("CITY"));
+            customers.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("FIELDSWITCH_Line_2"),
+                                  QStringLiteral("SORTBY ") + target + QLatin1Char(';'));
+            customers.UpdateFile();
+        }
+        FForm = Start(QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QToolButton* sort = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Сортировка"));
+        QVERIFY(sort);
+        PickFromNextPopup(QStringLiteral("Город"));
+        QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
+        Settle();
+        TKvDBWeelGrid* grid = CustomersGrid(f);
+        QCOMPARE(BoldTitles(grid), QStringList{QStringLiteral("Город")});
+        if (target == QLatin1String("NAME"))
+            QCOMPARE(ColumnTexts(grid, QStringLiteral("Клиент")), Rows(QStringLiteral("SELECT NAME FROM CUSTOMERS ORDER BY NAME")));
+    }
+
+    // The search with filtering over a source that reads its table: the user is told the column
+    // cannot be filtered, and the rows, their order and the titles stay as they were.
+    void findFilterOnATableSourceIsRefused()
+    {
+        {
+            TKvIniFile customers(FDemo + QStringLiteral("/config/parameters/customers.ini"));
+            customers.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("DATATYPE"), QStringLiteral("TABLE"));
+            customers.UpdateFile();
+        }
+        FForm = Start(QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        TKvDBWeelGrid* grid = CustomersGrid(f);
+        const QStringList cities = ColumnTexts(grid, QStringLiteral("Город"));
+        const QStringList bold = BoldTitles(grid);
+        QVERIFY(cities.size() > 3);
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поиск с фильтрацией"));
+        QVERIFY(button);
+        ExpectFindFilter(QStringLiteral("Город"), QStringLiteral("а"));
+        FDialogs->ExpectMessage(QStringLiteral("Фильтрация по этому полю не предумотрена."));
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        grid = CustomersGrid(f);
+        QCOMPARE(ColumnTexts(grid, QStringLiteral("Город")), cities);
+        QCOMPARE(BoldTitles(grid), bold);
+    }
+
+    // "Фильтр по полю" after the user filter: the rows hold both values, and only the title of the
+    // column filtered by its cell is red.
+    void filterByFieldPaintsTheSelectedTitle()
+    {
+        {
+            TKvIniFile customers(FDemo + QStringLiteral("/config/parameters/customers.ini"));
+            QCOMPARE(customers.ReadString(QStringLiteral("BUTTONS_11"), QStringLiteral("Caption"), QString()),
+                     QStringLiteral("Снять отметки"));
+            customers.WriteString(QStringLiteral("BUTTONS_11"), QStringLiteral("Caption"), QStringLiteral("Фильтр по полю"));
+            customers.WriteString(QStringLiteral("BUTTONS_11"), QStringLiteral("ProcName"), QStringLiteral("Inner.SetUserFilterByField"));
+            customers.UpdateFile();
+        }
+        FForm = Start(QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        auto* panel = KvChild<TKvDBGrid>(f, "Component");
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
+            d->show();
+            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                if (c->Caption() == QStringLiteral("Город")) {
+                    QLineEdit* e = c->ComboEdit()->DBEdit();
+                    e->setFocus();
+                    TypeText(e, QStringLiteral("Казань"));
+                    return ClickOk(d);
+                }
+            return int(mrAbort);
+        });
+        QTest::mouseClick(ToolButton(panel, QStringLiteral("Фильтр")), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(RedTitles(CustomersGrid(f)), QStringList{QStringLiteral("Город")});
+        TKvDBWeelGrid* grid = FocusGrid(panel);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        const QString name = grid->model()->index(0, GridColumn(grid, QStringLiteral("Клиент"))).data().toString();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, GridColumn(grid, QStringLiteral("Клиент")))).center());
+        Settle();
+        QTest::mouseClick(ToolButton(panel, QStringLiteral("Фильтр по полю")), Qt::LeftButton);
+        Settle();
+        grid = CustomersGrid(f);
+        QCOMPARE(ColumnTexts(grid, QStringLiteral("Клиент")), QStringList{name});
+        QCOMPARE(RedTitles(grid), QStringList{QStringLiteral("Клиент")});
+    }
+
     // A city typed into the user filter turns the title of its column red; the value emptied in
     // the filter, every customer comes back and no title stays red.
     void userFilterEmptiedLeavesNoRedTitle()

@@ -316,6 +316,21 @@ void DragBorder(QTableView* AGrid, int AColumn, int ADelta)
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, from + QPoint(ADelta, 0));
 }
 
+// Every source of the window file AFile reads its table (DATATYPE=TABLE) in place of its query.
+bool ReadTables(const QString& AFile)
+{
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray was = text;
+    text.replace("DATATYPE=QUERYTABLE", "DATATYPE=TABLE");
+    if (text == was || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(text) == text.size();
+}
+
 // The purchase plan opened from its menu item; null when no plan window opened.
 TPlanForm* OpenPurchasePlan(TMainForm* AForm)
 {
@@ -352,8 +367,10 @@ double PlanTotal(const QStringList& ARows)
 }
 
 // A button appended to the table "BUTTONS" of the window file AFile: ACaption, code ACode, running
-// the test library's procedure "Collect" (it notes what it was given on the window).
-void AddLibraryButton(const QString& AFile, const QString& ACaption, int ACode)
+// the test library's procedure AProcedure ("Collect" notes what it was given on the window, "Fail"
+// reports an error).
+void AddLibraryButton(const QString& AFile, const QString& ACaption, int ACode,
+                      const QString& AProcedure = QStringLiteral("Collect"))
 {
     TKvIniFile ini(AFile);
     const int n = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
@@ -361,7 +378,7 @@ void AddLibraryButton(const QString& AFile, const QString& ACaption, int ACode)
     ini.WriteString(row, QStringLiteral("Caption"), ACaption);
     ini.WriteString(row, QStringLiteral("PicName"), QString());
     ini.WriteString(row, QStringLiteral("HotKey"), QString());
-    ini.WriteString(row, QStringLiteral("ProcName"), QStringLiteral("testproc.Collect"));
+    ini.WriteString(row, QStringLiteral("ProcName"), QStringLiteral("testproc.") + AProcedure);
     ini.WriteString(row, QStringLiteral("Type"), QString());
     ini.WriteInteger(row, QStringLiteral("Code"), ACode);
     ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), n + 1);
@@ -402,6 +419,23 @@ struct TShownCaptions : QObject {
     {
         if (AWatched == Bar->FProgressPanel && AEvent->type() == QEvent::Show)
             Captions << Bar->FProgressCaptionPanel->text();
+        return false;
+    }
+};
+
+// Runs AOnShow each time the buttons of a status bar's progress come up (as the user sees them).
+struct TStopOnShow : QObject {
+    TKvStatusBarProgress* Bar;
+    std::function<void()> OnShow;
+    TStopOnShow(TKvStatusBarProgress* ABar, std::function<void()> AOnShow) : Bar(ABar), OnShow(std::move(AOnShow))
+    {
+        Bar->FNavButtonPanel->installEventFilter(this);
+    }
+    ~TStopOnShow() override { Bar->FNavButtonPanel->removeEventFilter(this); }
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == Bar->FNavButtonPanel && AEvent->type() == QEvent::Show)
+            OnShow();
         return false;
     }
 };
@@ -478,23 +512,41 @@ private slots:
 
     // A window opened while another program holds the demo's store (BEGIN EXCLUSIVE in a
     // connection of its own) tells the user so; once the store is free, the window's "Обновить"
-    // shows its rows, without reopening the window.
+    // shows its rows, without reopening the window. The demo's sources read queries; the same
+    // windows are also tried over their tables (every source of the window file a TABLE).
     void windowWhoseOpeningFailedOpensOnRefresh_data()
     {
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("code");
-        QTest::newRow("customers (grid, reload)") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1;
-        QTest::newRow("goods (grid, reload)") << QStringLiteral("Справочники") << QStringLiteral("Товары") << 2;
-        QTest::newRow("orders (master-detail, the grid's refresh)") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10;
+        QTest::addColumn<QString>("tableFile");
+        QTest::newRow("customers (grid, reload)") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1 << QString();
+        QTest::newRow("goods (grid, reload)") << QStringLiteral("Справочники") << QStringLiteral("Товары") << 2 << QString();
+        QTest::newRow("orders (master-detail, the grid's refresh)") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10 << QString();
+        QTest::newRow("customers over a table") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1
+                                                << QStringLiteral("customers.ini");
+        QTest::newRow("goods over a table, the grid's refresh")
+            << QStringLiteral("Справочники") << QStringLiteral("Товары") << 2 << QStringLiteral("goods.ini");
+        QTest::newRow("orders over tables") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10
+                                            << QStringLiteral("orders.ini");
     }
     void windowWhoseOpeningFailedOpensOnRefresh()
     {
         QFETCH(QString, group);
         QFETCH(QString, item);
         QFETCH(int, code);
+        QFETCH(QString, tableFile);
         TDemo demo;
         QVERIFY(demo.Build());
+        if (!tableFile.isEmpty())
+            QVERIFY(ReadTables(demo.Root + QStringLiteral("/config/parameters/") + tableFile));
+        if (QByteArray(QTest::currentDataTag()).contains("the grid's refresh") && code != 10) {
+            // "Обновить" runs the grid's own refresh, as F11 does in the showcase.
+            TKvIniFile ini(demo.Root + QStringLiteral("/config/parameters/goods.ini"));
+            QCOMPARE(ini.ReadString(QStringLiteral("BUTTONS_3"), QStringLiteral("Caption"), QString()), QStringLiteral("Обновить"));
+            ini.WriteString(QStringLiteral("BUTTONS_3"), QStringLiteral("ProcName"), QStringLiteral("Component.RunRefresh"));
+            ini.UpdateFile();
+        }
         TMainForm* form = demo.Start(QStringLiteral("manager"));
         QVERIFY(form);
         // The orders open at start-up: closed first, to be opened again as the others are.
@@ -522,12 +574,30 @@ private slots:
             demo.Dialogs->VerifyAllUsed();
             QTest::qWait(100);
             QCOMPARE(demo.Dialogs->Pending(), 0);
+            QCOMPARE(errors, 1);
+            // "... источника данных." or, in a master-detail window, "... детализирующего источника данных."
+            QVERIFY2(told.startsWith(QStringLiteral("Ошибка при инициализации ")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("database is locked")), qPrintable(told));
+            // "Обновить" while the store is still held says so, once.
+            QWidget* window = form->FindWindow(code);
+            QVERIFY2(window, "the window stays open, empty");
+            QToolButton* refresh = RefreshButton(KvChild<TKvDBGrid>(window, "Component"));
+            QVERIFY(refresh);
+            told.clear();
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&errors, &told](QDialog* d) {
+                ++errors;
+                told = KvErrorWindowText(d);
+                return int(mrOk);
+            });
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            demo.Dialogs->VerifyAllUsed();
+            QTest::qWait(100);
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            QCOMPARE(errors, 2);
+            QVERIFY2(told.contains(QStringLiteral("database is locked")), qPrintable(told));
             QVERIFY(holder.Free());
         }
-        QCOMPARE(errors, 1);
-        // "... источника данных." or, in a master-detail window, "... детализирующего источника данных."
-        QVERIFY2(told.startsWith(QStringLiteral("Ошибка при инициализации ")), qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("database is locked")), qPrintable(told));
         QWidget* window = form->FindWindow(code);
         QVERIFY2(window, "the window stays open, empty");
         auto* panel = KvChild<TKvDBGrid>(window, "Component");
@@ -600,21 +670,49 @@ private slots:
     }
 
     // The cube and chart windows opened while another program holds the store tell it once and,
-    // once the store is free, show their data after their "Обновить".
+    // once the store is free, show their data after their "Обновить"; also over a table of their
+    // rows (the plan reads its table in the demo).
     void analysisWindowWhoseOpeningFailedOpensOnRefresh_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("code");
-        QTest::newRow("cube") << QStringLiteral("Куб продаж") << 21;
-        QTest::newRow("chart") << QStringLiteral("Продажи по датам") << 20;
-        QTest::newRow("plan") << QStringLiteral("План закупок") << 22;
+        QTest::addColumn<QString>("tableFile");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("cube") << QStringLiteral("Куб продаж") << 21 << QString() << QString();
+        QTest::newRow("chart") << QStringLiteral("Продажи по датам") << 20 << QString() << QString();
+        QTest::newRow("plan") << QStringLiteral("План закупок") << 22 << QString() << QString();
+        QTest::newRow("cube over a table")
+            << QStringLiteral("Куб продаж") << 21 << QStringLiteral("sales_cube.ini")
+            << QStringLiteral("ORDER_DATE DATE, CUSTOMER VARCHAR(100), GOODS VARCHAR(100), GROUP_NAME VARCHAR(50), "
+                              "QUANTITY NUMERIC(12, 3), TOTAL NUMERIC(12, 2)");
+        QTest::newRow("chart over a table") << QStringLiteral("Продажи по датам") << 20 << QStringLiteral("sales_chart.ini")
+                                            << QStringLiteral("ORDER_DATE DATE, TOTAL NUMERIC(12, 2), QUANTITY NUMERIC(12, 3)");
     }
     void analysisWindowWhoseOpeningFailedOpensOnRefresh()
     {
         QFETCH(QString, item);
         QFETCH(int, code);
+        QFETCH(QString, tableFile);
+        QFETCH(QString, columns);
         TDemo demo;
         QVERIFY(demo.Build());
+        if (!tableFile.isEmpty()) {
+            // A table holding the rows the window's query reads, and the window reading it.
+            const QString file = demo.Root + QStringLiteral("/config/parameters/") + tableFile;
+            TKvIniFile ini(file);
+            const QString query = ini.ReadStrings(QStringLiteral("DATASOURCE"), QStringLiteral("SQL")).join(QLatin1Char(' '));
+            ChangeOrders(demo.Root, QStringLiteral("CREATE TABLE WINDOW_ROWS (%1)").arg(columns));
+            QVERIFY(ChangeOrders(demo.Root, QStringLiteral("INSERT INTO WINDOW_ROWS ") + query));
+            ini.WriteString(QStringLiteral("DATASOURCE"), QStringLiteral("DATATYPE"), QStringLiteral("TABLE"));
+            ini.WriteInteger(QStringLiteral("DATASOURCE"), QStringLiteral("TABLE_CNT"), 1);
+            for (const auto& [key, value] : {std::pair{"TABLEDATABASENAME_Line_0", "ORDERS"},
+                                             std::pair{"TABLENAME_Line_0", "WINDOW_ROWS"},
+                                             std::pair{"TABLEALIASNAME_Line_0", "WINDOW_ROWS"},
+                                             std::pair{"TABLEINDEXNAME_Line_0", ""},
+                                             std::pair{"TABLERELATION_Line_0", ""}})
+                ini.WriteString(QStringLiteral("DATASOURCE"), QString::fromLatin1(key), QString::fromLatin1(value));
+            ini.UpdateFile();
+        }
         TMainForm* form = demo.Start();
         QVERIFY(form);
         int errors = 0;
@@ -642,6 +740,66 @@ private slots:
         TDataSet* ds = window->DataSource->DataSet();
         QVERIFY(ds);
         QTRY_VERIFY(ds->Active() && ds->RecordCount() > 0);
+    }
+
+    // While another program holds the store, a window that opens waits for it with the program
+    // live: the wait shows on the status bar with its stop button, a click on that button stops
+    // the wait, and the user is told once that the store is locked. Once the store is free, the
+    // window's "Обновить" shows its rows.
+    void waitForAHeldStoreIsStoppedByTheUser()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        for (QMdiSubWindow* frame : form->findChild<QMdiArea*>()->subWindowList()) {
+            QPointer<QMdiSubWindow> closed(frame);
+            frame->close();
+            QTRY_VERIFY(!closed);
+        }
+        TKvStatusBarProgress* bar = form->StatusBar();
+        QVERIFY(bar);
+        QStringList told;
+        QString caption;
+        bool stopped = false;
+        {
+            TStoreHolder holder(demo.Root);
+            QVERIFY(holder.Held);
+            demo.Dialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
+                told << KvErrorWindowText(d);
+                return int(mrOk);
+            });
+            // The user sees the stop button come up, reads the caption beside it and clicks it.
+            TStopOnShow watch(bar, [&] {
+                QMetaObject::invokeMethod(
+                    bar,
+                    [&] {
+                        if (stopped || !bar->FBtnStop->isVisible())
+                            return;
+                        stopped = true;
+                        caption = bar->FProgressCaptionPanel->text();
+                        QTest::mouseClick(bar->FBtnStop, Qt::LeftButton);
+                    },
+                    Qt::QueuedConnection);
+            });
+            QVERIFY(TriggerMenu(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
+            QCoreApplication::processEvents();
+            demo.Dialogs->VerifyAllUsed();
+            QCOMPARE(demo.Dialogs->Pending(), 0);
+            QVERIFY(holder.Free());
+        }
+        QVERIFY2(stopped, "the wait showed no stop button while it ran");
+        QCOMPARE(caption, QStringLiteral("Ожидание базы данных..."));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        QVERIFY(!bar->FProgressPanel->isVisible());
+        QWidget* window = form->FindWindow(1);
+        QVERIFY(window);
+        auto* panel = KvChild<TKvDBGrid>(window, "Component");
+        QTest::mouseClick(RefreshButton(panel), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(panel->DBGrid->model()->rowCount() > 0);
+        QCOMPARE(demo.Dialogs->Pending(), 0);
     }
 
     // A window whose opening fails (another program holds the store) ends the main window's
@@ -752,18 +910,28 @@ private slots:
     // A library procedure run by a window's button, while another program holds the demo's store:
     // the window's refresh after it fails, and the user is told once, in the program's words with
     // the reason under them; the window stays, and once the store is free its "Обновить" shows
-    // the rows. Every kind of data window.
+    // the rows. A procedure that fails itself is told in its own words, and no refresh after it
+    // tells the held store a second time. Every kind of data window.
     void refreshAfterALibraryProcedureOnAHeldStore_data()
     {
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("file");
-        QTest::newRow("grid") << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1 << QStringLiteral("customers.ini");
-        QTest::newRow("master-detail") << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10 << QStringLiteral("orders.ini");
-        QTest::newRow("chart") << QStringLiteral("Анализ") << QStringLiteral("Продажи по датам") << 20 << QStringLiteral("sales_chart.ini");
-        QTest::newRow("cube") << QStringLiteral("Анализ") << QStringLiteral("Куб продаж") << 21 << QStringLiteral("sales_cube.ini");
-        QTest::newRow("plan") << QStringLiteral("Анализ") << QStringLiteral("План закупок") << 22 << QStringLiteral("purchase_plan.ini");
+        QTest::addColumn<bool>("failing");
+        for (const bool failing : {false, true}) {
+            const char* how = failing ? " (the procedure fails)" : "";
+            QTest::addRow("grid%s", how) << QStringLiteral("Справочники") << QStringLiteral("Клиенты") << 1
+                                         << QStringLiteral("customers.ini") << failing;
+            QTest::addRow("master-detail%s", how) << QStringLiteral("Документы") << QStringLiteral("Заказы") << 10
+                                                  << QStringLiteral("orders.ini") << failing;
+            QTest::addRow("chart%s", how) << QStringLiteral("Анализ") << QStringLiteral("Продажи по датам") << 20
+                                          << QStringLiteral("sales_chart.ini") << failing;
+            QTest::addRow("cube%s", how) << QStringLiteral("Анализ") << QStringLiteral("Куб продаж") << 21
+                                         << QStringLiteral("sales_cube.ini") << failing;
+            QTest::addRow("plan%s", how) << QStringLiteral("Анализ") << QStringLiteral("План закупок") << 22
+                                         << QStringLiteral("purchase_plan.ini") << failing;
+        }
     }
     void refreshAfterALibraryProcedureOnAHeldStore()
     {
@@ -771,10 +939,12 @@ private slots:
         QFETCH(QString, item);
         QFETCH(int, code);
         QFETCH(QString, file);
+        QFETCH(bool, failing);
         TTestLibraries libraries;
         TDemo demo;
         QVERIFY(demo.Build());
-        AddLibraryButton(demo.Root + QStringLiteral("/config/parameters/") + file, QStringLiteral("Пересчитать"), 90);
+        AddLibraryButton(demo.Root + QStringLiteral("/config/parameters/") + file, QStringLiteral("Пересчитать"), 90,
+                         failing ? QStringLiteral("Fail") : QStringLiteral("Collect"));
         TMainForm* form = demo.Start();
         QVERIFY(form);
         // Only the window under test is open: the windows of the start close first.
@@ -798,6 +968,13 @@ private slots:
         const auto lines = [detail] { return detail ? detail->DBGrid->model()->rowCount() : 0; };
         const int linesShown = lines();
         QVERIFY(!detail || linesShown > 0);
+        // The grids have read all their rows before the store is held: no packet read later by
+        // itself meets the held store, only what the button does.
+        for (TKvDBGrid* grid : window->findChildren<TKvDBGrid*>()) {
+            QAbstractItemModel* model = grid->DBGrid->model();
+            while (model->canFetchMore(QModelIndex()))
+                model->fetchMore(QModelIndex());
+        }
 
         QStringList told;
         {
@@ -815,10 +992,14 @@ private slots:
             QVERIFY(pressed);
         }
         demo.Dialogs->VerifyAllUsed();
-        QVERIFY2(!window->property("ProcResult").toString().isEmpty(), "the procedure ran");
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().startsWith(QStringLiteral("Ошибка при инициализации источника данных.\n")), qPrintable(told.first()));
-        QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        if (failing) {
+            QVERIFY2(told.first().startsWith(QStringLiteral("Не удалось выгрузить.")), qPrintable(told.first()));
+        } else {
+            QVERIFY2(!window->property("ProcResult").toString().isEmpty(), "the procedure ran");
+            QVERIFY2(told.first().startsWith(QStringLiteral("Ошибка при инициализации источника данных.\n")), qPrintable(told.first()));
+            QVERIFY2(told.first().contains(QStringLiteral("database is locked")), qPrintable(told.first()));
+        }
         QCOMPARE(demo.Dialogs->Pending(), 0);
 
         // The window stays usable: its "Обновить" shows the rows again, with nothing said.

@@ -303,6 +303,13 @@ private slots:
     {
         TEditorFixture fx(kMenu);
         fx.Activate();
+        // "Добавить раздел" with nothing selected adds no section.
+        const QStringList shown = Tree(fx.Editor);
+        fx.Editor->MainTree()->setCurrentItem(nullptr);
+        QAction* addGroup = fx.Editor->Action(QStringLiteral("ActionAddGroup"));
+        QVERIFY(addGroup && addGroup->isEnabled());
+        addGroup->trigger();
+        QCOMPARE(Tree(fx.Editor), shown);
         fx.Select(QStringLiteral("x"));
         fx.Editor->ExecuteAddDelimiter();
         QCOMPARE(fx.Data(QStringLiteral("-"))->Code, 10);

@@ -14,6 +14,7 @@
 #include "data/MetaSourceFixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,7 +31,7 @@ struct TPlanWindowFixture {
     QString File;
     QString Received;
 
-    explicit TPlanWindowFixture(TPeriodFrom APeriod = pfReceived)
+    explicit TPlanWindowFixture(TPeriodFrom APeriod = pfReceived, const QString& ABegin = QStringLiteral("01.03.2025"))
     {
         Db.Exec(QStringLiteral("CREATE TABLE PLAN (GRP VARCHAR(20), GRP_CODE VARCHAR(10), ITEM VARCHAR(20), "
                                "ITEM_CODE VARCHAR(10), DAY VARCHAR(20), DAY_CODE VARCHAR(20), "
@@ -48,7 +49,7 @@ struct TPlanWindowFixture {
         source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
         TKvExtraLink link;
         TKvExtraParameters period;
-        period.AddMetaParameter(QStringLiteral("b"), ptInfo, QString(), QString(), QStringLiteral("01.03.2025"),
+        period.AddMetaParameter(QStringLiteral("b"), ptInfo, QString(), QString(), ABegin,
                                 QStringLiteral("PLAN_BEGIN"), snEqual);
         period.AddMetaParameter(QStringLiteral("e"), ptInfo, QString(), QString(), QStringLiteral("31.03.2025"),
                                 QStringLiteral("PLAN_END"), snEqual);
@@ -200,6 +201,91 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("Ошибка при запуске метода.")) && error.contains(QStringLiteral("NO_SUCH")),
                  qPrintable(error));
         QVERIFY(form->InitedWindow());
+    }
+
+    // A group caption wider than its columns stands in one line in the strip, cut at its edge,
+    // not wrapped into lines that the strip's height cuts.
+    void groupCaptionStandsInOneLine()
+    {
+        TPlanWindowFixture fx;
+        fx.Db.Exec(QStringLiteral("UPDATE PLAN SET GRP = 'Папки и скоросшиватели для бумаг'"));
+        auto form = fx.Open();
+        form->resize(600, 400);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TKvBrainGroupCell* cell = nullptr;
+        for (TKvBrainGroupCell* c : form->findChildren<TKvBrainGroupCell*>())
+            if (c->isVisible())
+                cell = c;
+        QVERIFY(cell);
+        QCOMPARE(cell->Caption(), QStringLiteral("Папки и скоросшиватели для бумаг"));
+        QLabel* label = cell->Label();
+        QVERIFY(label->fontMetrics().horizontalAdvance(cell->Caption()) > label->width());
+        // The rows of the label that hold ink come in one band: one line of text.
+        const QImage image = label->grab().toImage();
+        const QColor background = label->palette().color(QPalette::Window);
+        int bands = 0;
+        bool inked = false;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = qAbs(image.pixelColor(x, y).lightness() - background.lightness()) > 60;
+            if (ink && !inked)
+                ++bands;
+            inked = ink;
+        }
+        QCOMPARE(bands, 1);
+    }
+
+    // A received PLAN_BEGIN that is no date is told at the opening and again at every refresh,
+    // by the component's "Обновить" and by the window's reload: the window never falls back to
+    // its form's 2005 period, and its "Сохранить" writes nothing.
+    void periodThatIsNoDateIsToldAtEveryRefresh()
+    {
+        TPlanWindowFixture fx{pfReceived, QStringLiteral("32.13.2025")};
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Сохранить", "PLAN_SAVE", "Ctrl+S", "Component.RunSaveData", "", "1"},
+                                   {"Обновить", "REFRESH", "F11", "Component.RunRefresh", "", "2"},
+                                   {"Перечитать", "REFRESH", "F5", "Inner.ReloadWindow", "", "3"}});
+        }
+        TTestDialogService dialogs;
+        QStringList told;
+        const auto note = [&told](QDialog* d) {
+            told << KvErrorWindowText(d);
+            return int(mrOk);
+        };
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), note);
+        auto form = fx.Open();
+        dialogs.VerifyAllUsed();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("32.13.2025")), qPrintable(told.first()));
+        TKvBrainStringGrid* grid = form->Component->BrainGrid()->Grid();
+        const auto days = [grid] {
+            QStringList r;
+            for (int row = 1; row < grid->RowCount(); ++row)
+                r << grid->Cells(0, row);
+            return r;
+        };
+        QVERIFY(days().filter(QStringLiteral("2005")).isEmpty());
+        // The refresh and the window's reload tell the error under their method's headline, the
+        // save as the program's errors are told: once each.
+        for (int code : {2, 3, 1}) {
+            told.clear();
+            if (code != 1)
+                dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), note);
+            else
+                dialogs.ExpectMessage(QStringLiteral("32.13.2025"));
+            TPlanWindowFixture::Button(*form, code)->trigger();
+            dialogs.VerifyAllUsed();
+            QCOMPARE(dialogs.Pending(), 0);
+            if (code != 1) {
+                QCOMPARE(told.size(), 1);
+                QVERIFY2(told.first().contains(QStringLiteral("32.13.2025")), qPrintable(told.first()));
+            }
+            QVERIFY2(days().filter(QStringLiteral("2005")).isEmpty(), qPrintable(days().join(QLatin1Char(' '))));
+        }
+        QCOMPARE(fx.Stored(), QStringList{"02.03.2025=4"});
     }
 };
 

@@ -1716,8 +1716,8 @@ private slots:
         }
     }
 
-    // Filtering by one field after another keeps every filtered title red: the second filter adds
-    // to the first, and so do their titles.
+    // Filtering by one field after another: the second filter adds to the first, and the title of
+    // the column filtered last is the red one.
     void filterByFieldAfterFilterByField()
     {
         FForm = Start();
@@ -1735,7 +1735,7 @@ private slots:
         QTest::keyClick(grid, Qt::Key_K, Qt::ControlModifier);
         Settle();
         QCOMPARE(ColumnTexts(panel->DBGrid, QStringLiteral("Цена, руб.")), QStringList{QStringLiteral("415,50")});
-        QCOMPARE(RedTitles(panel->DBGrid), QStringList({QStringLiteral("Товар"), QStringLiteral("Действует с")}));
+        QCOMPARE(RedTitles(panel->DBGrid), QStringList{QStringLiteral("Товар")});
         QToolButton* unfilter = ToolButton(panel, QStringLiteral("Снять фильтр"));
         QVERIFY(unfilter);
         QTest::mouseClick(unfilter, Qt::LeftButton);

@@ -250,7 +250,15 @@ void TKvDBGridTest::markAllTwiceKeepsSums()
     QCOMPARE(FGrid->KeyFields(), QStringLiteral("ID"));
     FQuery->First();
     FQuery->Next();
+    // The hourglass shows while the rows are marked, and goes with the marking.
+    QList<Qt::CursorShape> cursors;
+    FGrid->Marks->OnShowMemoText = [&cursors](QObject*, const QString&) {
+        cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    };
     FGrid->RunMarkAll(nullptr);
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors.count(Qt::WaitCursor), cursors.size());
+    QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2); // back at its place
     FGrid->RunMarkAll(nullptr);
     QCOMPARE(FGrid->Marks->Count(), kRows.size());

@@ -1,5 +1,7 @@
 #include "framework/db/qtsql/QtSqlConnection.h"
 
+#include "framework/core/FrameworkMessages.h"
+#include "framework/core/LongOperation.h"
 #include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlDecimal.h"
@@ -35,6 +37,13 @@ namespace {
 
 // How long a statement waits for another connection's lock before it says the database is locked.
 constexpr int kSqliteBusyTimeoutMs = 5000;
+// How long a statement sleeps between two looks at the lock.
+constexpr int kSqliteBusySleepMs = 20;
+
+int SqliteBusyWait(void* AConnection, int ACount)
+{
+    return static_cast<TQtSqlConnection*>(AConnection)->WaitForLock(ACount) ? 1 : 0;
+}
 
 QAtomicInt gConnectionCounter;
 
@@ -465,7 +474,9 @@ public:
             return; // the reconnect started it again
         if (!FConnection->IsOpen())
             throw EDatabaseError(msg::SqlNotConnected);
-        if (!FConnection->Db().transaction()) {
+        const bool begun = FConnection->Db().transaction();
+        FConnection->LockWaitDone();
+        if (!begun) {
             const QSqlError err = FConnection->Db().lastError();
             FConnection->Fail(msg::SqlError.arg(err.text()), QStringLiteral("BEGIN"), err);
         }
@@ -499,6 +510,7 @@ private:
             throw EDatabaseError(msg::SqlTransactionNotActive);
         QSqlDatabase& db = FConnection->Db();
         const bool ok = commit ? db.commit() : db.rollback();
+        FConnection->LockWaitDone();
         if (!ok) {
             const QSqlError err = db.lastError();
             FConnection->Fail(msg::SqlError.arg(err.text()), commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), err);
@@ -724,6 +736,9 @@ void TQtSqlConnection::Open()
     FInTransaction = false;
     FLost = false;
     if (FKind == skSQLite) {
+        // The lock of another program is waited for in steps that keep the program live.
+        if (auto* db = static_cast<sqlite3*>(SqliteHandle()))
+            sqlite3_busy_handler(db, SqliteBusyWait, this);
         ExecDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
         RegisterSqliteFunctions();
     } else if (FDb.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
@@ -739,11 +754,39 @@ void TQtSqlConnection::ExecDirect(const QString& sql)
         throw EDatabaseError(msg::SqlNotConnected, sql, QString());
     QSqlQuery q(FDb);
     const bool ok = q.exec(sql);
+    LockWaitDone();
     ForgetSchema();
     if (!ok) {
         const QSqlError err = q.lastError();
         Fail(msg::SqlError.arg(err.text()), sql, err);
     }
+}
+
+bool TQtSqlConnection::WaitForLock(int ACount)
+{
+    if (ACount == 0)
+        FLockWait.start();
+    bool goOn = FLockWait.elapsed() < kSqliteBusyTimeoutMs;
+    if (goOn) {
+        FWaited = true;
+        FWaitingForLock = true;
+        goOn = KvWaitStep(QStringLiteral("Ожидание базы данных..."));
+        FWaitingForLock = false;
+    }
+    if (!goOn) {
+        // The statement gives up (whatever it was: a step, a prepare reading the schema): the
+        // wait ends with it.
+        LockWaitDone();
+        return false;
+    }
+    sqlite3_sleep(kSqliteBusySleepMs);
+    return true;
+}
+
+void TQtSqlConnection::LockWaitDone()
+{
+    if (std::exchange(FWaited, false))
+        KvWaitEnd();
 }
 
 void* TQtSqlConnection::SqliteHandle() const

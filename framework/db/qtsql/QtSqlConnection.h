@@ -5,6 +5,7 @@
 // statements on Qt SQL.
 #include "framework/db/sql/SqlDriver.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -78,6 +79,15 @@ public:
     bool IsLost() const { return FLost; }
     void ForgetTransaction() { FInTransaction = false; FResumeTransaction = false; }
 
+    // SQLite: a statement that meets another program's lock waits for it up to the busy timeout
+    // in steps that keep the program live and let the user stop the wait (KvWaitStep). False
+    // ends the wait: the statement then fails as the store being locked.
+    bool WaitForLock(int ACount);
+    // True while the connection waits for a lock: a statement started meanwhile is refused.
+    bool WaitingForLock() const { return FWaitingForLock; }
+    // A statement's step is over: a wait it went through ends.
+    void LockWaitDone();
+
 private:
     void RegisterSqliteFunctions();
 
@@ -94,6 +104,9 @@ private:
     QHash<QString, TSqlColumns> FColumnCache;
     quint64 FSchemaVersion = 0;
     QHash<QString, QStringList> FKeyCache;
+    QElapsedTimer FLockWait;
+    bool FWaitingForLock = false;
+    bool FWaited = false;
 };
 
 // A new statement of an open SQLite connection (TSqliteStatement). Defined with the statement, in

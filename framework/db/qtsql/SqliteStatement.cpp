@@ -1,5 +1,6 @@
 #include "framework/db/qtsql/SqliteStatement.h"
 
+#include "framework/core/FrameworkMessages.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
@@ -632,6 +633,7 @@ void TSqliteStatement::Prepare(const QString& sql)
     const char* tail = nullptr;
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(Db(), utf8.constData(), int(utf8.size()), &st, &tail);
+    FConnection->LockWaitDone(); // reading the schema may have waited for a lock
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         Fail(rc);
@@ -730,7 +732,13 @@ void TSqliteStatement::Bind(const QVariantList& values)
 
 bool TSqliteStatement::Step(sqlite3_stmt* st)
 {
+    // A statement started while its connection waits for a lock (by a timer that ran in the
+    // wait) would run under the waiting one: it is refused.
+    if (FConnection && FConnection->WaitingForLock())
+        throw EDatabaseError(msg::OperationRunning, FSql, QString());
     const int rc = sqlite3_step(st);
+    if (FConnection)
+        FConnection->LockWaitDone();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
