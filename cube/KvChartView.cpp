@@ -1202,11 +1202,23 @@ void TKvChartView::PlaceMarks()
         const QPointF p = c->mapToPosition(m.At, m.Drawn);
         const QRectF r = m.Box->boundingRect();
         const QRectF plot = c->plotArea();
-        // A point scrolled out of view along the points takes its mark with it.
+        // A point scrolled or panned out of view takes its mark with it: along the points, and
+        // along the values where nothing of it is left in view (a bar reaching past the plot's
+        // edge keeps its mark there).
         const bool alongX = !(FBars && FHorizontal);
         const double along = alongX ? p.x() : p.y();
-        const bool inView = plot.isEmpty() || (alongX ? along >= plot.left() - 0.5 && along <= plot.right() + 0.5
-                                                     : along >= plot.top() - 0.5 && along <= plot.bottom() + 0.5);
+        bool inView = plot.isEmpty() || (alongX ? along >= plot.left() - 0.5 && along <= plot.right() + 0.5
+                                               : along >= plot.top() - 0.5 && along <= plot.bottom() + 0.5);
+        if (inView && !plot.isEmpty()) {
+            const QAbstractSeries::SeriesType type = m.Drawn->type();
+            const bool bar = type == QAbstractSeries::SeriesTypeBar || type == QAbstractSeries::SeriesTypeHorizontalBar;
+            const QPointF base = c->mapToPosition(alongX ? QPointF(m.At.x(), 0) : QPointF(0, m.At.y()), m.Drawn);
+            const double value = alongX ? p.y() : p.x();
+            const double from = bar ? qMin(value, alongX ? base.y() : base.x()) : value;
+            const double to = bar ? qMax(value, alongX ? base.y() : base.x()) : value;
+            inView = alongX ? to >= plot.top() - 0.5 && from <= plot.bottom() + 0.5
+                            : to >= plot.left() - 0.5 && from <= plot.right() + 0.5;
+        }
         m.Box->setVisible(inView);
         if (!inView)
             continue;
