@@ -555,7 +555,7 @@ void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
         OnEventSave(this, AIndex, ACount - 1, QStringLiteral("Сохранение события ") + AEvent->FormCaption);
     // The log folder that failed is told of once (the one who writes shows it): without a local
     // folder the event is written nowhere, with one it waits there.
-    if (!failure.isEmpty() && (!local || !ToldLogFolders().contains(FLogFilePath))) {
+    if (!failure.isEmpty() && !FLogFilePath.isEmpty() && (!local || !ToldLogFolders().contains(FLogFilePath))) {
         ToldLogFolders() << FLogFilePath;
         if (!local)
             throw EKvException(LogNotWritten.arg(failure));
