@@ -553,13 +553,17 @@ void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
     }
     if (OnEventSave)
         OnEventSave(this, AIndex, ACount - 1, QStringLiteral("Сохранение события ") + AEvent->FormCaption);
-    // The log folder that failed is told of once (the one who writes shows it): without a local
-    // folder the event is written nowhere, with one it waits there.
-    if (!failure.isEmpty() && !FLogFilePath.isEmpty() && (!local || !ToldLogFolders().contains(FLogFilePath))) {
+    if (failure.isEmpty() || FLogFilePath.isEmpty())
+        return;
+    // Without a local folder the event is written nowhere: the one who writes shows it, each time.
+    if (!local)
+        throw EKvException(LogNotWritten.arg(failure));
+    // With one the event waits there and the action goes on: the log folder that failed is told
+    // of once, when the action has run its course.
+    if (!ToldLogFolders().contains(FLogFilePath)) {
         ToldLogFolders() << FLogFilePath;
-        if (!local)
-            throw EKvException(LogNotWritten.arg(failure));
-        throw EKvException(LogWrittenLocally.arg(failure, FLogFilePathLocal));
+        const QString text = LogWrittenLocally.arg(failure, FLogFilePathLocal);
+        QTimer::singleShot(0, QCoreApplication::instance(), [text] { Dialogs().Warning(text); });
     }
 }
 

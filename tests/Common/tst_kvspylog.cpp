@@ -1,6 +1,7 @@
 // The audit recorder and its day files, the MS Access log database (an SQLite file) and the
 // loader of day files.
 #include "Common/KvSpyLog.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "Common/KvSpyLogDBAccess.h"
 #include "Common/KvSpyLogDBFactory.h"
 #include "SpyLogDBSuite.h"
@@ -455,7 +456,11 @@ private slots:
         spy.SetLogFilePath(log);
         spy.SetLogFilePathLocal(local);
         spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
-        KV_EXPECT_THROW(spy.SaveEventList(), EKvException, QStringLiteral("Событие не записано в папку журнала"));
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Событие не записано в папку журнала"));
+        spy.SaveEventList(); // the action goes on; the user is told once it has run
+        QCoreApplication::processEvents();
+        dialogs.VerifyAllUsed();
         QVERIFY(!QFile::exists(log + QStringLiteral("15012024 Иванов.log")));
         QCOMPARE(ReadAll(local + QStringLiteral("15012024 Иванов.log")).count("\r\n"), 1);
         QVERIFY(QFileInfo(local + QStringLiteral("Иванов/20240115 103000 000.jpg")).isFile());
@@ -463,6 +468,7 @@ private slots:
         clock.SetNow(At(10, 31, 0, 0));
         spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
         spy.SaveEventList(); // told already
+        QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(log + QStringLiteral("15012024 Иванов.log")));
         QCOMPARE(ReadAll(local + QStringLiteral("15012024 Иванов.log")).count("\r\n"), 2);
 
@@ -515,7 +521,11 @@ private slots:
         spy.AddEvent(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
         spy.AddEvent(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
         // The user is told that the log folder failed.
-        KV_EXPECT_THROW(spy.SaveEventList(), EKvException, QStringLiteral("Событие не записано в папку журнала"));
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Событие не записано в папку журнала"));
+        spy.SaveEventList();
+        QCoreApplication::processEvents();
+        dialogs.VerifyAllUsed();
         QCOMPARE(spy.LogEvents().Count(), 0);
         QCOMPARE(ReadAll(log + QStringLiteral("15012024 A.log")).count("\r\n"), 2);
         QCOMPARE(ReadAll(local + QStringLiteral("15012024 A.log")).count("\r\n"), 1);
@@ -538,7 +548,11 @@ private slots:
         spy.SetLogFilePathLocal(local);
         spy.SetKeepImage(false);
         spy.AddEvent(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
-        KV_EXPECT_THROW(spy.SaveEventList(), EKvException, QStringLiteral("локальную папку"));
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("локальную папку"));
+        spy.SaveEventList();
+        QCoreApplication::processEvents();
+        dialogs.VerifyAllUsed();
         QCOMPARE(ReadAll(local + QStringLiteral("15012024 A.log")).count("\r\n"), 1);
 
         const QString log = Root() + QStringLiteral("log/");
