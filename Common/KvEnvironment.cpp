@@ -431,9 +431,12 @@ void TKvEnvironment::ObtaineAllVarsByAction(TKvEnvAction* AAction)
 {
     const QStringList fields = AAction->ActFieldNames.split(QLatin1Char(';'));
     // One field takes the whole result (a typed text or a chosen value may hold "|" or blanks);
-    // several split it as the pick joins them: plain pieces as they stand, quoted ones whole.
-    const QStringList values = fields.size() > 1 ? KvSplitKeyText(AAction->ActFieldValues, QLatin1Char('|'), true)
-                                                 : QStringList{AAction->ActFieldValues};
+    // several split it as the pick joins them (quoted pieces whole), each piece trimmed.
+    QStringList values = fields.size() > 1 ? KvSplitKeyText(AAction->ActFieldValues, QLatin1Char('|'), true)
+                                           : QStringList{AAction->ActFieldValues};
+    if (fields.size() > 1)
+        for (QString& value : values)
+            value = value.trimmed();
     for (int i = 0; i < FVariables.Count(); ++i) {
         TKvEnvVariable* v = FVariables.Items(i);
         if (v->VarActionName != AAction->ActName)

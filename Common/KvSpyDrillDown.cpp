@@ -136,7 +136,9 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     FKvSpyLog->SetAddCaption(true);
     FKvSpyLog->SetMaxEventsCount(30);
     FKvSpyLog->SetErrorFileName(QStringLiteral("ErrorLog.txt"));
-    FKvSpyLog->SetErrorShow(false);
+    // A load the log database does not take (a store that cannot be written) is told: else the
+    // user would see the load end with nothing in the list and the reason in the error file only.
+    FKvSpyLog->SetErrorShow(true);
     FKvSpyLog->SetWriteLogLocal(false);
     FKvSpyLog->SetLoadWindow(this);
 
@@ -162,6 +164,8 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     FMasterLink = new TDBGridLink(FUi.grdMaster, FMasterModel);
     FMasterWidths = new TGridCharWidths(FUi.grdMaster, FMasterModel);
     FDetailLink = new TDBGridLink(FUi.grdDetail, FDetailModel);
+    // The field values are read anew for each row of the list: their columns fit each event's.
+    connect(FDetailModel, &QAbstractItemModel::modelReset, this, [this] { FitDetailColumns(); });
     FUi.DetailButtons = new TKvContainer(this);
     FUi.DetailButtons->setObjectName(QStringLiteral("DetailButtons"));
     FUi.DetailButtons->hide();
@@ -496,6 +500,13 @@ void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
     // The list's columns as wide as their widths in characters (also after every load and F11);
     // the field values' as wide as their titles and texts, the last one taking the rest of the row.
     FMasterWidths->Apply();
+    FitDetailColumns();
+}
+
+void TfrmSpyDrillDown::FitDetailColumns()
+{
+    // As wide as their titles and texts, the last one taking the rest of the row; a text wider
+    // than the grid ends in "…".
     FUi.grdDetail->resizeColumnsToContents();
     FUi.grdDetail->horizontalHeader()->setStretchLastSection(true);
 }
@@ -570,19 +581,21 @@ void TfrmSpyDrillDown::Refresh()
     TDataSet* detail = FDetailSource->DataSet();
     if (!master)
         return;
-    if (detail)
-        detail->Close();
-    master->Close();
-    master->Open();
-    if (detail)
-        detail->Open();
+    // Read again in place: a reading that fails (a store another program holds) leaves the rows
+    // shown, and F11 reads them again later.
+    for (TDataSet* ds : {master, detail})
+        if (ds) {
+            if (ds->Active())
+                ds->Refresh();
+            else
+                ds->Open();
+        }
     FMasterModel->ColumnsChanged();
     FDetailModel->ColumnsChanged();
     // The list keeps its widths in characters (and the borders the user dragged); the field
     // values are as wide as their texts, the last one taking the rest of the row.
     FMasterWidths->Apply();
-    FUi.grdDetail->resizeColumnsToContents();
-    FUi.grdDetail->horizontalHeader()->setStretchLastSection(true);
+    FitDetailColumns();
 }
 
 void TfrmSpyDrillDown::CollectData()
@@ -599,11 +612,15 @@ void TfrmSpyDrillDown::CollectData()
         end = dialog.DateEnd();
     }
     FKvSpyLog->OnEventLoadFile = FUi.KvStatus->ProgressEvent();
-    // The lists let go of the database while it is written.
-    if (FDetailSource->DataSet())
-        FDetailSource->DataSet()->Close();
-    if (FMasterSource->DataSet())
-        FMasterSource->DataSet()->Close();
+    // The lists let go of the database while it is written: read to their ends, they hold no
+    // lock, and they keep their rows should the load or the reading after it fail.
+    for (TDataSet* ds : {FMasterSource->DataSet(), FDetailSource->DataSet()})
+        if (ds && ds->Active() && !ds->AllFetched()) {
+            const TBookmark mark = ds->Bookmark();
+            ds->Last();
+            if (ds->BookmarkValid(mark))
+                ds->GotoBookmark(mark);
+        }
     FUi.KvStatus->StartProcess();
     FUi.KvStatus->TuneStatus(this);
     struct TFinish {
@@ -619,7 +636,9 @@ void TfrmSpyDrillDown::CollectData()
         if (TKvSpyLogDB* db = SpyLogDB())
             FKvSpyLog->SaveToDBDirect(db, begin, end);
     }
-    Refresh();
+    // A load the database refused (told by the recorder) changed nothing there: the lists stay.
+    if (!FKvSpyLog->LoadRefused())
+        Refresh();
 }
 
 void TfrmSpyDrillDown::KvStatusStop()

@@ -85,6 +85,7 @@ private:
     // record, refresh) on a hidden tool bar: their keys act on that grid while it has the focus.
     void FormDetailButtons();
     void PrepareColumns(bool AHistory);
+    void FitDetailColumns();
     void EnableActions(bool AEnabled);
 
     // The list's widgets and commands, as the constructor and the two operations lay them out.

@@ -265,6 +265,17 @@ std::vector<TKvSpyLog*>& LiveRecorders()
 }
 quint64 gEventsTaken = 0;
 bool gFlushing = false;
+// What the user is told when the log folder takes no event.
+const QString LogNotWritten = QStringLiteral("Событие не записано в журнал: %1");
+const QString LogWrittenLocally =
+    QStringLiteral("Событие не записано в папку журнала: %1\nСобытия записываются в локальную папку %2");
+// The log folders whose failure the user has been told of: once each, until a write there
+// succeeds again.
+QStringList& ToldLogFolders()
+{
+    static QStringList folders;
+    return folders;
+}
 } // namespace
 
 TKvSpyLog::TKvSpyLog(QObject* AOwner) : TComponent(AOwner), FComputer(KvComputerName())
@@ -532,21 +543,37 @@ void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
     const QString line = AEvent->ToString();
     const QByteArray image = FKeepImage ? AEvent->Image() : QByteArray();
     bool& notWritten = FFlushFailed;
+    QString failure;
     try {
         if (FLogFilePath.isEmpty())
             throw EKvException(QStringLiteral("Не задана папка журнала"));
         SaveEvent(FLogFilePath, AEvent->User, AEvent->GetImageFileName(), line, AEvent->ByDate, image);
+        ToldLogFolders().removeAll(FLogFilePath);
     } catch (const std::exception& e) {
         notWritten = true;
-        qCInfo(lcKvCommon) << "Audit event not written to the log folder:" << ExceptionMessage(e);
+        failure = ExceptionMessage(e);
+        qCInfo(lcKvCommon) << "Audit event not written to the log folder:" << failure;
     }
-    if (!FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal)) {
+    const bool local = !FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal);
+    if (local) {
         if (!DirectoryExists(FLogFilePathLocal))
             ForceDirectories(FLogFilePathLocal);
         SaveEvent(FLogFilePathLocal, AEvent->User, AEvent->GetImageFileName(), line, AEvent->ByDate, image);
     }
     if (OnEventSave)
         OnEventSave(this, AIndex, ACount - 1, QStringLiteral("Сохранение события ") + AEvent->FormCaption);
+    if (failure.isEmpty() || FLogFilePath.isEmpty())
+        return;
+    // Without a local folder the event is written nowhere: the one who writes shows it, each time.
+    if (!local)
+        throw EKvException(LogNotWritten.arg(failure));
+    // With one the event waits there and the action goes on: the log folder that failed is told
+    // of once, when the action has run its course.
+    if (!ToldLogFolders().contains(FLogFilePath)) {
+        ToldLogFolders() << FLogFilePath;
+        const QString text = LogWrittenLocally.arg(failure, FLogFilePathLocal);
+        QTimer::singleShot(0, QCoreApplication::instance(), [text] { Dialogs().Warning(text); });
+    }
 }
 
 QString TKvSpyLog::LogFileName(const QString& APath, TDateTime ADate, const QString& AUser)
@@ -585,22 +612,36 @@ void TKvSpyLog::SaveEvent(const QString& APath, const QString& AUser, const QStr
                           const QString& AString, TDateTime AByDate, const QByteArray& AImage)
 {
     const QString fileName = LogFileName(APath, AByDate, AUser);
-    AppendToLogFile(fileName, TCp1251::Encode(AString, fileName));
-    if (!FKeepImage)
-        return;
-    CreateImageFolder(APath, AUser);
-    if (AImage.isEmpty())
-        return; // an event without a form has no picture
-    const QString picture = KvResolvePath(APath + AImageFileName);
-    // A new file per event (only an event of the same millisecond replaces one): written directly.
-    QFile file(picture);
-    try {
-        KvCreateStoreFile(picture);
-    } catch (const EKvException&) {
-        // Reported by the open below.
+    const QByteArray line = TCp1251::Encode(AString, fileName);
+    // The picture first: a line is written only with the picture it names.
+    QString picture;
+    if (FKeepImage) {
+        CreateImageFolder(APath, AUser);
+        if (!AImage.isEmpty()) { // an event without a form has no picture
+            picture = KvResolvePath(APath + AImageFileName);
+            // A new file per event (only an event of the same millisecond replaces one): written directly.
+            QFile file(picture);
+            try {
+                KvCreateStoreFile(picture);
+            } catch (const EKvException&) {
+                // Reported by the open below.
+            }
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AImage) != AImage.size()
+                || !file.flush()) {
+                const QString reason = KvSystemErrorText(file.errorString());
+                file.close();
+                QFile::remove(picture); // no part of a picture stays
+                throw EKvException(QStringLiteral("Не удалось сохранить снимок экрана %1: %2").arg(picture, reason));
+            }
+        }
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AImage) != AImage.size() || !file.flush())
-        throw EKvException(QStringLiteral("Не удалось сохранить снимок экрана %1: %2").arg(picture, KvSystemErrorText(file.errorString())));
+    try {
+        AppendToLogFile(fileName, line);
+    } catch (...) {
+        if (!picture.isEmpty())
+            QFile::remove(picture); // a picture no line names
+        throw;
+    }
 }
 
 void TKvSpyLog::CreateImageFolder(const QString& APath, const QString& AUser)
@@ -642,6 +683,7 @@ void TKvSpyLog::PumpLoad()
 
 void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateTime ADateEnd)
 {
+    FLoadRefused = false;
     QStringList errors;
     errors << QStringLiteral("====================== ЗАГРУЗКА ") + DateToStr(Date())
                   + QStringLiteral(" ======================");
@@ -674,6 +716,7 @@ void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateT
         transaction.Commit();
     } catch (const std::exception& e) {
         rangeOk = false;
+        FLoadRefused = true;
         errors << QString() << ExceptionMessage(e);
         if (FErrorShow)
             Dialogs().ShowMessage(ExceptionMessage(e));

@@ -176,6 +176,9 @@ public:
     void SetInterruptLoad(bool AValue) { FInterruptLoad = AValue; }
     const QString& ErrorFileName() const { return FErrorFileName; }
     void SetErrorFileName(const QString& AValue) { FErrorFileName = AValue; }
+    // The last load could not write the log database at all (its first step failed): nothing of
+    // the database changed.
+    bool LoadRefused() const { return FLoadRefused; }
     bool ErrorShow() const { return FErrorShow; }
     void SetErrorShow(bool AValue) { FErrorShow = AValue; }
     const QString& LogFilePathLocal() const { return FLogFilePathLocal; }
@@ -214,6 +217,7 @@ private:
     bool FInterruptLoad = false;
     QString FErrorFileName = QStringLiteral("ErrorLog.txt");
     bool FErrorShow = false;
+    bool FLoadRefused = false;
     QString FLogFilePathLocal;
     bool FWriteLogLocal = false;
     QPointer<QObject> FLoadWindow;

@@ -14,9 +14,8 @@
 
 namespace {
 
-// The image control: its picture drawn stretched to the control with its proportions kept, in the
-// middle of the control.
-class TProportionalImage : public QLabel {
+// The image control: its picture drawn stretched over the whole control.
+class TStretchedImage : public QLabel {
 public:
     using QLabel::QLabel;
 
@@ -26,10 +25,9 @@ protected:
         const QPixmap picture = pixmap();
         if (picture.isNull() || width() <= 0 || height() <= 0)
             return;
-        const QSize size = picture.size().scaled(this->size(), Qt::KeepAspectRatio);
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture);
+        painter.drawPixmap(rect(), picture);
     }
 };
 
@@ -53,7 +51,7 @@ TKvSpyScreenImage::TKvSpyScreenImage(QWidget* AOwner) : QFrame(AOwner)
     FScrollBox->setWidgetResizable(false);
     FCanvas = new QWidget();
     FScrollBox->setWidget(FCanvas);
-    FImage = new TProportionalImage(FCanvas);
+    FImage = new TStretchedImage(FCanvas);
     FImage->setObjectName(QStringLiteral("Image"));
     FImage->move(0, 0);
     FImage->installEventFilter(this);

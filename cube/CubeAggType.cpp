@@ -4,6 +4,7 @@
 #include "foundation/controls/KvDialogButtons.h"
 #include "foundation/search/TsSearch.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/MessageCaption.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -174,7 +175,7 @@ bool TCubeAggDialog::Execute()
     if (!FCubeEngine)
         return false;
     if (FCubeEngine->Cases().Count() == 0) {
-        Dialogs().MessageBox(QApplication::applicationName(), CubeTexts().SmsgCubeAggNoCases, mbOK, mtError);
+        Dialogs().MessageBox(MessageCaption(), CubeTexts().SmsgCubeAggNoCases, mbOK, mtError);
         return false;
     }
     TfrmCubeAggType form;

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 QString& CubeExportMeta()
 {
     static QString meta = QStringLiteral("content=\"text/html; charset=windows-1251\" http-equiv=Content-Type");
@@ -91,6 +93,15 @@ QString TCubeExport::Escape(const QString& text)
         }
     }
     return out;
+}
+
+QString TCubeExport::CellText(double AValue)
+{
+    // Two decimals while the whole part has at most 15 digits; a larger value has no more digits
+    // to show than 15 and is written by them with its exponent ("1,23456789012346E18").
+    if (std::fabs(AValue) >= 1E15)
+        return FloatToStr(AValue);
+    return FormatFloat(QStringLiteral("0.00"), AValue);
 }
 
 double TCubeExport::CellByType(int ACol, int ARow, TCubeGridCasesShowMethod ACasesShowMethod) const
@@ -184,8 +195,7 @@ QString TCubeExport::BuildDocument()
             } else if (cell.Value == 0) {
                 text = QStringLiteral("0");
             } else {
-                text = FormatFloat(QStringLiteral("0.00"),
-                                   CellByType(int(c - rowDims), int(r - colDims - caseOffset), FCaseShowAs));
+                text = CellText(CellByType(int(c - rowDims), int(r - colDims - caseOffset), FCaseShowAs));
             }
             lines << CellLine(2, attributes, text);
         }

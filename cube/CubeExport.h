@@ -55,6 +55,9 @@ public:
     static QString StyleLine(int indent, const QString& name, TColor background, TColor text, bool bold,
                              TAlignment alignment);
     static QString CellLine(int indent, const QString& attributes, const QString& text);
+    // The text of a value cell: fixed with two decimals, 15 significant digits and the exponent
+    // from 10^15 on.
+    static QString CellText(double AValue);
     // RRGGBB of a colour (system colours through their fixed values).
     static QString HtmlColor(TColor color);
     // The text with &, <, >, " escaped, and characters code page 1251 cannot hold as references:

@@ -2,7 +2,9 @@
 
 #include "framework/text/FormatSettings.h"
 
+#include <QApplication>
 #include <QAreaSeries>
+#include <QContextMenuEvent>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -349,6 +351,71 @@ void TKvChartView::mouseDoubleClickEvent(QMouseEvent* AEvent)
     QChartView::mouseDoubleClickEvent(AEvent);
     if (OnDblClick && AEvent->button() == Qt::LeftButton)
         OnDblClick();
+}
+
+void TKvChartView::mousePressEvent(QMouseEvent* AEvent)
+{
+    if (AEvent->button() == Qt::RightButton) {
+        FRightDown = true;
+        FPanned = false;
+        FPanFrom = AEvent->position().toPoint();
+    }
+    QChartView::mousePressEvent(AEvent);
+}
+
+void TKvChartView::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    if (FRightDown && (AEvent->buttons() & Qt::RightButton)) {
+        const QPoint at = AEvent->position().toPoint();
+        QPoint delta = at - FPanFrom;
+        // A hand's tremble on a click is no drag.
+        if (!FPanned && delta.manhattanLength() < QApplication::startDragDistance()) {
+            QChartView::mouseMoveEvent(AEvent);
+            return;
+        }
+        FPanned = true;
+        FPanFrom = at;
+        if (FAllowPanning != pnBoth && FAllowPanning != pnHorizontal)
+            delta.setX(0);
+        if (FAllowPanning != pnBoth && FAllowPanning != pnVertical)
+            delta.setY(0);
+        bool axes = false;
+        for (const QAbstractSeries* s : chart()->series())
+            axes = axes || s->type() != QAbstractSeries::SeriesTypePie;
+        if (axes && !delta.isNull()) {
+            // The drawing follows the mouse: the visible range moves against it.
+            chart()->scroll(-delta.x(), delta.y());
+            FAutomatic = false;
+            MeasureAxes();
+        }
+        AEvent->accept();
+        return;
+    }
+    QChartView::mouseMoveEvent(AEvent);
+}
+
+void TKvChartView::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    QChartView::mouseReleaseEvent(AEvent);
+    if (AEvent->button() != Qt::RightButton || !FRightDown)
+        return;
+    FRightDown = false;
+    if (!FPanned && contextMenuPolicy() == Qt::CustomContextMenu)
+        emit customContextMenuRequested(viewport()->mapTo(this, AEvent->position().toPoint()));
+    FPanned = false;
+}
+
+bool TKvChartView::viewportEvent(QEvent* AEvent)
+{
+    // The menu of a right click comes with the release (above), once it is known that the mouse
+    // did not drag the chart.
+    if (AEvent->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(AEvent)->reason() == QContextMenuEvent::Mouse
+        && contextMenuPolicy() == Qt::CustomContextMenu) {
+        AEvent->accept();
+        return true;
+    }
+    return QChartView::viewportEvent(AEvent);
 }
 
 void TKvChartView::PointClicked(TKvChartSeries* s, int index)
@@ -1135,11 +1202,23 @@ void TKvChartView::PlaceMarks()
         const QPointF p = c->mapToPosition(m.At, m.Drawn);
         const QRectF r = m.Box->boundingRect();
         const QRectF plot = c->plotArea();
-        // A point scrolled out of view along the points takes its mark with it.
+        // A point scrolled or panned out of view takes its mark with it: along the points, and
+        // along the values where nothing of it is left in view (a bar reaching past the plot's
+        // edge keeps its mark there).
         const bool alongX = !(FBars && FHorizontal);
         const double along = alongX ? p.x() : p.y();
-        const bool inView = plot.isEmpty() || (alongX ? along >= plot.left() - 0.5 && along <= plot.right() + 0.5
-                                                     : along >= plot.top() - 0.5 && along <= plot.bottom() + 0.5);
+        bool inView = plot.isEmpty() || (alongX ? along >= plot.left() - 0.5 && along <= plot.right() + 0.5
+                                               : along >= plot.top() - 0.5 && along <= plot.bottom() + 0.5);
+        if (inView && !plot.isEmpty()) {
+            const QAbstractSeries::SeriesType type = m.Drawn->type();
+            const bool bar = type == QAbstractSeries::SeriesTypeBar || type == QAbstractSeries::SeriesTypeHorizontalBar;
+            const QPointF base = c->mapToPosition(alongX ? QPointF(m.At.x(), 0) : QPointF(0, m.At.y()), m.Drawn);
+            const double value = alongX ? p.y() : p.x();
+            const double from = bar ? qMin(value, alongX ? base.y() : base.x()) : value;
+            const double to = bar ? qMax(value, alongX ? base.y() : base.x()) : value;
+            inView = alongX ? to >= plot.top() - 0.5 && from <= plot.bottom() + 0.5
+                            : to >= plot.left() - 0.5 && from <= plot.right() + 0.5;
+        }
         m.Box->setVisible(inView);
         if (!inView)
             continue;

@@ -26,6 +26,8 @@ class QGraphicsItem;
 
 enum TKvSeriesKind { skLine, skPie, skArea, skBar, skHorizBar, skPoint, skFastLine, skGantt };
 enum TKvMarksStyle { msLabel, msValue, msPercent };
+// The directions the user may pan the chart in by dragging it with the right mouse button.
+enum TKvPanning { pnNone, pnHorizontal, pnVertical, pnBoth };
 
 class TKvChartSeries {
 public:
@@ -120,6 +122,11 @@ public:
     void SetBottomRange(double min, double max);
     void SetLeftRange(double min, double max);
     bool AutomaticAxes() const { return FAutomatic; }
+    // Panning: a drag with the right button moves the axes along with the mouse in the allowed
+    // directions; a right click that does not move opens the context menu when the button is
+    // released (a drag never opens it, so no entry runs by a release over it).
+    TKvPanning AllowPanning() const { return FAllowPanning; }
+    void SetAllowPanning(TKvPanning v) { FAllowPanning = v; }
     void SetAutomaticAxes(bool v) { FAutomatic = v; }
 
     // How far the chart reaches back in its 3D view, in pixels: the depth of the walls and of each
@@ -146,6 +153,10 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+    void mousePressEvent(QMouseEvent* AEvent) override;
+    void mouseMoveEvent(QMouseEvent* AEvent) override;
+    void mouseReleaseEvent(QMouseEvent* AEvent) override;
+    bool viewportEvent(QEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
@@ -228,6 +239,11 @@ private:
     TColor FColor = clBtnFace;
     double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;
     bool FAutomatic = true;
+    TKvPanning FAllowPanning = pnBoth;
+    // A press of the right button: where the mouse was last, and whether it has moved the chart.
+    bool FRightDown = false;
+    bool FPanned = false;
+    QPoint FPanFrom;
     bool FBars = false;       // bars stand at their positions along the bottom (or left) axis
     bool FHorizontal = false; // ... along the left axis
     QAbstractAxis* FAxisX = nullptr;

@@ -603,9 +603,20 @@ void TKvDBChart::UnFilterForRange()
 
 // ---- Even spreading ----
 
+// An axis spread evenly moves by its scroll bar only: the chart pans along the other one, or not
+// at all when both are spread.
+void TKvDBChart::TunePanning()
+{
+    if (FScalingX)
+        FDBChart->SetAllowPanning(FScalingY ? pnNone : pnVertical);
+    else
+        FDBChart->SetAllowPanning(FScalingY ? pnHorizontal : pnBoth);
+}
+
 void TKvDBChart::SetScaleX(bool AValue)
 {
     FScalingX = AValue;
+    TunePanning();
     FScrollHorPanel->setVisible(AValue);
     if (AValue) {
         const double m = FMinX;
@@ -626,6 +637,7 @@ void TKvDBChart::SetScaleX(bool AValue)
 void TKvDBChart::SetScaleY(bool AValue)
 {
     FScalingY = AValue;
+    TunePanning();
     FScrollBarVert->setVisible(AValue);
     if (AValue) {
         const double m = FMinY;

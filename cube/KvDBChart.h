@@ -83,6 +83,7 @@ public:
     // A click on a point of a series.
     void ChartClickSeries(TKvChartSeries* ASeries, int AValueIndex);
     void SetScaleX(bool AValue);
+    void TunePanning();
     void SetScaleY(bool AValue);
     void ScrollBarHorScroll(int ANewPosition);
     void ScrollBarVertScroll(int ANewPosition);

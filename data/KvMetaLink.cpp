@@ -161,6 +161,16 @@ bool IsStringField(TFieldType AType)
     return AType == ftString || AType == ftFixedChar || AType == ftWideString;
 }
 
+// A TAB would end the item it stands in: it becomes a blank. The record's FILTER and INFO values
+// keep their line breaks (an item reads to its TAB), so that a filter on such a value still
+// matches it.
+QString ItemText(const QString& AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return text;
+}
+
 // A field text as one item of the parameter text: TABs and line breaks become blanks.
 QString FlatText(const QString& AText)
 {
@@ -188,9 +198,9 @@ void TKvMetaLink::PrepareParameters(const QString& ASwitch)
         if (f->IsNull())
             p->ParamValue = QStringLiteral("NULL");
         else if (IsStringField(f->DataType()))
-            p->ParamValue = KvLinkStringLiteral(FlatText(f->AsString()));
+            p->ParamValue = KvLinkStringLiteral(ItemText(f->AsString()));
         else
-            p->ParamValue = FlatText(f->AsString());
+            p->ParamValue = ItemText(f->AsString());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/core/MarkedText.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -140,8 +141,9 @@ TModalResult TTestDialogService::DoMessageBox(const QString& caption, const QStr
 void TTestDialogService::ShowError(const QString& caption, const QString& message, const QStringList& context)
 {
     TExpectation e;
-    const QString what = caption + QStringLiteral(": ") + message
-        + (context.isEmpty() ? QString() : QLatin1Char('\n') + context.join(QLatin1Char('\n')));
+    // What the program's error box shows: the reason without its "~" markers.
+    const QString what = caption + QStringLiteral(": ") + KvShownMessageText(message)
+        + (context.isEmpty() ? QString() : QLatin1Char('\n') + KvShownMessageText(context.join(QLatin1Char('\n'))));
     Take(dkMessage, what, what, e);
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/core/MarkedText.h"
 #include "framework/platform/PrivateFolder.h"
 
 #include <QApplication>
@@ -144,11 +145,12 @@ void TQtDialogService::ShowError(const QString& caption, const QString& message,
     box.setIcon(QMessageBox::Critical);
     box.setTextFormat(Qt::PlainText);
     box.setText(msg::ApplicationError);
-    box.setInformativeText(KvShownLines(message));
+    // The reason as plain words, as in a message box: the "~" marking it are for the error window.
+    box.setInformativeText(KvShownLines(KvShownMessageText(message)));
     if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
     if (!context.isEmpty())
-        box.setDetailedText(context.join(QLatin1Char('\n')));
+        box.setDetailedText(KvShownMessageText(context.join(QLatin1Char('\n'))));
     box.addButton(msg::ButtonOk, QMessageBox::AcceptRole);
     box.exec();
 }

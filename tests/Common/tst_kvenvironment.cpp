@@ -441,6 +441,18 @@ private slots:
         QVERIFY(env.CallAction("H", QString(), QString())); // a hidden pick succeeds in any case
         QVERIFY(!requests.last().Accepted);
         QCOMPARE(env.Actions().Items(1)->ActFieldValues, QStringLiteral("7"));
+
+        // A pick of several fields: each piece of the picked values is trimmed.
+        env.Actions().AddAction("W", "WINDOW Клиенты", "NAME; CITY", "", "");
+        env.Variables().AddVariable("N", "W", "NAME", "", KvEnvVarType::Local, "", false);
+        env.Variables().AddVariable("C", "W", "CITY", "", KvEnvVarType::Local, "", false);
+        env.OnCallWindow = [](const TAskWindowRec& r) {
+            TAskWindowRec answer = r;
+            answer.Value = QStringLiteral(" a |c ");
+            return answer;
+        };
+        QVERIFY(env.CallVariable("N"));
+        QCOMPARE(QStringList({env.GetVariableValue("N"), env.GetVariableValue("C")}), QStringList({"a", "c"}));
     }
 
     void systemValuesAndEnvironmentVariables()

@@ -30,12 +30,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QScreen>
 #include <QStyle>
 #include "framework/ui/DBGridColumns.h"
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -161,6 +167,52 @@ private slots:
         QCOMPARE(times, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:01")}));
         QCOMPARE(changed, (QStringList{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Пользователь"),
                                        QStringLiteral("Компьютер"), QStringLiteral("Действие")}));
+    }
+
+    // The field values' columns fit the event the user clicks in the list: a long old value of
+    // an earlier edit is shown whole, not cut at the width the first event's values gave.
+    void detailColumnsFitTheClickedEvent()
+    {
+        const QString longName = QStringLiteral("Центральный склад готовой продукции на Лесной улице");
+        {
+            FClock->SetNow(At(9, 0, 0, 0));
+            TKvSpyLog spy;
+            spy.SetLogFilePath(Root() + QStringLiteral("log/"));
+            spy.SetKeepImage(false);
+            Edit(spy, QStringLiteral("ID|Код=1$FD$NAME|Имя=") + longName, QStringLiteral("ID|Код=1$FD$NAME|Имя=Склад"));
+            Edit(spy, QStringLiteral("ID|Код=1$FD$NAME|Имя=Склад"), QStringLiteral("ID|Код=1$FD$NAME|Имя=Склад 3"));
+        }
+        TKvSpyLog loader;
+        loader.SetLogFilePath(Root() + QStringLiteral("log/"));
+        loader.SetRemotePath(Root() + QStringLiteral("cfg/"));
+        loader.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        loader.SaveToDBDirect(FDB, 0, 0);
+        TTestDialogService dialogs;
+        QStringList oldValues, cut;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* list = KvChild<QTableView>(d, "grdMaster");
+            auto* values = KvChild<QTableView>(d, "grdDetail");
+            // The list opens on the newest edit; the one before it changed the long name.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+            QCoreApplication::processEvents();
+            oldValues = Column(values, QStringLiteral("Старое значение"));
+            QAbstractItemModel* m = values->model();
+            for (int c = 0; c < m->columnCount() - 1; ++c) // the last one takes the rest
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    const QString text = m->data(m->index(r, c)).toString();
+                    if (values->columnWidth(c) < values->fontMetrics().horizontalAdvance(text))
+                        cut << text;
+                }
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        dialogs.VerifyAllUsed();
+        QVERIFY2(oldValues.contains(longName), qPrintable(oldValues.join('|')));
+        QCOMPARE(cut, QStringList());
     }
 
     // The list's columns are 10, 10, 25, 25 and 30 characters of the grid's font wide when it
@@ -552,9 +604,9 @@ private slots:
                                         QStringLiteral("3 из 3"), QStringLiteral("1 из 3")}));
     }
 
-    // The viewer draws each screenshot stretched with its proportions kept, centred in the image:
-    // the edit dialog's narrow shots beside the window's wide one are not drawn wide.
-    void picturesKeepTheirProportions()
+    // The viewer draws each screenshot stretched over the whole image: the edit dialog's narrow
+    // shots beside the window's wide one fill it too.
+    void picturesAreStretchedToTheImage()
     {
         QWidget window, dialog;
         for (auto [form, colour, width] : {std::tuple{&window, QColor(Qt::green), 400}, std::tuple{&dialog, QColor(Qt::red), 100}}) {
@@ -623,8 +675,8 @@ private slots:
         form.SetSpyLogDB(FDB);
         form.ShowRecordUpdateHistory(6, QStringLiteral("ID"), QStringLiteral("9"));
         dialogs.VerifyAllUsed();
-        // The image takes the first shot's size; the narrow one stands in its middle, whole.
-        QCOMPARE(drawn, (QStringList{QStringLiteral("400x300: 0..399 0..399"), QStringLiteral("400x300: 150..249 150..249")}));
+        // The image takes the first shot's size; the narrow one is drawn over all of it.
+        QCOMPARE(drawn, (QStringList{QStringLiteral("400x300: 0..399 0..399"), QStringLiteral("400x300: 0..399 0..399")}));
     }
 
     // The deletions of a window with the deleted values; the single screenshot, and a missing one.
@@ -770,6 +822,70 @@ private slots:
         QCOMPARE(after, 3);
         QVERIFY2(!shown.isEmpty(), "no file was reported");
         QVERIFY2(shown.filter(QRegularExpression(QStringLiteral("^(cut|covered)"))).isEmpty(), qPrintable(shown.join('\n')));
+    }
+
+    // A log database that cannot be written (made read-only, or held by another program): the
+    // load tells why, and both lists keep their columns and rows.
+    void loadIntoAStoreThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("read-only") << false << QStringLiteral("only");
+        QTest::newRow("held") << true << QStringLiteral("locked");
+    }
+    void loadIntoAStoreThatCannotBeWritten()
+    {
+        QFETCH(bool, held);
+        QFETCH(QString, told);
+        const QString file = FDB->DatabaseFile();
+        // Made immutable (which binds root as well), or held by another connection.
+        std::optional<QSqlDatabase> holder;
+        if (held) {
+            holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder->setDatabaseName(file);
+            QVERIFY(holder->open());
+        } else if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) != 0) {
+            QSKIP("chattr is not available");
+        }
+        const auto release = qScopeGuard([&] {
+            if (holder) {
+                QSqlQuery(*holder).exec(QStringLiteral("ROLLBACK"));
+                holder->close();
+                holder.reset();
+                QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+            } else {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+            }
+        });
+        TTestDialogService dialogs;
+        QStringList before, after;
+        bool taken = !held;
+        const auto lists = [](QDialog* d) {
+            return QStringList{Titles(KvChild<QTableView>(d, "grdMaster")).join(','),
+                               QString::number(KvChild<QTableView>(d, "grdMaster")->model()->rowCount()),
+                               Titles(KvChild<QTableView>(d, "grdDetail")).join(','),
+                               QString::number(KvChild<QTableView>(d, "grdDetail")->model()->rowCount())};
+        };
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            d->show();
+            before = lists(d);
+            if (holder) // another program takes the store once the history is shown
+                taken = QSqlQuery(*holder).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            KvChild<QAction>(d, "actCollectData")->trigger();
+            after = lists(d);
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmShadowLoad"), [](QDialog*) { return int(mrOk); });
+        dialogs.ExpectMessage(told);
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.SpyLog()->SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        dialogs.VerifyAllUsed();
+        qInfo().noquote() << "told:" << dialogs.Shown().value(2);
+        QVERIFY(taken);
+        QCOMPARE(before.value(1), QStringLiteral("2"));
+        QCOMPARE(after, before);
     }
 
     // The status bar's stop button pressed once the first of two day files is loaded asks the

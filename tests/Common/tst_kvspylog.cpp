@@ -1,6 +1,7 @@
 // The audit recorder and its day files, the MS Access log database (an SQLite file) and the
 // loader of day files.
 #include "Common/KvSpyLog.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "Common/KvSpyLogDBAccess.h"
 #include "Common/KvSpyLogDBFactory.h"
 #include "SpyLogDBSuite.h"
@@ -460,6 +461,45 @@ private slots:
         QVERIFY(day.contains(TCp1251::Encode(QStringLiteral("\tОкно склада\t"))));
     }
 
+    // A picture that cannot be written takes its line with it: the log folder's day file names no
+    // picture that is not there. The event goes to the local folder whole, and the user is told
+    // once that the log folder takes no events; without a local folder, each time.
+    void pictureBeforeItsLine()
+    {
+        TManualClock clock(At(10, 30, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        const QString local = Root() + QStringLiteral("local/log/");
+        QDir().mkpath(log);
+        WriteBytes(log + QStringLiteral("Иванов"), "no folder"); // the pictures' folder cannot be made
+        QWidget form;
+        form.resize(60, 40);
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetLogFilePathLocal(local);
+        spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Событие не записано в папку журнала"));
+        spy.SaveEventList(); // the action goes on; the user is told once it has run
+        QCoreApplication::processEvents();
+        dialogs.VerifyAllUsed();
+        QVERIFY(!QFile::exists(log + QStringLiteral("15012024 Иванов.log")));
+        QCOMPARE(ReadAll(local + QStringLiteral("15012024 Иванов.log")).count("\r\n"), 1);
+        QVERIFY(QFileInfo(local + QStringLiteral("Иванов/20240115 103000 000.jpg")).isFile());
+
+        clock.SetNow(At(10, 31, 0, 0));
+        spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
+        spy.SaveEventList(); // told already
+        QCoreApplication::processEvents();
+        QVERIFY(!QFile::exists(log + QStringLiteral("15012024 Иванов.log")));
+        QCOMPARE(ReadAll(local + QStringLiteral("15012024 Иванов.log")).count("\r\n"), 2);
+
+        TKvSpyLog alone;
+        alone.SetLogFilePath(log);
+        alone.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
+        KV_EXPECT_THROW(alone.SaveEventList(), EKvException, QStringLiteral("Событие не записано в журнал"));
+        QVERIFY(!QFile::exists(log + QStringLiteral("15012024 Иванов.log")));
+    }
+
     // A user name is one safe name component in the day file's and the picture's names.
     void unsafeUserName()
     {
@@ -501,7 +541,12 @@ private slots:
         spy.AddEvent(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
         spy.AddEvent(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
         spy.AddEvent(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        // The user is told that the log folder failed.
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Событие не записано в папку журнала"));
         spy.SaveEventList();
+        QCoreApplication::processEvents();
+        dialogs.VerifyAllUsed();
         QCOMPARE(spy.LogEvents().Count(), 0);
         QCOMPARE(ReadAll(log + QStringLiteral("15012024 A.log")).count("\r\n"), 2);
         QCOMPARE(ReadAll(local + QStringLiteral("15012024 A.log")).count("\r\n"), 1);
@@ -524,7 +569,11 @@ private slots:
         spy.SetLogFilePathLocal(local);
         spy.SetKeepImage(false);
         spy.AddEvent(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("локальную папку"));
         spy.SaveEventList();
+        QCoreApplication::processEvents();
+        dialogs.VerifyAllUsed();
         QCOMPARE(ReadAll(local + QStringLiteral("15012024 A.log")).count("\r\n"), 1);
 
         const QString log = Root() + QStringLiteral("log/");

@@ -1019,8 +1019,9 @@ private slots:
     }
 
     // Variables filled by a pick in a window (two fields of the chosen record) and by a typed
-    // text: a value holding "|", quotes or outer blanks reaches the panel whole, and the pick
-    // opens on the record chosen before.
+    // text: a value holding "|" or quotes reaches the panel whole, the typed text with its outer
+    // blanks too; each piece of the pick of two fields is trimmed. The pick opens on the record
+    // chosen before.
     void variablesTakeHostileValuesWhole_data()
     {
         QTest::addColumn<QString>("name");
@@ -1089,13 +1090,13 @@ private slots:
             if (round == 1)
                 QCOMPARE(shownOn, QStringLiteral("2"));
             QCOMPARE(env->GetVariableValue(QStringLiteral("CID")), QStringLiteral("2"));
-            QCOMPARE(env->GetVariableValue(QStringLiteral("CNAME")), name);
+            QCOMPARE(env->GetVariableValue(QStringLiteral("CNAME")), name.trimmed());
         }
         dialogs.ExpectInput(QStringLiteral("Текст"), typed);
         MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Текст"))->trigger();
         dialogs.VerifyAllUsed();
         form->EnvPanel()->ShowVariables();
-        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")), QStringList({"2", name, typed}));
+        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")), QStringList({"2", name.trimmed(), typed}));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

@@ -12,6 +12,7 @@
 #include "foundation/search/TsSearch.h"
 #include "Common/UlvoApplication.h"
 #include "framework/core/Application.h"
+#include "framework/core/MessageCaption.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/ShotReading.h"
@@ -170,9 +171,12 @@ private slots:
         QVERIFY(!dlg.Execute());
         QVERIFY(cube.Engine.Cases().Items(0)->Visible());
 
+        // Without facts the message box is captioned with the application's title.
         cube.Engine.Cases().Clear();
-        dialogs.ExpectMessage("Нет не одного факта для отображения");
+        SetMessageCaption(QStringLiteral("Склад и продажи")); // the application's title
+        dialogs.ExpectMessage("Склад и продажи: Нет не одного факта для отображения");
         QVERIFY(!dlg.Execute());
+        SetMessageCaption(QString());
         TCubeAggDialog none;
         QVERIFY(!none.Execute());
     }

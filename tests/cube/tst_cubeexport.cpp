@@ -162,6 +162,35 @@ private slots:
         QCOMPARE(lines[tag + 1], QStringLiteral("  <td class=\"c\">0</td>"));
     }
 
+    // Values with more than 15 digits before the point are written by their 15 significant digits
+    // and the exponent; up to 15 digits keep their two decimals.
+    void largeValues()
+    {
+        QTemporaryDir dir;
+        auto data = MakeCubeDataSet({{"A", ftString, "Регион"}, {"V", ftFloat, "Сумма"}},
+                                    {{"a", 999999999999999.0}, {"b", 1E15}, {"c", 1234567890123456789.0}, {"d", -2.5E16}});
+        TCubeSource source;
+        source.SetDataSet(data.get());
+        source.Fields().AddField("A", cftDimension, "Регион");
+        source.Fields().AddField("V", cftCase, "Сумма");
+        TCubeEngine engine;
+        engine.SetCubeSource(&source);
+        engine.Cases().AddCase("V");
+        engine.Rows().AddName("A");
+        engine.SetActive(true);
+        TCubeExport exp;
+        exp.SetCubeEngine(&engine);
+        exp.SetFileName(dir.filePath(QStringLiteral("big.htm")));
+        QVERIFY(exp.Execute());
+        const QStringList lines = TableLines(exp.FileName());
+        const QStringList expected{"999999999999999,00", "1E15", "1,23456789012346E18", "-2,5E16"};
+        for (int i = 0; i < expected.size(); ++i) {
+            const int at = lines.indexOf(QStringLiteral("  <td class=\"h\">%1</td>").arg(QChar(u'a' + i)));
+            QVERIFY(at >= 0);
+            QCOMPARE(lines.value(at + 1).section('>', 1).section('<', 0, 0), expected.at(i));
+        }
+    }
+
     void mergedBlocksAndSeveralFacts()
     {
         // Two facts: the product blocks span two columns, the fact captions take one header row,

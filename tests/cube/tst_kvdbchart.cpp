@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <QValueAxis>
+#include <QWindow>
+#include <QApplication>
 
 namespace {
 
@@ -362,6 +364,62 @@ private slots:
         const QString first = s.View()->Series(0)->Title;
         s.Chart->RunBack(nullptr);
         QCOMPARE(s.View()->Series(1)->Title, first);
+    }
+
+    // A drag with the right button pans the chart along with the mouse in both directions; along
+    // Y only while X is spread evenly (its scroll bar moves it), along X only while Y is, not at
+    // all while both are. The drag never opens the context menu, so its release runs no entry; a
+    // right click that does not move opens the menu.
+    void panningWithTheRightButton_data()
+    {
+        QTest::addColumn<bool>("scaleX");
+        QTest::addColumn<bool>("scaleY");
+        QTest::newRow("free") << false << false;
+        QTest::newRow("X spread") << true << false;
+        QTest::newRow("Y spread") << false << true;
+        QTest::newRow("both spread") << true << true;
+    }
+    void panningWithTheRightButton()
+    {
+        QFETCH(bool, scaleX);
+        QFETCH(bool, scaleY);
+        TChartSource s(kTwoSeries);
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        s.Window.resize(800, 400);
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        if (scaleX)
+            s.Chart->RunScaleX(nullptr);
+        if (scaleY)
+            s.Chart->RunScaleY(nullptr);
+        QCoreApplication::processEvents();
+        const bool depth = s.View()->View3D();
+        const double bottom = s.View()->BottomMin();
+        const double left = s.View()->LeftMin();
+        QWindow* window = s.Window.windowHandle();
+        QWidget* viewport = s.View()->viewport();
+        const QPoint from = viewport->mapTo(&s.Window, viewport->rect().center());
+        QTest::mousePress(window, Qt::RightButton, {}, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(window, from + QPoint(10 * step, 8 * step));
+        QTest::mouseRelease(window, Qt::RightButton, {}, from + QPoint(80, 64));
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        QCOMPARE(s.View()->View3D(), depth);
+        // Dragged to the right, the drawing shows lower X values; dragged down, higher Y values.
+        QCOMPARE(s.View()->BottomMin() < bottom, !scaleX);
+        QCOMPARE(s.View()->LeftMin() > left, !scaleY);
+        if (scaleX)
+            QCOMPARE(s.View()->BottomMin(), bottom);
+        if (scaleY)
+            QCOMPARE(s.View()->LeftMin(), left);
+
+        // A click without a move: the menu, and nothing runs.
+        QTest::mouseClick(window, Qt::RightButton, {}, from);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        QApplication::activePopupWidget()->close();
+        QCOMPARE(s.View()->View3D(), depth);
     }
 
     // Sums by date with a far smaller count beside them (the count on a value axis of its own):

@@ -329,6 +329,8 @@ private slots:
         const QString failure = dialogs.Shown().last();
         QVERIFY2(failure.contains(dir.filePath("no/such/folder/x.htm")) && failure.contains("нет такого файла или папки"),
                  qPrintable(failure));
+        // ... in plain words: the "~" that mark the reason for the error window are not shown.
+        QVERIFY2(!failure.contains(QLatin1Char('~')), qPrintable(failure));
         QCOMPARE(s.Cube->ExportDir(), dir.path());
         // A cancelled save dialog writes nothing.
         dialogs.ExpectFile(QString());

@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(link.MetaParameters().Items(0)->ParamValue, QString());
         QCOMPARE(link.MetaParameters().Items(1)->ParamValue, QString("5"));
         link.PrepareParameters();
-        QCOMPARE(link.MetaParameters().Items(0)->ParamValue, QString("'a b c'"));
+        QCOMPARE(link.MetaParameters().Items(0)->ParamValue, QString("'a b\r\nc'")); // only the TAB goes
         QCOMPARE(link.MetaParameters().Items(2)->ParamValue, QString("keep"));
         link.AddSpecialParameters();
         QCOMPARE(link.MetaParameters().ParameterByName("name")->ParamType, ptSpecial);
@@ -519,6 +519,28 @@ private slots:
         // A filter parameter without a field to fill names no field.
         link.SetParametersText(" A \t FILTER \t CODE \t  \t = \t 5 \t ANYFILTER CODE=5 \t");
         KV_EXPECT_THROW(link.ActivateParameters(), EKvException, "Не найдено поле: ");
+    }
+
+    // A FILTER value of several lines reaches the called window whole, and its filter finds the
+    // record it came from.
+    void filterValueOfSeveralLines()
+    {
+        QObject owner;
+        TClientDataSet* data = MakeData(&owner, {{"Ленина 1\r\nкв. 5", 1}, {"Ленина 1 кв. 5", 2}}, "ADDR", "CODE");
+        TKvMetaSource* ms = MakeSource(&owner, data, {"ADDR", "CODE"});
+        TKvMetaLink link;
+        link.SetMetaSource(ms);
+        link.MetaParameters().AddMetaParameter("A", ptFilter, "ADDR", "ADDR", "=", "", "");
+        link.PrepareParameters();
+        TClientDataSet* target = MakeData(&owner, {{"Ленина 1 кв. 5", 10}, {"Ленина 1\r\nкв. 5", 11}}, "ADDR", "QTY");
+        TKvMetaSource* called = MakeSource(&owner, target, {"ADDR", "QTY"});
+        TKvExtraLink received;
+        received.SetMetaSource(called);
+        received.OutParameters().SetParametersText(link.GetParametersText());
+        QCOMPARE(received.OutParameters().ParameterByName("A")->ParamValue, QString("'Ленина 1\r\nкв. 5'"));
+        received.ActivateParameters();
+        QCOMPARE(target->RecordCount(), 1);
+        QCOMPARE(target->FieldByName("QTY")->AsInteger(), 11);
     }
 
     // The editors fill a form from the link and write back only on OK.
