@@ -313,8 +313,8 @@ void TKvIniFile::WriteStringsInPlace(const QString& AFileName, const QString& AS
         }
     }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    const QString text = DecodeSettings(bytes);
-    const bool utf8 = bom || text != TCp1251::Decode(bytes);
+    bool utf8 = false;
+    const QString text = DecodeSettings(bytes, utf8);
 
     // The lines with their own ends.
     struct TRaw {
