@@ -37,6 +37,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -309,6 +310,7 @@ class TOfficeEngineTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TOfficeSession> FSession;
     QString FStalePipe, FStaleCopies;
+    int FHeld = -1;
     QString Path(const QString& AName) const { return FSession->Folder.filePath(AName); }
 
 private slots:
@@ -323,12 +325,18 @@ private slots:
         QVERIFY(QDir().mkpath(FStalePipe));
         FStaleCopies = KvPrivateFolder(QStringLiteral("ulvo-office")) + QStringLiteral("session-999999-abcdef");
         QVERIFY(QDir().mkpath(FStaleCopies));
+        // Held open without close-on-exec while the session starts, as a database client's socket
+        // may be: the office must not get it.
+        FHeld = ::open("/proc/self/exe", O_RDONLY);
+        QVERIFY(FHeld >= 3);
         FSession = std::make_unique<TOfficeSession>();
         KV_VERIFY_OFFICE_STARTED(); // the session starts here
         QVERIFY(Engine()->Alive());
     }
     void cleanupTestCase()
     {
+        if (FHeld >= 0)
+            ::close(FHeld);
         if (!qEnvironmentVariableIsSet("KV_TEST_NO_OFFICE_CHILD"))
             TOfficeSession::EndAndCheck();
     }
@@ -933,6 +941,25 @@ private slots:
             if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077) != 0)
                 open.append(QStringLiteral("%1 %2").arg(st.st_mode & 0777, 0, 8).arg(path));
         QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
+    }
+
+    // The session holds only its own descriptors: none of those the program had open when it
+    // started the session (a file here, a database server's socket in the program).
+    void sessionGetsNoneOfTheProgramsDescriptors()
+    {
+        const QString held = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(FHeld));
+        QVERIFY(!held.isEmpty());
+        QString pid;
+        for (const QString& line : TOfficeSession::OwnOffices())
+            if (line.contains(QLatin1String("--headless")))
+                pid = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        QVERIFY(!pid.isEmpty());
+        QStringList open;
+        QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(pid), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        while (fds.hasNext())
+            open << QFile::symLinkTarget(fds.next());
+        QVERIFY2(!open.isEmpty(), qPrintable(pid));
+        QVERIFY2(!open.contains(held), qPrintable(open.join(QLatin1Char('\n'))));
     }
 
     // The session starts without the office's graphics self-tests, which a headless office runs

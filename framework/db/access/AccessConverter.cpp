@@ -3,6 +3,7 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 
@@ -1500,8 +1501,10 @@ TAccessConverter::TResult ReadInChild(const QString& source, const QString& temp
     child.setProcessEnvironment(env);
     const qint64 memoryLimit = limits.MemoryBytes;
     child.setChildProcessModifier([fileLimit, memoryLimit] {
-        // Ends with this process, and leaves no core file behind.
+        // Ends with this process, and leaves no core file behind; what reads a hostile file
+        // reaches none of the program's open descriptors (its servers' sockets, its locks).
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        KvCloseInheritedDescriptors();
         rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);
         rlimit file{rlim_t(fileLimit), rlim_t(fileLimit)};
