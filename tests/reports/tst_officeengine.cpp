@@ -1245,6 +1245,54 @@ private slots:
         QVERIFY2(!manifest.contains("\"Basic/"), manifest.constData());
     }
 
+    // A template whose text is no well-formed XML: the refusal names the template, and for a Word
+    // template its damaged part, as the document filler's does; never the engine's private copy
+    // of it. No output is written.
+    void malformedTemplateNamedItself_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("Word") << int(trWord) << "malformed.docx" << "Часть 'word/document.xml'";
+        QTest::newRow("Calc") << int(trOpenOffice) << "malformed.ods" << "";
+    }
+    void malformedTemplateNamedItself()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        TReportFixture fx;
+        const QString tpl = fx.Path(name);
+        if (type == trWord)
+            QVERIFY(WriteWordPackage(tpl, "<w:p><w:r><w:t>[T.F]</w:t></w:r>"));
+        else
+            QVERIFY(WritePackage(tpl, "application/vnd.oasis.opendocument.spreadsheet",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs
+                                     + "><office:body><office:spreadsheet><table:table table:name=\"Лист1\">"
+                                       "<table:table-row><table:table-cell"));
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("F"), ftString, 20);
+        ds.CreateDataSet();
+        ds.AppendRecord({QStringLiteral("Первая")});
+        const QString out = fx.Path(QStringLiteral("out") + name.mid(name.lastIndexOf(QLatin1Char('.'))));
+        TKvBaseExport r;
+        r.SetTypeReport(TTypeReport(type));
+        r.SetFileName(tpl);
+        r.SetOutPath(out);
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("T"), &ds);
+        r.Tags().AddTag(QStringLiteral("T|F|[T.F]||"));
+        fx.Dialogs.ExpectMessage(tpl);
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        const QString said = fx.Dialogs.Shown().last();
+        QVERIFY2(said.contains(part), qPrintable(said));
+        QVERIFY2(!said.contains(KvPrivateFolder(QStringLiteral("ulvo-office"))) && !said.contains(QStringLiteral("-") + name),
+                 qPrintable(said));
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(fx.ShellRecorder.Calls.isEmpty());
+    }
+
     // The demo's Calc template of the large orders: every order gets its row and the row
     // "Итого по крупным заказам" sums their quantities and sums, the money shown as the orders' is.
     void demoCalcTemplateTotals_data()

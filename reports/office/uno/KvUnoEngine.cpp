@@ -1812,6 +1812,20 @@ private:
             // template is never written either way.
             // Its relative links are read as seen from the original's folder, not from the copy's.
             return LoadUrl(Url(load), copy ? false : AAsTemplate, AAlwaysHidden, AFilter, BaseUrl(path));
+        } catch (const EKvOfficeNotInstalled&) {
+            if (copy)
+                QFile::remove(load);
+            throw;
+        } catch (const EKvOfficeError& e) {
+            if (!copy)
+                throw;
+            QFile::remove(load);
+            // The private copy is the engine's own affair: the office's reason names the file the
+            // caller gave, never the copy in the session's temporary folder.
+            QString why = e.Message();
+            for (const QString& form : {Q(Url(load)), QUrl::fromLocalFile(load).toString(), load})
+                why.replace(form, AFileName);
+            throw EKvOfficeError(why);
         } catch (...) {
             if (copy)
                 QFile::remove(load);
