@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -107,7 +108,7 @@ void TKvTextReport::OpenDoc(const QString& AFileName)
 
 void TKvTextReport::SaveDocument(const QString& AFileName)
 {
-    RevealValues(FDocument);
+    RevealSealed();
     DoProgress(0, 0, QStringLiteral("Сохранение файла"));
     const QString name = PrepareFileName(AFileName);
     WriteFileAtomic(KvResolvePath(name), FDocumentUtf8 ? FDocument.toUtf8() : TCp1251::Encode(FDocument, name));
@@ -335,6 +336,30 @@ TKvTextReport::TCompiledSection TKvTextReport::CompileSection(const QString& ASe
     result.Parts.push_back(TSectionPart{ASection, -1});
     result.HasGroup = ASection.contains(GroupStart(ASourceName));
     const TTagList& tags = Tags();
+    // What a later search over the document looks for: every tag of the report (matched without
+    // regard to case) and the markers, which all begin with "[" and name a source.
+    result.Leads = QStringLiteral("[");
+    result.Longest = qsizetype(sizeof("[/NOTNULL]") - 1);
+    const auto markersOf = [&result](const QString& ASource) {
+        result.Longest = std::max(result.Longest, RollEnd(ASource).size());
+        result.Longest = std::max(result.Longest, GroupEnd(ASource).size());
+    };
+    markersOf(ASourceName);
+    for (int i = 0; i < DataSourceList().Count(); ++i)
+        if (const TExtKvMetaSource* source = DataSourceList().Items(i))
+            markersOf(source->Caption());
+    for (int i = 0; i < ExternalDataSetList().Count(); ++i)
+        markersOf(ExternalDataSetList().Names(i));
+    for (int i = 0; i < tags.Count(); ++i) {
+        const TTag* tag = tags.Tag(i);
+        if (tag->TagName.isEmpty())
+            continue;
+        markersOf(tag->MetaSourceName);
+        result.Longest = std::max(result.Longest, tag->TagName.size());
+        const QChar lead = tag->TagName.at(0).toCaseFolded();
+        if (!result.Leads.contains(lead))
+            result.Leads += lead;
+    }
     for (int i = 0; i < tags.Count(); ++i) {
         TTag* tag = tags.Tag(i);
         if (tag->MetaSourceName != ASourceName || tag->TagName.isEmpty())
@@ -378,8 +403,50 @@ void TKvTextReport::AppendCompiled(QString& AOut) const
             AOut += part.Text;
             continue;
         }
-        // A value is written as it is: a tag's text it holds is data (it stands sealed).
-        AOut += FSlotValues[slot];
+        // A value is data: a tag's text or a marker it holds is never read as one.
+        AppendValue(AOut, FSlotValues[slot]);
+    }
+}
+
+void TKvTextReport::AppendValue(QString& AOut, const QString& AValue) const
+{
+    const TCompiledSection& section = *FCompiled;
+    const auto isLead = [&section](QChar c) {
+        return c == QLatin1Char('[') || (section.Leads.size() > 1 && section.Leads.contains(c.toCaseFolded()));
+    };
+    bool holdsLead = false;
+    if (section.Leads.size() == 1) {
+        holdsLead = AValue.contains(QLatin1Char('['));
+    } else {
+        for (const QChar c : AValue)
+            if (isLead(c)) {
+                holdsLead = true;
+                break;
+            }
+    }
+    if (holdsLead) {
+        AppendProtected(AOut, AValue);
+        FSealed = true;
+        return;
+    }
+    if (AValue.isEmpty())
+        return;
+    // A tag or a marker begun in the text before the value could only continue into it from a
+    // character that begins one, no farther back than the longest of them; text not seen here
+    // (the start of a range filled apart) counts as such a character.
+    const qsizetype from = AOut.size() - (section.Longest - 1);
+    bool leadBefore = from < 0;
+    if (!leadBefore && section.Leads.size() == 1)
+        leadBefore = QStringView(AOut).mid(from).contains(QLatin1Char('['));
+    else
+        for (qsizetype i = std::max<qsizetype>(from, 0); !leadBefore && i < AOut.size(); ++i)
+            leadBefore = isLead(AOut.at(i));
+    if (leadBefore) {
+        AppendProtected(AOut, QStringView(AValue).left(1));
+        FSealed = true;
+        AOut.append(AValue.constData() + 1, AValue.size() - 1);
+    } else {
+        AOut += AValue;
     }
 }
 
@@ -416,22 +483,32 @@ void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
 {
     if (!aTag || aTag->TagName.isEmpty())
         return;
-    const QString value = ProtectValue(aValue);
     if (FCompiled) {
+        // Kept as given: AppendValue seals it as it goes into the text.
         const std::vector<TTag*>& tags = FCompiled->Tags;
         for (size_t i = 0; i < tags.size(); ++i) {
             if (tags[i] == aTag) {
-                FSlotValues[i] = value;
+                FSlotValues[i] = aValue;
                 FSlotFilled[i] = 1;
                 break;
             }
         }
         return;
     }
+    const QString value = ProtectValue(aValue);
+    FSealed = true;
     if (FHasRange)
         FSelectionRange.replace(aTag->TagName, value, Qt::CaseInsensitive);
     else
         FDocument.replace(aTag->TagName, value, Qt::CaseInsensitive);
+}
+
+void TKvTextReport::RevealSealed()
+{
+    if (!FSealed)
+        return;
+    RevealValues(FDocument);
+    FSealed = false;
 }
 
 void TKvTextReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
@@ -484,7 +561,7 @@ void TKvTextReport::DeleteGroup(const QString& aSourceName)
 void TKvTextReport::DeleteNullStr()
 {
     // The values are still sealed: a "[NOTNULL]" a value holds is data, not a marker.
-    const auto reveal = qScopeGuard([this] { RevealValues(FDocument); });
+    const auto reveal = qScopeGuard([this] { RevealSealed(); });
     const QString start = QStringLiteral("[NOTNULL]");
     const QString end = QStringLiteral("[/NOTNULL]");
     qsizetype from = 0;
@@ -758,7 +835,7 @@ bool EncodeRtfDocument(const QString& ARtf, QByteArray& AOut)
 
 void TKvRTFReport::SaveDocument(const QString& AFileName)
 {
-    RevealValues(FDocument);
+    RevealSealed();
     if (!IsRtf(FDocument)) {
         TKvTextReport::SaveDocument(AFileName);
         return;

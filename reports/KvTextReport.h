@@ -64,6 +64,8 @@ protected:
     void ReplaceInRange(TTag* aTag, const QString& aValue);
     // The values stand sealed (ProtectValue) while the document is filled; they are turned back
     // (RevealValues) before the blocks "[NOTNULL]" are judged and the document is written.
+    void RevealSealed();
+    mutable bool FSealed = false; // a value was written sealed since the last RevealSealed
 
     QString FGroupStr;
     QString FDocument;
@@ -86,6 +88,10 @@ private:
         std::vector<TSectionPart> Parts;
         std::vector<TTag*> Tags; // every tag of the source, in the tag list's order
         bool HasGroup = false; // the section holds its source's group start
+        // The characters that begin a tag or a marker of the report (case folded), and the
+        // length of the longest of them (see AppendValue).
+        QString Leads;
+        qsizetype Longest = 0;
     };
     TCompiledSection CompileSection(const QString& ASection, const QString& ASourceName) const;
     // Fills the section with the current record of the data set and appends the result to AOut,
@@ -93,6 +99,11 @@ private:
     void FillCompiled(const TCompiledSection& ASection, const QString& ASourceName, TDataSet* ADataSet,
                       const QStringList& ADetails, QString& AOut);
     void AppendCompiled(QString& AOut) const;
+    // Appends a record's value to AOut, sealed only as far as a later search could misread it: a
+    // value holding no character that begins a tag or a marker goes in as it is, unless the text
+    // before it ends near such a character, when its first character is sealed so that nothing
+    // begun before it can continue into it; any other value is sealed whole.
+    void AppendValue(QString& AOut, const QString& AValue) const;
 
     void BindDetail(TExtKvMetaSource* ASource, TDataSet* AMasterDataSet, int AIndex);
 
