@@ -36,6 +36,10 @@ public:
             throw EKvException(msg::DocumentNotFound.arg(path));
         // The desktop refuses a document only when it has no program to start for it (no opener
         // such as xdg-open, or none for the type): the user is told so, not just that it failed.
+        // The opener is started by the desktop services, with no child modifier of ours: what
+        // this program holds open is marked close-on-exec here, so that neither the opener nor
+        // the program it starts gets it.
+        KvCloseInheritedDescriptors();
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(resolved)))
             throw EKvException(msg::DocumentOpenError.arg(path) + QStringLiteral(": ") + NoProgramText(resolved));
     }
@@ -43,6 +47,7 @@ public:
     {
         if (!KvIsOpenableUrl(url))
             throw EKvException(msg::UrlRefused.arg(url));
+        KvCloseInheritedDescriptors(); // as for a document
         if (!QDesktopServices::openUrl(QUrl(url.trimmed())))
             throw EKvException(msg::DocumentOpenError.arg(url));
     }

@@ -327,8 +327,9 @@ private slots:
         KV_EXPECT_THROW(Shell().OpenDocument(FRoot + "missing.doc"), EKvException, QStringLiteral("не найден"));
     }
 
-    // A program the system starts (waited for or not) gets none of its open descriptors: here a
-    // file and a listening socket opened without close-on-exec, as a database client's may be.
+    // A program the system starts (waited for or not, or the desktop's opener) gets none of its
+    // open descriptors: here a file and a listening socket opened without close-on-exec, as a
+    // database client's may be.
     void startedProgramsReachNoDescriptors()
     {
         const QString marker = FRoot + "held-open.txt";
@@ -364,6 +365,12 @@ private slots:
             QVERIFY2(seen.contains("/proc/"), qPrintable(seen)); // ls's own look at the folder
             QVERIFY2(!seen.contains(marker) && !seen.contains(socketName), qPrintable(seen));
         }
+        // The desktop's opener is started by Qt, out of reach of a child modifier: opening a
+        // document (here refused: no desktop) marks what the program holds close-on-exec first.
+        QVERIFY(!(::fcntl(file, F_GETFD) & FD_CLOEXEC));
+        QVERIFY_THROWS_EXCEPTION(EKvException, Shell().OpenDocument(marker));
+        QVERIFY(::fcntl(file, F_GETFD) & FD_CLOEXEC);
+        QVERIFY(::fcntl(sock, F_GETFD) & FD_CLOEXEC);
     }
 
     // A desktop with no program for the document (here none at all: this test has no desktop, so
