@@ -411,20 +411,18 @@ void TKvTextReport::AppendCompiled(QString& AOut) const
 void TKvTextReport::AppendValue(QString& AOut, const QString& AValue) const
 {
     const TCompiledSection& section = *FCompiled;
-    const auto isLead = [&section](QChar c) {
-        return c == QLatin1Char('[') || (section.Leads.size() > 1 && section.Leads.contains(c.toCaseFolded()));
+    // Whether the characters hold one that begins a tag or a marker (mostly "[" alone: a plain
+    // loop over the few characters of a value).
+    const bool bracketOnly = section.Leads.size() == 1;
+    const auto holdsLead = [&section, bracketOnly](const QChar* AFrom, const QChar* ATo) {
+        for (; AFrom < ATo; ++AFrom)
+            if (*AFrom == QLatin1Char('[')
+                || (!bracketOnly && section.Leads.contains(AFrom->toCaseFolded())))
+                return true;
+        return false;
     };
-    bool holdsLead = false;
-    if (section.Leads.size() == 1) {
-        holdsLead = AValue.contains(QLatin1Char('['));
-    } else {
-        for (const QChar c : AValue)
-            if (isLead(c)) {
-                holdsLead = true;
-                break;
-            }
-    }
-    if (holdsLead) {
+    const QChar* value = AValue.constData();
+    if (holdsLead(value, value + AValue.size())) {
         AppendProtected(AOut, AValue);
         FSealed = true;
         return;
@@ -435,16 +433,10 @@ void TKvTextReport::AppendValue(QString& AOut, const QString& AValue) const
     // character that begins one, no farther back than the longest of them; text not seen here
     // (the start of a range filled apart) counts as such a character.
     const qsizetype from = AOut.size() - (section.Longest - 1);
-    bool leadBefore = from < 0;
-    if (!leadBefore && section.Leads.size() == 1)
-        leadBefore = QStringView(AOut).mid(from).contains(QLatin1Char('['));
-    else
-        for (qsizetype i = std::max<qsizetype>(from, 0); !leadBefore && i < AOut.size(); ++i)
-            leadBefore = isLead(AOut.at(i));
-    if (leadBefore) {
+    if (from < 0 || holdsLead(AOut.constData() + from, AOut.constData() + AOut.size())) {
         AppendProtected(AOut, QStringView(AValue).left(1));
         FSealed = true;
-        AOut.append(AValue.constData() + 1, AValue.size() - 1);
+        AOut.append(value + 1, AValue.size() - 1);
     } else {
         AOut += AValue;
     }
@@ -495,12 +487,14 @@ void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
         }
         return;
     }
+    // Only a tag the text holds takes the sealed value: a document without it is left as it is,
+    // and is not read back for values that never went in.
+    QString& text = FHasRange ? FSelectionRange : FDocument;
+    if (text.indexOf(aTag->TagName, 0, Qt::CaseInsensitive) < 0)
+        return;
     const QString value = ProtectValue(aValue);
     FSealed = true;
-    if (FHasRange)
-        FSelectionRange.replace(aTag->TagName, value, Qt::CaseInsensitive);
-    else
-        FDocument.replace(aTag->TagName, value, Qt::CaseInsensitive);
+    text.replace(aTag->TagName, value, Qt::CaseInsensitive);
 }
 
 void TKvTextReport::RevealSealed()
