@@ -391,38 +391,56 @@ TKvTextReport::TCompiledSection TKvTextReport::CompileSection(const QString& ASe
         }
         result.Parts = std::move(parts);
     }
+    for (TSectionPart& part : result.Parts)
+        for (qsizetype i = part.Text.size() - 1; i >= 0 && part.LastLead < 0; --i)
+            if (IsLead(result, part.Text.at(i)))
+                part.LastLead = i;
     return result;
+}
+
+bool TKvTextReport::IsLead(const TCompiledSection& ASection, QChar AChar) const
+{
+    return AChar == QLatin1Char('[') || (ASection.Leads.size() > 1 && ASection.Leads.contains(AChar.toCaseFolded()));
 }
 
 void TKvTextReport::AppendCompiled(QString& AOut) const
 {
     const TCompiledSection& section = *FCompiled;
+    // The last character before the record that begins a tag or a marker, as far back as one
+    // could reach into the record's first value.
+    qsizetype lastLead = -1;
+    for (qsizetype i = AOut.size() - 1; i >= 0 && i >= AOut.size() - section.Longest; --i)
+        if (IsLead(section, AOut.at(i))) {
+            lastLead = i;
+            break;
+        }
     for (const TSectionPart& part : section.Parts) {
         const size_t slot = size_t(part.Slot);
         if (part.Slot < 0 || !FSlotFilled[slot]) {
             AOut += part.Text;
+            if (part.LastLead >= 0)
+                lastLead = AOut.size() - part.Text.size() + part.LastLead;
             continue;
         }
         // A value is data: a tag's text or a marker it holds is never read as one.
-        AppendValue(AOut, FSlotValues[slot]);
+        AppendValue(AOut, FSlotValues[slot], lastLead);
     }
 }
 
-void TKvTextReport::AppendValue(QString& AOut, const QString& AValue) const
+void TKvTextReport::AppendValue(QString& AOut, const QString& AValue, qsizetype& ALastLead) const
 {
     const TCompiledSection& section = *FCompiled;
-    // Whether the characters hold one that begins a tag or a marker (mostly "[" alone: a plain
-    // loop over the few characters of a value).
-    const bool bracketOnly = section.Leads.size() == 1;
-    const auto holdsLead = [&section, bracketOnly](const QChar* AFrom, const QChar* ATo) {
-        for (; AFrom < ATo; ++AFrom)
-            if (*AFrom == QLatin1Char('[')
-                || (!bracketOnly && section.Leads.contains(AFrom->toCaseFolded())))
-                return true;
-        return false;
-    };
     const QChar* value = AValue.constData();
-    if (holdsLead(value, value + AValue.size())) {
+    const QChar* end = value + AValue.size();
+    bool holdsLead = false;
+    if (section.Leads.size() == 1) {
+        for (const QChar* c = value; c < end && !holdsLead; ++c)
+            holdsLead = *c == QLatin1Char('[');
+    } else {
+        for (const QChar* c = value; c < end && !holdsLead; ++c)
+            holdsLead = IsLead(section, *c);
+    }
+    if (holdsLead) {
         AppendProtected(AOut, AValue);
         FSealed = true;
         return;
@@ -431,9 +449,8 @@ void TKvTextReport::AppendValue(QString& AOut, const QString& AValue) const
         return;
     // A tag or a marker begun in the text before the value could only continue into it from a
     // character that begins one, no farther back than the longest of them; text not seen here
-    // (the start of a range filled apart) counts as such a character.
-    const qsizetype from = AOut.size() - (section.Longest - 1);
-    if (from < 0 || holdsLead(AOut.constData() + from, AOut.constData() + AOut.size())) {
+    // (before the start of AOut) counts as such a character. The value itself adds none.
+    if (ALastLead >= AOut.size() - (section.Longest - 1)) {
         AppendProtected(AOut, QStringView(AValue).left(1));
         FSealed = true;
         AOut.append(value + 1, AValue.size() - 1);

@@ -83,6 +83,7 @@ private:
     struct TSectionPart {
         QString Text; // the literal text, or the tag's text as the template spells it
         int Slot = -1; // the tag's position in Tags, -1 for a literal
+        qsizetype LastLead = -1; // where in Text the last character that begins a tag or marker stands
     };
     struct TCompiledSection {
         std::vector<TSectionPart> Parts;
@@ -103,7 +104,10 @@ private:
     // value holding no character that begins a tag or a marker goes in as it is, unless the text
     // before it ends near such a character, when its first character is sealed so that nothing
     // begun before it can continue into it; any other value is sealed whole.
-    void AppendValue(QString& AOut, const QString& AValue) const;
+    // ALastLead is where in AOut the last such character stands (-1: none seen; the text before
+    // AOut counts as one), kept as the record's text is appended.
+    void AppendValue(QString& AOut, const QString& AValue, qsizetype& ALastLead) const;
+    bool IsLead(const TCompiledSection& ASection, QChar AChar) const;
 
     void BindDetail(TExtKvMetaSource* ASource, TDataSet* AMasterDataSet, int AIndex);
 
