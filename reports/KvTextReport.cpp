@@ -214,10 +214,11 @@ bool TKvTextReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
         document.reserve(blockPos + interval.size() + tail);
         document.append(FDocument.constData(), blockPos);
         aDataSet->First();
+        qsizetype lastLead = kLeadUnknown;
         int recNo = 0;
         while (!aDataSet->Eof() && RunActive()) {
             ProcessMessages();
-            FillCompiled(section, MetaSourceName, aDataSet, details, document);
+            FillCompiled(section, MetaSourceName, aDataSet, details, document, &lastLead);
             if (recNo == 0 && count > 1) {
                 const double first = double(document.size() - blockPos);
                 const double room = first * count * 1.1 + double(blockPos + tail);
@@ -403,17 +404,24 @@ bool TKvTextReport::IsLead(const TCompiledSection& ASection, QChar AChar) const
     return AChar == QLatin1Char('[') || (ASection.Leads.size() > 1 && ASection.Leads.contains(AChar.toCaseFolded()));
 }
 
-void TKvTextReport::AppendCompiled(QString& AOut) const
+void TKvTextReport::AppendCompiled(QString& AOut, qsizetype* ALastLead) const
 {
     const TCompiledSection& section = *FCompiled;
     // The last character before the record that begins a tag or a marker, as far back as one
-    // could reach into the record's first value.
-    qsizetype lastLead = -1;
-    for (qsizetype i = AOut.size() - 1; i >= 0 && i >= AOut.size() - section.Longest; --i)
-        if (IsLead(section, AOut.at(i))) {
-            lastLead = i;
-            break;
-        }
+    // could reach into the record's first value (carried over from the record before).
+    qsizetype lastLead = ALastLead ? *ALastLead : kLeadUnknown;
+    if (lastLead == kLeadUnknown) {
+        lastLead = -1;
+        for (qsizetype i = AOut.size() - 1; i >= 0 && i >= AOut.size() - section.Longest; --i)
+            if (IsLead(section, AOut.at(i))) {
+                lastLead = i;
+                break;
+            }
+    }
+    const auto keep = qScopeGuard([&] {
+        if (ALastLead)
+            *ALastLead = lastLead;
+    });
     for (const TSectionPart& part : section.Parts) {
         const size_t slot = size_t(part.Slot);
         if (part.Slot < 0 || !FSlotFilled[slot]) {
@@ -434,8 +442,7 @@ void TKvTextReport::AppendValue(QString& AOut, const QString& AValue, qsizetype&
     const QChar* end = value + AValue.size();
     bool holdsLead = false;
     if (section.Leads.size() == 1) {
-        for (const QChar* c = value; c < end && !holdsLead; ++c)
-            holdsLead = *c == QLatin1Char('[');
+        holdsLead = AValue.contains(QChar(u'['));
     } else {
         for (const QChar* c = value; c < end && !holdsLead; ++c)
             holdsLead = IsLead(section, *c);
@@ -460,8 +467,12 @@ void TKvTextReport::AppendValue(QString& AOut, const QString& AValue, qsizetype&
 }
 
 void TKvTextReport::FillCompiled(const TCompiledSection& ASection, const QString& ASourceName, TDataSet* ADataSet,
-                                 const QStringList& ADetails, QString& AOut)
+                                 const QStringList& ADetails, QString& AOut, qsizetype* ALastLead)
 {
+    // Carried over only to a record written straight into AOut.
+    const qsizetype carried = ALastLead ? *ALastLead : kLeadUnknown;
+    if (ALastLead)
+        *ALastLead = kLeadUnknown;
     FCompiled = &ASection;
     FSlotValues.assign(ASection.Tags.size(), QString());
     FSlotFilled.assign(ASection.Tags.size(), 0);
@@ -476,7 +487,9 @@ void TKvTextReport::FillCompiled(const TCompiledSection& ASection, const QString
     if (FCompiled) {
         // No group section made the text whole on the way: the parts go straight to the output.
         if (ADetails.isEmpty()) {
-            AppendCompiled(AOut);
+            if (ALastLead)
+                *ALastLead = carried;
+            AppendCompiled(AOut, ALastLead);
             FCompiled = nullptr;
             return;
         }

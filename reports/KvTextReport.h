@@ -13,6 +13,7 @@
 // written HTML-escaped; those of a TXT report as they are.
 #include "reports/KvBaseExport.h"
 
+#include <limits>
 #include <vector>
 
 class TKvTextReport : public TKvBaseExport {
@@ -97,9 +98,13 @@ private:
     TCompiledSection CompileSection(const QString& ASection, const QString& ASourceName) const;
     // Fills the section with the current record of the data set and appends the result to AOut,
     // the details filled inside it.
+    // ALastLead, when given, carries AppendValue's place of the last character that may begin a
+    // tag or a marker from one record to the next written into the same AOut (kLeadUnknown: not
+    // known yet, looked up in AOut).
+    static constexpr qsizetype kLeadUnknown = std::numeric_limits<qsizetype>::min();
     void FillCompiled(const TCompiledSection& ASection, const QString& ASourceName, TDataSet* ADataSet,
-                      const QStringList& ADetails, QString& AOut);
-    void AppendCompiled(QString& AOut) const;
+                      const QStringList& ADetails, QString& AOut, qsizetype* ALastLead = nullptr);
+    void AppendCompiled(QString& AOut, qsizetype* ALastLead = nullptr) const;
     // Appends a record's value to AOut, sealed only as far as a later search could misread it: a
     // value holding no character that begins a tag or a marker goes in as it is, unless the text
     // before it ends near such a character, when its first character is sealed so that nothing
