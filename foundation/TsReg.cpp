@@ -1,6 +1,7 @@
 #include "foundation/TsReg.h"
 
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/Shell.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
@@ -307,6 +308,7 @@ QString TTsRegistry::ApplicationByExt() const
     if (!type.isValid() || type.isDefault())
         return QString();
     QProcess p;
+    p.setChildProcessModifier(KvCloseInheritedDescriptors);
     p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
     if (!p.waitForFinished(3000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();

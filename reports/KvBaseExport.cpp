@@ -90,15 +90,21 @@ QString TKvBaseExport::GroupEnd(const QString& ASource)
 QString TKvBaseExport::ProtectValue(const QString& AValue)
 {
     QString out;
-    out.resize(AValue.size() * 2);
-    QChar* to = out.data();
+    AppendProtected(out, AValue);
+    return out;
+}
+
+void TKvBaseExport::AppendProtected(QString& AOut, QStringView AValue)
+{
+    const qsizetype at = AOut.size();
+    AOut.resize(at + AValue.size() * 2);
+    QChar* to = AOut.data() + at;
     for (const QChar c : AValue) {
         // U+F0000 + u in UTF-16: the high surrogate 0xDB80 + (u >> 10), the low 0xDC00 + (u & 0x3FF).
         const char16_t u = c.unicode();
         *to++ = QChar(char16_t(0xDB80 + (u >> 10)));
         *to++ = QChar(char16_t(0xDC00 + (u & 0x3FF)));
     }
-    return out;
 }
 
 void TKvBaseExport::RevealValues(QString& AText)

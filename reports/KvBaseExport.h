@@ -97,6 +97,7 @@ public:
     TWizardSourcesList& WizardSourcesList() { return FWizardSourcesList; }
     TKvExportDataSetList& DataSetList() { return FDataSetList; }
     TKvExportDataSetList& ExternalDataSetList() { return FExternalDataSetList; }
+    const TKvExportDataSetList& ExternalDataSetList() const { return FExternalDataSetList; }
     TKvExportDataSourceList& DataSourceList() { return FDataSourceList; }
     const TKvExportDataSourceList& DataSourceList() const { return FDataSourceList; }
 
@@ -236,6 +237,7 @@ protected:
     // filled its characters stand as characters of the supplementary private use plane (U+F0000
     // plus the UTF-16 unit), which no tag or marker holds; RevealValues turns them back.
     static QString ProtectValue(const QString& AValue);
+    static void AppendProtected(QString& AOut, QStringView AValue); // AOut += ProtectValue(AValue)
     static void RevealValues(QString& AText);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
@@ -12,6 +13,7 @@
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/text/TextFile.h"
+#include "reports/KvOpenDocument.h"
 #include "reports/KvWordDocument.h"
 #include "reports/office/KvOffice.h"
 
@@ -323,14 +325,12 @@ bool TKvMSWordCut::QuickCutWords()
                            + kCR + KvSystemErrorText(reason));
     scratch.clear();
 
-    try {
-        if (OnShowDocument)
-            OnShowDocument(copy);
-        else
-            Shell().OpenDocument(copy);
-    } catch (const std::exception& e) {
-        SetError(OpenErrorText(copy), QString::fromUtf8(e.what()));
-        return false;
-    }
+    // The copy is filled and saved whatever the desktop then does with it: a desktop without a
+    // program for its type is told where the copy was saved and why it did not open, never that
+    // the document could not be opened for filling.
+    if (OnShowDocument)
+        OnShowDocument(copy);
+    else
+        KvOpenSavedDocument(copy, Application()->Title());
     return true;
 }

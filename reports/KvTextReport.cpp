@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -107,7 +108,7 @@ void TKvTextReport::OpenDoc(const QString& AFileName)
 
 void TKvTextReport::SaveDocument(const QString& AFileName)
 {
-    RevealValues(FDocument);
+    RevealSealed();
     DoProgress(0, 0, QStringLiteral("Сохранение файла"));
     const QString name = PrepareFileName(AFileName);
     WriteFileAtomic(KvResolvePath(name), FDocumentUtf8 ? FDocument.toUtf8() : TCp1251::Encode(FDocument, name));
@@ -213,10 +214,11 @@ bool TKvTextReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
         document.reserve(blockPos + interval.size() + tail);
         document.append(FDocument.constData(), blockPos);
         aDataSet->First();
+        qsizetype lastLead = kLeadUnknown;
         int recNo = 0;
         while (!aDataSet->Eof() && RunActive()) {
             ProcessMessages();
-            FillCompiled(section, MetaSourceName, aDataSet, details, document);
+            FillCompiled(section, MetaSourceName, aDataSet, details, document, &lastLead);
             if (recNo == 0 && count > 1) {
                 const double first = double(document.size() - blockPos);
                 const double room = first * count * 1.1 + double(blockPos + tail);
@@ -335,6 +337,30 @@ TKvTextReport::TCompiledSection TKvTextReport::CompileSection(const QString& ASe
     result.Parts.push_back(TSectionPart{ASection, -1});
     result.HasGroup = ASection.contains(GroupStart(ASourceName));
     const TTagList& tags = Tags();
+    // What a later search over the document looks for: every tag of the report (matched without
+    // regard to case) and the markers, which all begin with "[" and name a source.
+    result.Leads = QStringLiteral("[");
+    result.Longest = qsizetype(sizeof("[/NOTNULL]") - 1);
+    const auto markersOf = [&result](const QString& ASource) {
+        result.Longest = std::max(result.Longest, RollEnd(ASource).size());
+        result.Longest = std::max(result.Longest, GroupEnd(ASource).size());
+    };
+    markersOf(ASourceName);
+    for (int i = 0; i < DataSourceList().Count(); ++i)
+        if (const TExtKvMetaSource* source = DataSourceList().Items(i))
+            markersOf(source->Caption());
+    for (int i = 0; i < ExternalDataSetList().Count(); ++i)
+        markersOf(ExternalDataSetList().Names(i));
+    for (int i = 0; i < tags.Count(); ++i) {
+        const TTag* tag = tags.Tag(i);
+        if (tag->TagName.isEmpty())
+            continue;
+        markersOf(tag->MetaSourceName);
+        result.Longest = std::max(result.Longest, tag->TagName.size());
+        const QChar lead = tag->TagName.at(0).toCaseFolded();
+        if (!result.Leads.contains(lead))
+            result.Leads += lead;
+    }
     for (int i = 0; i < tags.Count(); ++i) {
         TTag* tag = tags.Tag(i);
         if (tag->MetaSourceName != ASourceName || tag->TagName.isEmpty())
@@ -366,26 +392,87 @@ TKvTextReport::TCompiledSection TKvTextReport::CompileSection(const QString& ASe
         }
         result.Parts = std::move(parts);
     }
+    for (TSectionPart& part : result.Parts)
+        for (qsizetype i = part.Text.size() - 1; i >= 0 && part.LastLead < 0; --i)
+            if (IsLead(result, part.Text.at(i)))
+                part.LastLead = i;
     return result;
 }
 
-void TKvTextReport::AppendCompiled(QString& AOut) const
+bool TKvTextReport::IsLead(const TCompiledSection& ASection, QChar AChar) const
+{
+    return AChar == QLatin1Char('[') || (ASection.Leads.size() > 1 && ASection.Leads.contains(AChar.toCaseFolded()));
+}
+
+void TKvTextReport::AppendCompiled(QString& AOut, qsizetype* ALastLead) const
 {
     const TCompiledSection& section = *FCompiled;
+    // The last character before the record that begins a tag or a marker, as far back as one
+    // could reach into the record's first value (carried over from the record before).
+    qsizetype lastLead = ALastLead ? *ALastLead : kLeadUnknown;
+    if (lastLead == kLeadUnknown) {
+        lastLead = -1;
+        for (qsizetype i = AOut.size() - 1; i >= 0 && i >= AOut.size() - section.Longest; --i)
+            if (IsLead(section, AOut.at(i))) {
+                lastLead = i;
+                break;
+            }
+    }
+    const auto keep = qScopeGuard([&] {
+        if (ALastLead)
+            *ALastLead = lastLead;
+    });
     for (const TSectionPart& part : section.Parts) {
         const size_t slot = size_t(part.Slot);
         if (part.Slot < 0 || !FSlotFilled[slot]) {
             AOut += part.Text;
+            if (part.LastLead >= 0)
+                lastLead = AOut.size() - part.Text.size() + part.LastLead;
             continue;
         }
-        // A value is written as it is: a tag's text it holds is data (it stands sealed).
-        AOut += FSlotValues[slot];
+        // A value is data: a tag's text or a marker it holds is never read as one.
+        AppendValue(AOut, FSlotValues[slot], lastLead);
+    }
+}
+
+void TKvTextReport::AppendValue(QString& AOut, const QString& AValue, qsizetype& ALastLead) const
+{
+    const TCompiledSection& section = *FCompiled;
+    const QChar* value = AValue.constData();
+    const QChar* end = value + AValue.size();
+    bool holdsLead = false;
+    if (section.Leads.size() == 1) {
+        holdsLead = AValue.contains(QChar(u'['));
+    } else {
+        for (const QChar* c = value; c < end && !holdsLead; ++c)
+            holdsLead = IsLead(section, *c);
+    }
+    if (holdsLead) {
+        AppendProtected(AOut, AValue);
+        FSealed = true;
+        return;
+    }
+    if (AValue.isEmpty())
+        return;
+    // A tag or a marker begun in the text before the value could only continue into it from a
+    // character that begins one, no farther back than the longest of them; text not seen here
+    // (before the start of AOut) counts as such a character. The value itself adds none.
+    if (ALastLead >= AOut.size() - (section.Longest - 1)) {
+        AppendProtected(AOut, QStringView(AValue).left(1));
+        FSealed = true;
+        AOut.append(value + 1, AValue.size() - 1);
+    } else {
+        AOut += AValue;
     }
 }
 
 void TKvTextReport::FillCompiled(const TCompiledSection& ASection, const QString& ASourceName, TDataSet* ADataSet,
-                                 const QStringList& ADetails, QString& AOut)
+                                 const QStringList& ADetails, QString& AOut, qsizetype* ALastLead)
 {
+    // Carried over only to a record written straight into AOut.
+    const qsizetype carried = ALastLead ? *ALastLead : kLeadUnknown;
+    if (ALastLead)
+        *ALastLead = kLeadUnknown;
     FCompiled = &ASection;
     FSlotValues.assign(ASection.Tags.size(), QString());
     FSlotFilled.assign(ASection.Tags.size(), 0);
@@ -400,7 +487,9 @@ void TKvTextReport::FillCompiled(const TCompiledSection& ASection, const QString
     if (FCompiled) {
         // No group section made the text whole on the way: the parts go straight to the output.
         if (ADetails.isEmpty()) {
-            AppendCompiled(AOut);
+            if (ALastLead)
+                *ALastLead = carried;
+            AppendCompiled(AOut, ALastLead);
             FCompiled = nullptr;
             return;
         }
@@ -416,22 +505,34 @@ void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
 {
     if (!aTag || aTag->TagName.isEmpty())
         return;
-    const QString value = ProtectValue(aValue);
     if (FCompiled) {
+        // Kept as given: AppendValue seals it as it goes into the text.
         const std::vector<TTag*>& tags = FCompiled->Tags;
         for (size_t i = 0; i < tags.size(); ++i) {
             if (tags[i] == aTag) {
-                FSlotValues[i] = value;
+                FSlotValues[i] = aValue;
                 FSlotFilled[i] = 1;
                 break;
             }
         }
         return;
     }
-    if (FHasRange)
-        FSelectionRange.replace(aTag->TagName, value, Qt::CaseInsensitive);
-    else
-        FDocument.replace(aTag->TagName, value, Qt::CaseInsensitive);
+    // Only a tag the text holds takes the sealed value: a document without it is left as it is,
+    // and is not read back for values that never went in.
+    QString& text = FHasRange ? FSelectionRange : FDocument;
+    if (text.indexOf(aTag->TagName, 0, Qt::CaseInsensitive) < 0)
+        return;
+    const QString value = ProtectValue(aValue);
+    FSealed = true;
+    text.replace(aTag->TagName, value, Qt::CaseInsensitive);
+}
+
+void TKvTextReport::RevealSealed()
+{
+    if (!FSealed)
+        return;
+    RevealValues(FDocument);
+    FSealed = false;
 }
 
 void TKvTextReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
@@ -484,7 +585,7 @@ void TKvTextReport::DeleteGroup(const QString& aSourceName)
 void TKvTextReport::DeleteNullStr()
 {
     // The values are still sealed: a "[NOTNULL]" a value holds is data, not a marker.
-    const auto reveal = qScopeGuard([this] { RevealValues(FDocument); });
+    const auto reveal = qScopeGuard([this] { RevealSealed(); });
     const QString start = QStringLiteral("[NOTNULL]");
     const QString end = QStringLiteral("[/NOTNULL]");
     qsizetype from = 0;
@@ -758,7 +859,7 @@ bool EncodeRtfDocument(const QString& ARtf, QByteArray& AOut)
 
 void TKvRTFReport::SaveDocument(const QString& AFileName)
 {
-    RevealValues(FDocument);
+    RevealSealed();
     if (!IsRtf(FDocument)) {
         TKvTextReport::SaveDocument(AFileName);
         return;

@@ -13,6 +13,7 @@
 // written HTML-escaped; those of a TXT report as they are.
 #include "reports/KvBaseExport.h"
 
+#include <limits>
 #include <vector>
 
 class TKvTextReport : public TKvBaseExport {
@@ -64,6 +65,8 @@ protected:
     void ReplaceInRange(TTag* aTag, const QString& aValue);
     // The values stand sealed (ProtectValue) while the document is filled; they are turned back
     // (RevealValues) before the blocks "[NOTNULL]" are judged and the document is written.
+    void RevealSealed();
+    mutable bool FSealed = false; // a value was written sealed since the last RevealSealed
 
     QString FGroupStr;
     QString FDocument;
@@ -81,18 +84,35 @@ private:
     struct TSectionPart {
         QString Text; // the literal text, or the tag's text as the template spells it
         int Slot = -1; // the tag's position in Tags, -1 for a literal
+        qsizetype LastLead = -1; // where in Text the last character that begins a tag or marker stands
     };
     struct TCompiledSection {
         std::vector<TSectionPart> Parts;
         std::vector<TTag*> Tags; // every tag of the source, in the tag list's order
         bool HasGroup = false; // the section holds its source's group start
+        // The characters that begin a tag or a marker of the report (case folded), and the
+        // length of the longest of them (see AppendValue).
+        QString Leads;
+        qsizetype Longest = 0;
     };
     TCompiledSection CompileSection(const QString& ASection, const QString& ASourceName) const;
     // Fills the section with the current record of the data set and appends the result to AOut,
     // the details filled inside it.
+    // ALastLead, when given, carries AppendValue's place of the last character that may begin a
+    // tag or a marker from one record to the next written into the same AOut (kLeadUnknown: not
+    // known yet, looked up in AOut).
+    static constexpr qsizetype kLeadUnknown = std::numeric_limits<qsizetype>::min();
     void FillCompiled(const TCompiledSection& ASection, const QString& ASourceName, TDataSet* ADataSet,
-                      const QStringList& ADetails, QString& AOut);
-    void AppendCompiled(QString& AOut) const;
+                      const QStringList& ADetails, QString& AOut, qsizetype* ALastLead = nullptr);
+    void AppendCompiled(QString& AOut, qsizetype* ALastLead = nullptr) const;
+    // Appends a record's value to AOut, sealed only as far as a later search could misread it: a
+    // value holding no character that begins a tag or a marker goes in as it is, unless the text
+    // before it ends near such a character, when its first character is sealed so that nothing
+    // begun before it can continue into it; any other value is sealed whole.
+    // ALastLead is where in AOut the last such character stands (-1: none seen; the text before
+    // AOut counts as one), kept as the record's text is appended.
+    void AppendValue(QString& AOut, const QString& AValue, qsizetype& ALastLead) const;
+    bool IsLead(const TCompiledSection& ASection, QChar AChar) const;
 
     void BindDetail(TExtKvMetaSource* ASource, TDataSet* AMasterDataSet, int AIndex);
 

@@ -1,7 +1,9 @@
 #include "reports/KvWordReport.h"
 
+#include "foundation/KvUtils.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
+#include "reports/KvWordDocument.h"
 
 #include <QFileInfo>
 
@@ -203,10 +205,25 @@ void TKvWordReport::GroupBy(const QString& aSourceName)
 
 void TKvWordReport::OpenDoc(const QString& AFileName)
 {
+    const QString path = KvResolvePath(AFileName);
     try {
-        FDoc = RunEngine()->OpenTextCopy(KvResolvePath(AFileName));
+        FDoc = RunEngine()->OpenTextCopy(path);
     } catch (const KvOffice::EKvOfficeNotInstalled& e) {
         RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
+    } catch (const KvOffice::EKvOfficeError& e) {
+        // A template the office cannot read: a Word, OpenDocument or RTF one is read through as
+        // the document filler reads it, so that the error names the template and its damaged
+        // part, as the filler's does.
+        const TKvWordDocument::TKind kind = TKvWordDocument::KindOf(path);
+        if (kind != TKvWordDocument::wkUnsupported && QFileInfo(path).isFile()) {
+            try {
+                TKvWordDocument(path, kind).Open();
+            } catch (const EKvException& damage) {
+                throw EKvException(QStringLiteral("Ошибка при открытии документа: \r'%1'\r%2")
+                                       .arg(KvShownPath(path), damage.Message()));
+            }
+        }
+        throw;
     }
     FEditing = false;
     if (ShowsFill())

@@ -691,7 +691,9 @@ bool fnEncodeTime(TKvScriptCalc&, Args& a, TVar& r)
     int64_t h = trunc64(a[0].Num), m = trunc64(a[1].Num), s = trunc64(a[2].Num), ms = trunc64(a[3].Num);
     if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || ms < 0 || ms > 999)
         fail(QStringLiteral("Invalid argument to time encode"));
-    num(r, (long double)(((h * 60 + m) * 60 + s) * 1000 + ms) / 86400000.0L);
+    // The time as the framework encodes it, so that it equals the times of StrToTime, Time and
+    // the data sets' fields.
+    num(r, EncodeTime(int(h), int(m), int(s), int(ms)));
     return true;
 }
 

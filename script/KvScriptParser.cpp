@@ -523,7 +523,9 @@ struct TKvScriptCompiler {
             x.silentFail = e - p >= 2;
         if (!aborted)
             x.numCall = markNumCall(x.root);
-        if (!aborted && x.root->pure) {
+        // An expression with stray tokens after it fails when it is run: it gets no numeric code,
+        // whose runners would take the value before them (an index "2 2 2" as 2).
+        if (!aborted && x.root->pure && !x.silentFail) {
             int depth = 0, maxDepth = 0;
             genNum(x.root, x.code, depth, maxDepth);
             if (maxDepth > kNumStack)

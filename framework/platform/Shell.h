@@ -26,3 +26,10 @@ void SetShell(TShellService* shell); // nullptr: the desktop one; the caller kee
 QStringList KvSplitCommand(const QString& commandLine);
 // True for http, https and mailto addresses.
 bool KvIsOpenableUrl(const QString& url);
+// For a child process, called between fork and exec (QProcess::setChildProcessModifier): every
+// descriptor above standard error is closed by the exec, so that the program started reaches
+// nothing of this one (a database server's socket, a lock, an open file). They are marked
+// close-on-exec rather than closed, so that QProcess still learns of a failed exec through its own
+// pipe. Only async-signal-safe calls. Called in the program itself, it marks what the program holds
+// open now, for the programs others start for it (the desktop's opener).
+void KvCloseInheritedDescriptors();

@@ -867,7 +867,9 @@ void TMSWordCutTest::zipBombRefused()
     fine.Open();
 }
 
-// The filled copy is shown through the desktop by default; when it cannot be, a reported failure.
+// The filled copy is shown through the desktop by default. A desktop without a program for its
+// type: the copy stays filled and saved, and the user is told where it is and why it did not
+// open, once, not that the document could not be opened.
 void TMSWordCutTest::showFailureIsReported()
 {
     TFixture fx;
@@ -877,11 +879,17 @@ void TMSWordCutTest::showFailureIsReported()
     QVERIFY(fx.Cut.QuickCutWords());
     QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.OutPath("a.rtf")});
 
-    fx.Cut.OnShowDocument = [](const QString&) { throw EKvException(QStringLiteral("Нет программы")); };
+    fx.ShellRecorder.OpenFailure =
+        "Не удалось открыть '" + fx.OutPath("b.rtf") + "': не установлена программа для файлов этого типа";
     fx.Dialogs.ExpectFile(fx.OutPath("b.rtf"));
-    QVERIFY(!fx.Cut.QuickCutWords());
-    QCOMPARE(fx.Cut.Error(), QStringLiteral("Ошибка при открытии документа: \r'") + fx.OutPath("b.rtf") + "'");
-    QCOMPARE(fx.Cut.ErrorAdvanced(), QStringLiteral("Нет программы"));
+    fx.Dialogs.ExpectMessage("Документ сохранен в файл");
+    QVERIFY(fx.Cut.QuickCutWords());
+    fx.Dialogs.VerifyAllUsed();
+    const QString notice = fx.Dialogs.Shown().last();
+    QVERIFY2(notice.contains("Документ сохранен в файл:\r" + fx.OutPath("b.rtf")
+                             + "\r\rОткрыть его не удалось: не установлена программа для файлов этого типа"),
+             qPrintable(notice));
+    QVERIFY2(!notice.contains("Ошибка"), qPrintable(notice));
     QCOMPARE(ReadFile(fx.OutPath("b.rtf")), QByteArray("{\\rtf1 {42}}"));
 }
 

@@ -37,6 +37,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -309,6 +310,7 @@ class TOfficeEngineTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TOfficeSession> FSession;
     QString FStalePipe, FStaleCopies;
+    int FHeld = -1;
     QString Path(const QString& AName) const { return FSession->Folder.filePath(AName); }
 
 private slots:
@@ -323,12 +325,18 @@ private slots:
         QVERIFY(QDir().mkpath(FStalePipe));
         FStaleCopies = KvPrivateFolder(QStringLiteral("ulvo-office")) + QStringLiteral("session-999999-abcdef");
         QVERIFY(QDir().mkpath(FStaleCopies));
+        // Held open without close-on-exec while the session starts, as a database client's socket
+        // may be: the office must not get it.
+        FHeld = ::open("/proc/self/exe", O_RDONLY);
+        QVERIFY(FHeld >= 3);
         FSession = std::make_unique<TOfficeSession>();
         KV_VERIFY_OFFICE_STARTED(); // the session starts here
         QVERIFY(Engine()->Alive());
     }
     void cleanupTestCase()
     {
+        if (FHeld >= 0)
+            ::close(FHeld);
         if (!qEnvironmentVariableIsSet("KV_TEST_NO_OFFICE_CHILD"))
             TOfficeSession::EndAndCheck();
     }
@@ -935,6 +943,25 @@ private slots:
         QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
     }
 
+    // The session holds only its own descriptors: none of those the program had open when it
+    // started the session (a file here, a database server's socket in the program).
+    void sessionGetsNoneOfTheProgramsDescriptors()
+    {
+        const QString held = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(FHeld));
+        QVERIFY(!held.isEmpty());
+        QString pid;
+        for (const QString& line : TOfficeSession::OwnOffices())
+            if (line.contains(QLatin1String("--headless")))
+                pid = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+        QVERIFY(!pid.isEmpty());
+        QStringList open;
+        QDirIterator fds(QStringLiteral("/proc/%1/fd").arg(pid), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        while (fds.hasNext())
+            open << QFile::symLinkTarget(fds.next());
+        QVERIFY2(!open.isEmpty(), qPrintable(pid));
+        QVERIFY2(!open.contains(held), qPrintable(open.join(QLatin1Char('\n'))));
+    }
+
     // The session starts without the office's graphics self-tests, which a headless office runs
     // at every start of a profile that does not record the installed version as its last one
     // (many seconds on a busy machine before the first document); they leave their log in the
@@ -1216,6 +1243,54 @@ private slots:
         PackageParts(out, "META-INF/manifest.xml", &manifest);
         QVERIFY2(!manifest.isEmpty(), qPrintable(parts.join(' ')));
         QVERIFY2(!manifest.contains("\"Basic/"), manifest.constData());
+    }
+
+    // A template whose text is no well-formed XML: the refusal names the template, and for a Word
+    // template its damaged part, as the document filler's does; never the engine's private copy
+    // of it. No output is written.
+    void malformedTemplateNamedItself_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("Word") << int(trWord) << "malformed.docx" << "Часть 'word/document.xml'";
+        QTest::newRow("Calc") << int(trOpenOffice) << "malformed.ods" << "";
+    }
+    void malformedTemplateNamedItself()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        TReportFixture fx;
+        const QString tpl = fx.Path(name);
+        if (type == trWord)
+            QVERIFY(WriteWordPackage(tpl, "<w:p><w:r><w:t>[T.F]</w:t></w:r>"));
+        else
+            QVERIFY(WritePackage(tpl, "application/vnd.oasis.opendocument.spreadsheet",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs
+                                     + "><office:body><office:spreadsheet><table:table table:name=\"Лист1\">"
+                                       "<table:table-row><table:table-cell"));
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("F"), ftString, 20);
+        ds.CreateDataSet();
+        ds.AppendRecord({QStringLiteral("Первая")});
+        const QString out = fx.Path(QStringLiteral("out") + name.mid(name.lastIndexOf(QLatin1Char('.'))));
+        TKvBaseExport r;
+        r.SetTypeReport(TTypeReport(type));
+        r.SetFileName(tpl);
+        r.SetOutPath(out);
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("T"), &ds);
+        r.Tags().AddTag(QStringLiteral("T|F|[T.F]||"));
+        fx.Dialogs.ExpectMessage(tpl);
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        const QString said = fx.Dialogs.Shown().last();
+        QVERIFY2(said.contains(part), qPrintable(said));
+        QVERIFY2(!said.contains(KvPrivateFolder(QStringLiteral("ulvo-office"))) && !said.contains(QStringLiteral("-") + name),
+                 qPrintable(said));
+        QVERIFY(!QFileInfo::exists(out));
+        QVERIFY(fx.ShellRecorder.Calls.isEmpty());
     }
 
     // The demo's Calc template of the large orders: every order gets its row and the row

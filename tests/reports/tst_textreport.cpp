@@ -130,6 +130,37 @@ private slots:
         QTEST(run.Output(), "expected");
     }
 
+    // A value completes no marker or tag begun in the template just before its place, and one
+    // holding a marker or a tag's text is written as typed, wherever the roll puts it (the first
+    // place of the section follows the text before the block, or the record before).
+    void valuesNeverCompleteAMarker_data()
+    {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("notnull begun before the value")
+            << "[ROLLTEXT.v]([NOT[v.V] x[/NOTNULL])[/ROLLTEXT.v]" << "([NOTNULL] x[/NOTNULL])([NOTNULL]] x[/NOTNULL])";
+        QTest::newRow("value first in the section")
+            << "[NOT[ROLLTEXT.v][v.V] x[/NOTNULL]|[/ROLLTEXT.v]" << "[NOTNULL] x[/NOTNULL]|NULL]] x[/NOTNULL]|";
+        QTest::newRow("tag begun before the value") << "[ROLLTEXT.v][v.[v.V]; [/ROLLTEXT.v]" << "[v.NULL]; [v.NULL]]; ";
+    }
+    void valuesNeverCompleteAMarker()
+    {
+        QFETCH(QString, templateText);
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("V"), ftString, 20);
+        ds.CreateDataSet();
+        ds.AppendRecord({QStringLiteral("NULL]")});
+        ds.AppendRecord({QStringLiteral("NULL]]")});
+        ds.First();
+        TRun run(fx, templateText);
+        run.Report.Tags().AddTag("v|V|[v.V]||");
+        run.Report.Tags().AddTag("v|V|[v.NULL]||");
+        run.Report.AddExternalDataSet("v", &ds);
+        run.Report.MakeReport();
+        QTEST(run.Output(), "expected");
+    }
+
     void htmlValuesAreText_data()
     {
         QTest::addColumn<int>("type");

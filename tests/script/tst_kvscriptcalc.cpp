@@ -334,6 +334,11 @@ void TstKvScriptCalc::errors_data()
     QTest::newRow("missing bracket") << "X := A[1;" << 21 << "] expected" << "X := A [ 1  " << 1;
     QTest::newRow("string index") << "A[1] := 1; X := A['a'];" << 5 << "Invalid index: 'a' " << "X := A [ 'a' ]  " << 1;
     QTest::newRow("bad index") << "X := A[1 2 3];" << 1 << "Error in expression: 1 2 3 " << "X := A [ 1 2 3 ]  " << 1;
+    // A number array stops on a malformed index as a text array does, reading or writing.
+    QTest::newRow("bad index, number written") << "A[2 2 2] := 9;" << 1 << "Error in expression: 2 2 2 " << "A [ 2 2 2 ] := 9  " << 1;
+    QTest::newRow("bad index, text written") << "A[2 2 2] := 'x';" << 1 << "Error in expression: 2 2 2 " << "A [ 2 2 2 ] := 'x'  " << 1;
+    QTest::newRow("bad index, number read") << "A[2] := 1; X := A[2 2 2] + 1;" << 1 << "Error in expression: 2 2 2 " << "X := A [ 2 2 2 ] + 1  " << 1;
+    QTest::newRow("bad index in a loop") << "FOR I := 1 TO 3 DO A[I I I] := I;" << 1 << "Error in expression: I I I " << "A [ I I I ] := I  " << 1;
     QTest::newRow("element not found") << "A[2] := 5; X := A[3];" << 3 << "Variable not found: A[3]" << "X := A [ 3 ]  " << 1;
     QTest::newRow("plain name of an array") << "A[2] := 5; X := A;" << 24 << "Array with same name exist : A" << "X := A  " << 1;
     QTest::newRow("assign a plain name of an array") << "A[2] := 5; A := 1;" << 24 << "Array with same name exist : A" << "A := 1  " << 1;

@@ -118,6 +118,10 @@ void TstKvScriptFunc::functions_data()
     QTest::newRow("StrToDate") << "StrToDate('05.03.2024') = EncodeDate(2024, 3, 5)" << "1";
     QTest::newRow("StrToDate bad") << "StrToDate('xx')" << bad + "STRTODATE : 'xx' is not a valid date";
     QTest::newRow("StrToTime") << "StrToTime('10:30') = 0.4375" << "1";
+    // The script's times are the framework's: equal to the times it reads.
+    QTest::newRow("StrToTime = EncodeTime") << "StrToTime('08:20:00') = EncodeTime(8, 20, 0, 0)" << "1";
+    QTest::newRow("StrToTime = EncodeTime, milliseconds")
+        << "StrToTime('23:59:59.999') = EncodeTime(23, 59, 59, 999)" << "1";
     QTest::newRow("StrToTime bad") << "StrToTime('xx')" << bad + "STRTOTIME : 'xx' is not a valid time";
     QTest::newRow("FormatDateTime") << "FormatDateTime('yyyy-mm-dd hh:nn', EncodeDate(2024, 3, 5) + 0.75)" << "'2024-03-05 18:00'";
     QTest::newRow("Now") << "Now" << "45356.75";

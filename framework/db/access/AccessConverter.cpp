@@ -3,6 +3,7 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 
@@ -448,21 +449,100 @@ void BindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, TColumnPlan& plan, c
     }
 }
 
+// The bytes of a memo text, fed as they lie on their pages: MS Access keeps no NUL character in a
+// text, and libmdb's text ends at the first one, so a NUL is the value's bytes zeroed or
+// overwritten (the text would come out shorter than its head says). Jet 3 has a byte per
+// character; Jet 4 and ACE two (UTF-16), or, after the mark FF FE, one per character with a zero
+// byte switching between one and two (two such switches in a row stand for no text at all).
+class TMemoTextScan {
+public:
+    explicit TMemoTextScan(bool AJet3) : FJet3(AJet3) {}
+    // False when the bytes give a NUL character.
+    bool Feed(const unsigned char* ABytes, qint64 ACount)
+    {
+        for (qint64 i = 0; i < ACount; ++i, ++FSeen)
+            if (!FeedByte(ABytes[i]))
+                return false;
+        return true;
+    }
+    qint64 Seen() const { return FSeen; }
+
+private:
+    bool FeedByte(unsigned char b)
+    {
+        if (FJet3)
+            return b != 0;
+        if (FSeen < 2 && !FCompressed) {
+            FHead[FSeen] = b;
+            if (FSeen == 1) {
+                if (FHead[0] == 0xFF && FHead[1] == 0xFE) {
+                    FCompressed = true;
+                    FWide = false;
+                    return true;
+                }
+                return FHead[0] != 0 || FHead[1] != 0;
+            }
+            return true;
+        }
+        if (!FCompressed) {
+            if (FSeen % 2 == 0) {
+                FLow = b;
+                return true;
+            }
+            return FLow != 0 || b != 0;
+        }
+        if (FHalf) { // the second byte of a two-byte character
+            FHalf = false;
+            FSwitched = false;
+            return true;
+        }
+        if (b == 0) {
+            if (FSwitched)
+                return false;
+            FSwitched = true;
+            FWide = !FWide;
+            return true;
+        }
+        FSwitched = false;
+        FHalf = FWide;
+        return true;
+    }
+
+    bool FJet3;
+    qint64 FSeen = 0;
+    unsigned char FHead[2] = {0, 0};
+    unsigned char FLow = 0;
+    bool FCompressed = false, FWide = true, FHalf = false, FSwitched = false;
+};
+
 // A memo text or an OLE object that does not fit in its row lies on long-value pages: a row of a
 // data page marked "LVAL" when it fits on one, a chain of such rows (each naming the next) when
 // not. libmdb reads whatever page and row the value names, so a page zeroed or overwritten by
 // another kind would come out as its bytes: every page of the value is checked first, and the
 // length its head gives against what its rows hold (a page overwritten by another long-value page
-// or a damaged row table gives rows of other lengths). Empty when the value is whole; else why it
-// is not, naming the page.
-QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages)
+// or a damaged row table gives rows of other lengths). A memo's text is read through for a NUL
+// character (TMemoTextScan), also when it is kept in the row itself. Empty when the value is
+// whole; else why it is not, naming the page.
+QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages, bool AText)
 {
     if (field.is_null || !field.value || field.siz < 12)
         return QString();
     const auto* raw = static_cast<const unsigned char*>(field.value);
     const quint32 head = qFromLittleEndian<quint32>(raw);
-    if (head & 0x80000000u)
-        return QString(); // kept in the row itself
+    TMemoTextScan scan(IS_JET3(mdb));
+    const auto cutShort = [&](quint32 APage, qint64 ALength) {
+        return QStringLiteral("текст обрывается на странице %1: нулевой символ после %2 байт из %3, которые "
+                              "указаны в заголовке значения")
+            .arg(APage)
+            .arg(scan.Seen())
+            .arg(ALength);
+    };
+    if (head & 0x80000000u) {
+        // Kept in the row itself, after the head.
+        if (AText && !scan.Feed(raw + 12, field.siz - 12))
+            return cutShort(mdb->cur_pg, field.siz - 12);
+        return QString();
+    }
     const bool onePage = (head & 0x40000000u) != 0;
     const qint64 length = head & 0x3FFFFFFFu;
     qint64 held = 0;
@@ -496,6 +576,8 @@ QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages)
                     .arg(row)
                     .arg(pg)
                     .arg(end - start);
+            if (AText && !scan.Feed(b + start, end - start))
+                return cutShort(pg, length);
             return QString();
         }
         if (end - start < 4)
@@ -506,6 +588,8 @@ QString LongValueDamage(MdbHandle* mdb, const MdbField& field, qint64 pages)
                 .arg(length)
                 .arg(pg)
                 .arg(held);
+        if (AText && !scan.Feed(b + start + 4, end - start - 4))
+            return cutShort(pg, length);
         place = mdb_get_int32(b, start);
         if (place == 0) {
             if (held != length)
@@ -710,7 +794,7 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
                                               .arg(plans[i].MaxChars));
                     }
                     if (type == MDB_MEMO || type == MDB_OLE) {
-                        const QString why = LongValueDamage(h, *f, pages);
+                        const QString why = LongValueDamage(h, *f, pages, type == MDB_MEMO);
                         if (!why.isEmpty())
                             Damaged(file, QStringLiteral("в таблице '%1' значение столбца '%2' в строке %3: %4")
                                               .arg(tableName, ShownName(plans[i].Name))
@@ -1417,8 +1501,10 @@ TAccessConverter::TResult ReadInChild(const QString& source, const QString& temp
     child.setProcessEnvironment(env);
     const qint64 memoryLimit = limits.MemoryBytes;
     child.setChildProcessModifier([fileLimit, memoryLimit] {
-        // Ends with this process, and leaves no core file behind.
+        // Ends with this process, and leaves no core file behind; what reads a hostile file
+        // reaches none of the program's open descriptors (its servers' sockets, its locks).
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        KvCloseInheritedDescriptors();
         rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);
         rlimit file{rlim_t(fileLimit), rlim_t(fileLimit)};

@@ -8,6 +8,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/Shell.h"
 #include "framework/platform/SystemErrors.h"
 #include "reports/office/KvOffice.h"
 
@@ -555,7 +556,9 @@ private:
         // the user's alone, whatever the program's umask. A hidden session fills templates from
         // outside: it runs in a network of its own with nothing in it, so that no linked image,
         // OLE or DDE link, WEBSERVICE or macro of a template reaches the network. (The visible
-        // session edits templates with the user and keeps the desktop's connections.)
+        // session edits templates with the user and keeps the desktop's connections.) Neither
+        // gets the program's open descriptors: a database server's socket, a lock or a file the
+        // program holds is none of the office's business.
         const bool isolate = !FVisible;
         char uidMap[64], gidMap[64];
         std::snprintf(uidMap, sizeof uidMap, "%u %u 1", unsigned(::getuid()), unsigned(::getuid()));
@@ -563,6 +566,7 @@ private:
         FProcess->setChildProcessModifier([isolate, uidMap, gidMap] {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::umask(077);
+            KvCloseInheritedDescriptors();
             if (isolate)
                 IsolateNetwork(uidMap, gidMap);
         });
@@ -1808,6 +1812,20 @@ private:
             // template is never written either way.
             // Its relative links are read as seen from the original's folder, not from the copy's.
             return LoadUrl(Url(load), copy ? false : AAsTemplate, AAlwaysHidden, AFilter, BaseUrl(path));
+        } catch (const EKvOfficeNotInstalled&) {
+            if (copy)
+                QFile::remove(load);
+            throw;
+        } catch (const EKvOfficeError& e) {
+            if (!copy)
+                throw;
+            QFile::remove(load);
+            // The private copy is the engine's own affair: the office's reason names the file the
+            // caller gave, never the copy in the session's temporary folder.
+            QString why = e.Message();
+            for (const QString& form : {Q(Url(load)), QUrl::fromLocalFile(load).toString(), load})
+                why.replace(form, AFileName);
+            throw EKvOfficeError(why);
         } catch (...) {
             if (copy)
                 QFile::remove(load);

@@ -840,6 +840,15 @@ void TAccessConverterTest::longValuesOffTheirPagesAreRefused_data()
     QTest::newRow("a memo's row table damaged") << "nwind.mdb" << 31 << "row 0 shorter"
                                                 << "в таблице 'Categories' значение столбца 'Description' в строке 1: "
                                                    "длина значения";
+    // The page's head and its row table intact, the text's bytes zeroed (whole, or from the middle
+    // on): the text would end at its first NUL, shorter than its head says.
+    QTest::newRow("a memo's text zeroed") << "nwind.mdb" << 31 << "row 0 text zeroed"
+                                          << "в таблице 'Categories' значение столбца 'Description' в строке 1: "
+                                             "текст обрывается на странице 31: нулевой символ после 0 байт";
+    QTest::newRow("a memo's text zeroed from its middle") << "nwind.mdb" << 31 << "row 0 text zeroed from 10"
+                                                          << "в таблице 'Categories' значение столбца 'Description' в "
+                                                             "строке 1: текст обрывается на странице 31: нулевой "
+                                                             "символ после 10 байт";
 }
 
 void TAccessConverterTest::longValuesOffTheirPagesAreRefused()
@@ -875,6 +884,13 @@ void TAccessConverterTest::longValuesOffTheirPagesAreRefused()
             f.seek(qint64(page) * pageSize + at);
             const quint16 shorter = qToLittleEndian<quint16>(quint16(offset + 5));
             f.write(reinterpret_cast<const char*>(&shorter), 2);
+        } else if (how.startsWith(QLatin1String("row 0 text zeroed"))) {
+            const int at = jet3 ? 10 : 14;
+            const int start = qFromLittleEndian<quint16>(before.constData() + at) & 0x1FFF;
+            const int from = start + how.section(QLatin1Char(' '), 5).toInt();
+            QVERIFY(from < pageSize);
+            f.seek(qint64(page) * pageSize + from);
+            f.write(QByteArray(int(pageSize) - from, '\0'));
         } else if (how == QLatin1String("overwritten")) {
             QVERIFY(f.seek(399 * pageSize)); // a data page of the orders
             const QByteArray other = f.read(pageSize);

@@ -11,8 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // Sets an environment variable for one scope.
 struct TEnvVar {
@@ -314,7 +322,55 @@ private slots:
         QCOMPARE(Shell().RunAndWait("true ; false"), 0); // "; false" are arguments of true
         KV_EXPECT_THROW(Shell().RunAndWait("/no/such/program"), EKvException, QStringLiteral("Не удалось запустить"));
         KV_EXPECT_THROW(Shell().StartProcess("   "), EKvException, QStringLiteral("пустая командная строка"));
+        KV_EXPECT_THROW(Shell().StartProcess("/no/such/program"), EKvException, QStringLiteral("Не удалось запустить"));
+        KV_EXPECT_THROW(Shell().StartProcess("no-such-program-anywhere"), EKvException, QStringLiteral("Не удалось запустить"));
         KV_EXPECT_THROW(Shell().OpenDocument(FRoot + "missing.doc"), EKvException, QStringLiteral("не найден"));
+    }
+
+    // A program the system starts (waited for or not, or the desktop's opener) gets none of its
+    // open descriptors: here a file and a listening socket opened without close-on-exec, as a
+    // database client's may be.
+    void startedProgramsReachNoDescriptors()
+    {
+        const QString marker = FRoot + "held-open.txt";
+        Touch(marker, "x");
+        const int file = ::open(QFile::encodeName(marker).constData(), O_RDONLY);
+        QVERIFY(file >= 3);
+        const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(sock >= 3);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(sock, 1) == 0);
+        const auto cleanup = qScopeGuard([&] {
+            ::close(file);
+            ::close(sock);
+        });
+        char link[64] = {};
+        QVERIFY(::readlink(QStringLiteral("/proc/self/fd/%1").arg(sock).toLatin1().constData(), link, sizeof link - 1) > 0);
+        const QString socketName = QString::fromLatin1(link);
+        QVERIFY2(socketName.startsWith("socket:["), link);
+        // The listing is written whole before it takes its name.
+        const auto listing = [&](const QString& AOut) {
+            return "sh -c \"ls -l /proc/self/fd/ > " + FRoot + AOut + ".part && mv " + FRoot + AOut + ".part " + FRoot
+                   + AOut + "\"";
+        };
+        QCOMPARE(Shell().RunAndWait(listing("waited.txt")), 0);
+        Shell().StartProcess(listing("detached.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FRoot + "detached.txt"), 30000);
+        for (const char* name : {"waited.txt", "detached.txt"}) {
+            QFile f(FRoot + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString seen = QString::fromLocal8Bit(f.readAll());
+            QVERIFY2(seen.contains("/proc/"), qPrintable(seen)); // ls's own look at the folder
+            QVERIFY2(!seen.contains(marker) && !seen.contains(socketName), qPrintable(seen));
+        }
+        // The desktop's opener is started by Qt, out of reach of a child modifier: opening a
+        // document (here refused: no desktop) marks what the program holds close-on-exec first.
+        QVERIFY(!(::fcntl(file, F_GETFD) & FD_CLOEXEC));
+        QVERIFY_THROWS_EXCEPTION(EKvException, Shell().OpenDocument(marker));
+        QVERIFY(::fcntl(file, F_GETFD) & FD_CLOEXEC);
+        QVERIFY(::fcntl(sock, F_GETFD) & FD_CLOEXEC);
     }
 
     // A desktop with no program for the document (here none at all: this test has no desktop, so
