@@ -81,6 +81,8 @@ bool KvAskSaveButtons(TKvButtonsConfig* AEditor, const QString& AWindowCaption)
             return false;
         if (answer == mrYes)
             AEditor->ApplyButtons();
+        else
+            AEditor->SetChanged(false); // dropped: a close that follows does not ask again
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Button editor: %s", e.what());
     }

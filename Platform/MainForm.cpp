@@ -1194,6 +1194,18 @@ bool TMainForm::CloseAllWindows()
     // question answered "Отмена", a save it could not do, a long operation asked to stop) ends the
     // step: the windows after it are not asked.
     const QList<TKvWindow*> children = MdiChildren();
+    // Every window is asked about its work before any of them closes: "Отмена" to one (or a save
+    // that failed) keeps them all, those with nothing to ask included. "Да" saves and "Нет" drops
+    // here, so the close below does not ask again.
+    for (int i = children.size() - 1; i >= 0; --i) {
+        QPointer<TKvWindow> w = children[i];
+        if (!w || w->Caption() == KvAdminWindowCaption)
+            continue;
+        bool keep = false;
+        KvGuard([&] { keep = w->AskToKeepWork(); });
+        if (!keep)
+            return false;
+    }
     for (int i = children.size() - 1; i >= 0; --i) {
         QPointer<TKvWindow> w = children[i];
         if (!w || w->Caption() == KvAdminWindowCaption)

@@ -1257,6 +1257,10 @@ bool TMasterDetailForm::AskToKeepWork()
             FDetail->ButtonsEditor->ApplyButtons();
         if (master)
             FMaster->ButtonsEditor->ApplyButtons();
+    } else {
+        // Dropped: a close that follows does not ask again.
+        FDetail->ButtonsEditor->SetChanged(false);
+        FMaster->ButtonsEditor->SetChanged(false);
     }
     return true;
 }

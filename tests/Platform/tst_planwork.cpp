@@ -425,6 +425,15 @@ private slots:
         const QString region = FForm->_get_enviroment_variable(QStringLiteral("РЕГИОН"));
         QPointer<TPlanForm> plan = OpenPlan();
         QVERIFY(plan);
+        const bool whole = gesture == QLatin1String("close all") || gesture == QLatin1String("change of user")
+                           || gesture == QLatin1String("restart");
+        // And one opened after it, with nothing to ask: the windows are asked before any of them
+        // closes, so "Отмена" to the plan keeps this one too.
+        QPointer<TKvWindow> goods;
+        if (whole) {
+            goods = KvChooseFromMenu(FForm, QStringLiteral("Справочники"), QStringLiteral("Товары"));
+            QVERIFY(goods);
+        }
         const QString item = Grid(plan)->Cells(1, 0);
         TypeIntoCell(plan, 1, 8, QStringLiteral("7"), answer != QStringLiteral("Нет")); // unconfirmed on one path
         if (QTest::currentTestFailed())
@@ -476,10 +485,9 @@ private slots:
         } else {
             QCOMPARE(bool(plan) && !plan->Released(), kept || gesture == QLatin1String("F5") || gesture == QLatin1String("procedure"));
         }
-        const bool whole = gesture == QLatin1String("close all") || gesture == QLatin1String("change of user")
-                           || gesture == QLatin1String("restart");
         if (whole) {
             QCOMPARE(bool(customers) && !customers->Released(), kept);
+            QCOMPARE(bool(goods) && !goods->Released(), kept);
             QCOMPARE(gUlvoApp->Security()->UserCaption(),
                      gesture == QLatin1String("change of user") && !kept ? QStringLiteral("manager") : QStringLiteral("administrator"));
             QCOMPARE(FForm->_get_enviroment_variable(QStringLiteral("РЕГИОН")),
