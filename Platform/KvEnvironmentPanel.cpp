@@ -139,9 +139,10 @@ QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, Q
     layout->setSpacing(0);
     AList = new QListWidget(panel);
     AList->setMinimumWidth(40);
-    AList->setFrameShape(QFrame::NoFrame);
-    // A list box of lines: a line longer than the list is cut at its edge (a message is read whole
+    // A list box of lines in its own sunken box: a line longer than the list is cut at the box's
+    // edge, which stands drawn between the cut text and the button column (a message is read whole
     // in the hint area by a click), and no horizontal scroll bar takes a line's room.
+    AList->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     AList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AList->setTextElideMode(Qt::ElideNone);
     layout->addWidget(AList, 1);

@@ -1250,13 +1250,36 @@ private slots:
         QVERIFY2(second.bottom() < list->viewport()->height() && list->viewport()->height() >= 3 * second.height(),
                  qPrintable(QStringLiteral("line %1..%2 in a list %3 high").arg(second.top()).arg(second.bottom())
                                 .arg(list->viewport()->height())));
+        // What the panel draws on the long line's rows: the text ends at the list box's own drawn
+        // edge, and that edge stands between the cut text and the column of message buttons, so
+        // no text seems to run on under the buttons.
+        {
+            const QImage drawn = panel->grab().toImage();
+            const int buttonsX = KvChild<QToolButton>(panel, "btnSend")->parentWidget()->mapTo(panel, QPoint(0, 0)).x();
+            const int windowGray = qGray(panel->palette().color(QPalette::Window).rgb());
+            const QPoint lineAt = list->viewport()->mapTo(panel, second.topLeft());
+            int lastText = -1;
+            int lastEdge = -1;
+            for (int y = lineAt.y(); y < lineAt.y() + second.height() && y < drawn.height(); ++y)
+                for (int x = 0; x < buttonsX; ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (c.red() - std::max(c.green(), c.blue()) > 60)
+                        lastText = std::max(lastText, x);
+                    else if (qGray(c.rgb()) < windowGray - 20)
+                        lastEdge = std::max(lastEdge, x);
+                }
+            QVERIFY(lastText >= 0);
+            QVERIFY2(lastEdge > lastText,
+                     qPrintable(QStringLiteral("text drawn up to x %1, no edge before the buttons at x %2")
+                                    .arg(lastText).arg(buttonsX)));
+        }
         // The long line is cut at the list's edge as a list box cuts it, nothing drawn in its
         // place: what the list shows is the start of what a list wide enough for it shows.
         const auto drawnLine = [list](int AWidth) {
             list->setFixedWidth(AWidth);
             QApplication::processEvents();
             const QRect line = list->visualItemRect(list->item(1));
-            return list->viewport()->grab(QRect(0, line.top(), AWidth, line.height())).toImage();
+            return list->viewport()->grab(QRect(0, line.top(), list->viewport()->width(), line.height())).toImage();
         };
         const int shownWidth = list->width();
         const QImage cut = drawnLine(shownWidth);
