@@ -979,12 +979,13 @@ void TGridForm::SetUserFilterByField(QObject*)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по пустому полю."));
         return;
     }
+    // Read before the filter is set: setting it may free the field.
+    const QString name = field->FieldName();
     FUi.Component->SaveColumnsToMemory();
     if (!FPane->Filter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
-    const QString name = field->FieldName();
     RefreshAfterFilter();
     FUi.Component->LoadColumnsFromMemory();
     // The title of the column filtered by its cell is the red one.

@@ -1163,12 +1163,13 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
     TField* field = grid->DBGrid->SelectedField();
     if (!field)
         return;
+    // Read before the filter is set: setting it may free the field.
+    const QString name = field->FieldName();
     grid->SaveColumnsToMemory();
     if (!filter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
-    const QString name = field->FieldName();
     PaneOf(grid).RefreshAfterFilter();
     grid->LoadColumnsFromMemory();
     // The title of the column filtered by its cell is the red one.
