@@ -39,8 +39,6 @@ namespace {
 constexpr int kSqliteBusyTimeoutMs = 5000;
 // How long a statement sleeps between two looks at the lock.
 constexpr int kSqliteBusySleepMs = 20;
-// How long a lock is waited for before the program shows the wait and lets the user stop it.
-constexpr int kSqliteBusyQuietMs = 300;
 
 int SqliteBusyWait(void* AConnection, int ACount)
 {
@@ -768,15 +766,7 @@ bool TQtSqlConnection::WaitForLock(int ACount)
 {
     if (ACount == 0)
         FLockWait.start();
-    const qint64 waited = FLockWait.elapsed();
-    bool goOn = waited < kSqliteBusyTimeoutMs;
-    // A lock held for a moment (another connection of this program reading, the message reader's
-    // poll) is waited out quietly: the program's events run only in a wait the user can notice,
-    // so that no window repaints over a data set that is in the middle of its statement.
-    if (goOn && waited < kSqliteBusyQuietMs) {
-        sqlite3_sleep(kSqliteBusySleepMs);
-        return true;
-    }
+    bool goOn = FLockWait.elapsed() < kSqliteBusyTimeoutMs;
     if (goOn) {
         FWaited = true;
         FWaitingForLock = true;
